@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The dynamic symbol table of the executable holds the C API and the QuickJS
+# API, and none of the project's C++ internals.
+set -euo pipefail
+symbols="$(nm -D --defined-only "$1" | awk '{print $3}')"
+status=0
+for name in tesk_engine_validate_version tesk_engine_set_run_state \
+            JS_NewRuntime JS_Eval; do
+    grep -qx "$name" <<<"$symbols" || { echo "not exported: $name"; status=1; }
+done
+if grep -q '^_ZN5Vorel' <<<"$symbols"; then
+    echo "C++ internals exported:"; grep '^_ZN5Vorel' <<<"$symbols" | head; status=1
+fi
+exit $status

@@ -73,6 +73,46 @@ public:
     std::string name = "engine";
 
 private:
+    // Where the demand-driven loop stands between iterations.
+    struct DemandCursor {
+        Clock::time_point reference;
+        double nextUpdate;
+        double nextFrame;
+    };
+
+    bool isState(int32_t expected) const { return state.load() == expected; }
+    bool quitConfirmed();
+
+    bool runDemandIteration(const DemandSchedule& schedule, DemandCursor& cursor);
+    Clock::time_point advanceClock(Clock::time_point reference);
+    void tick();
+    double updateIfDue(const DemandSchedule& schedule, double nextUpdate);
+    double renderIfDue(const DemandSchedule& schedule, double& nextFrame);
+    double frameInterval() const;
+    void rebaseClock(DemandCursor& cursor, Clock::time_point now, double updateCandidate,
+                     double timeBeforeFrame);
+    double earliestDeadline(const DemandSchedule& schedule, DemandCursor& cursor);
+    std::optional<double> waitTimeout(double deadline, Clock::time_point reference) const;
+
+    // The fixed-step loop's accumulators, in whole microseconds.
+    struct FixedStepAccumulators {
+        int64_t update = 0;
+        int64_t solve = 0;
+        int64_t stats = 0;
+        int64_t frame = 0;
+    };
+
+    bool runFixedIteration(FixedStepAccumulators& acc, Clock::time_point& last);
+    void accumulateElapsed(FixedStepAccumulators& acc, int64_t delta, bool renderingSuspended);
+    template <class Step>
+    void runFixedSteps(int64_t& accumulator, int64_t& micros, const char* scopeName, Step step);
+    void updateAlpha(int64_t& solveAccumulator);
+    bool fixedFrameDue(int64_t frameAccumulator) const;
+    void renderFixedFrame(FixedStepAccumulators& acc);
+    void closeStatsWindow(FixedStepAccumulators& acc);
+    template <class Call>
+    void addDuration(int64_t& micros, Call call);
+
     ClockSource clock;
 };
 

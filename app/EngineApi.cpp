@@ -8,7 +8,9 @@
 
 namespace {
 
-Vorel::Engine* engine() { return TeskGlobal::services().engine; }
+Vorel::Engine* engine() {
+    return TeskGlobal::services().engine;
+}
 
 } // namespace
 
@@ -32,13 +34,27 @@ void tesk_engine_quit(void) {
     }
 }
 
-int32_t tesk_engine_get_version_major(void) { return Tesk::Version::engineMajor; }
-int32_t tesk_engine_get_version_minor(void) { return Tesk::Version::engineMinor; }
-int32_t tesk_engine_get_version_patch(void) { return Tesk::Version::enginePatch; }
-const char* tesk_engine_get_version_semver(void) { return Tesk::Version::engine.data(); }
-int32_t tesk_engine_get_version_build(void) { return Tesk::Version::engineBuild; }
-const char* tesk_engine_get_version_git_commit(void) { return Tesk::Version::gitRevision.data(); }
-int32_t tesk_engine_get_version_git_dirty(void) { return Tesk::Version::gitDirty ? 1 : 0; }
+int32_t tesk_engine_get_version_major(void) {
+    return Tesk::Version::engineMajor;
+}
+int32_t tesk_engine_get_version_minor(void) {
+    return Tesk::Version::engineMinor;
+}
+int32_t tesk_engine_get_version_patch(void) {
+    return Tesk::Version::enginePatch;
+}
+const char* tesk_engine_get_version_semver(void) {
+    return Tesk::Version::engine.data();
+}
+int32_t tesk_engine_get_version_build(void) {
+    return Tesk::Version::engineBuild;
+}
+const char* tesk_engine_get_version_git_commit(void) {
+    return Tesk::Version::gitRevision.data();
+}
+int32_t tesk_engine_get_version_git_dirty(void) {
+    return Tesk::Version::gitDirty ? 1 : 0;
+}
 
 int32_t tesk_engine_validate_version(const char* constraint) {
     if (!constraint) {

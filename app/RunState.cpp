@@ -17,8 +17,12 @@ int32_t mapRunState(int32_t state) {
 
 } // namespace
 
-int32_t publicToInternalRunState(int32_t publicState) { return mapRunState(publicState); }
+int32_t publicToInternalRunState(int32_t publicState) {
+    return mapRunState(publicState);
+}
 
-int32_t internalToPublicRunState(int32_t internalState) { return mapRunState(internalState); }
+int32_t internalToPublicRunState(int32_t internalState) {
+    return mapRunState(internalState);
+}
 
 } // namespace Tesk

@@ -9,9 +9,13 @@ bool installed = false;
 Services activeServices;
 } // namespace
 
-Services& services() { return activeServices; }
+Services& services() {
+    return activeServices;
+}
 
-bool hasServices() { return installed; }
+bool hasServices() {
+    return installed;
+}
 
 ScopedServices::ScopedServices(const Services& services) {
     if (installed) {

@@ -26,9 +26,9 @@ TEST_F(EngineApiTest, PublicNumberingSwapsQuitAndRestart) {
         int32_t storedInternal;
         int32_t returned;
     };
-    const Case cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3},   {4, 4, 4},
-                          {5, 5, 5}, {6, 7, 6}, {7, 6, 7}, {8, 3, 3},   {-1, 3, 3},
-                          {INT32_MIN, 3, 3}, {INT32_MAX, 3, 3}};
+    const Case cases[] = {{0, 0, 0}, {1, 1, 1},  {2, 2, 2},         {3, 3, 3},
+                          {4, 4, 4}, {5, 5, 5},  {6, 7, 6},         {7, 6, 7},
+                          {8, 3, 3}, {-1, 3, 3}, {INT32_MIN, 3, 3}, {INT32_MAX, 3, 3}};
     for (const auto& c : cases) {
         engine.state = 4;
         EXPECT_EQ(tesk_engine_set_run_state(c.publicState), c.returned) << c.publicState;

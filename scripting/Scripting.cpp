@@ -1,29 +1,36 @@
 #include "scripting/Scripting.h"
 
-#include <chrono>
+#include "native/NativeModuleHost.h"
+
+#include <limits>
 
 namespace Vorel {
 
-void Scripting::setMainThreadWakeCallback(std::function<void()> wake) {
-    mainThreadWake = std::move(wake);
-    hasMainThreadWake = static_cast<bool>(mainThreadWake);
-    updateScriptTimeMs(scriptTimeMs);
+Scripting::Scripting()
+    : mainThreadId(std::this_thread::get_id())
+    , nativeThreadId(mainThreadId)
+    , interruptScriptsAfterNs(std::numeric_limits<int64_t>::max())
+    , nextTimerFireMs(std::numeric_limits<double>::infinity()) {}
+
+Scripting::~Scripting() {
+    stopScriptThread();
+    clearState();
 }
 
-void Scripting::updateScriptTimeMs(double ms) {
-    if (hasMainThreadWake) {
-        scriptClockOffsetMs = steadyNowMs() - ms;
+NativeModuleHost& Scripting::nativeModules() {
+    if (!nativeModuleHost) {
+        nativeModuleHost = std::make_unique<NativeModuleHost>(*this);
     }
-    scriptTimeMs = ms;
+    return *nativeModuleHost;
 }
 
-double Scripting::scriptTimeNowMs() const {
-    return hasMainThreadWake ? steadyNowMs() - scriptClockOffsetMs : scriptTimeMs.load();
+void Scripting::addClearStateHook(std::function<void()> hook) {
+    clearStateHooks.push_back(std::move(hook));
 }
 
-double Scripting::steadyNowMs() {
-    using Ms = std::chrono::duration<double, std::milli>;
-    return Ms(std::chrono::steady_clock::now().time_since_epoch()).count();
+void Scripting::setUnexpectedExitHandler(std::function<void()> handler) {
+    std::lock_guard lock(stateMutex);
+    unexpectedExitHandler = std::move(handler);
 }
 
 } // namespace Vorel

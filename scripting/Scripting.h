@@ -1,27 +1,252 @@
 #pragma once
 
+#include "scripting/AsyncResult.h"
+#include "scripting/qjs/Context.h"
+#include "scripting/qjs/Runtime.h"
+#include "scripting/qjs/Value.h"
+
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "app/Point.h"
 
 namespace Vorel {
 
-// The script runtime. So far only its clock: script time in milliseconds,
-// supplied by the main loop and continued smoothly between its ticks.
+class NativeModuleHost;
+
+// The script runtime: the JavaScript engine on its own script thread, and the
+// queues, promises, timers and events through which the rest of the process
+// and the scripts reach each other.
 class Scripting {
 public:
-    // Any thread may wake the main loop through this callable.
-    void setMainThreadWakeCallback(std::function<void()> wake);
+    using AsyncResult = Vorel::AsyncResult;
 
-    // Main thread, every tick: the engine time in milliseconds.
+    struct ScriptTask {
+        std::function<void(Scripting&)> task;
+        std::string tag;
+    };
+
+    // A presentation task: exactly one of run and cancel is called.
+    struct ProcessTask {
+        std::function<void()> run;
+        std::function<void()> cancel;
+    };
+
+    struct PromiseCapability {
+        qjs::Value resolve;
+        qjs::Value reject;
+        std::string creationStack;
+    };
+
+    using Work = std::function<AsyncResult()>;
+    using Converter = std::function<qjs::Value(Scripting&, const AsyncResult&)>;
+    using Completion = std::function<void(Scripting&, uint64_t promiseId, const AsyncResult&)>;
+
+    // Shared by the queued work of one request and the completion it produces.
+    struct AsyncHandlers {
+        Converter converter;
+        Completion completion;
+    };
+
+    struct PromiseCompletion {
+        uint64_t id = 0;
+        AsyncResult result;
+        std::shared_ptr<AsyncHandlers> handlers;
+    };
+
+    // Lets work that outlives a runtime state find out that it is gone.
+    struct CompletionLifetime {
+        std::mutex mutex;
+        Scripting* runtime = nullptr;
+    };
+
+    struct Timer {
+        int32_t id = 0;
+        qjs::Value callback;
+        double interval = -1.0; // -1 for a one-shot timer
+        double fireTime = 0.0;
+        std::vector<qjs::Value> arguments;
+    };
+
+    struct PreRenderTick {
+        uint32_t windowId = 0;
+        double time = 0.0;
+        double integration = 0.0;
+        Point cameraPosition;
+        Point cameraFrame;
+        Point viewport;
+    };
+
+    Scripting();
+    ~Scripting();
+    Scripting(const Scripting&) = delete;
+    Scripting& operator=(const Scripting&) = delete;
+
+    std::string name = "scripting";
+
+    // ---- thread roles ----
+    bool isMainThread() const;
+    bool isNativeThread() const;
+    bool isScriptThread() const;
+    std::thread::id currentScriptThreadId() const;
+    void setScriptThreadId(std::thread::id id);
+
+    // ---- queues ----
+    void enqueueScriptThreadTask(std::function<void(Scripting&)> task, std::string tag,
+                                 bool forceQueue = false);
+    void enqueueMainThreadTask(std::function<void()> task);
+    void enqueueMainThreadPostSyncTask(std::function<void()> task);
+    bool enqueueProcessThreadTask(std::function<void()> run, std::function<void()> cancel);
+
+    uint64_t processScriptThreadTasks(uint64_t maxTasks);
+    uint64_t processMainThreadTasks(uint64_t maxTasks, int64_t* budgetNs);
+    uint64_t processMainThreadPostSyncTasks(uint64_t maxTasks, int64_t* budgetNs);
+    uint64_t processProcessThreadTasks(uint64_t maxTasks, int64_t* budgetNs);
+
+    void closeProcessThreadTasks();
+    void openProcessThreadTasks();
+    bool processThreadTasksAreOpen() const { return processThreadTasksOpen; }
+
+    void wakeMainThread() const;
+    void setMainThreadWakeCallback(std::function<void()> wake);
+    void wakeScriptThread();
+
+    // ---- script thread life cycle ----
+    bool startScriptThread(std::function<bool(Scripting&)> bootstrap, std::function<void()> pump);
+    void requestScriptStop();
+    void stopScriptThread();
+    bool finishScriptStop();
+    bool isScriptThreadRunning() const;
+    void clearState();
+    void initializeRuntime();
+    void runScriptThreadLoop();
+    bool executePendingJobs();
+    bool processPendingJobsOnly();
+    bool verifyScriptThread(const char* label) const;
+    static void printJSException(JSContext* ctx);
+
+    // Called on the script thread when it ends without a stop request.
+    void setUnexpectedExitHandler(std::function<void()> handler);
+
+    qjs::Context& context() { return *jsContext; }
+    JSContext* contextHandle() const { return rawContext; }
+    NativeModuleHost& nativeModules();
+    // Runs when the state is cleared; registered on the script thread.
+    void addClearStateHook(std::function<void()> hook);
+
+    // ---- promise bridge ----
+    qjs::Value createPendingPromise(uint64_t* id);
+    bool resolvePendingPromise(uint64_t id, const qjs::Value& value);
+    bool rejectPendingPromise(uint64_t id, const qjs::Value& reason);
+    bool settlePendingPromise(uint64_t id, const AsyncResult& result, Converter converter);
+    void enqueuePromiseCompletion(uint64_t id, AsyncResult result,
+                                  std::shared_ptr<AsyncHandlers> handlers);
+    uint64_t processPromiseCompletions(uint64_t maxCount);
+    std::function<void(AsyncResult)> promiseCompletion(uint64_t id,
+                                                       std::shared_ptr<AsyncHandlers> handlers);
+    qjs::Value asyncValueToJs(const AsyncResult& result);
+    qjs::Value asyncErrorToJs(const AsyncResult& result);
+    std::string capturePromiseCreationStack();
+
+    // ---- async task family ----
+    qjs::Value enqueueAsyncTask(Work work, Converter converter = {});
+    qjs::Value enqueueAsyncTaskPostSync(Work work, Converter converter = {});
+    qjs::Value enqueueAsyncProcessTask(Work work, Converter converter);
+    qjs::Value enqueueAsyncResourceTask(Work first, Work second, Work third, Converter converter);
+    void enqueueAsyncFor(uint64_t id, Work work, Converter converter, Completion completion);
+    void enqueueAsyncForPostSync(uint64_t id, Work work, Converter converter,
+                                 Completion completion);
+    void enqueueAsyncForProcess(uint64_t id, Work work, Converter converter,
+                                Completion completion);
+
+    // ---- events and timers ----
+    void eventsModule();
+    void registerSetInterval();
+    void trigger(const std::string& eventName, qjs::Value value);
+    void trigger(const std::string& eventName);
+    bool hasEventListeners(const std::string& eventName) const;
+    void processTimers(double nowMs);
+    void refreshNextTimerFireMs();
     void updateScriptTimeMs(double ms);
-    // Any thread.
     double scriptTimeNowMs() const;
+    double nextTimerFireTimeMs() const { return nextTimerFireMs; }
+    void requestPreRenderTick(unsigned windowId, double time, double integration,
+                              Point cameraPosition, Point cameraFrame, Point viewport);
 
 private:
-    static double steadyNowMs();
+    // Private helpers of each area are declared here, grouped by area.
 
+    // Thread roles.
+    const std::thread::id mainThreadId;
+    std::thread::id nativeThreadId;
+    std::thread::id scriptThreadId;
+    mutable std::mutex threadIdsMutex;
+
+    // Queues. The main-thread and post-sync queues share one mutex.
+    std::deque<ScriptTask> scriptTasks;
+    mutable std::mutex scriptTasksMutex;
+    std::deque<std::function<void()>> mainThreadTasks;
+    std::deque<std::function<void()>> postSyncTasks;
+    mutable std::mutex mainThreadTasksMutex;
+    std::deque<ProcessTask> processThreadTasks;
+    mutable std::mutex processThreadTasksMutex;
+    std::atomic<bool> processThreadTasksOpen{true};
+    mutable std::mutex stateMutex;
+    std::condition_variable scriptWakeCondition;
     std::function<void()> mainThreadWake;
-    std::atomic<bool> hasMainThreadWake{false};
+    std::atomic<bool> mainThreadWakeInstalled{false};
+
+    // Life cycle, guarded by stateMutex.
+    std::thread scriptThread;
+    bool scriptThreadRunning = false;
+    bool stopRequested = false;
+    bool loopExitRequested = false;
+    std::atomic<bool> scriptThreadExited{true};
+    bool timersDue = false;
+    bool workPending = false;
+    double timerDueMs = 0.0;
+    bool preRenderPending = false;
+    std::map<uint32_t, PreRenderTick> preRenderTicks;
+    std::function<void()> unexpectedExitHandler;
+    // Steady-clock nanoseconds from which running script code is aborted;
+    // far in the future while no stop is requested.
+    std::atomic<int64_t> interruptScriptsAfterNs;
+
+    // Engine objects: the script thread's while it runs.
+    std::unique_ptr<qjs::Runtime> jsRuntime;
+    std::unique_ptr<qjs::Context> jsContext;
+    JSRuntime* rawRuntime = nullptr;
+    JSContext* rawContext = nullptr;
+    std::unique_ptr<NativeModuleHost> nativeModuleHost;
+    std::shared_ptr<CompletionLifetime> completionLifetime;
+    std::vector<std::function<void()>> clearStateHooks;
+
+    // Promise bridge.
+    std::unordered_map<uint64_t, PromiseCapability> pendingPromises;
+    mutable std::mutex pendingPromisesMutex;
+    uint64_t nextPromiseId = 1;
+    std::deque<PromiseCompletion> promiseCompletionQueue;
+    mutable std::mutex promiseCompletionMutex;
+
+    // Events and timers: the script thread's alone, except listenerNames.
+    std::map<std::string, std::vector<qjs::Value>> listeners;
+    std::set<std::string> listenerNames;
+    mutable std::mutex listenerNamesMutex;
+    std::map<int32_t, Timer> timers;
+    int32_t nextTimerId = 1;
+    std::atomic<double> nextTimerFireMs;
     std::atomic<double> scriptTimeMs{0.0};
     std::atomic<double> scriptClockOffsetMs{0.0};
 };

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "scripting/qjs/Function.h"
+#include "scripting/qjs/Runtime.h"
+#include "scripting/qjs/Value.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qjs {
+
+class Context;
+
+// An ES module whose exports are native values, available for import by name.
+class Module {
+public:
+    Module(Context& context, JSModuleDef* definition)
+        : context(context)
+        , definition(definition) {}
+
+    Module& add(const char* exportName, Value value);
+
+    template <typename Callable>
+    Module& function(const char* exportName, Callable&& callable) {
+        return add(exportName,
+                   newFunction(contextHandle(), exportName, std::forward<Callable>(callable)));
+    }
+
+    // Called by the engine when the module is first imported.
+    int exportAll();
+
+private:
+    JSContext* contextHandle() const;
+
+    Context& context;
+    JSModuleDef* definition;
+    std::vector<std::pair<std::string, Value>> exports;
+};
+
+// Owns an engine context on a runtime, with the standard intrinsic objects.
+class Context {
+public:
+    using ModuleLoader = std::function<JSModuleDef*(JSContext* ctx, const char* moduleName)>;
+
+    // Throws std::runtime_error "qjs: Cannot create context".
+    explicit Context(Runtime& runtime);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    JSContext* get() const { return ctx; }
+    static Context& from(JSContext* ctx);
+
+    // Throws `exception` when the code throws or does not compile.
+    Value eval(std::string_view code, const char* fileName, int flags = JS_EVAL_TYPE_GLOBAL);
+    Value global() const;
+    Value newObject() const;
+
+    // Throws std::runtime_error when the engine refuses the module.
+    Module& addModule(const char* name);
+    Module* findModule(JSModuleDef* definition);
+
+    // Resolves imports of modules that are not loaded yet; none refuses them.
+    ModuleLoader moduleLoader;
+    // Free for the owner of the context.
+    void* userData = nullptr;
+
+private:
+    JSContext* ctx;
+    std::map<JSModuleDef*, std::unique_ptr<Module>> modules;
+};
+
+} // namespace qjs

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "scripting/qjs/Convert.h"
+#include "scripting/qjs/Value.h"
+
+#include <cstddef>
+#include <functional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace qjs {
+
+// A native function body over the engine's raw arguments; returns a new
+// reference, or JS_EXCEPTION with the script exception pending.
+using RawFunction =
+    std::function<JSValue(JSContext* ctx, JSValueConst thisValue, int argc, JSValueConst* argv)>;
+
+// Wraps a native body as a script function. Whatever the body throws becomes
+// a script exception: `exception` passes the pending one through, a standard
+// exception becomes an InternalError with its text, anything else an
+// InternalError "Unknown error".
+Value newRawFunction(JSContext* ctx, const char* name, int length, RawFunction body);
+
+// Throws a TypeError "Expected at least N arguments but received M" when
+// fewer than `required` arguments were given.
+void requireArguments(JSContext* ctx, int argc, std::size_t required);
+
+namespace detail {
+
+template <typename Result, typename... Args, std::size_t... Index>
+JSValue invokeConverted(const std::function<Result(Args...)>& function, JSContext* ctx,
+                        JSValueConst* argv, std::index_sequence<Index...>) {
+    // Braced initialisation converts the arguments strictly left to right.
+    std::tuple<std::decay_t<Args>...> converted{
+        Convert<std::decay_t<Args>>::fromJs(ctx, argv[Index])...};
+    if constexpr (std::is_void_v<Result>) {
+        std::apply(function, std::move(converted));
+        return JS_NULL;
+    } else {
+        return Convert<std::decay_t<Result>>::toJs(ctx, std::apply(function, std::move(converted)));
+    }
+}
+
+} // namespace detail
+
+// A script function whose arguments and result are converted by `Convert`.
+// Further arguments are ignored; a function without a result returns null.
+template <typename Result, typename... Args>
+Value newFunction(JSContext* ctx, const char* name, std::function<Result(Args...)> function) {
+    constexpr std::size_t arity = sizeof...(Args);
+    return newRawFunction(
+        ctx, name, static_cast<int>(arity),
+        [function = std::move(function)](JSContext* c, JSValueConst, int argc, JSValueConst* argv) {
+            requireArguments(c, argc, arity);
+            return detail::invokeConverted(function, c, argv, std::index_sequence_for<Args...>{});
+        });
+}
+
+template <typename Callable>
+Value newFunction(JSContext* ctx, const char* name, Callable&& callable) {
+    return newFunction(ctx, name, std::function(std::forward<Callable>(callable)));
+}
+
+} // namespace qjs

@@ -21,8 +21,9 @@ target_compile_definitions(quickjs
     PUBLIC CONFIG_BIGNUM)
 target_compile_options(quickjs PRIVATE -w)
 if(TESK_SANITIZE MATCHES "undefined")
-    # memcpy with a null pointer and length 0 in a few places; harmless.
-    target_compile_options(quickjs PRIVATE -fno-sanitize=nonnull-attribute)
+    # memcpy with a null pointer and length 0 in a few places, and opcode
+    # patterns built by shifting into the sign bit; both harmless with GCC.
+    target_compile_options(quickjs PRIVATE -fno-sanitize=nonnull-attribute,shift)
 endif()
 target_include_directories(quickjs SYSTEM PUBLIC ${QUICKJS_SOURCE_DIR})
 target_link_libraries(quickjs PUBLIC m dl Threads::Threads)

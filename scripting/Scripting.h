@@ -188,6 +188,61 @@ public:
 private:
     // Private helpers of each area are declared here, grouped by area.
 
+    // Script thread life cycle.
+    struct BootstrapState;
+    struct PassSignals;
+    int waitForBootstrap(BootstrapState& state, const std::function<void()>& pump);
+    void runScriptThreadBody(const std::function<bool(Scripting&)>& bootstrap,
+                             BootstrapState& state);
+    bool runBootstrap(const std::function<bool(Scripting&)>& bootstrap);
+    void runLoopReportingFailure();
+    void reportUnexpectedEnd();
+    bool loopExitWanted() const;
+    uint64_t drainScriptWork(const std::string& category);
+    PassSignals takePassSignals();
+    bool runSignalledWork(const std::string& category, const PassSignals& signals);
+    qjs::Value preRenderPayload(const PreRenderTick& tick);
+    void waitForScriptWork();
+    bool scriptQueuesHaveWork() const;
+    void runStopCleanup();
+    void rejectPendingPromisesOnClose();
+    void discardQueuedWork();
+    void destroyEngine();
+    static int interruptScriptsWhenDue(JSRuntime* runtime, void* opaque);
+
+    // Queues: the three main-side drains share one algorithm; MainSideDrain
+    // holds what sets them apart.
+    struct MainSideDrain;
+    template <typename Task>
+    uint64_t drainMainSideQueue(std::deque<Task>& queue, std::mutex& mutex,
+                                const MainSideDrain& drain, uint64_t maxTasks, int64_t* budgetNs);
+    template <typename Task>
+    std::optional<Task> takeMainSideTask(std::deque<Task>& queue, std::mutex& mutex,
+                                         const MainSideDrain& drain);
+    void runMainSideTask(const std::function<void()>& run, const MainSideDrain& drain,
+                         int64_t* budgetNs);
+    void enqueueMainSideTask(std::deque<std::function<void()>>& queue, const char* gaugeSuffix,
+                             std::function<void()> task);
+    std::optional<ScriptTask> takeScriptTask();
+    void runScriptTask(ScriptTask& task);
+    void setQueueGauge(const char* suffix, uint64_t value) const;
+
+    // Promise bridge.
+    JSValue compiledStackCapture();
+    std::optional<PromiseCapability> takePendingPromise(uint64_t id);
+    bool settleCapability(uint64_t id, const qjs::Value& argument, bool rejecting);
+    bool resolveWithGenericConversion(uint64_t id, const AsyncResult& result);
+    std::optional<PromiseCompletion> takePromiseCompletion();
+    void handlePromiseCompletion(PromiseCompletion& record);
+    void runCompletionCallback(const PromiseCompletion& record);
+
+    // Async task family: the main-thread and post-sync members share one path.
+    struct NativeAsyncQueue;
+    void enqueueNativeAsync(const NativeAsyncQueue& queue, uint64_t id, Work work,
+                            Converter converter, Completion completion);
+    void runNativeAsyncTask(const NativeAsyncQueue& queue, uint64_t id, const Work& work,
+                            std::shared_ptr<AsyncHandlers> handlers);
+
     // Thread roles.
     const std::thread::id mainThreadId;
     std::thread::id nativeThreadId;
@@ -239,6 +294,19 @@ private:
     uint64_t nextPromiseId = 1;
     std::deque<PromiseCompletion> promiseCompletionQueue;
     mutable std::mutex promiseCompletionMutex;
+    // The creation-stack snippet, compiled; released when the state is cleared.
+    qjs::Value stackCaptureCode;
+
+    // Events and timers: helpers.
+    void addListener(const std::string& eventName, const qjs::Value& listener);
+    void removeListener(const std::string& eventName, const qjs::Value& listener);
+    void removeAllListeners(const std::string& eventName);
+    void forgetListenerName(const std::string& eventName);
+    qjs::Value timerFunction(const char* functionName, bool repeats);
+    int32_t createTimer(qjs::Value callback, double delayMs, bool repeats,
+                        std::vector<qjs::Value> arguments);
+    void clearTimer(int32_t id);
+    void runDueTimer(int32_t id);
 
     // Events and timers: the script thread's alone, except listenerNames.
     std::map<std::string, std::vector<qjs::Value>> listeners;

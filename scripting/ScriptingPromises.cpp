@@ -1,21 +1,361 @@
+#include "app/Logger.h"
+#include "scripting/ScriptThreadDiagnostics.h"
 #include "scripting/Scripting.h"
 
-#include <stdexcept>
-
-// Placeholder bodies, replaced as this area is built.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <variant>
 
 namespace Vorel {
 
-qjs::Value Scripting::createPendingPromise(uint64_t* id) { throw std::logic_error("not implemented"); }
-bool Scripting::resolvePendingPromise(uint64_t id, const qjs::Value& value) { throw std::logic_error("not implemented"); }
-bool Scripting::rejectPendingPromise(uint64_t id, const qjs::Value& reason) { throw std::logic_error("not implemented"); }
-bool Scripting::settlePendingPromise(uint64_t id, const AsyncResult& result, Converter converter) { throw std::logic_error("not implemented"); }
-void Scripting::enqueuePromiseCompletion(uint64_t id, AsyncResult result, std::shared_ptr<AsyncHandlers> handlers) { throw std::logic_error("not implemented"); }
-uint64_t Scripting::processPromiseCompletions(uint64_t maxCount) { throw std::logic_error("not implemented"); }
-std::function<void(AsyncResult)> Scripting::promiseCompletion(uint64_t id, std::shared_ptr<AsyncHandlers> handlers) { throw std::logic_error("not implemented"); }
-qjs::Value Scripting::asyncValueToJs(const AsyncResult& result) { throw std::logic_error("not implemented"); }
-qjs::Value Scripting::asyncErrorToJs(const AsyncResult& result) { throw std::logic_error("not implemented"); }
-std::string Scripting::capturePromiseCreationStack() { throw std::logic_error("not implemented"); }
+namespace {
+
+// Evaluated where a promise is created, so that a later rejection can tell
+// which script line started the work.
+constexpr char stackCaptureScript[] =
+    "(()=>{ const e = new Error('Promise created here'); return (e && e.stack) ? "
+    "String(e.stack) : ''; })()";
+
+constexpr const char* defaultFailureText = "Async operation failed";
+constexpr const char* conversionFailureText = "Async conversion failed";
+constexpr const char* completionFailureText = "Async completion callback failed";
+
+void discardPendingException(JSContext* ctx) {
+    JS_FreeValue(ctx, JS_GetException(ctx));
+}
+
+// The text of the pending exception: its "message" when it has one, else its
+// string form; empty when neither can be read.
+std::string takePendingExceptionText(JSContext* ctx) {
+    const qjs::Value exception(ctx, JS_GetException(ctx));
+    try {
+        if (exception.isObject()) {
+            const qjs::Value message = exception.property("message");
+            if (!message.isUndefined()) {
+                return message.toString();
+            }
+        }
+        return exception.toString();
+    } catch (const qjs::exception&) {
+        discardPendingException(ctx);
+        return {};
+    }
+}
+
+// Exactly-integral doubles take the engine's small-integer form; negative
+// zero, fractions, NaN, infinities and large values stay doubles.
+JSValue doubleToJs(JSContext* ctx, double number) {
+    const bool smallInteger = number >= INT32_MIN && number <= INT32_MAX &&
+                              std::trunc(number) == number &&
+                              !(number == 0.0 && std::signbit(number));
+    return smallInteger ? JS_NewInt32(ctx, static_cast<int32_t>(number))
+                        : __JS_NewFloat64(ctx, number);
+}
+
+// Unsigned values of 2^63 and above convert like the rest: the nearest double.
+JSValue unsigned64ToJs(JSContext* ctx, uint64_t number) {
+    return number <= INT32_MAX ? JS_NewInt32(ctx, static_cast<int32_t>(number))
+                               : __JS_NewFloat64(ctx, static_cast<double>(number));
+}
+
+// A new Array of the items, or undefined when the engine cannot create it.
+// An item that cannot be converted throws `qjs::exception`.
+template <typename Items, typename ItemToJs>
+JSValue arrayToJs(JSContext* ctx, const Items& items, ItemToJs itemToJs) {
+    const JSValue created = JS_NewArray(ctx);
+    if (JS_IsException(created)) {
+        discardPendingException(ctx);
+        return JS_UNDEFINED;
+    }
+    qjs::Value array(ctx, created);
+    for (uint32_t index = 0; index < items.size(); ++index) {
+        const JSValue item = itemToJs(ctx, items[index]);
+        if (JS_IsException(item) || JS_SetPropertyUint32(ctx, array.get(), index, item) < 0) {
+            throw qjs::exception(ctx);
+        }
+    }
+    return array.release();
+}
+
+struct AsyncValueToJs {
+    JSContext* ctx;
+
+    JSValue operator()(std::monostate) const { return JS_UNDEFINED; }
+    JSValue operator()(bool flag) const { return JS_NewBool(ctx, flag); }
+    JSValue operator()(int32_t number) const { return JS_NewInt32(ctx, number); }
+    JSValue operator()(uint32_t number) const { return JS_NewUint32(ctx, number); }
+    JSValue operator()(int64_t number) const { return JS_NewInt64(ctx, number); }
+    JSValue operator()(uint64_t number) const { return unsigned64ToJs(ctx, number); }
+    JSValue operator()(double number) const { return doubleToJs(ctx, number); }
+    JSValue operator()(const std::string& text) const {
+        return JS_NewStringLen(ctx, text.data(), text.size());
+    }
+    // List items end at their first NUL byte.
+    JSValue operator()(const std::vector<std::string>& texts) const {
+        return arrayToJs(ctx, texts, [](JSContext* c, const std::string& text) {
+            return JS_NewString(c, text.c_str());
+        });
+    }
+    JSValue operator()(const std::vector<uint8_t>& bytes) const {
+        return arrayToJs(ctx, bytes,
+                         [](JSContext* c, uint8_t byte) { return JS_NewInt32(c, byte); });
+    }
+};
+
+} // namespace
+
+qjs::Value Scripting::createPendingPromise(uint64_t* id) {
+    verifyScriptThread("createPendingPromise");
+    JSValue functions[2];
+    qjs::Value promise =
+        qjs::Value::checked(rawContext, JS_NewPromiseCapability(rawContext, functions));
+    PromiseCapability capability{{rawContext, functions[0]}, {rawContext, functions[1]}, {}};
+    const uint64_t promiseId = nextPromiseId++;
+    capability.creationStack = capturePromiseCreationStack();
+    {
+        std::lock_guard lock(pendingPromisesMutex);
+        pendingPromises.try_emplace(promiseId, std::move(capability));
+    }
+    if (id != nullptr) {
+        *id = promiseId;
+    }
+    return promise;
+}
+
+std::string Scripting::capturePromiseCreationStack() {
+    const JSValue stack = JS_EvalFunction(rawContext, compiledStackCapture());
+    if (JS_IsException(stack)) {
+        discardPendingException(rawContext);
+        return {};
+    }
+    try {
+        return qjs::Value(rawContext, stack).toString();
+    } catch (const qjs::exception&) {
+        discardPendingException(rawContext);
+        return {};
+    }
+}
+
+// Compiled once per runtime state: compiling it for every promise would cost
+// more than all the rest of the promise's way. Running the compiled code
+// behaves exactly like evaluating the text.
+JSValue Scripting::compiledStackCapture() {
+    if (!stackCaptureCode.context()) {
+        const JSValue compiled =
+            JS_Eval(rawContext, stackCaptureScript, sizeof(stackCaptureScript) - 1,
+                    "<vorel-promise>", JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+        if (JS_IsException(compiled)) {
+            return compiled;
+        }
+        stackCaptureCode = qjs::Value(rawContext, compiled);
+        addClearStateHook([this] { stackCaptureCode = qjs::Value(); });
+    }
+    return stackCaptureCode.dup();
+}
+
+std::optional<Scripting::PromiseCapability> Scripting::takePendingPromise(uint64_t id) {
+    std::lock_guard lock(pendingPromisesMutex);
+    const auto found = pendingPromises.find(id);
+    if (found == pendingPromises.end()) {
+        return std::nullopt;
+    }
+    PromiseCapability capability = std::move(found->second);
+    pendingPromises.erase(found);
+    return capability;
+}
+
+bool Scripting::resolvePendingPromise(uint64_t id, const qjs::Value& value) {
+    verifyScriptThread("resolvePendingPromise");
+    return settleCapability(id, value, false);
+}
+
+bool Scripting::rejectPendingPromise(uint64_t id, const qjs::Value& reason) {
+    verifyScriptThread("rejectPendingPromise");
+    return settleCapability(id, reason, true);
+}
+
+bool Scripting::settleCapability(uint64_t id, const qjs::Value& argument, bool rejecting) {
+    const std::optional<PromiseCapability> capability = takePendingPromise(id);
+    if (!capability) {
+        return false;
+    }
+    if (rejecting && !capability->creationStack.empty() && argument.isObject()) {
+        try {
+            argument.setProperty("promiseCreationStack",
+                                 qjs::newString(rawContext, capability->creationStack));
+        } catch (const qjs::exception&) {
+            // The rejection matters more than its trace.
+            discardPendingException(rawContext);
+        }
+    }
+    const qjs::Value& function = rejecting ? capability->reject : capability->resolve;
+    if (!function.isFunction()) {
+        Logger::error((rejecting ? "Invalid promise reject callback for completion id "
+                                 : "Invalid promise resolve callback for completion id ") +
+                      std::to_string(id));
+        return false;
+    }
+    JSValueConst arguments[] = {argument.get()};
+    const JSValue called = JS_Call(rawContext, function.get(), JS_UNDEFINED, 1, arguments);
+    if (JS_IsException(called)) {
+        Logger::error(
+            (rejecting ? "Failed to reject promise id " : "Failed to resolve promise id ") +
+            std::to_string(id));
+        printJSException(rawContext);
+        return false;
+    }
+    JS_FreeValue(rawContext, called);
+    return true;
+}
+
+bool Scripting::settlePendingPromise(uint64_t id, const AsyncResult& result, Converter converter) {
+    verifyScriptThread("settlePendingPromise");
+    if (!result.ok) {
+        return rejectPendingPromise(id, asyncErrorToJs(result));
+    }
+    if (!converter) {
+        return resolveWithGenericConversion(id, result);
+    }
+    std::string failure;
+    try {
+        return resolvePendingPromise(id, converter(*this, result));
+    } catch (const std::exception& exception) {
+        failure = exception.what();
+    } catch (const qjs::exception&) {
+        discardPendingException(rawContext);
+        failure = conversionFailureText;
+    } catch (...) {
+        failure = conversionFailureText;
+    }
+    return rejectPendingPromise(id, asyncErrorToJs(AsyncResult::failure(std::move(failure))));
+}
+
+// The generic conversion can fail inside the engine (an allocation failure on a
+// huge text); that rejects the promise instead of ending the script thread.
+bool Scripting::resolveWithGenericConversion(uint64_t id, const AsyncResult& result) {
+    std::string failure;
+    try {
+        return resolvePendingPromise(id, asyncValueToJs(result));
+    } catch (const qjs::exception&) {
+        failure = takePendingExceptionText(rawContext);
+    }
+    if (failure.empty()) {
+        failure = conversionFailureText;
+    }
+    return rejectPendingPromise(id, asyncErrorToJs(AsyncResult::failure(std::move(failure))));
+}
+
+qjs::Value Scripting::asyncValueToJs(const AsyncResult& result) {
+    if (result.value.valueless_by_exception()) {
+        return qjs::Value::undefined(rawContext);
+    }
+    return qjs::Value::checked(rawContext, std::visit(AsyncValueToJs{rawContext}, result.value));
+}
+
+qjs::Value Scripting::asyncErrorToJs(const AsyncResult& result) {
+    const std::string text = result.error.empty() ? defaultFailureText : result.error;
+    // A bare Error made without its constructor, so it carries no "stack".
+    const JSValue error = JS_NewError(rawContext);
+    if (JS_IsException(error)) {
+        discardPendingException(rawContext);
+        return qjs::newString(rawContext, text);
+    }
+    qjs::Value reason(rawContext, error);
+    reason.setProperty("message", qjs::newString(rawContext, text));
+    return reason;
+}
+
+void Scripting::enqueuePromiseCompletion(uint64_t id, AsyncResult result,
+                                         std::shared_ptr<AsyncHandlers> handlers) {
+    if (scriptThreadDiagnosticsEnabled()) {
+        Logger::debug("enqueuePromiseCompletion queued id " + std::to_string(id) + " from thread " +
+                      threadIdText(std::this_thread::get_id()));
+    }
+    {
+        // Under the state mutex, so that the script thread's idle wait cannot miss it.
+        std::lock_guard state(stateMutex);
+        std::lock_guard queue(promiseCompletionMutex);
+        promiseCompletionQueue.push_back({id, std::move(result), std::move(handlers)});
+    }
+    wakeScriptThread();
+}
+
+std::optional<Scripting::PromiseCompletion> Scripting::takePromiseCompletion() {
+    std::lock_guard lock(promiseCompletionMutex);
+    if (promiseCompletionQueue.empty()) {
+        return std::nullopt;
+    }
+    PromiseCompletion record = std::move(promiseCompletionQueue.front());
+    promiseCompletionQueue.pop_front();
+    return record;
+}
+
+uint64_t Scripting::processPromiseCompletions(uint64_t maxCount) {
+    verifyScriptThread("processPromiseCompletions");
+    uint64_t count = 0;
+    while (maxCount == 0 || count < maxCount) {
+        std::optional<PromiseCompletion> record = takePromiseCompletion();
+        if (!record) {
+            break;
+        }
+        if (scriptThreadDiagnosticsEnabled()) {
+            Logger::debug("processPromiseCompletions handling id " + std::to_string(record->id) +
+                          " on thread " + threadIdText(std::this_thread::get_id()));
+        }
+        try {
+            handlePromiseCompletion(*record);
+        } catch (const qjs::exception& failure) {
+            // Not even a rejection could be made; the script thread goes on.
+            printJSException(failure.context());
+        }
+        ++count;
+    }
+    return count;
+}
+
+void Scripting::handlePromiseCompletion(PromiseCompletion& record) {
+    if (record.handlers && record.handlers->completion) {
+        runCompletionCallback(record);
+        return;
+    }
+    Converter converter = record.handlers ? std::move(record.handlers->converter) : Converter{};
+    settlePendingPromise(record.id, record.result, std::move(converter));
+}
+
+void Scripting::runCompletionCallback(const PromiseCompletion& record) {
+    std::string failure;
+    try {
+        record.handlers->completion(*this, record.id, record.result);
+        return;
+    } catch (const std::exception& exception) {
+        failure = exception.what();
+    } catch (const qjs::exception&) {
+        discardPendingException(rawContext);
+        failure = completionFailureText;
+    } catch (...) {
+        failure = completionFailureText;
+    }
+    settlePendingPromise(record.id, AsyncResult::failure(std::move(failure)), {});
+}
+
+std::function<void(AsyncResult)>
+Scripting::promiseCompletion(uint64_t id, std::shared_ptr<AsyncHandlers> handlers) {
+    return [lifetime = std::weak_ptr<CompletionLifetime>(completionLifetime), id,
+            handlers = std::move(handlers),
+            fired = std::make_shared<bool>(false)](AsyncResult result) {
+        const std::shared_ptr<CompletionLifetime> token = lifetime.lock();
+        if (!token) {
+            return;
+        }
+        // Held while posting, so that clearing the state cannot slip in between.
+        std::lock_guard lock(token->mutex);
+        if (*fired || token->runtime == nullptr) {
+            return;
+        }
+        *fired = true;
+        token->runtime->enqueuePromiseCompletion(id, std::move(result), handlers);
+    };
+}
 
 } // namespace Vorel

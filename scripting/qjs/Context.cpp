@@ -54,7 +54,8 @@ Context& Context::from(JSContext* ctx) {
 Value Context::eval(std::string_view code, const char* fileName, int flags) {
     // The engine needs a terminating NUL after the code.
     const std::string terminated(code);
-    return Value::checked(ctx, JS_Eval(ctx, terminated.c_str(), terminated.size(), fileName, flags));
+    return Value::checked(ctx,
+                          JS_Eval(ctx, terminated.c_str(), terminated.size(), fileName, flags));
 }
 
 Value Context::global() const {

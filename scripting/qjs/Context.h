@@ -23,6 +23,9 @@ public:
         : context(context)
         , definition(definition) {}
 
+    // The engine's definition, for a module loader to return.
+    JSModuleDef* get() const { return definition; }
+
     Module& add(const char* exportName, Value value);
 
     template <typename Callable>

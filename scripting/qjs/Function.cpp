@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 
 namespace qjs {
 
@@ -21,7 +22,9 @@ JSClassID functionClass(JSRuntime* rt) {
     if (!JS_IsRegisteredClass(rt, functionClassId)) {
         static const JSClassDef definition{"NativeFunction", finalizeFunction, nullptr, nullptr,
                                            nullptr};
-        JS_NewClass(rt, functionClassId, &definition);
+        if (JS_NewClass(rt, functionClassId, &definition) < 0) {
+            throw std::runtime_error("qjs: Cannot register the native function class");
+        }
     }
     return functionClassId;
 }
@@ -31,29 +34,46 @@ JSValue callNative(JSContext* ctx, JSValueConst thisValue, int argc, JSValueCons
     auto* body = static_cast<RawFunction*>(JS_GetOpaque(data[0], functionClassId));
     try {
         return (*body)(ctx, thisValue, argc, argv);
-    } catch (const exception&) {
-        return JS_EXCEPTION;
-    } catch (const std::exception& error) {
-        return JS_ThrowInternalError(ctx, "%s", error.what());
     } catch (...) {
-        return JS_ThrowInternalError(ctx, "Unknown error");
+        raiseCurrentException(ctx);
+        return JS_EXCEPTION;
     }
 }
 
 } // namespace
 
-Value newRawFunction(JSContext* ctx, const char* name, int length, RawFunction body) {
-    const JSClassID classId = functionClass(JS_GetRuntime(ctx));
-    Value holder = Value::checked(ctx, JS_NewObjectClass(ctx, static_cast<int>(classId)));
-    JS_SetOpaque(holder.get(), new RawFunction(std::move(body)));
-    JSValueConst data[] = {holder.get()};
-    Value function =
-        Value::checked(ctx, JS_NewCFunctionData(ctx, callNative, length, 0, 1, data));
-    if (JS_DefinePropertyValueStr(ctx, function.get(), "name", JS_NewString(ctx, name),
+void raiseCurrentException(JSContext* ctx) {
+    try {
+        throw;
+    } catch (const exception&) {
+        // Already pending in the context.
+    } catch (const std::exception& error) {
+        JS_ThrowInternalError(ctx, "%s", error.what());
+    } catch (...) {
+        JS_ThrowInternalError(ctx, "Unknown error");
+    }
+}
+
+Value newDataFunction(JSContext* ctx, const char* name, int length, JSCFunctionData* body,
+                      std::initializer_list<JSValueConst> data) {
+    // The engine only reads the data values (it takes its own references).
+    auto* values = const_cast<JSValueConst*>(data.begin());
+    Value function = Value::checked(
+        ctx, JS_NewCFunctionData(ctx, body, length, 0, static_cast<int>(data.size()), values));
+    // Named like the engine's own functions: configurable, not writable.
+    Value functionName = newString(ctx, name);
+    if (JS_DefinePropertyValueStr(ctx, function.get(), "name", functionName.release(),
                                   JS_PROP_CONFIGURABLE) < 0) {
         throw exception(ctx);
     }
     return function;
+}
+
+Value newRawFunction(JSContext* ctx, const char* name, int length, RawFunction body) {
+    const JSClassID classId = functionClass(JS_GetRuntime(ctx));
+    Value holder = Value::checked(ctx, JS_NewObjectClass(ctx, static_cast<int>(classId)));
+    JS_SetOpaque(holder.get(), new RawFunction(std::move(body)));
+    return newDataFunction(ctx, name, length, callNative, {holder.get()});
 }
 
 void requireArguments(JSContext* ctx, int argc, std::size_t required) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -16,10 +17,22 @@ namespace qjs {
 using RawFunction =
     std::function<JSValue(JSContext* ctx, JSValueConst thisValue, int argc, JSValueConst* argv)>;
 
+// Makes the native exception being handled the context's pending script
+// exception: `exception` is pending already, a standard exception becomes an
+// InternalError with its text, anything else an InternalError "Unknown error".
+// Call only from a catch handler.
+void raiseCurrentException(JSContext* ctx);
+
+// A script function over a plain engine callback whose `data` values are
+// kept alive (and seen by the collector) as long as the function.
+Value newDataFunction(JSContext* ctx, const char* name, int length, JSCFunctionData* body,
+                      std::initializer_list<JSValueConst> data);
+
 // Wraps a native body as a script function. Whatever the body throws becomes
-// a script exception: `exception` passes the pending one through, a standard
-// exception becomes an InternalError with its text, anything else an
-// InternalError "Unknown error".
+// a script exception as by raiseCurrentException.
+// The collector cannot see into the body: a Value it captures must not lead
+// back to the function (a cycle through it is never freed); pass such values
+// to newDataFunction instead.
 Value newRawFunction(JSContext* ctx, const char* name, int length, RawFunction body);
 
 // Throws a TypeError "Expected at least N arguments but received M" when

@@ -14,7 +14,13 @@ JSModuleDef* loadModule(JSContext* ctx, const char* moduleName, void*) {
         JS_ThrowReferenceError(ctx, "could not load module '%s'", moduleName);
         return nullptr;
     }
-    return context.moduleLoader(ctx, moduleName);
+    // The engine's C frames must not be unwound: failures become script exceptions.
+    try {
+        return context.moduleLoader(ctx, moduleName);
+    } catch (...) {
+        raiseCurrentException(ctx);
+        return nullptr;
+    }
 }
 
 } // namespace

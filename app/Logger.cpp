@@ -1,10 +1,13 @@
 #include "app/Logger.h"
 
+#include "app/WriteAll.h"
+
 #include <stdio.h>
 #include <unistd.h>
 
 #include <array>
 #include <iostream>
+#include <sstream>
 #include <utility>
 
 std::shared_ptr<Logger> Logger::instance;
@@ -152,7 +155,17 @@ void flushLogsToConsole() {
     }
     // Printing happens outside the logger's lock; rows appended meanwhile stay
     // queued for the next flush.
-    for (const auto& row : logger->drainBuffer()) {
-        writeLogRow(std::cout, row, formatLogTime(std::time(nullptr)), standardOutputIsTerminal());
+    const auto rows = logger->drainBuffer();
+    if (rows.empty()) {
+        return;
     }
+    std::ostringstream text;
+    for (const auto& row : rows) {
+        writeLogRow(text, row, formatLogTime(std::time(nullptr)), standardOutputIsTerminal());
+    }
+    // Whatever the streams hold was printed earlier, so it goes first. The
+    // rows go straight to the descriptor, so that a signal interrupting the
+    // write loses nothing.
+    std::cout.flush();
+    Tesk::writeAll(STDOUT_FILENO, text.view());
 }

@@ -1,8 +1,6 @@
-#include "app/Version.h"
+#include "app/main/Application.h"
+#include "app/main/ErrorExit.h"
 
-#include <iostream>
-
-int main() {
-    std::cout << Tesk::Version::versionLine() << '\n';
-    return 0;
+int main(int argc, char** argv) {
+    return Tesk::exitCodeReportingErrors([&] { return Tesk::runMain({argv + 1, argv + argc}); });
 }

@@ -19,6 +19,12 @@ Vorel::Assets* store() {
     return TeskGlobal::services().assets;
 }
 
+// The asset's bytes from the installed store; false without a store or asset.
+bool readAsset(const char* path, std::vector<uint8_t>& bytes) {
+    const auto* assets = store();
+    return assets && assets->get(bytes, path);
+}
+
 // Copies the text and its NUL, or nothing at all when that does not fit.
 bool copyWhole(const std::string& text, char* out, size_t capacity) {
     if (capacity < text.size() + 1) {
@@ -41,9 +47,8 @@ int32_t readIntoBuffer(const char* path, const uint8_t** data, size_t* size) {
         return 0;
     }
     return Tesk::guardCApi<int32_t>(0, [&] {
-        const auto* assets = store();
         std::vector<uint8_t> bytes;
-        if (!assets || !assets->get(bytes, path)) {
+        if (!readAsset(path, bytes)) {
             return 0;
         }
         // At least one byte, so that an empty asset also gets a block to release.
@@ -153,9 +158,8 @@ int32_t tesk_assets_resolve_to_tempfile(const char* path, char* out, size_t capa
         return 0;
     }
     return Tesk::guardCApi<int32_t>(0, [&] {
-        const auto* assets = store();
         std::vector<uint8_t> bytes;
-        if (!assets || !assets->get(bytes, path)) {
+        if (!readAsset(path, bytes)) {
             return 0;
         }
         const std::string name = Vorel::writeTemporaryAssetFile(bytes);

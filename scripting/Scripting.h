@@ -6,6 +6,7 @@
 #include "scripting/qjs/Value.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -137,12 +138,24 @@ public:
     bool verifyScriptThread(const char* label) const;
     static void printJSException(JSContext* ctx);
 
+    // ---- bootstrap ----
+    static constexpr std::chrono::milliseconds defaultBootstrapTimeLimit{10000};
+    // Imports the entry module at `path` and calls its default export with
+    // `args`; true once that call's result has been fulfilled within the limit.
+    bool executeModule(const std::string& path, const std::vector<std::string>& args,
+                       std::chrono::milliseconds timeLimit = defaultBootstrapTimeLimit);
+    // Module code as bytecode for the compiled-module loader; throws
+    // qjs::exception when the source does not compile.
+    std::vector<uint8_t> compileToPcode(const std::string& source, const std::string& name);
+
     // Called on the script thread when it ends without a stop request.
     void setUnexpectedExitHandler(std::function<void()> handler);
 
     qjs::Context& context() { return *jsContext; }
     JSContext* contextHandle() const { return rawContext; }
     NativeModuleHost& nativeModules();
+    // The host without creating it: null before its first use.
+    NativeModuleHost* nativeModules() const;
     // Runs when the state is cleared; registered on the script thread.
     void addClearStateHook(std::function<void()> hook);
 

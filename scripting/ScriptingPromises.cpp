@@ -124,7 +124,8 @@ qjs::Value Scripting::createPendingPromise(uint64_t* id) {
 }
 
 std::string Scripting::capturePromiseCreationStack() {
-    const JSValue stack = JS_EvalFunction(rawContext, compiledStackCapture());
+    const JSValue code = compiledStackCapture();
+    const JSValue stack = JS_IsException(code) ? code : JS_EvalFunction(rawContext, code);
     if (JS_IsException(stack)) {
         discardPendingException(rawContext);
         return {};

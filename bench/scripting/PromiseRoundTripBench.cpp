@@ -1,6 +1,8 @@
 // The way of a promise-returning script call: script thread -> main thread
-// (the work) -> script thread (the settling), with a real script thread and a
-// main thread that sleeps until the runtime wakes it, as the main loop does.
+// (the work) -> script thread (the settling). The threaded cases use a real
+// script thread and a main thread that sleeps until the runtime wakes it, as
+// the main loop does; the in-place case runs every step on one thread, which
+// leaves the engine's and the bridge's own cost without any thread hand-off.
 
 #include "scripting/Scripting.h"
 
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -18,32 +21,42 @@ namespace {
 using Vorel::AsyncResult;
 using Vorel::Scripting;
 
-// A runtime whose scripts reach `nativeCall()` (a promise of 1, settled by a
-// main-thread work) and `done()` (ends the main thread's service).
-struct RoundTripRig {
-    RoundTripRig() {
+// Scripts reach `nativeCall()`, a promise of 1 settled by a main-thread work,
+// and `done()`, which ends the benchmark's wait.
+void installScriptFunctions(Scripting& runtime, std::function<void()> done) {
+    const qjs::Value global = runtime.context().global();
+    global.setProperty(
+        "nativeCall", qjs::newFunction(runtime.contextHandle(), "nativeCall", [&runtime] {
+            return runtime.enqueueAsyncTask([] { return AsyncResult::success(int32_t{1}); });
+        }));
+    global.setProperty("done", qjs::newFunction(runtime.contextHandle(), "done", std::move(done)));
+}
+
+std::string sequentialCalls(int64_t calls) {
+    return "(async () => { for (let i = 0; i < " + std::to_string(calls) +
+           "; i++) await nativeCall(); done(); })()";
+}
+
+std::string concurrentCalls(int64_t calls) {
+    return "Promise.all(Array.from({ length: " + std::to_string(calls) +
+           " }, () => nativeCall())).then(() => done())";
+}
+
+struct ThreadedRig {
+    ThreadedRig() {
         runtime.setMainThreadWakeCallback([this] { wake(); });
         const bool started = runtime.startScriptThread(
             [this](Scripting& owner) {
-                installScriptFunctions(owner);
+                installScriptFunctions(owner, [this] {
+                    finished = true;
+                    wake();
+                });
                 return true;
             },
             {});
         if (!started) {
             throw std::runtime_error("the script thread did not start");
         }
-    }
-
-    void installScriptFunctions(Scripting& owner) {
-        const qjs::Value global = owner.context().global();
-        global.setProperty(
-            "nativeCall", qjs::newFunction(owner.contextHandle(), "nativeCall", [this] {
-                return runtime.enqueueAsyncTask([] { return AsyncResult::success(int32_t{1}); });
-            }));
-        global.setProperty("done", qjs::newFunction(owner.contextHandle(), "done", [this] {
-                               finished = true;
-                               wake();
-                           }));
     }
 
     void wake() {
@@ -78,46 +91,49 @@ struct RoundTripRig {
     Scripting runtime;
 };
 
-// One call in flight at a time: each awaited before the next is made.
+// (a) One call in flight at a time: each awaited before the next is made.
 void BM_PromiseRoundTripIdle(benchmark::State& state) {
-    RoundTripRig rig;
-    const int64_t calls = state.range(0);
-    const std::string code = "(async () => { for (let i = 0; i < " + std::to_string(calls) +
-                             "; i++) await nativeCall(); done(); })()";
+    ThreadedRig rig;
+    const std::string code = sequentialCalls(state.range(0));
     for (auto _ : state) {
         rig.runUntilDone(code);
     }
-    const auto total = static_cast<double>(state.iterations() * calls);
-    state.counters["round_trip"] =
-        benchmark::Counter(total, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetItemsProcessed(state.iterations() * calls);
+    const int64_t calls = state.iterations() * state.range(0);
+    state.counters["round_trip"] = benchmark::Counter(
+        static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(calls);
 }
 BENCHMARK(BM_PromiseRoundTripIdle)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Many calls awaited together.
+// (b) Many calls awaited together.
 void BM_PromiseRoundTripAll(benchmark::State& state) {
-    RoundTripRig rig;
-    const int64_t calls = state.range(0);
-    const std::string code = "Promise.all(Array.from({ length: " + std::to_string(calls) +
-                             " }, () => nativeCall())).then(() => done())";
+    ThreadedRig rig;
+    const std::string code = concurrentCalls(state.range(0));
     for (auto _ : state) {
         rig.runUntilDone(code);
     }
-    state.SetItemsProcessed(state.iterations() * calls);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PromiseRoundTripAll)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The script thread's own share of one call, without any thread hand-off:
-// creating the promise (with its creation stack) and settling it.
-void BM_PromiseCreateAndSettleInPlace(benchmark::State& state) {
+// (b) again with the calling thread in every role: no thread hand-off at all.
+void BM_PromiseRoundTripAllInPlace(benchmark::State& state) {
     Scripting runtime;
     runtime.initializeRuntime();
+    bool finished = false;
+    installScriptFunctions(runtime, [&finished] { finished = true; });
+    const std::string code = concurrentCalls(state.range(0));
     for (auto _ : state) {
-        uint64_t id = 0;
-        const qjs::Value promise = runtime.createPendingPromise(&id);
-        runtime.settlePendingPromise(id, AsyncResult::success(int32_t{1}), {});
+        finished = false;
+        runtime.context().eval(code, "<bench>");
+        while (!finished) {
+            runtime.processMainThreadTasks(0, nullptr);
+            runtime.processPromiseCompletions(0);
+            runtime.processPendingJobsOnly();
+        }
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PromiseCreateAndSettleInPlace);
+BENCHMARK(BM_PromiseRoundTripAllInPlace)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

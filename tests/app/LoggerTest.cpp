@@ -51,51 +51,6 @@ std::string describe(const std::deque<Logger::LogRow>& rows) {
     return text;
 }
 
-// Sends std::cout into a string buffer for its lifetime.
-class CoutCapture {
-public:
-    explicit CoutCapture(std::streambuf* target)
-        : previous(std::cout.rdbuf(target)) {}
-    ~CoutCapture() { std::cout.rdbuf(previous); }
-    CoutCapture(const CoutCapture&) = delete;
-    CoutCapture& operator=(const CoutCapture&) = delete;
-
-private:
-    std::streambuf* previous;
-};
-
-// Collects output and runs an action just before the first character arrives.
-class HookedBuffer : public std::stringbuf {
-public:
-    explicit HookedBuffer(std::function<void()> beforeFirstWrite)
-        : beforeFirstWrite(std::move(beforeFirstWrite)) {}
-
-protected:
-    std::streamsize xsputn(const char* text, std::streamsize count) override {
-        runHookOnce();
-        return std::stringbuf::xsputn(text, count);
-    }
-    int_type overflow(int_type character) override {
-        runHookOnce();
-        return std::stringbuf::overflow(character);
-    }
-
-private:
-    void runHookOnce() {
-        if (beforeFirstWrite) {
-            std::exchange(beforeFirstWrite, {})();
-        }
-    }
-    std::function<void()> beforeFirstWrite;
-};
-
-std::string flushToString() {
-    std::stringbuf captured;
-    const CoutCapture capture(&captured);
-    flushLogsToConsole();
-    return captured.str();
-}
-
 // Points file descriptor 1 at another file for its lifetime.
 class StdoutRedirect {
 public:
@@ -118,6 +73,31 @@ private:
     }
     int saved = dup(STDOUT_FILENO);
 };
+
+std::string readWholeFile(FILE* file) {
+    std::rewind(file);
+    std::string output;
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+        output += static_cast<char>(c);
+    }
+    return output;
+}
+
+// What one flush writes to standard output.
+std::string flushToString() {
+    FILE* file = std::tmpfile();
+    if (!file) {
+        ADD_FAILURE() << "no temporary file";
+        return {};
+    }
+    {
+        const StdoutRedirect redirect(fileno(file));
+        flushLogsToConsole();
+    }
+    auto output = readWholeFile(file);
+    std::fclose(file);
+    return output;
+}
 
 bool isClockText(std::string_view text) {
     const std::string_view pattern = "dd:dd:dd";
@@ -274,22 +254,6 @@ TEST_F(LoggerTest, RowFromAnotherThreadWakesAndIsPrintedByTheNextFlush) {
     EXPECT_NE(flushToString().find("] from worker\n"), std::string::npos);
 }
 
-TEST_F(LoggerTest, RowsAppendedDuringAFlushWaitForTheNextOne) {
-    install();
-    Logger::info("early");
-    HookedBuffer firstFlush([] { Logger::info("late"); });
-    {
-        const CoutCapture capture(&firstFlush);
-        flushLogsToConsole();
-    }
-    EXPECT_NE(firstFlush.str().find("early"), std::string::npos);
-    EXPECT_EQ(firstFlush.str().find("late"), std::string::npos);
-
-    const auto secondFlush = flushToString();
-    EXPECT_NE(secondFlush.find("late"), std::string::npos);
-    EXPECT_EQ(secondFlush.find("early"), std::string::npos);
-}
-
 TEST_F(LoggerTest, FlushEmptiesTheQueueAndCanBeRepeated) {
     const auto logger = install();
     EXPECT_EQ(flushToString(), "");
@@ -321,18 +285,7 @@ TEST_F(LoggerTest, PlainFileGetsExactRowsWithoutEscapes) {
     tesk_log_warn(nullptr);
     Logger::info("first\nsecond");
 
-    FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    {
-        const StdoutRedirect redirect(fileno(file));
-        flushLogsToConsole();
-    }
-    std::rewind(file);
-    std::string output;
-    for (int c; (c = std::fgetc(file)) != EOF;) {
-        output += static_cast<char>(c);
-    }
-    std::fclose(file);
+    const auto output = flushToString();
 
     EXPECT_EQ(output.find(esc), std::string::npos);
     EXPECT_EQ(maskClocks(output), "T [       ] zero\n"
@@ -362,6 +315,33 @@ std::string readExactly(int fd, std::size_t size) {
         data.append(chunk, static_cast<std::size_t>(got));
     }
     return data;
+}
+
+TEST_F(LoggerTest, RowsAppendedDuringAFlushWaitForTheNextOne) {
+    install();
+    // More than a pipe holds: the flush is still writing when its first byte
+    // arrives, and the rows were taken before anything was written.
+    const std::string early = "early" + std::string(256 * 1024, '.');
+    Logger::info(early);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string firstFlush;
+    {
+        const StdoutRedirect redirect(ends[1]);
+        std::thread flusher(flushLogsToConsole);
+        firstFlush = readExactly(ends[0], 1);
+        Logger::info("late");
+        const std::size_t rowSize =
+            std::string_view("hh:mm:ss [ info ] ").size() + early.size() + 1;
+        firstFlush += readExactly(ends[0], rowSize - firstFlush.size());
+        flusher.join();
+    }
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_EQ(maskClocks(firstFlush), "T [ info ] " + early + "\n");
+
+    const auto secondFlush = flushToString();
+    EXPECT_EQ(maskClocks(secondFlush), "T [ info ] late\n");
 }
 
 TEST_F(LoggerTest, TerminalGetsColourAndOneResetPerRow) {

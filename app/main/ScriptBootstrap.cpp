@@ -1,0 +1,44 @@
+#include "app/main/ScriptBootstrap.h"
+
+#include "app/Engine.h"
+#include "assets/AssetsSetup.h"
+#include "images/ImageModule.h"
+#include "images/ScreenshotModule.h"
+#include "modules/compositor/CompositorModule.h"
+#include "modules/ui/UserInterfaceModule.h"
+#include "scripting/EngineModule.h"
+#include "scripting/GeometryModule.h"
+#include "scripting/LogModule.h"
+#include "scripting/ProfilerModule.h"
+#include "scripting/RandomModule.h"
+#include "scripting/Scripting.h"
+
+#include <utility>
+
+namespace Tesk {
+
+ScriptBootstrap::ScriptBootstrap(Record record)
+    : record(std::move(record)) {}
+
+bool ScriptBootstrap::operator()(Vorel::Scripting& runtime) const {
+    registerModules(runtime);
+    record.engine.resetTime();
+    runtime.updateScriptTimeMs(0.0);
+    return runtime.executeModule("/rom/" + record.bootstrapFile, record.scriptArguments);
+}
+
+void ScriptBootstrap::registerModules(Vorel::Scripting& runtime) const {
+    runtime.eventsModule();
+    Module::Assets(runtime, record.assets, record.compositor, record.nativeModuleDirectory);
+    Module::Engine(runtime, record.engine);
+    Module::Geometry(runtime);
+    Module::Log(runtime);
+    Module::Profiler(runtime);
+    Module::Random(runtime);
+    Module::Compositor(runtime, record.compositor, record.uiRegistry);
+    Module::UserInterface(runtime);
+    Module::Screenshot(runtime, record.compositor);
+    Module::Image(runtime, record.compositor, record.assets, record.uiRegistry);
+}
+
+} // namespace Tesk

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "renderer/VulkanRenderer.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Vorel {
+
+// One window's record, owned by the compositor.
+class Window {
+public:
+    virtual ~Window() = default;
+
+    uint32_t id = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    // Null until the window has a renderer.
+    std::unique_ptr<VulkanRenderer> renderer;
+    // Combined UI state hash of the last prepared frame; only the render hook uses it.
+    uint64_t uiStateHash = 0;
+    // A frame callback was asked for and has not arrived.
+    bool framePending = false;
+    // The next render pass draws the window even when its UI hash is unchanged.
+    bool redrawWanted = true;
+    bool presentable = true;
+    bool renderingEnabled = true;
+    // A drawn frame waits to be presented.
+    bool needsPresent = false;
+};
+
+} // namespace Vorel

@@ -1,0 +1,7 @@
+#include "renderer/TexturePool.h"
+
+namespace vk {
+
+void TexturePool::tick_cleanup() {}
+
+} // namespace vk

@@ -1,0 +1,20 @@
+#pragma once
+
+/* Renderer C API for native modules: textures in a window's texture pool.
+ * Every function returns 1 on success and 0 on failure (among them an unknown
+ * window or one without a renderer). */
+
+#include "app/TeskExport.h"
+
+#include <stdint.h>
+
+/* A zero-filled RGBA texture of that size under the name. */
+TESK_API int32_t tesk_renderer_create_texture_rgba(uint32_t window_id, const char* name,
+                                                   int32_t width, int32_t height, int32_t mipmaps);
+/* Uploads RGBA8 pixels (stride bytes per source row) into the named texture. */
+TESK_API int32_t tesk_renderer_update_texture_rgba(uint32_t window_id, const char* name,
+                                                   const uint8_t* pixels, int32_t stride,
+                                                   int32_t width, int32_t height, int32_t mipmaps);
+TESK_API int32_t tesk_renderer_destroy_texture(uint32_t window_id, const char* name);
+/* Draws the window in its next frame. */
+TESK_API int32_t tesk_renderer_request_window_render(uint32_t window_id);

@@ -1,0 +1,172 @@
+#include "app/Logger.h"
+#include "scripting/Scripting.h"
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+namespace Vorel {
+
+namespace {
+
+constexpr const char* bootstrapModuleName = "<bootstrap>";
+constexpr const char* argumentsProperty = "__vorel_bootstrap_args";
+
+// Follows the entry module's specifier: resets the result globals, calls the
+// default export and records how its result settles.
+constexpr std::string_view bootstrapBody =
+    ";globalThis.__vorel_bootstrap_done = false;globalThis.__vorel_bootstrap_failed = "
+    "false;globalThis.__vorel_bootstrap_error = "
+    "'';Promise.resolve(bootstrap.default(globalThis.__vorel_bootstrap_args)).then(()=>{ "
+    "globalThis.__vorel_bootstrap_done = true; }).catch((e)=>{ "
+    "globalThis.__vorel_bootstrap_failed = true; globalThis.__vorel_bootstrap_error = ((e && "
+    "e.message) ? String(e.message) : String(e)) + ((e && e.stack) ? ('\\n' + String(e.stack)) "
+    ": ''); globalThis.__vorel_bootstrap_done = true; });";
+
+// A single-quoted script string literal holding exactly `text`: whatever the
+// entry file is called, its name cannot end the literal or break the line.
+std::string quotedStringLiteral(const std::string& text) {
+    std::string literal = "'";
+    for (const char byte : text) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (byte == '\'' || byte == '\\') {
+            literal += '\\';
+            literal += byte;
+        } else if (code < 0x20 || code == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
+            literal += escaped;
+        } else {
+            literal += byte;
+        }
+    }
+    return literal + "'";
+}
+
+std::string bootstrapSource(const std::string& path) {
+    return "import * as bootstrap from " + quotedStringLiteral(path) + std::string(bootstrapBody);
+}
+
+void setBootstrapArguments(qjs::Context& context, const std::vector<std::string>& args) {
+    JSContext* ctx = context.get();
+    qjs::Value array = qjs::Value::checked(ctx, JS_NewArray(ctx));
+    for (uint32_t index = 0; index < args.size(); ++index) {
+        if (JS_SetPropertyUint32(ctx, array.get(), index,
+                                 qjs::newString(ctx, args[index]).release()) < 0) {
+            throw qjs::exception(ctx);
+        }
+    }
+    context.global().setProperty(argumentsProperty, std::move(array));
+}
+
+void deleteBootstrapArguments(qjs::Context& context) {
+    JSContext* ctx = context.get();
+    const JSAtom atom = JS_NewAtom(ctx, argumentsProperty);
+    const int deleted = JS_DeleteProperty(ctx, context.global().get(), atom, 0);
+    JS_FreeAtom(ctx, atom);
+    if (deleted < 0) {
+        throw qjs::exception(ctx);
+    }
+}
+
+struct BootstrapResult {
+    bool done = false;
+    bool failed = false;
+    std::string error;
+};
+
+bool flag(const qjs::Value& global, const char* name) {
+    const qjs::Value value = global.property(name);
+    return JS_ToBool(value.context(), value.get()) > 0;
+}
+
+// Throws qjs::exception when a global cannot be read.
+BootstrapResult readBootstrapResult(qjs::Context& context) {
+    const qjs::Value global = context.global();
+    BootstrapResult result;
+    result.done = flag(global, "__vorel_bootstrap_done");
+    result.failed = flag(global, "__vorel_bootstrap_failed");
+    if (result.failed) {
+        result.error = global.property("__vorel_bootstrap_error").toString();
+    }
+    return result;
+}
+
+// Runs the engine and the main-side work that the entry module may wait for.
+void pumpBootstrapPass(Scripting& runtime) {
+    if (runtime.isMainThread()) {
+        runtime.processMainThreadTasks(0, nullptr);
+        runtime.processMainThreadPostSyncTasks(0, nullptr);
+    }
+    runtime.executePendingJobs();
+}
+
+// Polls rather than blocks: the result settles through work of other threads
+// as well as through the engine's own jobs.
+bool awaitBootstrapResult(Scripting& runtime, std::chrono::milliseconds timeLimit) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        pumpBootstrapPass(runtime);
+        try {
+            const BootstrapResult result = readBootstrapResult(runtime.context());
+            if (result.done && !result.failed) {
+                deleteBootstrapArguments(runtime.context());
+                return true;
+            }
+            if (result.done) {
+                Logger::error("Bootstrap promise rejected: " + result.error);
+                return false;
+            }
+        } catch (const qjs::exception& thrown) {
+            Scripting::printJSException(thrown.context());
+            return false;
+        }
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        if (elapsed > timeLimit) {
+            Logger::error("Bootstrap timed out waiting for async setup");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+struct EngineBufferDeleter {
+    JSContext* ctx;
+    void operator()(uint8_t* bytes) const { js_free(ctx, bytes); }
+};
+
+} // namespace
+
+bool Scripting::executeModule(const std::string& path, const std::vector<std::string>& args,
+                              std::chrono::milliseconds timeLimit) {
+    try {
+        setBootstrapArguments(*jsContext, args);
+        jsContext->eval(bootstrapSource(path), bootstrapModuleName, JS_EVAL_TYPE_MODULE);
+    } catch (const qjs::exception& thrown) {
+        Logger::error("Failed to execute '" + path + "'");
+        printJSException(thrown.context());
+        return false;
+    }
+    return awaitBootstrapResult(*this, timeLimit);
+}
+
+std::vector<uint8_t> Scripting::compileToPcode(const std::string& source, const std::string& name) {
+    const qjs::Value compiled =
+        jsContext->eval(source, name.c_str(), JS_EVAL_TYPE_MODULE | JS_EVAL_FLAG_COMPILE_ONLY);
+    size_t size = 0;
+    const std::unique_ptr<uint8_t, EngineBufferDeleter> bytes(
+        JS_WriteObject(rawContext, &size, compiled.get(), JS_WRITE_OBJ_BYTECODE),
+        EngineBufferDeleter{rawContext});
+    if (!bytes) {
+        throw qjs::exception(rawContext);
+    }
+    return {bytes.get(), bytes.get() + size};
+}
+
+NativeModuleHost* Scripting::nativeModules() const {
+    return nativeModuleHost.get();
+}
+
+} // namespace Vorel

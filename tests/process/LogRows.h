@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The log rows of a process's standard output without their time column,
+// e.g. "[ info ] text". Lines that do not start with a time (the version
+// line, continuation lines of multi-line rows) are left out.
+std::vector<std::string> logRowsOf(const std::string& output);

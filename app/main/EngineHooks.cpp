@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
-#include <limits>
 #include <utility>
 
 namespace Tesk {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Point.h"
 #include "scripting/AsyncResult.h"
 #include "scripting/qjs/Context.h"
 #include "scripting/qjs/Runtime.h"
@@ -20,8 +21,6 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
-
-#include "app/Point.h"
 
 namespace Vorel {
 
@@ -181,8 +180,7 @@ public:
     void enqueueAsyncFor(uint64_t id, Work work, Converter converter, Completion completion);
     void enqueueAsyncForPostSync(uint64_t id, Work work, Converter converter,
                                  Completion completion);
-    void enqueueAsyncForProcess(uint64_t id, Work work, Converter converter,
-                                Completion completion);
+    void enqueueAsyncForProcess(uint64_t id, Work work, Converter converter, Completion completion);
 
     // ---- events and timers ----
     void eventsModule();
@@ -216,6 +214,8 @@ private:
     bool runSignalledWork(const std::string& category, const PassSignals& signals);
     qjs::Value preRenderPayload(const PreRenderTick& tick);
     void waitForScriptWork();
+    bool spinForScriptWork() const;
+    bool scriptWorkReady() const;
     bool scriptQueuesHaveWork() const;
     void runStopCleanup();
     void rejectPendingPromisesOnClose();
@@ -287,6 +287,9 @@ private:
     double timerDueMs = 0.0;
     bool preRenderPending = false;
     std::map<uint32_t, PreRenderTick> preRenderTicks;
+    // Set while the script thread blocks in its idle wait; the first producer
+    // to find it set clears it and notifies, the rest need not.
+    bool scriptThreadWaiting = false;
     std::function<void()> unexpectedExitHandler;
     // Steady-clock nanoseconds from which running script code is aborted;
     // far in the future while no stop is requested.

@@ -32,6 +32,8 @@ struct Scripting::PassSignals {
 namespace {
 
 constexpr auto startStopPollInterval = std::chrono::microseconds(200);
+// How long the idle script thread keeps looking for work before it sleeps.
+constexpr auto idleSpinTime = std::chrono::microseconds(50);
 // How long the stop's clean-up lets rejection handlers run before aborting them.
 constexpr auto cleanupScriptGrace = std::chrono::seconds(2);
 constexpr int64_t noScriptInterrupt = std::numeric_limits<int64_t>::max();
@@ -346,13 +348,35 @@ qjs::Value Scripting::preRenderPayload(const PreRenderTick& tick) {
 }
 
 void Scripting::waitForScriptWork() {
-    std::unique_lock lock(stateMutex);
-    while (!loopExitRequested && !workPending && !preRenderPending) {
-        if (scriptQueuesHaveWork()) {
-            return;
-        }
-        scriptWakeCondition.wait(lock);
+    if (spinForScriptWork()) {
+        return;
     }
+    std::unique_lock lock(stateMutex);
+    while (!scriptWorkReady()) {
+        scriptThreadWaiting = true;
+        scriptWakeCondition.wait(lock);
+        scriptThreadWaiting = false;
+    }
+}
+
+// Work from the other threads comes in bursts: looking again for a short
+// while before sleeping takes a burst in a few passes instead of one wake-up
+// per item.
+bool Scripting::spinForScriptWork() const {
+    const auto until = std::chrono::steady_clock::now() + idleSpinTime;
+    do {
+        std::this_thread::yield();
+        std::lock_guard lock(stateMutex);
+        if (scriptWorkReady()) {
+            return true;
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+// Called with stateMutex held.
+bool Scripting::scriptWorkReady() const {
+    return loopExitRequested || workPending || preRenderPending || scriptQueuesHaveWork();
 }
 
 bool Scripting::scriptQueuesHaveWork() const {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <utility>
 #include <variant>
 
 namespace Vorel {
@@ -273,13 +274,17 @@ void Scripting::enqueuePromiseCompletion(uint64_t id, AsyncResult result,
         Logger::debug("enqueuePromiseCompletion queued id " + std::to_string(id) + " from thread " +
                       threadIdText(std::this_thread::get_id()));
     }
+    bool wakeOwed = false;
     {
         // Under the state mutex, so that the script thread's idle wait cannot miss it.
         std::lock_guard state(stateMutex);
         std::lock_guard queue(promiseCompletionMutex);
         promiseCompletionQueue.push_back({id, std::move(result), std::move(handlers)});
+        wakeOwed = std::exchange(scriptThreadWaiting, false);
     }
-    wakeScriptThread();
+    if (wakeOwed) {
+        wakeScriptThread();
+    }
 }
 
 std::optional<Scripting::PromiseCompletion> Scripting::takePromiseCompletion() {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace Vorel {
 
@@ -80,14 +81,18 @@ void Scripting::enqueueScriptThreadTask(std::function<void(Scripting&)> task, st
         task(*this);
         return;
     }
+    bool wakeOwed = false;
     {
         // Under the state mutex, so the script thread's idle wait cannot miss it.
         std::lock_guard stateLock(stateMutex);
         std::lock_guard queueLock(scriptTasksMutex);
         scriptTasks.push_back({std::move(task), std::move(tag)});
         setQueueGauge(".scriptQueue", scriptTasks.size());
+        wakeOwed = std::exchange(scriptThreadWaiting, false);
     }
-    wakeScriptThread();
+    if (wakeOwed) {
+        wakeScriptThread();
+    }
 }
 
 void Scripting::enqueueMainThreadTask(std::function<void()> task) {

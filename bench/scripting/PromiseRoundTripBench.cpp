@@ -7,6 +7,7 @@
 #include "scripting/Scripting.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -20,6 +21,14 @@ namespace {
 
 using Vorel::AsyncResult;
 using Vorel::Scripting;
+
+// glibc would otherwise hand the script thread's heap back to the system after
+// every burst and fault it in again on the next one, and serve the engine's
+// growing arrays with fresh mappings; both would dominate the figures.
+constexpr int heapTrimThreshold = 256 << 20;
+constexpr int heapMmapThreshold = 32 << 20;
+[[maybe_unused]] const bool heapSettled = mallopt(M_TRIM_THRESHOLD, heapTrimThreshold) == 1 &&
+                                          mallopt(M_MMAP_THRESHOLD, heapMmapThreshold) == 1;
 
 // Scripts reach `nativeCall()`, a promise of 1 settled by a main-thread work,
 // and `done()`, which ends the benchmark's wait.

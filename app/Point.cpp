@@ -68,7 +68,7 @@ double Point::dot(const Point& other) const {
 }
 
 Angle Point::between(const Point& other) const {
-    const double d = x * other.x + y * other.y;
+    const double d = dot(other);
     const double c = x * other.y - y * other.x;
     const double a = std::atan2(c, d);
     return {1, a < 0.0 ? -a : Angle::fullTurn - a};

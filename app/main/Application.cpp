@@ -15,7 +15,6 @@
 #include "native/vorel_renderable.h"
 #include "platform/wayland/WaylandClient.h"
 
-#include <chrono>
 #include <iostream>
 #include <thread>
 #include <utility>
@@ -29,12 +28,6 @@ constexpr int scriptStartFailedExitCode = 128;
 std::shared_ptr<Logger> installLogger(std::function<void()> wake) {
     Logger::instance = std::make_shared<Logger>(std::move(wake));
     return Logger::instance;
-}
-
-double steadyNowMs() {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 // Log rows go straight to the descriptor, so the stream is emptied first.
@@ -144,7 +137,6 @@ int Application::abandonStart() {
 }
 
 void Application::runLoop() {
-    loopState.tickSteadyMs = steadyNowMs();
     hooks->install();
     engine.initialize();
     hooks->queueReadyEvent();

@@ -57,6 +57,7 @@ EngineHooks::EngineHooks(LoopState& state, Targets targets)
     , targets(std::move(targets)) {}
 
 void EngineHooks::install() {
+    state.tickSteadyMs = steadyNowMs();
     Engine& engine = targets.engine;
     engine.tickHook = [this](double& time) { tick(time); };
     engine.renderHook = [this](double& time, double& alpha) { render(time, alpha); };

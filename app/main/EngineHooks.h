@@ -50,7 +50,8 @@ public:
     EngineHooks& operator=(const EngineHooks&) = delete;
 
     // Installs the tick, render, shutdown-ready, post-render, solve, update and
-    // clean-up hooks in the engine; they refer to this object.
+    // clean-up hooks in the engine; they refer to this object. Presentation is
+    // paced from this moment until the first tick.
     void install();
     // The frame-needed, periodic-updates, next-deadline and wait callables.
     Vorel::Engine::DemandSchedule schedule();

@@ -17,7 +17,16 @@ using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class DirectoryIndexing : public StoreTest {};
+class DirectoryIndexing : public StoreTest {
+protected:
+    // Restores access before returning so the scratch directory can be removed.
+    std::string mountWithLocked(const fs::path& source, const fs::path& locked) {
+        fs::permissions(locked, fs::perms::none);
+        const std::string error = mount(source);
+        fs::permissions(locked, fs::perms::owner_all);
+        return error;
+    }
+};
 
 TEST_F(DirectoryIndexing, EmptyDirectoryOrOnlySubdirectoriesGiveAnEmptyIndex) {
     fs::create_directories(scratch / "empty");
@@ -101,10 +110,7 @@ TEST_F(DirectoryIndexing, UnreadableSubdirectoryIsSkipped) {
     }
     writeFile(scratch / "src/a.txt", "a");
     writeFile(scratch / "src/locked/b.txt", "b");
-    fs::permissions(scratch / "src/locked", fs::perms::none);
-    const std::string error = mount(scratch / "src");
-    fs::permissions(scratch / "src/locked", fs::perms::owner_all);
-    ASSERT_EQ(error, "");
+    ASSERT_EQ(mountWithLocked(scratch / "src", scratch / "src/locked"), "");
     EXPECT_THAT(list("/"), ElementsAre("/rom/a.txt"));
 }
 
@@ -113,10 +119,7 @@ TEST_F(DirectoryIndexing, UnreadableRootMountsEmpty) {
         GTEST_SKIP() << "permissions do not restrict root";
     }
     writeFile(scratch / "locked/a.txt", "a");
-    fs::permissions(scratch / "locked", fs::perms::none);
-    const std::string error = mount(scratch / "locked");
-    fs::permissions(scratch / "locked", fs::perms::owner_all);
-    ASSERT_EQ(error, "");
+    ASSERT_EQ(mountWithLocked(scratch / "locked", scratch / "locked"), "");
     EXPECT_THAT(list("/"), IsEmpty());
 }
 

@@ -77,10 +77,8 @@ protected:
     void runUntilIdle() {
         uint64_t handled = 0;
         do {
-            handled = runtime.processProcessThreadTasks(0, nullptr) +
-                      runtime.processMainThreadTasks(0, nullptr) +
-                      runtime.processMainThreadPostSyncTasks(0, nullptr) +
-                      runtime.processPromiseCompletions(0);
+            handled = pumpMainSideQueues(runtime);
+            handled += runtime.processPromiseCompletions(0);
             runtime.processPendingJobsOnly();
         } while (handled > 0);
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
@@ -26,13 +27,16 @@ namespace Vorel::Testing {
 // Far beyond what any working test needs; only a broken one ever reaches it.
 inline constexpr auto generousWaitBound = std::chrono::seconds(30);
 
-// Runs every queued main-side task once; the presentation queue only on the main thread.
-inline void pumpMainSideQueues(Scripting& runtime) {
+// Runs every queued main-side task once, in the main loop's order; the
+// presentation queue only on the main thread. Returns how many tasks ran.
+inline uint64_t pumpMainSideQueues(Scripting& runtime) {
+    uint64_t ran = 0;
     if (runtime.isMainThread()) {
-        runtime.processProcessThreadTasks(0, nullptr);
+        ran += runtime.processProcessThreadTasks(0, nullptr);
     }
-    runtime.processMainThreadTasks(0, nullptr);
-    runtime.processMainThreadPostSyncTasks(0, nullptr);
+    ran += runtime.processMainThreadTasks(0, nullptr);
+    ran += runtime.processMainThreadPostSyncTasks(0, nullptr);
+    return ran;
 }
 
 // Pumps the main-side queues until the predicate holds; false when the bound passed first.

@@ -5,8 +5,9 @@ tesk_repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 tesk_build() {
     local build="$1"
     shift
-    local quickjs
-    quickjs="$("$tesk_repo/scripts/setup" | tail -n 1)"
-    cmake -S "$tesk_repo" -B "$build" -G Ninja -DQUICKJS_SOURCE_DIR="$quickjs" "$@"
+    local settings
+    mapfile -t settings < <("$tesk_repo/scripts/setup" | tail -n 2)
+    [ "${#settings[@]}" -eq 2 ] || { echo "build: set-up failed" >&2; return 1; }
+    cmake -S "$tesk_repo" -B "$build" -G Ninja "${settings[@]/#/-D}" "$@"
     cmake --build "$build"
 }

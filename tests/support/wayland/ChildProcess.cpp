@@ -1,0 +1,112 @@
+#include "tests/support/wayland/ChildProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace TeskTest {
+namespace {
+
+[[noreturn]] void execOrExit(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const auto& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+int waitForExit(int pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        execOrExit(argv);
+    }
+    close(fds[1]);
+    readFd = fds[0];
+    return pid;
+}
+
+bool readLine(int fd, std::string& line, int timeoutMs)
+{
+    line.clear();
+    for (int waited = 0; waited <= timeoutMs;) {
+        pollfd pfd{fd, POLLIN, 0};
+        const int ready = poll(&pfd, 1, 50);
+        if (ready == 0) {
+            waited += 50;
+            continue;
+        }
+        char c = 0;
+        const ssize_t got = read(fd, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        if (c == '\n')
+            return true;
+        line.push_back(c);
+    }
+    return false;
+}
+
+ProcessOutput runProgram(const std::vector<std::string>& argv)
+{
+    int readFd = -1;
+    const int pid = spawnWithOutputPipe(argv, readFd);
+    ProcessOutput result;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(readFd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        result.out.append(buffer, static_cast<size_t>(got));
+    }
+    close(readFd);
+    result.status = waitForExit(pid);
+    return result;
+}
+
+void stopChild(int pid, int graceMs)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int waited = 0; waited < graceMs; waited += 10) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        usleep(10 * 1000);
+    }
+    kill(pid, SIGKILL);
+    waitForExit(pid);
+}
+
+} // namespace TeskTest

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace TeskTest {
+
+// What a finished helper program printed, and how it ended.
+struct ProcessOutput {
+    int status = -1; // exit status, or -1 when it did not exit normally
+    std::string out;
+};
+
+// Runs a program (looked up in PATH) to completion, capturing standard
+// output; standard error goes to the test's own.
+ProcessOutput runProgram(const std::vector<std::string>& argv);
+
+// Starts a program with standard output on a pipe; returns its pid and
+// stores the pipe's read end in readFd. Throws std::runtime_error.
+int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd);
+
+// Reads one line from fd within timeoutMs; false on timeout or end of file.
+bool readLine(int fd, std::string& line, int timeoutMs);
+
+// Stops a child: SIGTERM, then SIGKILL after graceMs, and reaps it.
+void stopChild(int pid, int graceMs);
+
+} // namespace TeskTest

@@ -1,0 +1,118 @@
+#include "tests/support/wayland/HeadlessCompositor.h"
+
+#include "tests/support/wayland/ChildProcess.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace TeskTest {
+namespace {
+
+constexpr int startTimeoutMs = 10000;
+constexpr int stopGraceMs = 5000;
+
+std::vector<std::string> optionArguments(const CompositorOptions& options)
+{
+    std::ostringstream size;
+    size << options.width << 'x' << options.height;
+    std::vector<std::string> args{"--size", size.str()};
+    if (options.scale != 1.0) {
+        std::ostringstream scale;
+        scale << options.scale;
+        args.insert(args.end(), {"--scale", scale.str()});
+    }
+    if (options.secondOutput)
+        args.push_back("--second-output");
+    return args;
+}
+
+std::vector<std::string> scriptCommand(const std::string& mode, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{TESK_HEADLESS_SWAY_SCRIPT, mode};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+std::string valueOf(const std::string& output, const std::string& key)
+{
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    throw std::runtime_error("headless compositor did not report " + key);
+}
+
+} // namespace
+
+HeadlessCompositor::HeadlessCompositor(const CompositorOptions& options)
+{
+    const auto optionArgs = optionArguments(options);
+    int readFd = -1;
+    pid_ = spawnWithOutputPipe(scriptCommand("exec", optionArgs), readFd);
+    std::string line;
+    const bool gotDir = readLine(readFd, line, startTimeoutMs);
+    close(readFd);
+    try {
+        if (!gotDir)
+            throw std::runtime_error("headless compositor did not start");
+        runtimeDir_ = valueOf(line, "XDG_RUNTIME_DIR");
+        auto readyArgs = std::vector<std::string>{runtimeDir_, std::to_string(pid_)};
+        readyArgs.insert(readyArgs.end(), optionArgs.begin(), optionArgs.end());
+        const auto ready = runProgram(scriptCommand("ready", readyArgs));
+        if (ready.status != 0)
+            throw std::runtime_error("headless compositor did not become ready");
+        displayName_ = valueOf(ready.out, "WAYLAND_DISPLAY");
+        swaySocket_ = valueOf(ready.out, "SWAYSOCK");
+    } catch (...) {
+        stop();
+        throw;
+    }
+}
+
+HeadlessCompositor::~HeadlessCompositor()
+{
+    stop();
+}
+
+void HeadlessCompositor::stop()
+{
+    stopChild(pid_, stopGraceMs);
+    pid_ = -1;
+    if (!runtimeDir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtimeDir_, ignored);
+    }
+}
+
+void HeadlessCompositor::exportEnvironment() const
+{
+    setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
+    setenv("WAYLAND_DISPLAY", displayName_.c_str(), 1);
+    setenv("SWAYSOCK", swaySocket_.c_str(), 1);
+}
+
+std::string HeadlessCompositor::swaymsg(const std::string& command) const
+{
+    return runSwaymsg({command});
+}
+
+std::string HeadlessCompositor::outputsJson() const
+{
+    return runSwaymsg({"-t", "get_outputs"});
+}
+
+std::string HeadlessCompositor::runSwaymsg(const std::vector<std::string>& args) const
+{
+    std::vector<std::string> argv{"env", "SWAYSOCK=" + swaySocket_, "swaymsg"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto result = runProgram(argv);
+    if (result.status != 0)
+        throw std::runtime_error("swaymsg failed: " + result.out);
+    return result.out;
+}
+
+} // namespace TeskTest

@@ -1,0 +1,209 @@
+#include "tests/support/wayland/TestToplevel.h"
+
+#include "xdg-shell-client-protocol.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+namespace TeskTest {
+namespace {
+
+constexpr uint32_t compositorVersion = 4;
+constexpr uint32_t wmBaseVersion = 2;
+constexpr int fallbackWidth = 640;
+constexpr int fallbackHeight = 480;
+
+// A shm buffer of one colour, released by the compositor when replaced.
+wl_buffer* makeSolidBuffer(wl_shm* shm, int width, int height, uint32_t argb)
+{
+    const int stride = width * 4;
+    const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
+    const int fd = memfd_create("tesk-test-buffer", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        if (fd >= 0)
+            close(fd);
+        throw std::runtime_error("cannot make a shm buffer");
+    }
+    void* pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (pixels == MAP_FAILED) {
+        close(fd);
+        throw std::runtime_error("cannot map a shm buffer");
+    }
+    auto* words = static_cast<uint32_t*>(pixels);
+    std::fill(words, words + size / 4, argb);
+    munmap(pixels, size);
+    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(size));
+    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_ARGB8888);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    static const wl_buffer_listener releaseListener{
+        [](void*, wl_buffer* released) { wl_buffer_destroy(released); }};
+    wl_buffer_add_listener(buffer, &releaseListener, nullptr);
+    return buffer;
+}
+
+} // namespace
+
+TestToplevel::TestToplevel(const std::string& title)
+{
+    display_ = wl_display_connect(nullptr);
+    if (!display_)
+        throw std::runtime_error("cannot connect to the Wayland display");
+    registry_ = wl_display_get_registry(display_);
+    static const wl_registry_listener registryListener{onRegistryGlobal, onRegistryGlobalRemove};
+    wl_registry_add_listener(registry_, &registryListener, this);
+    roundtrip();
+    if (!compositor_ || !shm_ || !wmBase_) {
+        release();
+        throw std::runtime_error("the compositor lacks wl_compositor, wl_shm or xdg_wm_base");
+    }
+    surface_ = wl_compositor_create_surface(compositor_);
+    xdgSurface_ = xdg_wm_base_get_xdg_surface(wmBase_, surface_);
+    static const xdg_surface_listener surfaceListener{onSurfaceConfigure};
+    xdg_surface_add_listener(xdgSurface_, &surfaceListener, this);
+    toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
+    // Bounds and capabilities are hints a test window does not need.
+    static const xdg_toplevel_listener toplevelListener{
+        onToplevelConfigure, onToplevelClose, [](void*, xdg_toplevel*, int32_t, int32_t) {},
+        [](void*, xdg_toplevel*, wl_array*) {}};
+    xdg_toplevel_add_listener(toplevel_, &toplevelListener, this);
+    xdg_toplevel_set_title(toplevel_, title.c_str());
+    wl_surface_commit(surface_);
+    if (!dispatchUntil([this] { return configured_; })) {
+        release();
+        throw std::runtime_error("the toplevel was never configured");
+    }
+}
+
+TestToplevel::~TestToplevel()
+{
+    release();
+}
+
+void TestToplevel::release()
+{
+    if (toplevel_)
+        xdg_toplevel_destroy(toplevel_);
+    if (xdgSurface_)
+        xdg_surface_destroy(xdgSurface_);
+    if (surface_)
+        wl_surface_destroy(surface_);
+    if (wmBase_)
+        xdg_wm_base_destroy(wmBase_);
+    if (shm_)
+        wl_shm_destroy(shm_);
+    if (compositor_)
+        wl_compositor_destroy(compositor_);
+    if (registry_)
+        wl_registry_destroy(registry_);
+    if (display_)
+        wl_display_disconnect(display_);
+    toplevel_ = nullptr;
+    xdgSurface_ = nullptr;
+    surface_ = nullptr;
+    wmBase_ = nullptr;
+    shm_ = nullptr;
+    compositor_ = nullptr;
+    registry_ = nullptr;
+    display_ = nullptr;
+}
+
+void TestToplevel::fillWithShm(uint32_t argb)
+{
+    // The first buffer maps the window; a tiling compositor then sends the
+    // tile's size, and the window is drawn again at that size.
+    const int drawnWidth = attachSolidBuffer(argb);
+    const int drawnHeight = height_ > 0 ? height_ : fallbackHeight;
+    dispatchUntil([this] { return width_ > 0 && height_ > 0; }, 2000);
+    if (width_ > 0 && (width_ != drawnWidth || height_ != drawnHeight))
+        attachSolidBuffer(argb);
+}
+
+int TestToplevel::attachSolidBuffer(uint32_t argb)
+{
+    const int width = width_ > 0 ? width_ : fallbackWidth;
+    const int height = height_ > 0 ? height_ : fallbackHeight;
+    wl_surface_attach(surface_, makeSolidBuffer(shm_, width, height, argb), 0, 0);
+    wl_surface_damage(surface_, 0, 0, width, height);
+    wl_surface_commit(surface_);
+    roundtrip();
+    return width;
+}
+
+bool TestToplevel::dispatchOnce(int timeoutMs)
+{
+    while (wl_display_prepare_read(display_) != 0) {
+        if (wl_display_dispatch_pending(display_) < 0)
+            return false;
+    }
+    if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display_);
+        return false;
+    }
+    pollfd pfd{wl_display_get_fd(display_), POLLIN, 0};
+    if (poll(&pfd, 1, timeoutMs) <= 0) {
+        wl_display_cancel_read(display_);
+        return wl_display_get_error(display_) == 0;
+    }
+    if (wl_display_read_events(display_) < 0)
+        return false;
+    return wl_display_dispatch_pending(display_) >= 0;
+}
+
+void TestToplevel::roundtrip()
+{
+    if (wl_display_roundtrip(display_) < 0)
+        throw std::runtime_error("the Wayland connection broke");
+}
+
+void TestToplevel::onRegistryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                                    uint32_t version)
+{
+    auto* self = static_cast<TestToplevel*>(data);
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0)
+        self->compositor_ = static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, compositorVersion)));
+    else if (std::strcmp(interface, wl_shm_interface.name) == 0)
+        self->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
+        self->wmBase_ = static_cast<xdg_wm_base*>(
+            wl_registry_bind(registry, name, &xdg_wm_base_interface, std::min(version, wmBaseVersion)));
+        static const xdg_wm_base_listener pingListener{onWmPing};
+        xdg_wm_base_add_listener(self->wmBase_, &pingListener, self);
+    }
+}
+
+void TestToplevel::onRegistryGlobalRemove(void*, wl_registry*, uint32_t) {}
+
+void TestToplevel::onWmPing(void*, xdg_wm_base* wmBase, uint32_t serial)
+{
+    xdg_wm_base_pong(wmBase, serial);
+}
+
+void TestToplevel::onSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
+{
+    auto* self = static_cast<TestToplevel*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    if (self->pendingWidth_ > 0 && self->pendingHeight_ > 0) {
+        self->width_ = self->pendingWidth_;
+        self->height_ = self->pendingHeight_;
+    }
+    self->configured_ = true;
+}
+
+void TestToplevel::onToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*)
+{
+    auto* self = static_cast<TestToplevel*>(data);
+    self->pendingWidth_ = width;
+    self->pendingHeight_ = height;
+}
+
+void TestToplevel::onToplevelClose(void*, xdg_toplevel*) {}
+
+} // namespace TeskTest

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct wl_display;
+struct wl_registry;
+struct wl_compositor;
+struct wl_shm;
+struct wl_surface;
+struct xdg_wm_base;
+struct xdg_surface;
+struct xdg_toplevel;
+struct wl_array;
+
+namespace TeskTest {
+
+// A plain xdg-shell toplevel on its own connection (WAYLAND_DISPLAY of the
+// process): connects, creates the window and waits for its first configure.
+// Tests draw into it with Vulkan, or map it with a solid shm buffer.
+class TestToplevel {
+public:
+    explicit TestToplevel(const std::string& title = "tesk-test");
+    ~TestToplevel();
+    TestToplevel(const TestToplevel&) = delete;
+    TestToplevel& operator=(const TestToplevel&) = delete;
+
+    wl_display* display() const { return display_; }
+    wl_surface* surface() const { return surface_; }
+    // Size from the last configure: 0 until the window is mapped, then the
+    // compositor's choice (a tiling compositor gives the whole output).
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Maps the window with a buffer of one colour (0xAARRGGBB) and waits
+    // for the compositor's size; afterwards width() and height() are set
+    // and the buffer has that size. Vulkan clients may map with it first
+    // to learn their size, then present over it.
+    void fillWithShm(uint32_t argb);
+    // Dispatches events until the predicate holds; false on timeout or a
+    // broken connection.
+    template <class Predicate> bool dispatchUntil(Predicate done, int timeoutMs = 5000);
+    // Waits up to timeoutMs for events and dispatches them; false only when
+    // the connection broke.
+    bool dispatchOnce(int timeoutMs);
+    void roundtrip();
+
+private:
+    void release();
+    int attachSolidBuffer(uint32_t argb);
+    static void onRegistryGlobal(void*, wl_registry*, uint32_t, const char*, uint32_t);
+    static void onRegistryGlobalRemove(void*, wl_registry*, uint32_t);
+    static void onWmPing(void*, xdg_wm_base*, uint32_t);
+    static void onSurfaceConfigure(void*, xdg_surface*, uint32_t);
+    static void onToplevelConfigure(void*, xdg_toplevel*, int32_t, int32_t, wl_array*);
+    static void onToplevelClose(void*, xdg_toplevel*);
+
+    wl_display* display_ = nullptr;
+    wl_registry* registry_ = nullptr;
+    wl_compositor* compositor_ = nullptr;
+    wl_shm* shm_ = nullptr;
+    xdg_wm_base* wmBase_ = nullptr;
+    wl_surface* surface_ = nullptr;
+    xdg_surface* xdgSurface_ = nullptr;
+    xdg_toplevel* toplevel_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    int pendingWidth_ = 0;
+    int pendingHeight_ = 0;
+    bool configured_ = false;
+};
+
+template <class Predicate> bool TestToplevel::dispatchUntil(Predicate done, int timeoutMs)
+{
+    // Coarse deadline in poll slices; enough for test waits.
+    for (int waited = 0; !done(); waited += 10) {
+        if (waited >= timeoutMs || !dispatchOnce(10))
+            return done();
+    }
+    return true;
+}
+
+} // namespace TeskTest

@@ -21,6 +21,14 @@ namespace {
     _exit(127);
 }
 
+void closeBoth(int fds[2])
+{
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i] >= 0)
+            close(fds[i]);
+    }
+}
+
 int waitForExit(int pid)
 {
     int status = 0;
@@ -33,23 +41,34 @@ int waitForExit(int pid)
 
 } // namespace
 
-int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd)
+int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd, int* inputFd)
 {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+    int output[2];
+    int input[2] = {-1, -1};
+    if (pipe2(output, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
+    if (inputFd && pipe2(input, O_CLOEXEC) != 0) {
+        closeBoth(output);
+        throw std::runtime_error("pipe failed");
+    }
     const pid_t pid = fork();
     if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
+        closeBoth(output);
+        closeBoth(input);
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        if (inputFd)
+            dup2(input[0], STDIN_FILENO);
         execOrExit(argv);
     }
-    close(fds[1]);
-    readFd = fds[0];
+    close(output[1]);
+    readFd = output[0];
+    if (inputFd) {
+        close(input[0]);
+        *inputFd = input[1];
+    }
     return pid;
 }
 

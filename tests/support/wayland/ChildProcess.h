@@ -16,8 +16,11 @@ struct ProcessOutput {
 ProcessOutput runProgram(const std::vector<std::string>& argv);
 
 // Starts a program with standard output on a pipe; returns its pid and
-// stores the pipe's read end in readFd. Throws std::runtime_error.
-int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd);
+// stores the pipe's read end in readFd. With inputFd, its standard input is
+// a pipe too, whose write end is stored there (the program sees the end of
+// its input when that is closed, or when this process dies). Throws
+// std::runtime_error.
+int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd, int* inputFd = nullptr);
 
 // Reads one line from fd within timeoutMs; false on timeout or end of file.
 bool readLine(int fd, std::string& line, int timeoutMs);

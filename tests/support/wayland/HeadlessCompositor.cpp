@@ -52,15 +52,16 @@ HeadlessCompositor::HeadlessCompositor(const CompositorOptions& options)
 {
     const auto optionArgs = optionArguments(options);
     int readFd = -1;
-    pid_ = spawnWithOutputPipe(scriptCommand("exec", optionArgs), readFd);
-    std::string line;
-    const bool gotDir = readLine(readFd, line, startTimeoutMs);
-    close(readFd);
+    pid_ = spawnWithOutputPipe(scriptCommand("serve", optionArgs), readFd, &lifelineFd_);
     try {
-        if (!gotDir)
+        std::string dirLine;
+        std::string pidLine;
+        const bool started = readLine(readFd, dirLine, startTimeoutMs) && readLine(readFd, pidLine, startTimeoutMs);
+        close(readFd);
+        if (!started)
             throw std::runtime_error("headless compositor did not start");
-        runtimeDir_ = valueOf(line, "XDG_RUNTIME_DIR");
-        auto readyArgs = std::vector<std::string>{runtimeDir_, std::to_string(pid_)};
+        runtimeDir_ = valueOf(dirLine, "XDG_RUNTIME_DIR");
+        auto readyArgs = std::vector<std::string>{runtimeDir_, valueOf(pidLine, "COMPOSITOR_PID")};
         readyArgs.insert(readyArgs.end(), optionArgs.begin(), optionArgs.end());
         const auto ready = runProgram(scriptCommand("ready", readyArgs));
         if (ready.status != 0)
@@ -80,6 +81,9 @@ HeadlessCompositor::~HeadlessCompositor()
 
 void HeadlessCompositor::stop()
 {
+    if (lifelineFd_ >= 0)
+        close(lifelineFd_);
+    lifelineFd_ = -1;
     stopChild(pid_, stopGraceMs);
     pid_ = -1;
     if (!runtimeDir_.empty()) {

@@ -16,7 +16,9 @@ struct CompositorOptions {
 
 // A headless sway of its own for one test process: private runtime
 // directory and configuration, started through tools/headless-compositor,
-// stopped (and waited for) by the destructor.
+// stopped (and waited for) by the destructor. The compositor's supervisor
+// holds the other end of a pipe, so a test that crashes or is killed takes
+// its compositor with it.
 class HeadlessCompositor {
 public:
     explicit HeadlessCompositor(const CompositorOptions& options = {});
@@ -44,6 +46,7 @@ private:
     std::string displayName_;
     std::string swaySocket_;
     pid_t pid_ = -1;
+    int lifelineFd_ = -1;
 };
 
 } // namespace TeskTest

@@ -19,7 +19,7 @@ constexpr uint32_t wmBaseVersion = 2;
 constexpr int fallbackWidth = 640;
 constexpr int fallbackHeight = 480;
 
-// A shm buffer of one colour, released by the compositor when replaced.
+// A shm buffer of one colour.
 wl_buffer* makeSolidBuffer(wl_shm* shm, int width, int height, uint32_t argb)
 {
     const int stride = width * 4;
@@ -42,9 +42,6 @@ wl_buffer* makeSolidBuffer(wl_shm* shm, int width, int height, uint32_t argb)
     wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_ARGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
-    static const wl_buffer_listener releaseListener{
-        [](void*, wl_buffer* released) { wl_buffer_destroy(released); }};
-    wl_buffer_add_listener(buffer, &releaseListener, nullptr);
     return buffer;
 }
 
@@ -86,8 +83,17 @@ TestToplevel::~TestToplevel()
     release();
 }
 
+void TestToplevel::onBufferRelease(void* data, wl_buffer* buffer)
+{
+    static_cast<TestToplevel*>(data)->liveBuffers_.erase(buffer);
+    wl_buffer_destroy(buffer);
+}
+
 void TestToplevel::release()
 {
+    for (wl_buffer* buffer : liveBuffers_)
+        wl_buffer_destroy(buffer);
+    liveBuffers_.clear();
     if (toplevel_)
         xdg_toplevel_destroy(toplevel_);
     if (xdgSurface_)
@@ -129,7 +135,13 @@ int TestToplevel::attachSolidBuffer(uint32_t argb)
 {
     const int width = width_ > 0 ? width_ : fallbackWidth;
     const int height = height_ > 0 ? height_ : fallbackHeight;
-    wl_surface_attach(surface_, makeSolidBuffer(shm_, width, height, argb), 0, 0);
+    wl_buffer* buffer = makeSolidBuffer(shm_, width, height, argb);
+    // The compositor releases a buffer once it is replaced; the one still
+    // shown when the window closes is destroyed with the window.
+    static const wl_buffer_listener releaseListener{onBufferRelease};
+    wl_buffer_add_listener(buffer, &releaseListener, this);
+    liveBuffers_.insert(buffer);
+    wl_surface_attach(surface_, buffer, 0, 0);
     wl_surface_damage(surface_, 0, 0, width, height);
     wl_surface_commit(surface_);
     roundtrip();

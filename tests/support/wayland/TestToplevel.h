@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 struct wl_display;
@@ -12,6 +13,7 @@ struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
 struct wl_array;
+struct wl_buffer;
 
 namespace TeskTest {
 
@@ -54,6 +56,7 @@ private:
     static void onSurfaceConfigure(void*, xdg_surface*, uint32_t);
     static void onToplevelConfigure(void*, xdg_toplevel*, int32_t, int32_t, wl_array*);
     static void onToplevelClose(void*, xdg_toplevel*);
+    static void onBufferRelease(void*, wl_buffer*);
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -68,6 +71,7 @@ private:
     int pendingWidth_ = 0;
     int pendingHeight_ = 0;
     bool configured_ = false;
+    std::set<wl_buffer*> liveBuffers_;
 };
 
 template <class Predicate> bool TestToplevel::dispatchUntil(Predicate done, int timeoutMs)

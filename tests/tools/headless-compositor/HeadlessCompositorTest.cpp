@@ -1,9 +1,14 @@
 #include "tests/support/wayland/HeadlessCompositor.h"
 #include "tests/support/wayland/TestToplevel.h"
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using TeskTest::CompositorOptions;
 using TeskTest::HeadlessCompositor;
@@ -17,6 +22,25 @@ pid_t compositorPid(const HeadlessCompositor& compositor)
     const auto end = name.rfind(".sock");
     const auto begin = name.rfind('.', end - 1) + 1;
     return static_cast<pid_t>(std::stol(name.substr(begin, end - begin)));
+}
+
+// Gone, or a zombie waiting to be reaped by whoever inherited it.
+bool processEnded(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidField, name, state;
+    return !(stat >> pidField >> name >> state) || state == "Z";
+}
+
+bool endsWithin(pid_t pid, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!processEnded(pid)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 } // namespace
@@ -52,6 +76,30 @@ TEST(HeadlessCompositorTest, StoppingReapsTheProcessAndRemovesItsFolder)
     }
     EXPECT_FALSE(std::filesystem::exists(runtimeDir));
     EXPECT_NE(kill(pid, 0), 0) << "the compositor was not reaped";
+}
+
+TEST(HeadlessCompositorTest, KilledTestTakesItsCompositorAlong)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t testProcess = fork();
+    ASSERT_GE(testProcess, 0);
+    if (testProcess == 0) {
+        close(fds[0]);
+        HeadlessCompositor compositor;
+        const pid_t pid = compositorPid(compositor);
+        (void)!write(fds[1], &pid, sizeof pid);
+        pause(); // killed here: no destructor runs
+        _exit(0);
+    }
+    close(fds[1]);
+    pid_t compositor = 0;
+    const bool reported = read(fds[0], &compositor, sizeof compositor) == sizeof compositor;
+    close(fds[0]);
+    kill(testProcess, SIGKILL);
+    waitpid(testProcess, nullptr, 0);
+    ASSERT_TRUE(reported);
+    EXPECT_TRUE(endsWithin(compositor, std::chrono::seconds(10)));
 }
 
 TEST(HeadlessCompositorTest, FailedCommandThrows)

@@ -1,18 +1,18 @@
 #include "tests/support/wayland/ChildProcess.h"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
 
 namespace TeskTest {
 namespace {
 
-[[noreturn]] void execOrExit(const std::vector<std::string>& argv)
-{
+[[noreturn]] void execOrExit(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const auto& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -21,16 +21,14 @@ namespace {
     _exit(127);
 }
 
-void closeBoth(int fds[2])
-{
+void closeBoth(int fds[2]) {
     for (int i = 0; i < 2; ++i) {
         if (fds[i] >= 0)
             close(fds[i]);
     }
 }
 
-int waitForExit(int pid)
-{
+int waitForExit(int pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
@@ -41,8 +39,7 @@ int waitForExit(int pid)
 
 } // namespace
 
-int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd, int* inputFd)
-{
+int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd, int* inputFd) {
     int output[2];
     int input[2] = {-1, -1};
     if (pipe2(output, O_CLOEXEC) != 0)
@@ -72,8 +69,7 @@ int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd, int* 
     return pid;
 }
 
-bool readLine(int fd, std::string& line, int timeoutMs)
-{
+bool readLine(int fd, std::string& line, int timeoutMs) {
     line.clear();
     for (int waited = 0; waited <= timeoutMs;) {
         pollfd pfd{fd, POLLIN, 0};
@@ -95,8 +91,7 @@ bool readLine(int fd, std::string& line, int timeoutMs)
     return false;
 }
 
-ProcessOutput runProgram(const std::vector<std::string>& argv)
-{
+ProcessOutput runProgram(const std::vector<std::string>& argv) {
     int readFd = -1;
     const int pid = spawnWithOutputPipe(argv, readFd);
     ProcessOutput result;
@@ -114,8 +109,7 @@ ProcessOutput runProgram(const std::vector<std::string>& argv)
     return result;
 }
 
-void stopChild(int pid, int graceMs)
-{
+void stopChild(int pid, int graceMs) {
     if (pid <= 0)
         return;
     kill(pid, SIGTERM);

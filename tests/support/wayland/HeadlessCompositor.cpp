@@ -2,11 +2,12 @@
 
 #include "tests/support/wayland/ChildProcess.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace TeskTest {
 namespace {
@@ -14,8 +15,7 @@ namespace {
 constexpr int startTimeoutMs = 10000;
 constexpr int stopGraceMs = 5000;
 
-std::vector<std::string> optionArguments(const CompositorOptions& options)
-{
+std::vector<std::string> optionArguments(const CompositorOptions& options) {
     std::ostringstream size;
     size << options.width << 'x' << options.height;
     std::vector<std::string> args{"--size", size.str()};
@@ -29,15 +29,14 @@ std::vector<std::string> optionArguments(const CompositorOptions& options)
     return args;
 }
 
-std::vector<std::string> scriptCommand(const std::string& mode, const std::vector<std::string>& args)
-{
+std::vector<std::string> scriptCommand(const std::string& mode,
+                                       const std::vector<std::string>& args) {
     std::vector<std::string> argv{TESK_HEADLESS_SWAY_SCRIPT, mode};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
 
-std::string valueOf(const std::string& output, const std::string& key)
-{
+std::string valueOf(const std::string& output, const std::string& key) {
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind(key + "=", 0) == 0)
@@ -48,15 +47,15 @@ std::string valueOf(const std::string& output, const std::string& key)
 
 } // namespace
 
-HeadlessCompositor::HeadlessCompositor(const CompositorOptions& options)
-{
+HeadlessCompositor::HeadlessCompositor(const CompositorOptions& options) {
     const auto optionArgs = optionArguments(options);
     int readFd = -1;
     pid_ = spawnWithOutputPipe(scriptCommand("serve", optionArgs), readFd, &lifelineFd_);
     try {
         std::string dirLine;
         std::string pidLine;
-        const bool started = readLine(readFd, dirLine, startTimeoutMs) && readLine(readFd, pidLine, startTimeoutMs);
+        const bool started =
+            readLine(readFd, dirLine, startTimeoutMs) && readLine(readFd, pidLine, startTimeoutMs);
         close(readFd);
         if (!started)
             throw std::runtime_error("headless compositor did not start");
@@ -74,13 +73,11 @@ HeadlessCompositor::HeadlessCompositor(const CompositorOptions& options)
     }
 }
 
-HeadlessCompositor::~HeadlessCompositor()
-{
+HeadlessCompositor::~HeadlessCompositor() {
     stop();
 }
 
-void HeadlessCompositor::stop()
-{
+void HeadlessCompositor::stop() {
     if (lifelineFd_ >= 0)
         close(lifelineFd_);
     lifelineFd_ = -1;
@@ -92,25 +89,21 @@ void HeadlessCompositor::stop()
     }
 }
 
-void HeadlessCompositor::exportEnvironment() const
-{
+void HeadlessCompositor::exportEnvironment() const {
     setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
     setenv("WAYLAND_DISPLAY", displayName_.c_str(), 1);
     setenv("SWAYSOCK", swaySocket_.c_str(), 1);
 }
 
-std::string HeadlessCompositor::swaymsg(const std::string& command) const
-{
+std::string HeadlessCompositor::swaymsg(const std::string& command) const {
     return runSwaymsg({command});
 }
 
-std::string HeadlessCompositor::outputsJson() const
-{
+std::string HeadlessCompositor::outputsJson() const {
     return runSwaymsg({"-t", "get_outputs"});
 }
 
-std::string HeadlessCompositor::runSwaymsg(const std::vector<std::string>& args) const
-{
+std::string HeadlessCompositor::runSwaymsg(const std::vector<std::string>& args) const {
     std::vector<std::string> argv{"env", "SWAYSOCK=" + swaySocket_, "swaymsg"};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto result = runProgram(argv);

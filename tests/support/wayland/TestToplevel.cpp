@@ -2,14 +2,15 @@
 
 #include "xdg-shell-client-protocol.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 
 namespace TeskTest {
 namespace {
@@ -20,8 +21,7 @@ constexpr int fallbackWidth = 640;
 constexpr int fallbackHeight = 480;
 
 // A shm buffer of one colour.
-wl_buffer* makeSolidBuffer(wl_shm* shm, int width, int height, uint32_t argb)
-{
+wl_buffer* makeSolidBuffer(wl_shm* shm, int width, int height, uint32_t argb) {
     const int stride = width * 4;
     const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(height);
     const int fd = memfd_create("tesk-test-buffer", MFD_CLOEXEC);
@@ -39,7 +39,8 @@ wl_buffer* makeSolidBuffer(wl_shm* shm, int width, int height, uint32_t argb)
     std::fill(words, words + size / 4, argb);
     munmap(pixels, size);
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(size));
-    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_ARGB8888);
+    wl_buffer* buffer =
+        wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_ARGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
     return buffer;
@@ -47,8 +48,7 @@ wl_buffer* makeSolidBuffer(wl_shm* shm, int width, int height, uint32_t argb)
 
 } // namespace
 
-TestToplevel::TestToplevel(const std::string& title)
-{
+TestToplevel::TestToplevel(const std::string& title) {
     display_ = wl_display_connect(nullptr);
     if (!display_)
         throw std::runtime_error("cannot connect to the Wayland display");
@@ -78,19 +78,16 @@ TestToplevel::TestToplevel(const std::string& title)
     }
 }
 
-TestToplevel::~TestToplevel()
-{
+TestToplevel::~TestToplevel() {
     release();
 }
 
-void TestToplevel::onBufferRelease(void* data, wl_buffer* buffer)
-{
+void TestToplevel::onBufferRelease(void* data, wl_buffer* buffer) {
     static_cast<TestToplevel*>(data)->liveBuffers_.erase(buffer);
     wl_buffer_destroy(buffer);
 }
 
-void TestToplevel::release()
-{
+void TestToplevel::release() {
     for (wl_buffer* buffer : liveBuffers_)
         wl_buffer_destroy(buffer);
     liveBuffers_.clear();
@@ -120,8 +117,7 @@ void TestToplevel::release()
     display_ = nullptr;
 }
 
-void TestToplevel::fillWithShm(uint32_t argb)
-{
+void TestToplevel::fillWithShm(uint32_t argb) {
     // The first buffer maps the window; a tiling compositor then sends the
     // tile's size, and the window is drawn again at that size.
     const int drawnWidth = attachSolidBuffer(argb);
@@ -131,8 +127,7 @@ void TestToplevel::fillWithShm(uint32_t argb)
         attachSolidBuffer(argb);
 }
 
-int TestToplevel::attachSolidBuffer(uint32_t argb)
-{
+int TestToplevel::attachSolidBuffer(uint32_t argb) {
     const int width = width_ > 0 ? width_ : fallbackWidth;
     const int height = height_ > 0 ? height_ : fallbackHeight;
     wl_buffer* buffer = makeSolidBuffer(shm_, width, height, argb);
@@ -148,8 +143,7 @@ int TestToplevel::attachSolidBuffer(uint32_t argb)
     return width;
 }
 
-bool TestToplevel::dispatchOnce(int timeoutMs)
-{
+bool TestToplevel::dispatchOnce(int timeoutMs) {
     while (wl_display_prepare_read(display_) != 0) {
         if (wl_display_dispatch_pending(display_) < 0)
             return false;
@@ -168,24 +162,22 @@ bool TestToplevel::dispatchOnce(int timeoutMs)
     return wl_display_dispatch_pending(display_) >= 0;
 }
 
-void TestToplevel::roundtrip()
-{
+void TestToplevel::roundtrip() {
     if (wl_display_roundtrip(display_) < 0)
         throw std::runtime_error("the Wayland connection broke");
 }
 
-void TestToplevel::onRegistryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                                    uint32_t version)
-{
+void TestToplevel::onRegistryGlobal(void* data, wl_registry* registry, uint32_t name,
+                                    const char* interface, uint32_t version) {
     auto* self = static_cast<TestToplevel*>(data);
     if (std::strcmp(interface, wl_compositor_interface.name) == 0)
-        self->compositor_ = static_cast<wl_compositor*>(
-            wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, compositorVersion)));
+        self->compositor_ = static_cast<wl_compositor*>(wl_registry_bind(
+            registry, name, &wl_compositor_interface, std::min(version, compositorVersion)));
     else if (std::strcmp(interface, wl_shm_interface.name) == 0)
         self->shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
-        self->wmBase_ = static_cast<xdg_wm_base*>(
-            wl_registry_bind(registry, name, &xdg_wm_base_interface, std::min(version, wmBaseVersion)));
+        self->wmBase_ = static_cast<xdg_wm_base*>(wl_registry_bind(
+            registry, name, &xdg_wm_base_interface, std::min(version, wmBaseVersion)));
         static const xdg_wm_base_listener pingListener{onWmPing};
         xdg_wm_base_add_listener(self->wmBase_, &pingListener, self);
     }
@@ -193,13 +185,11 @@ void TestToplevel::onRegistryGlobal(void* data, wl_registry* registry, uint32_t 
 
 void TestToplevel::onRegistryGlobalRemove(void*, wl_registry*, uint32_t) {}
 
-void TestToplevel::onWmPing(void*, xdg_wm_base* wmBase, uint32_t serial)
-{
+void TestToplevel::onWmPing(void*, xdg_wm_base* wmBase, uint32_t serial) {
     xdg_wm_base_pong(wmBase, serial);
 }
 
-void TestToplevel::onSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
-{
+void TestToplevel::onSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     auto* self = static_cast<TestToplevel*>(data);
     xdg_surface_ack_configure(surface, serial);
     if (self->pendingWidth_ > 0 && self->pendingHeight_ > 0) {
@@ -209,8 +199,8 @@ void TestToplevel::onSurfaceConfigure(void* data, xdg_surface* surface, uint32_t
     self->configured_ = true;
 }
 
-void TestToplevel::onToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*)
-{
+void TestToplevel::onToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height,
+                                       wl_array*) {
     auto* self = static_cast<TestToplevel*>(data);
     self->pendingWidth_ = width;
     self->pendingHeight_ = height;

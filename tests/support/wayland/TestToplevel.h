@@ -41,7 +41,8 @@ public:
     void fillWithShm(uint32_t argb);
     // Dispatches events until the predicate holds; false on timeout or a
     // broken connection.
-    template <class Predicate> bool dispatchUntil(Predicate done, int timeoutMs = 5000);
+    template <class Predicate>
+    bool dispatchUntil(Predicate done, int timeoutMs = 5000);
     // Waits up to timeoutMs for events and dispatches them; false only when
     // the connection broke.
     bool dispatchOnce(int timeoutMs);
@@ -74,8 +75,8 @@ private:
     std::set<wl_buffer*> liveBuffers_;
 };
 
-template <class Predicate> bool TestToplevel::dispatchUntil(Predicate done, int timeoutMs)
-{
+template <class Predicate>
+bool TestToplevel::dispatchUntil(Predicate done, int timeoutMs) {
     // Coarse deadline in poll slices; enough for test waits.
     for (int waited = 0; !done(); waited += 10) {
         if (waited >= timeoutMs || !dispatchOnce(10))

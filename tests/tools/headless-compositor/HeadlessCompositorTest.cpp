@@ -1,14 +1,16 @@
 #include "tests/support/wayland/HeadlessCompositor.h"
+
 #include "tests/support/wayland/TestToplevel.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 using TeskTest::CompositorOptions;
 using TeskTest::HeadlessCompositor;
@@ -16,8 +18,7 @@ using TeskTest::HeadlessCompositor;
 namespace {
 
 // The pid of the compositor is the number in its IPC socket's name.
-pid_t compositorPid(const HeadlessCompositor& compositor)
-{
+pid_t compositorPid(const HeadlessCompositor& compositor) {
     const std::string name = std::filesystem::path(compositor.swaySocket()).filename();
     const auto end = name.rfind(".sock");
     const auto begin = name.rfind('.', end - 1) + 1;
@@ -25,15 +26,13 @@ pid_t compositorPid(const HeadlessCompositor& compositor)
 }
 
 // Gone, or a zombie waiting to be reaped by whoever inherited it.
-bool processEnded(pid_t pid)
-{
+bool processEnded(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string pidField, name, state;
     return !(stat >> pidField >> name >> state) || state == "Z";
 }
 
-bool endsWithin(pid_t pid, std::chrono::seconds limit)
-{
+bool endsWithin(pid_t pid, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!processEnded(pid)) {
         if (std::chrono::steady_clock::now() > deadline)
@@ -45,8 +44,7 @@ bool endsWithin(pid_t pid, std::chrono::seconds limit)
 
 } // namespace
 
-TEST(HeadlessCompositorTest, WindowFillsTheConfiguredOutput)
-{
+TEST(HeadlessCompositorTest, WindowFillsTheConfiguredOutput) {
     HeadlessCompositor compositor(CompositorOptions{.width = 800, .height = 600});
     compositor.exportEnvironment();
     TeskTest::TestToplevel window;
@@ -55,8 +53,7 @@ TEST(HeadlessCompositorTest, WindowFillsTheConfiguredOutput)
     EXPECT_EQ(window.height(), 600);
 }
 
-TEST(HeadlessCompositorTest, ScaleAndSecondOutputAreApplied)
-{
+TEST(HeadlessCompositorTest, ScaleAndSecondOutputAreApplied) {
     HeadlessCompositor compositor(CompositorOptions{.scale = 2.0, .secondOutput = true});
     const std::string outputs = compositor.outputsJson();
     EXPECT_NE(outputs.find("HEADLESS-2"), std::string::npos);
@@ -64,8 +61,7 @@ TEST(HeadlessCompositorTest, ScaleAndSecondOutputAreApplied)
     EXPECT_NE(outputs.find("\"x\": 1280"), std::string::npos);
 }
 
-TEST(HeadlessCompositorTest, StoppingReapsTheProcessAndRemovesItsFolder)
-{
+TEST(HeadlessCompositorTest, StoppingReapsTheProcessAndRemovesItsFolder) {
     std::string runtimeDir;
     pid_t pid = 0;
     {
@@ -78,8 +74,7 @@ TEST(HeadlessCompositorTest, StoppingReapsTheProcessAndRemovesItsFolder)
     EXPECT_NE(kill(pid, 0), 0) << "the compositor was not reaped";
 }
 
-TEST(HeadlessCompositorTest, KilledTestTakesItsCompositorAlong)
-{
+TEST(HeadlessCompositorTest, KilledTestTakesItsCompositorAlong) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t testProcess = fork();
@@ -102,8 +97,7 @@ TEST(HeadlessCompositorTest, KilledTestTakesItsCompositorAlong)
     EXPECT_TRUE(endsWithin(compositor, std::chrono::seconds(10)));
 }
 
-TEST(HeadlessCompositorTest, FailedCommandThrows)
-{
+TEST(HeadlessCompositorTest, FailedCommandThrows) {
     HeadlessCompositor compositor;
     EXPECT_THROW(compositor.swaymsg("no-such-command"), std::runtime_error);
 }

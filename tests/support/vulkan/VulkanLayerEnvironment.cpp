@@ -1,0 +1,56 @@
+#include "tests/support/vulkan/VulkanLayerEnvironment.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace TeskTest {
+namespace {
+
+std::optional<std::string> currentValue(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// Puts `first` in front of a colon-separated list held by a variable.
+std::string prepended(const std::string& first, const std::optional<std::string>& list) {
+    return list && !list->empty() ? first + ":" + *list : first;
+}
+
+} // namespace
+
+VulkanLayerEnvironment::VulkanLayerEnvironment(const std::string& faults) {
+    // VK_ADD_LAYER_PATH keeps the system's layers (the validation layer)
+    // visible, which VK_LAYER_PATH would replace. The loader puts layers
+    // named in VK_INSTANCE_LAYERS nearer the application than those the
+    // application enables.
+    set("VK_ADD_LAYER_PATH", prepended(TESK_VULKAN_LAYER_DIR, currentValue("VK_ADD_LAYER_PATH")));
+    set("VK_INSTANCE_LAYERS", prepended(layerName(), currentValue("VK_INSTANCE_LAYERS")));
+    setFaults(faults);
+}
+
+VulkanLayerEnvironment::~VulkanLayerEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->value)
+            setenv(it->name.c_str(), it->value->c_str(), 1);
+        else
+            unsetenv(it->name.c_str());
+    }
+}
+
+void VulkanLayerEnvironment::setFaults(const std::string& faults) {
+    set("TESK_VULKAN_FAULTS", faults);
+}
+
+const char* VulkanLayerEnvironment::layerName() {
+    return TESK_VULKAN_LAYER_NAME;
+}
+
+void VulkanLayerEnvironment::set(const std::string& name, const std::string& value) {
+    const bool savedAlready = std::any_of(
+        saved_.begin(), saved_.end(), [&name](const auto& saved) { return saved.name == name; });
+    if (!savedAlready)
+        saved_.push_back({name, currentValue(name)});
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+} // namespace TeskTest

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace TeskTest {
+
+// While it lives, instances this process creates load the test-platform
+// Vulkan layer (tools/vulkan-layer) above every layer the application
+// enables itself, such as the validation layer, with the faults given in the
+// layer's TESK_VULKAN_FAULTS grammar. The destructor puts the environment
+// back as it was.
+class VulkanLayerEnvironment {
+public:
+    explicit VulkanLayerEnvironment(const std::string& faults = {});
+    ~VulkanLayerEnvironment();
+    VulkanLayerEnvironment(const VulkanLayerEnvironment&) = delete;
+    VulkanLayerEnvironment& operator=(const VulkanLayerEnvironment&) = delete;
+
+    // Faults for the instances created from now on (each instance reads them
+    // once, when it is created).
+    void setFaults(const std::string& faults);
+
+    static const char* layerName();
+
+private:
+    struct SavedVariable {
+        std::string name;
+        std::optional<std::string> value;
+    };
+
+    void set(const std::string& name, const std::string& value);
+
+    std::vector<SavedVariable> saved_;
+};
+
+} // namespace TeskTest

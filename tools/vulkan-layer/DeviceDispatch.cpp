@@ -1,0 +1,33 @@
+#include "tools/vulkan-layer/DeviceDispatch.h"
+
+#include "tools/vulkan-layer/EntryPointLoader.h"
+
+namespace TeskVulkanLayer {
+
+DeviceDispatch DeviceDispatch::load(VkDevice device, PFN_vkGetDeviceProcAddr next) {
+    const auto load = [&](auto& function, const char* core, const char* alias = nullptr) {
+        loadEntryPoint(next, device, function, core, alias);
+    };
+    DeviceDispatch dispatch;
+    dispatch.getDeviceProcAddr = next;
+    load(dispatch.destroyDevice, "vkDestroyDevice");
+    load(dispatch.getDeviceQueue, "vkGetDeviceQueue");
+    load(dispatch.getDeviceQueue2, "vkGetDeviceQueue2");
+    load(dispatch.createFence, "vkCreateFence");
+    load(dispatch.destroyFence, "vkDestroyFence");
+    load(dispatch.resetFences, "vkResetFences");
+    load(dispatch.getFenceStatus, "vkGetFenceStatus");
+    load(dispatch.waitForFences, "vkWaitForFences");
+    load(dispatch.waitSemaphores, "vkWaitSemaphores", "vkWaitSemaphoresKHR");
+    load(dispatch.queueSubmit, "vkQueueSubmit");
+    load(dispatch.queueSubmit2, "vkQueueSubmit2", "vkQueueSubmit2KHR");
+    load(dispatch.createSwapchain, "vkCreateSwapchainKHR");
+    load(dispatch.destroySwapchain, "vkDestroySwapchainKHR");
+    load(dispatch.acquireNextImage, "vkAcquireNextImageKHR");
+    load(dispatch.acquireNextImage2, "vkAcquireNextImage2KHR");
+    load(dispatch.queuePresent, "vkQueuePresentKHR");
+    load(dispatch.waitForPresent, "vkWaitForPresentKHR");
+    return dispatch;
+}
+
+} // namespace TeskVulkanLayer

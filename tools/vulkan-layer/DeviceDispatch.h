@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vulkan/vulkan_core.h>
+
+namespace TeskVulkanLayer {
+
+// The next layer's (or the driver's) device-level entry points that this
+// layer calls. An entry point the device does not offer stays null.
+struct DeviceDispatch {
+    PFN_vkGetDeviceProcAddr getDeviceProcAddr = nullptr;
+    PFN_vkDestroyDevice destroyDevice = nullptr;
+    PFN_vkGetDeviceQueue getDeviceQueue = nullptr;
+    PFN_vkGetDeviceQueue2 getDeviceQueue2 = nullptr;
+    PFN_vkCreateFence createFence = nullptr;
+    PFN_vkDestroyFence destroyFence = nullptr;
+    PFN_vkResetFences resetFences = nullptr;
+    PFN_vkGetFenceStatus getFenceStatus = nullptr;
+    PFN_vkWaitForFences waitForFences = nullptr;
+    PFN_vkWaitSemaphores waitSemaphores = nullptr;
+    PFN_vkQueueSubmit queueSubmit = nullptr;
+    PFN_vkQueueSubmit2 queueSubmit2 = nullptr;
+    PFN_vkCreateSwapchainKHR createSwapchain = nullptr;
+    PFN_vkDestroySwapchainKHR destroySwapchain = nullptr;
+    PFN_vkAcquireNextImageKHR acquireNextImage = nullptr;
+    PFN_vkAcquireNextImage2KHR acquireNextImage2 = nullptr;
+    PFN_vkQueuePresentKHR queuePresent = nullptr;
+    // Null unless the driver itself offers present wait.
+    PFN_vkWaitForPresentKHR waitForPresent = nullptr;
+
+    static DeviceDispatch load(VkDevice device, PFN_vkGetDeviceProcAddr next);
+};
+
+} // namespace TeskVulkanLayer

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "tools/vulkan-layer/DeviceDispatch.h"
+#include "tools/vulkan-layer/EmulatedExtensions.h"
+#include "tools/vulkan-layer/FencePool.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace TeskVulkanLayer {
+
+class InstanceState;
+class PresentTracker;
+
+// What the layer keeps per VkDevice: the next layer's entry points, which
+// present extensions it provides, and the present ids of its swapchains.
+class DeviceState {
+public:
+    DeviceState(std::shared_ptr<InstanceState> instance, VkDevice device,
+                const DeviceDispatch& next, EmulatedExtensions emulated, bool presentWaitEnabled);
+    ~DeviceState();
+    DeviceState(const DeviceState&) = delete;
+    DeviceState& operator=(const DeviceState&) = delete;
+
+    VkDevice handle() const { return device_; }
+    const DeviceDispatch& next() const { return next_; }
+    InstanceState& instance() { return *instance_; }
+    const EmulatedExtensions& emulated() const { return emulated_; }
+    FencePool& fences() { return fences_; }
+    // Whether the device hands out vkWaitForPresentKHR.
+    bool offersPresentWait() const;
+    // Whether this layer answers present waits (and so follows present ids).
+    bool tracksPresents() const { return emulated_.presentWait; }
+
+    // The tracker of a swapchain, made on first use.
+    std::shared_ptr<PresentTracker> tracker(VkSwapchainKHR swapchain);
+    // A swapchain was made (null when its creation failed) with `oldSwapchain`.
+    void swapchainCreated(VkSwapchainKHR swapchain, VkSwapchainKHR oldSwapchain);
+    void swapchainDestroyed(VkSwapchainKHR swapchain);
+
+    // A call answered VK_ERROR_DEVICE_LOST: present waits answer it from now on.
+    void markLost();
+    bool lost() const { return lost_; }
+
+    // Before vkDestroyDevice: wakes every waiter and destroys the layer's fences.
+    void shutdown();
+
+private:
+    std::shared_ptr<InstanceState> instance_;
+    VkDevice device_;
+    DeviceDispatch next_;
+    EmulatedExtensions emulated_;
+    bool presentWaitEnabled_;
+    FencePool fences_;
+    std::atomic<bool> lost_{false};
+    std::mutex mutex_;
+    // Destroyed swapchains stay until their handle comes back, so that a
+    // late wait on one answers VK_ERROR_OUT_OF_DATE_KHR.
+    std::unordered_map<VkSwapchainKHR, std::shared_ptr<PresentTracker>> trackers_;
+};
+
+} // namespace TeskVulkanLayer

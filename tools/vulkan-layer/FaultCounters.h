@@ -1,0 +1,26 @@
+#pragma once
+
+#include "tools/vulkan-layer/FaultRule.h"
+
+#include <array>
+#include <atomic>
+#include <optional>
+#include <vector>
+
+namespace TeskVulkanLayer {
+
+// Counts the calls of each entry point (for one instance) and says which
+// result, if any, a call is to answer. Thread-safe.
+class FaultCounters {
+public:
+    explicit FaultCounters(std::vector<FaultRule> rules);
+
+    // Counts one call; the result of the first rule that matches it.
+    std::optional<VkResult> count(FaultEntryPoint entryPoint);
+
+private:
+    std::vector<FaultRule> rules_;
+    std::array<std::atomic<uint64_t>, faultEntryPointCount> calls_{};
+};
+
+} // namespace TeskVulkanLayer

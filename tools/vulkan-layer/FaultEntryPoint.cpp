@@ -1,0 +1,46 @@
+#include "tools/vulkan-layer/FaultEntryPoint.h"
+
+#include <array>
+#include <utility>
+
+namespace TeskVulkanLayer {
+namespace {
+
+using NamedEntryPoint = std::pair<std::string_view, FaultEntryPoint>;
+
+// Canonical names first, in enum order, then the aliases.
+constexpr std::array<NamedEntryPoint, faultEntryPointCount + 2> names{{
+    {"vkCreateDevice", FaultEntryPoint::CreateDevice},
+    {"vkAcquireNextImageKHR", FaultEntryPoint::AcquireNextImage},
+    {"vkAcquireNextImage2KHR", FaultEntryPoint::AcquireNextImage2},
+    {"vkQueuePresentKHR", FaultEntryPoint::QueuePresent},
+    {"vkQueueSubmit", FaultEntryPoint::QueueSubmit},
+    {"vkQueueSubmit2", FaultEntryPoint::QueueSubmit2},
+    {"vkWaitForFences", FaultEntryPoint::WaitForFences},
+    {"vkWaitSemaphores", FaultEntryPoint::WaitSemaphores},
+    {"vkWaitForPresentKHR", FaultEntryPoint::WaitForPresent},
+    {"vkGetPhysicalDeviceSurfaceSupportKHR", FaultEntryPoint::SurfaceSupport},
+    {"vkGetPhysicalDeviceSurfaceCapabilitiesKHR", FaultEntryPoint::SurfaceCapabilities},
+    {"vkGetPhysicalDeviceSurfaceCapabilities2KHR", FaultEntryPoint::SurfaceCapabilities2},
+    {"vkGetPhysicalDeviceSurfaceFormatsKHR", FaultEntryPoint::SurfaceFormats},
+    {"vkGetPhysicalDeviceSurfaceFormats2KHR", FaultEntryPoint::SurfaceFormats2},
+    {"vkGetPhysicalDeviceSurfacePresentModesKHR", FaultEntryPoint::SurfacePresentModes},
+    {"vkQueueSubmit2KHR", FaultEntryPoint::QueueSubmit2},
+    {"vkWaitSemaphoresKHR", FaultEntryPoint::WaitSemaphores},
+}};
+
+} // namespace
+
+std::optional<FaultEntryPoint> faultEntryPointFromName(std::string_view name) {
+    for (const auto& [entryName, entryPoint] : names) {
+        if (entryName == name)
+            return entryPoint;
+    }
+    return std::nullopt;
+}
+
+std::string_view faultEntryPointName(FaultEntryPoint entryPoint) {
+    return names[static_cast<std::size_t>(entryPoint)].first;
+}
+
+} // namespace TeskVulkanLayer

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace TeskVulkanLayer {
+
+// The calls a fault can be injected into. Each has its own call counter per
+// instance; an alias (vkQueueSubmit2KHR, vkWaitSemaphoresKHR) shares the
+// counter of the core name.
+enum class FaultEntryPoint {
+    CreateDevice,
+    AcquireNextImage,
+    AcquireNextImage2,
+    QueuePresent,
+    QueueSubmit,
+    QueueSubmit2,
+    WaitForFences,
+    WaitSemaphores,
+    WaitForPresent,
+    SurfaceSupport,
+    SurfaceCapabilities,
+    SurfaceCapabilities2,
+    SurfaceFormats,
+    SurfaceFormats2,
+    SurfacePresentModes,
+};
+
+inline constexpr std::size_t faultEntryPointCount =
+    static_cast<std::size_t>(FaultEntryPoint::SurfacePresentModes) + 1;
+
+std::optional<FaultEntryPoint> faultEntryPointFromName(std::string_view name);
+std::string_view faultEntryPointName(FaultEntryPoint entryPoint);
+
+} // namespace TeskVulkanLayer

@@ -1,0 +1,107 @@
+#include "tools/vulkan-layer/InterceptSupport.h"
+#include "tools/vulkan-layer/LayerEntryPoints.h"
+#include "tools/vulkan-layer/PNextChain.h"
+
+#include <vulkan/vk_layer.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+namespace TeskVulkanLayer {
+namespace {
+
+// The loader's link to the next layer in the instance create-info chain.
+VkLayerInstanceCreateInfo* findLayerLink(const VkInstanceCreateInfo& info) {
+    for (auto* node = static_cast<const VkBaseInStructure*>(info.pNext); node; node = node->pNext) {
+        auto* link =
+            reinterpret_cast<VkLayerInstanceCreateInfo*>(const_cast<VkBaseInStructure*>(node));
+        if (node->sType == VK_STRUCTURE_TYPE_LOADER_INSTANCE_CREATE_INFO &&
+            link->function == VK_LAYER_LINK_INFO)
+            return link;
+    }
+    return nullptr;
+}
+
+// Read anew for every instance, so that one process can try several settings.
+bool readFaultConfig(FaultConfig& config) {
+    const char* text = std::getenv("TESK_VULKAN_FAULTS");
+    try {
+        config = FaultConfig::parse(text ? text : "");
+        return true;
+    } catch (const FaultConfigError& error) {
+        std::fprintf(stderr, "%s: %s\n", TESK_VULKAN_LAYER_NAME, error.what());
+        return false;
+    }
+}
+
+void rememberPhysicalDevices(const std::shared_ptr<InstanceState>& instance,
+                             std::span<const VkPhysicalDevice> devices) {
+    for (VkPhysicalDevice device : devices)
+        LayerRegistry::get().physicalDevices.add(device, instance);
+}
+
+} // namespace
+
+VKAPI_ATTR VkResult VKAPI_CALL CreateInstance(const VkInstanceCreateInfo* info,
+                                              const VkAllocationCallbacks* allocator,
+                                              VkInstance* instance) {
+    return guarded([&] {
+        FaultConfig config;
+        if (!readFaultConfig(config))
+            return VK_ERROR_INITIALIZATION_FAILED;
+        VkLayerInstanceCreateInfo* link = findLayerLink(*info);
+        if (!link)
+            return VK_ERROR_INITIALIZATION_FAILED;
+        const PFN_vkGetInstanceProcAddr next = link->u.pLayerInfo->pfnNextGetInstanceProcAddr;
+        link->u.pLayerInfo = link->u.pLayerInfo->pNext;
+        const auto createInstance =
+            reinterpret_cast<PFN_vkCreateInstance>(next(VK_NULL_HANDLE, "vkCreateInstance"));
+        const VkResult result = createInstance(info, allocator, instance);
+        if (result == VK_SUCCESS)
+            LayerRegistry::get().instances.add(
+                *instance, std::make_shared<InstanceState>(
+                               *instance, InstanceDispatch::load(*instance, next), config));
+        return result;
+    });
+}
+
+VKAPI_ATTR void VKAPI_CALL DestroyInstance(VkInstance instance,
+                                           const VkAllocationCallbacks* allocator) {
+    Tesk::guardCApi([&] {
+        auto& registry = LayerRegistry::get();
+        const auto state = registry.instances.take(instance);
+        if (!state)
+            return;
+        registry.physicalDevices.eraseState(state);
+        state->next().destroyInstance(instance, allocator);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL EnumeratePhysicalDevices(VkInstance instance, uint32_t* count,
+                                                        VkPhysicalDevice* devices) {
+    return guarded([&] {
+        const auto state = LayerRegistry::get().instances.require(instance);
+        const VkResult result = state->next().enumeratePhysicalDevices(instance, count, devices);
+        if (devices && result >= 0)
+            rememberPhysicalDevices(state, std::span(devices, *count));
+        return result;
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL EnumeratePhysicalDeviceGroups(
+    VkInstance instance, uint32_t* count, VkPhysicalDeviceGroupProperties* groups) {
+    return guarded([&] {
+        const auto state = LayerRegistry::get().instances.require(instance);
+        const VkResult result =
+            state->next().enumeratePhysicalDeviceGroups(instance, count, groups);
+        if (groups && result >= 0) {
+            for (const auto& group : std::span(groups, *count))
+                rememberPhysicalDevices(
+                    state, std::span(group.physicalDevices, group.physicalDeviceCount));
+        }
+        return result;
+    });
+}
+
+} // namespace TeskVulkanLayer

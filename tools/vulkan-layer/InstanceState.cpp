@@ -1,0 +1,56 @@
+#include "tools/vulkan-layer/InstanceState.h"
+
+#include "tools/vulkan-layer/ArrayOutput.h"
+
+#include <algorithm>
+
+namespace TeskVulkanLayer {
+
+InstanceState::InstanceState(VkInstance instance, const InstanceDispatch& next,
+                             const FaultConfig& config)
+    : instance_(instance)
+    , next_(next)
+    , faults_(config.rules)
+    , hiddenFeatures_(config.hiddenFeatures)
+    , hiddenExtensions_(config.hiddenExtensions)
+    , deviceUuid_(config.deviceUuid) {}
+
+bool InstanceState::hidesExtension(std::string_view name) const {
+    return hiddenExtensions_.contains(name);
+}
+
+VkResult InstanceState::extensionsBelow(VkPhysicalDevice device,
+                                        std::vector<VkExtensionProperties>& out) const {
+    return readArray(
+        [&](uint32_t* count, VkExtensionProperties* items) {
+            return next_.enumerateDeviceExtensionProperties(device, nullptr, count, items);
+        },
+        out);
+}
+
+EmulatedExtensions InstanceState::emulatedExtensions(VkPhysicalDevice device) {
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = emulated_.find(device); it != emulated_.end())
+            return it->second;
+    }
+    std::vector<VkExtensionProperties> below;
+    if (extensionsBelow(device, below) != VK_SUCCESS)
+        return {};
+    const auto emulated = EmulatedExtensions::missingFrom(below);
+    std::lock_guard lock(mutex_);
+    emulated_[device] = emulated;
+    return emulated;
+}
+
+std::optional<VkResult> InstanceState::refusal(const VkDeviceCreateInfo& info) const {
+    const auto names = std::span(info.ppEnabledExtensionNames, info.enabledExtensionCount);
+    if (std::any_of(names.begin(), names.end(),
+                    [this](const char* name) { return hidesExtension(name); }))
+        return VK_ERROR_EXTENSION_NOT_PRESENT;
+    if (!hiddenFeatures_.requested(&info).empty())
+        return VK_ERROR_FEATURE_NOT_PRESENT;
+    return std::nullopt;
+}
+
+} // namespace TeskVulkanLayer

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "tools/vulkan-layer/EmulatedExtensions.h"
+#include "tools/vulkan-layer/FaultConfig.h"
+#include "tools/vulkan-layer/FaultCounters.h"
+#include "tools/vulkan-layer/HiddenFeatures.h"
+#include "tools/vulkan-layer/InstanceDispatch.h"
+
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace TeskVulkanLayer {
+
+// What the layer keeps per VkInstance: the next layer's entry points, the
+// faults read from TESK_VULKAN_FAULTS when the instance was created, and
+// what it learnt about the physical devices.
+class InstanceState {
+public:
+    InstanceState(VkInstance instance, const InstanceDispatch& next, const FaultConfig& config);
+
+    VkInstance handle() const { return instance_; }
+    const InstanceDispatch& next() const { return next_; }
+    FaultCounters& faults() { return faults_; }
+    const HiddenFeatures& hiddenFeatures() const { return hiddenFeatures_; }
+    bool hidesExtension(std::string_view name) const;
+    const std::optional<std::array<uint8_t, 16>>& deviceUuid() const { return deviceUuid_; }
+
+    // The device extensions below this layer.
+    VkResult extensionsBelow(VkPhysicalDevice device,
+                             std::vector<VkExtensionProperties>& out) const;
+    // What this layer adds for the device (asked below once, then cached).
+    EmulatedExtensions emulatedExtensions(VkPhysicalDevice device);
+    // VK_ERROR_EXTENSION_NOT_PRESENT or VK_ERROR_FEATURE_NOT_PRESENT when a
+    // device would enable something hidden; empty otherwise.
+    std::optional<VkResult> refusal(const VkDeviceCreateInfo& info) const;
+
+private:
+    VkInstance instance_;
+    InstanceDispatch next_;
+    FaultCounters faults_;
+    HiddenFeatures hiddenFeatures_;
+    std::set<std::string, std::less<>> hiddenExtensions_;
+    std::optional<std::array<uint8_t, 16>> deviceUuid_;
+    std::mutex mutex_;
+    std::unordered_map<VkPhysicalDevice, EmulatedExtensions> emulated_;
+};
+
+} // namespace TeskVulkanLayer

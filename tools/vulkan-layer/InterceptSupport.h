@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/CApiGuard.h"
+#include "tools/vulkan-layer/FaultEntryPoint.h"
+#include "tools/vulkan-layer/InjectedResult.h"
+#include "tools/vulkan-layer/LayerRegistry.h"
+
+namespace TeskVulkanLayer {
+
+// Runs the body of an intercepted call; an exception (an unknown handle, a
+// failed allocation) answers VK_ERROR_INITIALIZATION_FAILED.
+template <class Body>
+VkResult guarded(Body&& body) {
+    return Tesk::guardCApi(VK_ERROR_INITIALIZATION_FAILED, std::forward<Body>(body));
+}
+
+// One call of a physical-device entry point with its injected fault, if any.
+// `callDown` takes the instance state.
+template <class CallDown, class Skipped>
+VkResult physicalDeviceCall(VkPhysicalDevice physicalDevice, FaultEntryPoint entryPoint,
+                            CallDown callDown, Skipped skipped) {
+    return guarded([&] {
+        const auto instance = LayerRegistry::get().physicalDevices.require(physicalDevice);
+        return callWithInjected(
+            instance->faults().count(entryPoint), [&] { return callDown(*instance); }, skipped);
+    });
+}
+
+// The same for a device-level entry point (`callDown` takes the device
+// state). A lost device is remembered for the present waits.
+template <class CallDown>
+VkResult deviceStateCall(const std::shared_ptr<DeviceState>& device, FaultEntryPoint entryPoint,
+                         CallDown callDown) {
+    const VkResult result = callWithInjected(
+        device->instance().faults().count(entryPoint), [&] { return callDown(*device); }, [] {});
+    if (result == VK_ERROR_DEVICE_LOST)
+        device->markLost();
+    return result;
+}
+
+template <class CallDown>
+VkResult deviceCall(VkDevice device, FaultEntryPoint entryPoint, CallDown callDown) {
+    return guarded([&] {
+        return deviceStateCall(LayerRegistry::get().devices.require(device), entryPoint, callDown);
+    });
+}
+
+template <class CallDown>
+VkResult queueCall(VkQueue queue, FaultEntryPoint entryPoint, CallDown callDown) {
+    return guarded([&] {
+        return deviceStateCall(LayerRegistry::get().queues.require(queue), entryPoint, callDown);
+    });
+}
+
+} // namespace TeskVulkanLayer

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "tools/vulkan-layer/DeviceState.h"
+#include "tools/vulkan-layer/HandleMap.h"
+#include "tools/vulkan-layer/InstanceState.h"
+
+namespace TeskVulkanLayer {
+
+// The layer's state for every handle it has seen, process-wide.
+struct LayerRegistry {
+    HandleMap<VkInstance, InstanceState> instances;
+    HandleMap<VkPhysicalDevice, InstanceState> physicalDevices;
+    HandleMap<VkDevice, DeviceState> devices;
+    HandleMap<VkQueue, DeviceState> queues;
+
+    static LayerRegistry& get();
+};
+
+} // namespace TeskVulkanLayer

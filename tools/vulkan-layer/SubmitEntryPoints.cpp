@@ -1,0 +1,35 @@
+#include "tools/vulkan-layer/InterceptSupport.h"
+#include "tools/vulkan-layer/LayerEntryPoints.h"
+
+// Submissions and CPU waits only count calls and inject faults.
+namespace TeskVulkanLayer {
+
+VKAPI_ATTR VkResult VKAPI_CALL QueueSubmit(VkQueue queue, uint32_t count,
+                                           const VkSubmitInfo* submits, VkFence fence) {
+    return queueCall(queue, FaultEntryPoint::QueueSubmit, [&](DeviceState& device) {
+        return device.next().queueSubmit(queue, count, submits, fence);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL QueueSubmit2(VkQueue queue, uint32_t count,
+                                            const VkSubmitInfo2* submits, VkFence fence) {
+    return queueCall(queue, FaultEntryPoint::QueueSubmit2, [&](DeviceState& device) {
+        return device.next().queueSubmit2(queue, count, submits, fence);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL WaitForFences(VkDevice device, uint32_t count, const VkFence* fences,
+                                             VkBool32 waitAll, uint64_t timeout) {
+    return deviceCall(device, FaultEntryPoint::WaitForFences, [&](DeviceState& state) {
+        return state.next().waitForFences(device, count, fences, waitAll, timeout);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL WaitSemaphores(VkDevice device, const VkSemaphoreWaitInfo* info,
+                                              uint64_t timeout) {
+    return deviceCall(device, FaultEntryPoint::WaitSemaphores, [&](DeviceState& state) {
+        return state.next().waitSemaphores(device, info, timeout);
+    });
+}
+
+} // namespace TeskVulkanLayer

@@ -1,0 +1,122 @@
+#include "tools/vulkan-layer/InterceptSupport.h"
+#include "tools/vulkan-layer/LayerEntryPoints.h"
+#include "tools/vulkan-layer/PNextChain.h"
+#include "tools/vulkan-layer/PresentTracker.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace TeskVulkanLayer {
+namespace {
+
+// Marks what the driver left unset in the per-swapchain results.
+constexpr VkResult unsetResult = VK_RESULT_MAX_ENUM;
+
+// The present id of each swapchain of a present; 0 where there is none.
+std::vector<uint64_t> presentIds(const VkPresentInfoKHR& info) {
+    std::vector<uint64_t> ids(info.swapchainCount, 0);
+    const auto* presentId =
+        findInChain<VkPresentIdKHR>(info.pNext, VK_STRUCTURE_TYPE_PRESENT_ID_KHR);
+    if (presentId && presentId->pPresentIds)
+        std::copy_n(presentId->pPresentIds,
+                    std::min(presentId->swapchainCount, info.swapchainCount), ids.begin());
+    return ids;
+}
+
+// The present goes down in every case (the image and its semaphore are
+// consumed as usual); an injected result replaces what the driver answered.
+VkResult presentBelow(DeviceState& device, VkQueue queue, const VkPresentInfoKHR& info,
+                      std::optional<VkResult> injected, std::vector<VkResult>& results) {
+    results.assign(info.swapchainCount, unsetResult);
+    VkPresentInfoKHR down = info;
+    down.pResults = results.data();
+    VkResult result;
+    {
+        std::vector<VkStructureType> unknownBelow;
+        if (device.emulated().presentId)
+            unknownBelow.push_back(VK_STRUCTURE_TYPE_PRESENT_ID_KHR);
+        const PNextChainDetach detached(&down.pNext, unknownBelow);
+        result = device.next().queuePresent(queue, &down);
+    }
+    for (VkResult& each : results) {
+        if (each == unsetResult)
+            each = result;
+        if (injected)
+            each = mergeInjected(each, *injected);
+    }
+    return injected ? mergeInjected(result, *injected) : result;
+}
+
+} // namespace
+
+VKAPI_ATTR VkResult VKAPI_CALL CreateSwapchainKHR(VkDevice device,
+                                                  const VkSwapchainCreateInfoKHR* info,
+                                                  const VkAllocationCallbacks* allocator,
+                                                  VkSwapchainKHR* swapchain) {
+    return guarded([&] {
+        const auto state = LayerRegistry::get().devices.require(device);
+        const VkResult result = state->next().createSwapchain(device, info, allocator, swapchain);
+        // The old swapchain is retired even when the new one failed.
+        if (state->tracksPresents())
+            state->swapchainCreated(result == VK_SUCCESS ? *swapchain : VK_NULL_HANDLE,
+                                    info->oldSwapchain);
+        return result;
+    });
+}
+
+VKAPI_ATTR void VKAPI_CALL DestroySwapchainKHR(VkDevice device, VkSwapchainKHR swapchain,
+                                               const VkAllocationCallbacks* allocator) {
+    Tesk::guardCApi([&] {
+        const auto state = LayerRegistry::get().devices.require(device);
+        if (state->tracksPresents())
+            state->swapchainDestroyed(swapchain);
+        state->next().destroySwapchain(device, swapchain, allocator);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL AcquireNextImageKHR(VkDevice device, VkSwapchainKHR swapchain,
+                                                   uint64_t timeout, VkSemaphore semaphore,
+                                                   VkFence fence, uint32_t* imageIndex) {
+    return deviceCall(device, FaultEntryPoint::AcquireNextImage, [&](DeviceState& state) {
+        return state.next().acquireNextImage(device, swapchain, timeout, semaphore, fence,
+                                             imageIndex);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL AcquireNextImage2KHR(VkDevice device,
+                                                    const VkAcquireNextImageInfoKHR* info,
+                                                    uint32_t* imageIndex) {
+    return deviceCall(device, FaultEntryPoint::AcquireNextImage2, [&](DeviceState& state) {
+        return state.next().acquireNextImage2(device, info, imageIndex);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL QueuePresentKHR(VkQueue queue, const VkPresentInfoKHR* info) {
+    return guarded([&] {
+        const auto state = LayerRegistry::get().queues.require(queue);
+        const auto injected = state->instance().faults().count(FaultEntryPoint::QueuePresent);
+        const auto ids = presentIds(*info);
+        std::vector<VkResult> results;
+        const VkResult result = presentBelow(*state, queue, *info, injected, results);
+        for (uint32_t i = 0; i < info->swapchainCount; ++i) {
+            if (info->pResults)
+                info->pResults[i] = results[i];
+            if (state->tracksPresents() && ids[i] != 0)
+                state->tracker(info->pSwapchains[i])->presented(queue, ids[i], results[i]);
+        }
+        if (result == VK_ERROR_DEVICE_LOST)
+            state->markLost();
+        return result;
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL WaitForPresentKHR(VkDevice device, VkSwapchainKHR swapchain,
+                                                 uint64_t presentId, uint64_t timeout) {
+    return deviceCall(device, FaultEntryPoint::WaitForPresent, [&](DeviceState& state) {
+        if (state.tracksPresents())
+            return state.tracker(swapchain)->wait(presentId, timeout);
+        return state.next().waitForPresent(device, swapchain, presentId, timeout);
+    });
+}
+
+} // namespace TeskVulkanLayer

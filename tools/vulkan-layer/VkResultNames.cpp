@@ -1,0 +1,76 @@
+#include "tools/vulkan-layer/VkResultNames.h"
+
+#include <array>
+#include <utility>
+
+namespace TeskVulkanLayer {
+namespace {
+
+#define TESK_NAMED_RESULT(value)                                                                   \
+    std::pair<std::string_view, VkResult> {                                                        \
+#value, value                                                                              \
+    }
+
+constexpr std::array results{
+    TESK_NAMED_RESULT(VK_SUCCESS),
+    TESK_NAMED_RESULT(VK_NOT_READY),
+    TESK_NAMED_RESULT(VK_TIMEOUT),
+    TESK_NAMED_RESULT(VK_EVENT_SET),
+    TESK_NAMED_RESULT(VK_EVENT_RESET),
+    TESK_NAMED_RESULT(VK_INCOMPLETE),
+    TESK_NAMED_RESULT(VK_ERROR_OUT_OF_HOST_MEMORY),
+    TESK_NAMED_RESULT(VK_ERROR_OUT_OF_DEVICE_MEMORY),
+    TESK_NAMED_RESULT(VK_ERROR_INITIALIZATION_FAILED),
+    TESK_NAMED_RESULT(VK_ERROR_DEVICE_LOST),
+    TESK_NAMED_RESULT(VK_ERROR_MEMORY_MAP_FAILED),
+    TESK_NAMED_RESULT(VK_ERROR_LAYER_NOT_PRESENT),
+    TESK_NAMED_RESULT(VK_ERROR_EXTENSION_NOT_PRESENT),
+    TESK_NAMED_RESULT(VK_ERROR_FEATURE_NOT_PRESENT),
+    TESK_NAMED_RESULT(VK_ERROR_INCOMPATIBLE_DRIVER),
+    TESK_NAMED_RESULT(VK_ERROR_TOO_MANY_OBJECTS),
+    TESK_NAMED_RESULT(VK_ERROR_FORMAT_NOT_SUPPORTED),
+    TESK_NAMED_RESULT(VK_ERROR_FRAGMENTED_POOL),
+    TESK_NAMED_RESULT(VK_ERROR_UNKNOWN),
+    TESK_NAMED_RESULT(VK_ERROR_OUT_OF_POOL_MEMORY),
+    TESK_NAMED_RESULT(VK_ERROR_INVALID_EXTERNAL_HANDLE),
+    TESK_NAMED_RESULT(VK_ERROR_FRAGMENTATION),
+    TESK_NAMED_RESULT(VK_ERROR_INVALID_OPAQUE_CAPTURE_ADDRESS),
+    TESK_NAMED_RESULT(VK_PIPELINE_COMPILE_REQUIRED),
+    TESK_NAMED_RESULT(VK_ERROR_SURFACE_LOST_KHR),
+    TESK_NAMED_RESULT(VK_ERROR_NATIVE_WINDOW_IN_USE_KHR),
+    TESK_NAMED_RESULT(VK_SUBOPTIMAL_KHR),
+    TESK_NAMED_RESULT(VK_ERROR_OUT_OF_DATE_KHR),
+    TESK_NAMED_RESULT(VK_ERROR_INCOMPATIBLE_DISPLAY_KHR),
+    TESK_NAMED_RESULT(VK_ERROR_VALIDATION_FAILED_EXT),
+    TESK_NAMED_RESULT(VK_ERROR_INVALID_SHADER_NV),
+    TESK_NAMED_RESULT(VK_ERROR_INVALID_DRM_FORMAT_MODIFIER_PLANE_LAYOUT_EXT),
+    TESK_NAMED_RESULT(VK_ERROR_NOT_PERMITTED_KHR),
+    TESK_NAMED_RESULT(VK_ERROR_FULL_SCREEN_EXCLUSIVE_MODE_LOST_EXT),
+    TESK_NAMED_RESULT(VK_THREAD_IDLE_KHR),
+    TESK_NAMED_RESULT(VK_THREAD_DONE_KHR),
+    TESK_NAMED_RESULT(VK_OPERATION_DEFERRED_KHR),
+    TESK_NAMED_RESULT(VK_OPERATION_NOT_DEFERRED_KHR),
+    TESK_NAMED_RESULT(VK_ERROR_COMPRESSION_EXHAUSTED_EXT),
+};
+
+#undef TESK_NAMED_RESULT
+
+} // namespace
+
+std::optional<VkResult> vkResultFromName(std::string_view name) {
+    for (const auto& [resultName, result] : results) {
+        if (resultName == name)
+            return result;
+    }
+    return std::nullopt;
+}
+
+std::string vkResultName(VkResult result) {
+    for (const auto& [resultName, value] : results) {
+        if (value == result)
+            return std::string(resultName);
+    }
+    return std::to_string(static_cast<int>(result));
+}
+
+} // namespace TeskVulkanLayer

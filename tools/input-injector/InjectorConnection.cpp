@@ -1,6 +1,7 @@
 #include "tools/input-injector/InjectorConnection.h"
 
 #include "input-method-unstable-v2-client-protocol.h"
+#include "tools/wayland-dispatch/WaylandDispatch.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
@@ -149,27 +150,10 @@ void InjectorConnection::flush() {
 
 bool InjectorConnection::dispatchUntil(const std::function<bool()>& done,
                                        std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        dispatchOnce(left);
-    }
-    return true;
-}
-
-void InjectorConnection::dispatchOnce(std::chrono::milliseconds timeout) {
-    while (wl_display_prepare_read(display_) != 0)
-        checkConnection(wl_display_dispatch_pending(display_));
-    wl_display_flush(display_);
-    pollfd descriptor = {.fd = wl_display_get_fd(display_), .events = POLLIN, .revents = 0};
-    if (poll(&descriptor, 1, static_cast<int>(timeout.count())) > 0)
-        checkConnection(wl_display_read_events(display_));
-    else
-        wl_display_cancel_read(display_);
-    checkConnection(wl_display_dispatch_pending(display_));
+    const bool reached = TeskTest::dispatchUntil(display_, done, timeout);
+    if (!reached && wl_display_get_error(display_) != 0)
+        checkConnection(-1);
+    return reached;
 }
 
 void InjectorConnection::checkConnection(int result) const {

@@ -50,7 +50,6 @@ private:
     void bindGlobal(uint32_t name, const std::string& interface, uint32_t version);
     void release();
     void requireGlobals() const;
-    void dispatchOnce(std::chrono::milliseconds timeout);
     void checkConnection(int result) const;
 
     wl_display* display_ = nullptr;

@@ -1,14 +1,13 @@
 #include "tests/support/wayland/TestToplevel.h"
 
+#include "tools/wayland-dispatch/WaylandDispatch.h"
 #include "xdg-shell-client-protocol.h"
 
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -143,23 +142,8 @@ int TestToplevel::attachSolidBuffer(uint32_t argb) {
     return width;
 }
 
-bool TestToplevel::dispatchOnce(int timeoutMs) {
-    while (wl_display_prepare_read(display_) != 0) {
-        if (wl_display_dispatch_pending(display_) < 0)
-            return false;
-    }
-    if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
-        wl_display_cancel_read(display_);
-        return false;
-    }
-    pollfd pfd{wl_display_get_fd(display_), POLLIN, 0};
-    if (poll(&pfd, 1, timeoutMs) <= 0) {
-        wl_display_cancel_read(display_);
-        return wl_display_get_error(display_) == 0;
-    }
-    if (wl_display_read_events(display_) < 0)
-        return false;
-    return wl_display_dispatch_pending(display_) >= 0;
+bool TestToplevel::dispatchUntil(const std::function<bool()>& done, int timeoutMs) {
+    return TeskTest::dispatchUntil(display_, done, std::chrono::milliseconds(timeoutMs));
 }
 
 void TestToplevel::roundtrip() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -39,13 +40,9 @@ public:
     // and the buffer has that size. Vulkan clients may map with it first
     // to learn their size, then present over it.
     void fillWithShm(uint32_t argb);
-    // Dispatches events until the predicate holds; false on timeout or a
-    // broken connection.
-    template <class Predicate>
-    bool dispatchUntil(Predicate done, int timeoutMs = 5000);
-    // Waits up to timeoutMs for events and dispatches them; false only when
-    // the connection broke.
-    bool dispatchOnce(int timeoutMs);
+    // Dispatches events until done() holds; false on timeout or a broken
+    // connection.
+    bool dispatchUntil(const std::function<bool()>& done, int timeoutMs = 5000);
     void roundtrip();
 
 private:
@@ -74,15 +71,5 @@ private:
     bool configured_ = false;
     std::set<wl_buffer*> liveBuffers_;
 };
-
-template <class Predicate>
-bool TestToplevel::dispatchUntil(Predicate done, int timeoutMs) {
-    // Coarse deadline in poll slices; enough for test waits.
-    for (int waited = 0; !done(); waited += 10) {
-        if (waited >= timeoutMs || !dispatchOnce(10))
-            return done();
-    }
-    return true;
-}
 
 } // namespace TeskTest

@@ -22,6 +22,7 @@ namespace {
 constexpr uint32_t pointerManagerVersion = 2;
 // Names of outputs came with xdg-output version 2.
 constexpr uint32_t outputManagerVersion = 2;
+constexpr int flushTimeoutMs = 10000;
 
 template <class Proxy>
 Proxy* bind(wl_registry* registry, uint32_t name, const wl_interface& interface, uint32_t version) {
@@ -140,10 +141,13 @@ void InjectorConnection::roundtrip() {
 
 void InjectorConnection::flush() {
     // A full socket buffer is no failure: wait until the compositor reads.
+    // A compositor that stops reading altogether fails the call instead of
+    // hanging it.
     int result = 0;
     while ((result = wl_display_flush(display_)) < 0 && errno == EAGAIN) {
         pollfd descriptor = {.fd = wl_display_get_fd(display_), .events = POLLOUT, .revents = 0};
-        poll(&descriptor, 1, -1);
+        if (poll(&descriptor, 1, flushTimeoutMs) == 0)
+            throw std::runtime_error("the compositor stopped reading its connection");
     }
     checkConnection(result);
 }

@@ -1,5 +1,6 @@
 #include "tools/vulkan-layer/InterceptSupport.h"
 #include "tools/vulkan-layer/LayerEntryPoints.h"
+#include "tools/vulkan-layer/LayerLink.h"
 #include "tools/vulkan-layer/PNextChain.h"
 
 #include <vulkan/vk_layer.h>
@@ -13,18 +14,6 @@
 namespace TeskVulkanLayer {
 namespace {
 
-// The loader's link to the next layer in the device create-info chain.
-VkLayerDeviceCreateInfo* findLayerLink(const VkDeviceCreateInfo& info) {
-    for (auto* node = static_cast<const VkBaseInStructure*>(info.pNext); node; node = node->pNext) {
-        auto* link =
-            reinterpret_cast<VkLayerDeviceCreateInfo*>(const_cast<VkBaseInStructure*>(node));
-        if (node->sType == VK_STRUCTURE_TYPE_LOADER_DEVICE_CREATE_INFO &&
-            link->function == VK_LAYER_LINK_INFO)
-            return link;
-    }
-    return nullptr;
-}
-
 bool enables(std::span<const char* const> names, const char* extension) {
     return std::any_of(names.begin(), names.end(),
                        [extension](const char* name) { return std::strcmp(name, extension) == 0; });
@@ -37,7 +26,8 @@ VkResult createDeviceBelow(const std::shared_ptr<InstanceState>& instance,
                            const VkAllocationCallbacks* allocator, VkDevice* device) {
     if (const auto refused = instance->refusal(info))
         return *refused;
-    VkLayerDeviceCreateInfo* link = findLayerLink(info);
+    auto* link = findLayerLink<VkLayerDeviceCreateInfo>(
+        info.pNext, VK_STRUCTURE_TYPE_LOADER_DEVICE_CREATE_INFO);
     if (!link)
         return VK_ERROR_INITIALIZATION_FAILED;
     const PFN_vkGetInstanceProcAddr nextInstanceProcs =
@@ -67,11 +57,6 @@ VkResult createDeviceBelow(const std::shared_ptr<InstanceState>& instance,
                          instance, *device, DeviceDispatch::load(*device, nextDeviceProcs),
                          emulated, enables(requested, VK_KHR_PRESENT_WAIT_EXTENSION_NAME)));
     return result;
-}
-
-void rememberQueue(VkDevice device, VkQueue queue) {
-    auto& registry = LayerRegistry::get();
-    registry.queues.add(queue, registry.devices.require(device));
 }
 
 } // namespace
@@ -104,18 +89,21 @@ VKAPI_ATTR void VKAPI_CALL DestroyDevice(VkDevice device, const VkAllocationCall
 VKAPI_ATTR void VKAPI_CALL GetDeviceQueue(VkDevice device, uint32_t family, uint32_t index,
                                           VkQueue* queue) {
     Tesk::guardCApi([&] {
-        LayerRegistry::get().devices.require(device)->next().getDeviceQueue(device, family, index,
-                                                                            queue);
-        rememberQueue(device, *queue);
+        auto& registry = LayerRegistry::get();
+        const auto state = registry.devices.require(device);
+        state->next().getDeviceQueue(device, family, index, queue);
+        registry.queues.add(*queue, state);
     });
 }
 
 VKAPI_ATTR void VKAPI_CALL GetDeviceQueue2(VkDevice device, const VkDeviceQueueInfo2* info,
                                            VkQueue* queue) {
     Tesk::guardCApi([&] {
-        LayerRegistry::get().devices.require(device)->next().getDeviceQueue2(device, info, queue);
+        auto& registry = LayerRegistry::get();
+        const auto state = registry.devices.require(device);
+        state->next().getDeviceQueue2(device, info, queue);
         if (*queue)
-            rememberQueue(device, *queue);
+            registry.queues.add(*queue, state);
     });
 }
 

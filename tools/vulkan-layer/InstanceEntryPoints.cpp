@@ -1,6 +1,6 @@
 #include "tools/vulkan-layer/InterceptSupport.h"
 #include "tools/vulkan-layer/LayerEntryPoints.h"
-#include "tools/vulkan-layer/PNextChain.h"
+#include "tools/vulkan-layer/LayerLink.h"
 
 #include <vulkan/vk_layer.h>
 
@@ -10,18 +10,6 @@
 
 namespace TeskVulkanLayer {
 namespace {
-
-// The loader's link to the next layer in the instance create-info chain.
-VkLayerInstanceCreateInfo* findLayerLink(const VkInstanceCreateInfo& info) {
-    for (auto* node = static_cast<const VkBaseInStructure*>(info.pNext); node; node = node->pNext) {
-        auto* link =
-            reinterpret_cast<VkLayerInstanceCreateInfo*>(const_cast<VkBaseInStructure*>(node));
-        if (node->sType == VK_STRUCTURE_TYPE_LOADER_INSTANCE_CREATE_INFO &&
-            link->function == VK_LAYER_LINK_INFO)
-            return link;
-    }
-    return nullptr;
-}
 
 // Read anew for every instance, so that one process can try several settings.
 bool readFaultConfig(FaultConfig& config) {
@@ -50,7 +38,8 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateInstance(const VkInstanceCreateInfo* info,
         FaultConfig config;
         if (!readFaultConfig(config))
             return VK_ERROR_INITIALIZATION_FAILED;
-        VkLayerInstanceCreateInfo* link = findLayerLink(*info);
+        auto* link = findLayerLink<VkLayerInstanceCreateInfo>(
+            info->pNext, VK_STRUCTURE_TYPE_LOADER_INSTANCE_CREATE_INFO);
         if (!link)
             return VK_ERROR_INITIALIZATION_FAILED;
         const PFN_vkGetInstanceProcAddr next = link->u.pLayerInfo->pfnNextGetInstanceProcAddr;

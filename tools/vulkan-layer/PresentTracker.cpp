@@ -133,7 +133,9 @@ VkResult PresentTracker::collectSignalled() {
     return VK_SUCCESS;
 }
 
+// What has finished stays done; the fences of the rest go back to the pool.
 void PresentTracker::releasePending() {
+    collectSignalled();
     for (const Pending& present : pending_)
         device_.fences().release(present.fence);
     pending_.clear();
@@ -148,12 +150,9 @@ void PresentTracker::retire() {
 void PresentTracker::destroy() {
     std::lock_guard lock(mutex_);
     destroyed_ = true;
-    // What has finished stays done; a thread waiting on a fence gives the
-    // fences back itself.
-    if (!fenceWaiterActive_) {
-        collectSignalled();
+    // A thread waiting on a fence gives the fences back itself.
+    if (!fenceWaiterActive_)
         releasePending();
-    }
     changed_.notify_all();
 }
 

@@ -115,6 +115,9 @@ VKAPI_ATTR VkResult VKAPI_CALL WaitForPresentKHR(VkDevice device, VkSwapchainKHR
     return deviceCall(device, FaultEntryPoint::WaitForPresent, [&](DeviceState& state) {
         if (state.tracksPresents())
             return state.tracker(swapchain)->wait(presentId, timeout);
+        // Reached through the instance on a device that did not enable it.
+        if (!state.next().waitForPresent)
+            return VK_ERROR_EXTENSION_NOT_PRESENT;
         return state.next().waitForPresent(device, swapchain, presentId, timeout);
     });
 }

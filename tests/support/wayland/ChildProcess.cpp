@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <stdexcept>
 
@@ -56,10 +57,15 @@ int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd, int* 
     }
     if (pid == 0) {
         dup2(output[1], STDOUT_FILENO);
-        if (inputFd)
+        if (inputFd) {
             dup2(input[0], STDIN_FILENO);
+            setpgid(0, 0);
+        }
         execOrExit(argv);
     }
+    // Set on both sides so that no stop can come before the group exists.
+    if (inputFd)
+        setpgid(pid, pid);
     close(output[1]);
     readFd = output[0];
     if (inputFd) {
@@ -71,13 +77,19 @@ int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd, int* 
 
 bool readLine(int fd, std::string& line, int timeoutMs) {
     line.clear();
-    for (int waited = 0; waited <= timeoutMs;) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
         pollfd pfd{fd, POLLIN, 0};
-        const int ready = poll(&pfd, 1, 50);
-        if (ready == 0) {
-            waited += 50;
+        const int ready = poll(&pfd, 1, static_cast<int>(left.count()));
+        // Read only when poll said so: the descriptor blocks.
+        if (ready < 0 && errno == EINTR)
             continue;
-        }
+        if (ready <= 0)
+            return false;
         char c = 0;
         const ssize_t got = read(fd, &c, 1);
         if (got < 0 && errno == EINTR)
@@ -88,7 +100,6 @@ bool readLine(int fd, std::string& line, int timeoutMs) {
             return true;
         line.push_back(c);
     }
-    return false;
 }
 
 ProcessOutput runProgram(const std::vector<std::string>& argv) {
@@ -118,6 +129,8 @@ void stopChild(int pid, int graceMs) {
             return;
         usleep(10 * 1000);
     }
+    // The whole group: a supervisor killed this way cannot stop its own children.
+    kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
     waitForExit(pid);
 }

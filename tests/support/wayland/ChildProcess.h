@@ -18,14 +18,16 @@ ProcessOutput runProgram(const std::vector<std::string>& argv);
 // Starts a program with standard output on a pipe; returns its pid and
 // stores the pipe's read end in readFd. With inputFd, its standard input is
 // a pipe too, whose write end is stored there (the program sees the end of
-// its input when that is closed, or when this process dies). Throws
+// its input when that is closed, or when this process dies), and the program
+// leads a process group of its own. Throws
 // std::runtime_error.
 int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd, int* inputFd = nullptr);
 
 // Reads one line from fd within timeoutMs; false on timeout or end of file.
 bool readLine(int fd, std::string& line, int timeoutMs);
 
-// Stops a child: SIGTERM, then SIGKILL after graceMs, and reaps it.
+// Stops a child: SIGTERM, then SIGKILL (to its process group too) after
+// graceMs, and reaps it.
 void stopChild(int pid, int graceMs);
 
 } // namespace TeskTest

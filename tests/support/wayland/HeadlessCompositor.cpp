@@ -13,7 +13,7 @@ namespace TeskTest {
 namespace {
 
 constexpr int startTimeoutMs = 10000;
-constexpr int stopGraceMs = 5000;
+constexpr int stopGraceMs = 8000;
 
 std::vector<std::string> optionArguments(const CompositorOptions& options) {
     std::ostringstream size;

@@ -51,14 +51,21 @@ TestToplevel::TestToplevel(const std::string& title) {
     display_ = wl_display_connect(nullptr);
     if (!display_)
         throw std::runtime_error("cannot connect to the Wayland display");
+    try {
+        createWindow(title);
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+void TestToplevel::createWindow(const std::string& title) {
     registry_ = wl_display_get_registry(display_);
     static const wl_registry_listener registryListener{onRegistryGlobal, onRegistryGlobalRemove};
     wl_registry_add_listener(registry_, &registryListener, this);
     roundtrip();
-    if (!compositor_ || !shm_ || !wmBase_) {
-        release();
+    if (!compositor_ || !shm_ || !wmBase_)
         throw std::runtime_error("the compositor lacks wl_compositor, wl_shm or xdg_wm_base");
-    }
     surface_ = wl_compositor_create_surface(compositor_);
     xdgSurface_ = xdg_wm_base_get_xdg_surface(wmBase_, surface_);
     static const xdg_surface_listener surfaceListener{onSurfaceConfigure};
@@ -71,10 +78,8 @@ TestToplevel::TestToplevel(const std::string& title) {
     xdg_toplevel_add_listener(toplevel_, &toplevelListener, this);
     xdg_toplevel_set_title(toplevel_, title.c_str());
     wl_surface_commit(surface_);
-    if (!dispatchUntil([this] { return configured_; })) {
-        release();
+    if (!dispatchUntil([this] { return configured_; }))
         throw std::runtime_error("the toplevel was never configured");
-    }
 }
 
 TestToplevel::~TestToplevel() {
@@ -119,14 +124,14 @@ void TestToplevel::release() {
 void TestToplevel::fillWithShm(uint32_t argb) {
     // The first buffer maps the window; a tiling compositor then sends the
     // tile's size, and the window is drawn again at that size.
-    const int drawnWidth = attachSolidBuffer(argb);
-    const int drawnHeight = height_ > 0 ? height_ : fallbackHeight;
-    dispatchUntil([this] { return width_ > 0 && height_ > 0; }, 2000);
-    if (width_ > 0 && (width_ != drawnWidth || height_ != drawnHeight))
+    const auto [drawnWidth, drawnHeight] = attachSolidBuffer(argb);
+    if (!dispatchUntil([this] { return width_ > 0 && height_ > 0; }))
+        throw std::runtime_error("the compositor never gave the window a size");
+    if (width_ != drawnWidth || height_ != drawnHeight)
         attachSolidBuffer(argb);
 }
 
-int TestToplevel::attachSolidBuffer(uint32_t argb) {
+std::pair<int, int> TestToplevel::attachSolidBuffer(uint32_t argb) {
     const int width = width_ > 0 ? width_ : fallbackWidth;
     const int height = height_ > 0 ? height_ : fallbackHeight;
     wl_buffer* buffer = makeSolidBuffer(shm_, width, height, argb);
@@ -139,7 +144,7 @@ int TestToplevel::attachSolidBuffer(uint32_t argb) {
     wl_surface_damage(surface_, 0, 0, width, height);
     wl_surface_commit(surface_);
     roundtrip();
-    return width;
+    return {width, height};
 }
 
 bool TestToplevel::dispatchUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 struct wl_display;
 struct wl_registry;
@@ -46,8 +47,10 @@ public:
     void roundtrip();
 
 private:
+    void createWindow(const std::string& title);
     void release();
-    int attachSolidBuffer(uint32_t argb);
+    // Returns the size drawn.
+    std::pair<int, int> attachSolidBuffer(uint32_t argb);
     static void onRegistryGlobal(void*, wl_registry*, uint32_t, const char*, uint32_t);
     static void onRegistryGlobalRemove(void*, wl_registry*, uint32_t);
     static void onWmPing(void*, xdg_wm_base*, uint32_t);

@@ -8,6 +8,8 @@
 #include <wayland-client-protocol.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <chrono>
+
 namespace TeskTest {
 namespace {
 
@@ -22,9 +24,14 @@ class InjectCliTest : public ::testing::Test {
 protected:
     InputRecorder& recorder() { return session_.recorder(); }
 
-    // Runs tesk-inject to its end while the window takes its events.
+    // Runs tesk-inject to its end while the window takes its events. Its
+    // end wakes nothing on the window's connection, so it is looked at
+    // between short waits rather than after one long one.
     void run(InjectProcess& process) {
-        ASSERT_TRUE(recorder().waitFor([&] { return process.exited(); }));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!process.exited() && std::chrono::steady_clock::now() < deadline)
+            recorder().waitFor([] { return false; }, 20);
+        ASSERT_TRUE(process.exited()) << process.output();
         EXPECT_EQ(process.status(), 0) << process.output();
         EXPECT_EQ(process.output(), "");
         session_.window().roundtrip();

@@ -1,5 +1,6 @@
 #include "CaseName.h"
 #include "LayerDeviceFixture.h"
+#include "tests/support/vulkan/VulkanTestError.h"
 
 #include <gtest/gtest.h>
 
@@ -30,19 +31,22 @@ protected:
         LayerDeviceFixture::TearDown();
     }
 
-    // A device with a signalled fence and a timeline semaphore at 0.
+    // A device with a signalled fence and a timeline semaphore at 0. Throws
+    // when one cannot be made, which ends the test.
     void prepareDevice() {
-        ASSERT_EQ(createRendererDevice(&device_), VK_SUCCESS);
+        TeskTest::requireVkSuccess(createRendererDevice(&device_), "vkCreateDevice");
         auto fenceInfo = vkStructure<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
         fenceInfo.flags = VK_FENCE_CREATE_SIGNALED_BIT;
-        ASSERT_EQ(vkCreateFence(device_, &fenceInfo, nullptr, &fence_), VK_SUCCESS);
+        TeskTest::requireVkSuccess(vkCreateFence(device_, &fenceInfo, nullptr, &fence_),
+                                   "vkCreateFence");
         auto type =
             vkStructure<VkSemaphoreTypeCreateInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_TYPE_CREATE_INFO);
         type.semaphoreType = VK_SEMAPHORE_TYPE_TIMELINE;
         auto semaphoreInfo =
             vkStructure<VkSemaphoreCreateInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO);
         semaphoreInfo.pNext = &type;
-        ASSERT_EQ(vkCreateSemaphore(device_, &semaphoreInfo, nullptr, &timeline_), VK_SUCCESS);
+        TeskTest::requireVkSuccess(vkCreateSemaphore(device_, &semaphoreInfo, nullptr, &timeline_),
+                                   "vkCreateSemaphore");
     }
 
     VkResult callOnce(Call call) {
@@ -140,7 +144,7 @@ TEST_F(VulkanLayerInjectionTest, AnInjectedErrorReplacesTheCall) {
     EXPECT_EQ(vkQueueSubmit(queueOf(device_), 0, nullptr, fence_), VK_ERROR_DEVICE_LOST);
     EXPECT_EQ(vkGetFenceStatus(device_, fence_), VK_NOT_READY);
     EXPECT_EQ(vkQueueSubmit(queueOf(device_), 0, nullptr, fence_), VK_SUCCESS);
-    EXPECT_EQ(vkWaitForFences(device_, 1, &fence_, VK_TRUE, UINT64_MAX), VK_SUCCESS);
+    EXPECT_EQ(vkWaitForFences(device_, 1, &fence_, VK_TRUE, generousTimeoutNs), VK_SUCCESS);
 }
 
 TEST_F(VulkanLayerInjectionTest, AnInjectedStatusFollowsTheCall) {
@@ -148,7 +152,7 @@ TEST_F(VulkanLayerInjectionTest, AnInjectedStatusFollowsTheCall) {
     prepareDevice();
     ASSERT_EQ(vkResetFences(device_, 1, &fence_), VK_SUCCESS);
     EXPECT_EQ(vkQueueSubmit(queueOf(device_), 0, nullptr, fence_), VK_SUBOPTIMAL_KHR);
-    EXPECT_EQ(vkWaitForFences(device_, 1, &fence_, VK_TRUE, UINT64_MAX), VK_SUCCESS);
+    EXPECT_EQ(vkWaitForFences(device_, 1, &fence_, VK_TRUE, generousTimeoutNs), VK_SUCCESS);
 }
 
 } // namespace

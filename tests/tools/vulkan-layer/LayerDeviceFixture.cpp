@@ -13,6 +13,10 @@ const std::vector<const char*> LayerDeviceFixture::rendererExtensions{
     VK_KHR_PRESENT_WAIT_EXTENSION_NAME};
 
 void LayerDeviceFixture::TearDown() {
+    closeInstance();
+}
+
+void LayerDeviceFixture::closeInstance() {
     destroyDevices();
     if (!instance_)
         return;
@@ -24,10 +28,12 @@ void LayerDeviceFixture::TearDown() {
         return message.starts_with("Loader Message:");
     });
     EXPECT_THAT(messages, ::testing::IsEmpty());
+    instance_.reset();
 }
 
 VkResult LayerDeviceFixture::createInstance(const std::string& faults,
                                             const std::vector<const char*>& extraExtensions) {
+    closeInstance();
     environment_.setFaults(faults);
     auto extensions = TeskTest::VulkanLayerInstance::waylandSurfaceExtensions();
     extensions.insert(extensions.end(), extraExtensions.begin(), extraExtensions.end());

@@ -21,11 +21,14 @@ class LayerDeviceFixture : public ::testing::Test {
 protected:
     // The device extensions the renderer asks for.
     static const std::vector<const char*> rendererExtensions;
+    // Bounds a wait that is expected to end at once, or not to end at all.
+    static constexpr uint64_t generousTimeoutNs = 10'000'000'000;
 
     void TearDown() override;
 
     // An instance with the Wayland surface extensions (which need no
-    // compositor) and `extraExtensions`, reading `faults`.
+    // compositor) and `extraExtensions`, reading `faults`. Closes the
+    // instance made before, with its devices.
     VkResult createInstance(const std::string& faults = {},
                             const std::vector<const char*>& extraExtensions = {});
     VkInstance instance() const { return instance_->handle(); }
@@ -37,19 +40,22 @@ protected:
     // VkPhysicalDeviceVulkan11Properties report it.
     std::array<std::array<uint8_t, 16>, 2> deviceUuids() const;
 
-    // A device with one queue of family 0, destroyed by TearDown.
+    // A device with one queue of family 0, destroyed with the instance.
     VkResult createDevice(const std::vector<const char*>& extensions, FeatureChain* features,
                           VkDevice* device = nullptr);
     // A device as the renderer makes it: the renderer's extensions with the
     // presentId, presentWait, timelineSemaphore and synchronization2 features.
     VkResult createRendererDevice(VkDevice* device = nullptr);
-    void destroyDevices();
     static VkQueue queueOf(VkDevice device);
 
     TeskTest::VulkanLayerEnvironment environment_;
     std::unique_ptr<TeskTest::VulkanLayerInstance> instance_;
 
 private:
+    // Destroys the devices and the instance; no validation message may have come.
+    void closeInstance();
+    void destroyDevices();
+
     std::vector<VkDevice> devices_;
 };
 

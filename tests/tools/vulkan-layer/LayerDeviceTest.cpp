@@ -92,7 +92,6 @@ TEST_F(VulkanLayerDeviceTest, HidesExtensionsAndRefusesDevicesAskingForThem) {
 TEST_F(VulkanLayerDeviceTest, ReportsTheConfiguredDeviceUuid) {
     ASSERT_EQ(createInstance(), VK_SUCCESS);
     const auto driverUuids = deviceUuids();
-    instance_.reset();
     ASSERT_EQ(createInstance("device-uuid=00112233-4455-6677-8899-aabbccddeeff"), VK_SUCCESS);
     const std::array<uint8_t, 16> configured{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                                              0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
@@ -114,12 +113,10 @@ TEST_F(VulkanLayerDeviceTest, CountsCallsPerInstance) {
     ASSERT_EQ(createInstance(faults), VK_SUCCESS);
     EXPECT_EQ(createDevice({}, nullptr), VK_ERROR_INITIALIZATION_FAILED);
     EXPECT_EQ(createDevice({}, nullptr), VK_SUCCESS);
-    destroyDevices();
     // A new instance starts counting again, with the faults set when it was made.
     ASSERT_EQ(createInstance(faults), VK_SUCCESS);
     environment_.setFaults("");
     EXPECT_EQ(createDevice({}, nullptr), VK_ERROR_INITIALIZATION_FAILED);
-    destroyDevices();
     ASSERT_EQ(createInstance(), VK_SUCCESS);
     EXPECT_EQ(createDevice({}, nullptr), VK_SUCCESS);
 }

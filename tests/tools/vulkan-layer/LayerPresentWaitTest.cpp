@@ -11,8 +11,6 @@ namespace {
 
 using TeskVulkanLayer::PrintTo;
 
-constexpr uint32_t clearColour = 0xff3366cc;
-
 class VulkanLayerPresentWaitTest : public LayerWindowFixture {
 protected:
     VkSwapchainKHR swapchain() const { return window_->swapchain().handle(); }
@@ -116,7 +114,7 @@ TEST_F(VulkanLayerSwapchainLifetimeTest, RetirementReleasesWaitersForIdsNotPrese
     const VkSwapchainKHR old = swapchain_->handle();
     auto waiter = std::async(std::launch::async, [&] { return waitForPresent(old, 1); });
     auto replacement = std::make_unique<TeskTest::VulkanTestSwapchain>(
-        *device_, surface_->handle(), TeskTest::SwapchainSettings{{640, 480}}, old);
+        *device_, surface_->handle(), TeskTest::SwapchainSettings{swapchainExtent}, old);
     EXPECT_EQ(waiter.get(), VK_ERROR_OUT_OF_DATE_KHR);
     EXPECT_EQ(waitForPresent(replacement->handle(), 1, 0), VK_TIMEOUT);
     swapchain_ = std::move(replacement);

@@ -8,7 +8,6 @@ namespace {
 
 using TeskVulkanLayer::PrintTo;
 
-constexpr uint32_t clearColour = 0xff3366cc;
 constexpr VkResult ok = VK_SUCCESS;
 constexpr VkResult stale = VK_ERROR_OUT_OF_DATE_KHR;
 constexpr VkResult suboptimal = VK_SUBOPTIMAL_KHR;

@@ -1,12 +1,8 @@
 #include "LayerWindowFixture.h"
 
+#include "tests/support/vulkan/VulkanTestError.h"
+
 namespace TeskVulkanLayer {
-namespace {
-
-// Any size does on a Wayland surface, which lets the client choose.
-constexpr VkExtent2D swapchainExtent{640, 480};
-
-} // namespace
 
 LayerWindowFixture::LayerWindowFixture() {
     compositor_.exportEnvironment();
@@ -24,8 +20,9 @@ void LayerWindowFixture::TearDown() {
 }
 
 void LayerWindowFixture::openSurface(const std::string& faults) {
-    ASSERT_EQ(createInstance(faults, {VK_KHR_GET_SURFACE_CAPABILITIES_2_EXTENSION_NAME}),
-              VK_SUCCESS);
+    TeskTest::requireVkSuccess(
+        createInstance(faults, {VK_KHR_GET_SURFACE_CAPABILITIES_2_EXTENSION_NAME}),
+        "vkCreateInstance");
     surface_ = std::make_unique<TeskTest::VulkanTestSurface>(instance(), toplevel_->display(),
                                                              toplevel_->surface());
 }
@@ -38,7 +35,7 @@ void LayerWindowFixture::openSwapchain(const std::string& faults) {
 }
 
 void LayerWindowFixture::openWindow(const std::string& faults) {
-    ASSERT_EQ(createInstance(faults), VK_SUCCESS);
+    TeskTest::requireVkSuccess(createInstance(faults), "vkCreateInstance");
     window_ = std::make_unique<TeskTest::VulkanTestWindow>(instance(), *toplevel_);
 }
 

@@ -15,6 +15,7 @@ namespace TeskVulkanLayer {
 // The layer on a window of a private headless compositor. A test opens what
 // it needs: a surface alone (surface queries), a swapchain without frames
 // (its lifetime), or a test window that clears and presents frames.
+// Opening throws VulkanTestError on failure, which ends the test.
 class LayerWindowFixture : public LayerDeviceFixture {
 protected:
     LayerWindowFixture();
@@ -26,8 +27,11 @@ protected:
 
     VkResult waitForPresent(VkSwapchainKHR swapchain, uint64_t presentId,
                             uint64_t timeoutNs = generousTimeoutNs) const;
-    // Bounds a wait that is expected to end at once, or not to end at all.
-    static constexpr uint64_t generousTimeoutNs = 10'000'000'000;
+
+    // The colour frames are cleared to; which one does not matter.
+    static constexpr uint32_t clearColour = 0xff3366cc;
+    // Any size does on a Wayland surface, which lets the client choose.
+    static constexpr VkExtent2D swapchainExtent{640, 480};
 
     TeskTest::HeadlessCompositor compositor_;
     std::unique_ptr<TeskTest::TestToplevel> toplevel_;

@@ -21,8 +21,7 @@ std::string_view trim(std::string_view text) {
 }
 
 [[noreturn]] void reject(std::string_view directive, std::string_view why) {
-    throw FaultConfigError("TESK_VULKAN_FAULTS: \"" + std::string(directive) +
-                           "\": " + std::string(why));
+    throw FaultConfigError("\"" + std::string(directive) + "\": " + std::string(why));
 }
 
 // Splits "head<separator>tail" at the first separator; false when absent.

@@ -1,5 +1,6 @@
 #include "tools/vulkan-layer/InterceptSupport.h"
 #include "tools/vulkan-layer/LayerEntryPoints.h"
+#include "tools/vulkan-layer/LayerIdentity.h"
 #include "tools/vulkan-layer/LayerLink.h"
 
 #include <vulkan/vk_layer.h>
@@ -13,12 +14,12 @@ namespace {
 
 // Read anew for every instance, so that one process can try several settings.
 bool readFaultConfig(FaultConfig& config) {
-    const char* text = std::getenv("TESK_VULKAN_FAULTS");
+    const char* text = std::getenv(faultsVariable());
     try {
         config = FaultConfig::parse(text ? text : "");
         return true;
     } catch (const FaultConfigError& error) {
-        std::fprintf(stderr, "%s: %s\n", TESK_VULKAN_LAYER_NAME, error.what());
+        std::fprintf(stderr, "%s: %s: %s\n", thisLayerName(), faultsVariable(), error.what());
         return false;
     }
 }

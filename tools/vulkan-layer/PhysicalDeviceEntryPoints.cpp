@@ -1,6 +1,7 @@
 #include "tools/vulkan-layer/ArrayOutput.h"
 #include "tools/vulkan-layer/InterceptSupport.h"
 #include "tools/vulkan-layer/LayerEntryPoints.h"
+#include "tools/vulkan-layer/LayerIdentity.h"
 #include "tools/vulkan-layer/PNextChain.h"
 
 #include <algorithm>
@@ -31,8 +32,7 @@ EnumerateDeviceExtensionProperties(VkPhysicalDevice physicalDevice, const char* 
                                    uint32_t* count, VkExtensionProperties* properties) {
     return guarded([&] {
         const auto instance = LayerRegistry::get().physicalDevices.require(physicalDevice);
-        const bool askingThisLayer =
-            layerName && std::strcmp(layerName, TESK_VULKAN_LAYER_NAME) == 0;
+        const bool askingThisLayer = layerName && std::strcmp(layerName, thisLayerName()) == 0;
         if (layerName && !askingThisLayer)
             return instance->next().enumerateDeviceExtensionProperties(physicalDevice, layerName,
                                                                        count, properties);

@@ -41,8 +41,20 @@ void VulkanLayerEnvironment::setFaults(const std::string& faults) {
     set("TESK_VULKAN_FAULTS", faults);
 }
 
+void VulkanLayerEnvironment::putUpperCopyInFront() {
+    set("VK_INSTANCE_LAYERS", prepended(upperCopyName(), currentValue("VK_INSTANCE_LAYERS")));
+}
+
+void VulkanLayerEnvironment::setUpperCopyFaults(const std::string& faults) {
+    set("TESK_VULKAN_FAULTS_UPPER", faults);
+}
+
 const char* VulkanLayerEnvironment::layerName() {
     return TESK_VULKAN_LAYER_NAME;
+}
+
+const char* VulkanLayerEnvironment::upperCopyName() {
+    return TESK_VULKAN_UPPER_LAYER_NAME;
 }
 
 void VulkanLayerEnvironment::set(const std::string& name, const std::string& value) {

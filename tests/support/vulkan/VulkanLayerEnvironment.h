@@ -22,7 +22,14 @@ public:
     // once, when it is created).
     void setFaults(const std::string& faults);
 
+    // Stacks the layer's upper copy in front of it, nearest the application:
+    // that copy sees present id and present wait offered from below and
+    // passes them through. It reads its faults from a variable of its own.
+    void putUpperCopyInFront();
+    void setUpperCopyFaults(const std::string& faults);
+
     static const char* layerName();
+    static const char* upperCopyName();
 
 private:
     struct SavedVariable {

@@ -100,7 +100,6 @@ TEST_P(VulkanLayerFaultConfigErrorTest, NamesTheBadDirective) {
         FaultConfig::parse(GetParam().text);
         FAIL() << "accepted " << GetParam().text;
     } catch (const FaultConfigError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("TESK_VULKAN_FAULTS"));
         EXPECT_THAT(error.what(), HasSubstr(GetParam().reason));
     }
 }

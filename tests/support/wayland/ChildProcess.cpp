@@ -30,15 +30,24 @@ void closeBoth(int fds[2]) {
 }
 
 int waitForExit(int pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int status = -1;
+    reapChild(pid, 0, status);
+    return status;
 }
 
 } // namespace
+
+bool reapChild(int pid, int options, int& status) {
+    int waitStatus = 0;
+    pid_t reaped = 0;
+    do {
+        reaped = waitpid(pid, &waitStatus, options);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped != pid)
+        return false;
+    status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+    return true;
+}
 
 int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd, int* inputFd) {
     int output[2];
@@ -124,8 +133,9 @@ void stopChild(int pid, int graceMs) {
     if (pid <= 0)
         return;
     kill(pid, SIGTERM);
+    int ignored = 0;
     for (int waited = 0; waited < graceMs; waited += 10) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
+        if (reapChild(pid, WNOHANG, ignored))
             return;
         usleep(10 * 1000);
     }

@@ -26,6 +26,10 @@ int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd, int* 
 // Reads one line from fd within timeoutMs; false on timeout or end of file.
 bool readLine(int fd, std::string& line, int timeoutMs);
 
+// Reaps a child with waitpid's options (retrying EINTR); true when it had
+// ended, with its exit status in status (-1 when a signal ended it).
+bool reapChild(int pid, int options, int& status);
+
 // Stops a child: SIGTERM, then SIGKILL (to its process group too) after
 // graceMs, and reaps it.
 void stopChild(int pid, int graceMs);

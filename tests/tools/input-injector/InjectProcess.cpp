@@ -1,6 +1,7 @@
 #include "InjectProcess.h"
 
 #include "app/WriteAll.h"
+#include "tests/support/wayland/ChildProcess.h"
 
 #include <spawn.h>
 #include <sys/mman.h>
@@ -83,17 +84,8 @@ void InjectProcess::wait() {
 }
 
 void InjectProcess::reap(int options) {
-    if (pid_ < 0)
-        return;
-    int waitStatus = 0;
-    pid_t reaped = 0;
-    do {
-        reaped = waitpid(pid_, &waitStatus, options);
-    } while (reaped < 0 && errno == EINTR);
-    if (reaped != pid_)
-        return;
-    status_ = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-    pid_ = -1;
+    if (pid_ >= 0 && reapChild(pid_, options, status_))
+        pid_ = -1;
 }
 
 std::string InjectProcess::output() const {

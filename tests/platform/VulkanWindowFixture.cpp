@@ -16,10 +16,9 @@ constexpr int edgeInset = 2;
 
 VulkanWindowFixture::VulkanWindowFixture()
     : compositor_(outputOptions) {
+    // The test compositor centres the window at the size it asks for, with
+    // background around it.
     compositor_.exportEnvironment();
-    // Floating, so the window keeps the size it asks for and sway centres it
-    // with background around it.
-    compositor_.swaymsg(std::string("for_window [title=\"") + windowTitle + "\"] floating enable");
 }
 
 void VulkanWindowFixture::TearDown() {
@@ -64,8 +63,11 @@ void VulkanWindowFixture::expectWindowShows(uint32_t argb) {
     const uint32_t rgb = argb & 0xFFFFFF;
     for (auto [x, y] : {std::pair{left + edgeInset, top + edgeInset},
                         std::pair{right, top + edgeInset}, std::pair{left + edgeInset, bottom},
-                        std::pair{right, bottom}, std::pair{left + width / 2, top + height / 2}})
+                        std::pair{right, bottom}, std::pair{left + width / 2, top + height / 2}}) {
         EXPECT_TRUE(shot.colourNear(x, y, rgb, colourTolerance));
+        // The compositor's own reading agrees with the screencopy one.
+        EXPECT_EQ(compositor_.control().pixel(x, y), shot.colourAt(x, y));
+    }
     EXPECT_TRUE(
         shot.colourNear(left - edgeInset, top + height / 2, backgroundColour, colourTolerance));
     EXPECT_TRUE(shot.colourNear(left + width / 2, top + height + edgeInset, backgroundColour,

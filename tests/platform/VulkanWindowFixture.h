@@ -16,7 +16,7 @@
 
 namespace TeskTest {
 
-// A Vulkan test window on a private headless sway, through the
+// A Vulkan test window on a private test compositor, through the
 // test-platform layer (with the faults a test asks for) and the validation
 // layer. Any validation message, teardown included, fails the test.
 class VulkanWindowFixture : public ::testing::Test {

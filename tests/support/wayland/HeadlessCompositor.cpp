@@ -1,6 +1,7 @@
 #include "tests/support/wayland/HeadlessCompositor.h"
 
 #include "tests/support/wayland/ChildProcess.h"
+#include "tests/support/wayland/TestCompositorLaunch.h"
 
 #include <unistd.h>
 
@@ -47,7 +48,12 @@ std::string valueOf(const std::string& output, const std::string& key) {
 
 } // namespace
 
-HeadlessCompositor::HeadlessCompositor(const CompositorOptions& options) {
+HeadlessCompositor::HeadlessCompositor(const CompositorOptions& options)
+    : kind_(options.kind) {
+    if (kind_ == CompositorKind::Test) {
+        startTestCompositor(options);
+        return;
+    }
     const auto optionArgs = optionArguments(options);
     int readFd = -1;
     pid_ = spawnWithOutputPipe(scriptCommand("serve", optionArgs), readFd, &lifelineFd_);
@@ -73,11 +79,29 @@ HeadlessCompositor::HeadlessCompositor(const CompositorOptions& options) {
     }
 }
 
+void HeadlessCompositor::startTestCompositor(const CompositorOptions& options) {
+    const TestCompositorLaunch launch = launchTestCompositor(options);
+    pid_ = launch.pid;
+    lifelineFd_ = launch.lifelineFd;
+    runtimeDir_ = launch.runtimeDir;
+    displayName_ = launch.displayName;
+    controlPath_ = launch.controlPath;
+    try {
+        control_ = std::make_unique<CompositorControl>(controlPath_);
+        if (options.secondOutput)
+            control_->run("output add 1920x1080 position " + std::to_string(options.width) + " 0");
+    } catch (...) {
+        stop();
+        throw;
+    }
+}
+
 HeadlessCompositor::~HeadlessCompositor() {
     stop();
 }
 
 void HeadlessCompositor::stop() {
+    control_.reset();
     if (lifelineFd_ >= 0)
         close(lifelineFd_);
     lifelineFd_ = -1;
@@ -92,7 +116,19 @@ void HeadlessCompositor::stop() {
 void HeadlessCompositor::exportEnvironment() const {
     setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
     setenv("WAYLAND_DISPLAY", displayName_.c_str(), 1);
-    setenv("SWAYSOCK", swaySocket_.c_str(), 1);
+    if (kind_ == CompositorKind::Sway) {
+        setenv("SWAYSOCK", swaySocket_.c_str(), 1);
+        unsetenv("TESK_COMPOSITOR_CONTROL");
+    } else {
+        setenv("TESK_COMPOSITOR_CONTROL", controlPath_.c_str(), 1);
+        unsetenv("SWAYSOCK");
+    }
+}
+
+CompositorControl& HeadlessCompositor::control() {
+    if (!control_)
+        throw std::logic_error("only the test compositor has a control socket");
+    return *control_;
 }
 
 std::string HeadlessCompositor::swaymsg(const std::string& command) const {
@@ -104,6 +140,8 @@ std::string HeadlessCompositor::outputsJson() const {
 }
 
 std::string HeadlessCompositor::runSwaymsg(const std::vector<std::string>& args) const {
+    if (kind_ != CompositorKind::Sway)
+        throw std::logic_error("swaymsg needs a compositor started with CompositorKind::Sway");
     std::vector<std::string> argv{"env", "SWAYSOCK=" + swaySocket_, "swaymsg"};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto result = runProgram(argv);

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "tests/support/wayland/CompositorControl.h"
+
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace TeskTest {
+
+// The project's own test compositor (tools/test-compositor), or sway for
+// tests that compare with a real desktop compositor or use its IPC.
+enum class CompositorKind { Test, Sway };
 
 struct CompositorOptions {
     int width = 1280;
@@ -13,13 +20,16 @@ struct CompositorOptions {
     double scale = 1.0;
     // Adds HEADLESS-2 (1920x1080) to the right of the first output.
     bool secondOutput = false;
+    CompositorKind kind = CompositorKind::Test;
+    // Test compositor only: comma-separated globals it leaves out (e.g.
+    // "ext_session_lock_manager_v1").
+    std::string without{};
 };
 
-// A headless sway of its own for one test process: private runtime
-// directory and configuration, started through tools/headless-compositor,
-// stopped (and waited for) by the destructor. The compositor's supervisor
-// holds the other end of a pipe, so a test that crashes or is killed takes
-// its compositor with it.
+// A headless compositor of its own for one test process: private runtime
+// directory, stopped by pid and reaped by the destructor. The test holds a
+// pipe to the compositor (or, for sway, to its supervisor), so a test that
+// crashes or is killed takes its compositor with it.
 class HeadlessCompositor {
 public:
     explicit HeadlessCompositor(const CompositorOptions& options = {});
@@ -30,22 +40,31 @@ public:
     const std::string& runtimeDir() const { return runtimeDir_; }
     const std::string& displayName() const { return displayName_; }
     const std::string& swaySocket() const { return swaySocket_; }
-    // Sets XDG_RUNTIME_DIR, WAYLAND_DISPLAY and SWAYSOCK for clients of this
-    // process and the programs it starts.
+    CompositorKind kind() const { return kind_; }
+    pid_t pid() const { return pid_; }
+    // Sets XDG_RUNTIME_DIR and WAYLAND_DISPLAY, and SWAYSOCK or
+    // TESK_COMPOSITOR_CONTROL, for clients of this process and the programs
+    // it starts.
     void exportEnvironment() const;
+    // The test compositor's control socket; throws std::logic_error on sway.
+    CompositorControl& control();
     // Runs one sway command (e.g. "output HEADLESS-1 scale 2") against this
-    // compositor; throws on failure.
+    // compositor; throws on failure, and std::logic_error when it is not sway.
     std::string swaymsg(const std::string& command) const;
-    // The compositor's outputs as JSON (swaymsg -t get_outputs).
+    // The compositor's outputs as JSON (swaymsg -t get_outputs); sway only.
     std::string outputsJson() const;
 
 private:
+    void startTestCompositor(const CompositorOptions& options);
     void stop();
     std::string runSwaymsg(const std::vector<std::string>& args) const;
 
+    CompositorKind kind_;
     std::string runtimeDir_;
     std::string displayName_;
     std::string swaySocket_;
+    std::string controlPath_;
+    std::unique_ptr<CompositorControl> control_;
     pid_t pid_ = -1;
     int lifelineFd_ = -1;
 };

@@ -195,6 +195,8 @@ void TestToplevel::onToplevelConfigure(void* data, xdg_toplevel*, int32_t width,
     self->pendingHeight_ = height;
 }
 
-void TestToplevel::onToplevelClose(void*, xdg_toplevel*) {}
+void TestToplevel::onToplevelClose(void* data, xdg_toplevel*) {
+    static_cast<TestToplevel*>(data)->closeRequested_ = true;
+}
 
 } // namespace TeskTest

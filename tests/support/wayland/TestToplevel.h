@@ -35,6 +35,8 @@ public:
     // compositor's choice (a tiling compositor gives the whole output).
     int width() const { return width_; }
     int height() const { return height_; }
+    // The compositor asked the window to close.
+    bool closeRequested() const { return closeRequested_; }
 
     // Maps the window with a buffer of one colour (0xAARRGGBB) and waits
     // for the compositor's size; afterwards width() and height() are set
@@ -72,6 +74,7 @@ private:
     int pendingWidth_ = 0;
     int pendingHeight_ = 0;
     bool configured_ = false;
+    bool closeRequested_ = false;
     std::set<wl_buffer*> liveBuffers_;
 };
 

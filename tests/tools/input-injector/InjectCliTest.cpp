@@ -88,7 +88,7 @@ void PrintTo(const CliErrorCase& c, std::ostream* out) {
 class InjectCliErrors : public ::testing::TestWithParam<CliErrorCase> {};
 
 TEST_P(InjectCliErrors, EndWithStatusOneAndAReason) {
-    HeadlessCompositor compositor;
+    HeadlessCompositor compositor({.kind = CompositorKind::Sway});
     compositor.exportEnvironment();
     InjectProcess process(GetParam().arguments, GetParam().input);
     process.wait();

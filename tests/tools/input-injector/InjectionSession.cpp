@@ -8,11 +8,17 @@ namespace {
 
 constexpr uint32_t windowColour = 0xFF3366CC;
 
+// The injector speaks the virtual-input protocols, which sway offers.
+CompositorOptions onSway(CompositorOptions options) {
+    options.kind = CompositorKind::Sway;
+    return options;
+}
+
 } // namespace
 
 InjectionSession::InjectionSession(const CompositorOptions& compositorOptions,
                                    const InjectorOptions& injectorOptions)
-    : compositor_(std::make_unique<HeadlessCompositor>(compositorOptions)) {
+    : compositor_(std::make_unique<HeadlessCompositor>(onSway(compositorOptions))) {
     compositor_->exportEnvironment();
     window_ = std::make_unique<TestToplevel>("tesk-input-test");
     recorder_ = std::make_unique<InputRecorder>(*window_);

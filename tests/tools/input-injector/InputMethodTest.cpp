@@ -83,7 +83,7 @@ TEST_F(InputMethodTest, AnInjectorWithoutInputMethodRefusesText) {
 }
 
 TEST(InputMethodWithoutTextInput, GivesUpAfterItsTimeout) {
-    HeadlessCompositor compositor;
+    HeadlessCompositor compositor({.kind = CompositorKind::Sway});
     compositor.exportEnvironment();
     TestToplevel window;
     window.fillWithShm(0xFF3366CC);

@@ -32,7 +32,7 @@ protected:
         window_->fillWithShm(0xFF000000 | windowColour);
     }
 
-    HeadlessCompositor compositor_;
+    HeadlessCompositor compositor_{{.kind = CompositorKind::Sway}};
     std::unique_ptr<TestToplevel> window_;
 };
 

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,8 @@ struct ProcessCase {
     int exitCode;
     std::string outputHolds = "";
     std::string errorsHold = "";
+    // Standard descriptors the process starts without.
+    std::vector<int> closedDescriptors = {};
 };
 
 // Imports shared by the scripts below.
@@ -48,6 +52,15 @@ const std::string logArguments =
     script("export default function (args) { log.info(JSON.stringify(args)); quit(); }");
 const std::string logReady =
     script("export default function () { on('ready', () => log.info('ready')); }");
+// Each main-thread call wakes the main loop once; none of the wakes may go astray.
+const std::string manyCallsThenQuit =
+    script("export default function () {"
+           "  on('ready', async () => {"
+           "    for (let i = 0; i < 1000; ++i) { await getText('/rom/index.js'); }"
+           "    log.info('done'); quit(); }); }");
+const std::string timerLogsAndQuits =
+    script("export default function () {"
+           "  setTimeout((a) => { log.info('fired ' + a); quit(); }, 20, 'x'); }");
 const std::vector<std::string> mountAssets = {"-m", "{assets}"};
 
 std::vector<std::string> withAssets(std::vector<std::string> arguments) {
@@ -74,13 +87,42 @@ const ProcessCase cases[] = {
      {"[ info ] ready"},
      0},
     {"TimerFiresWithItsArgument",
-     {{"index.js", script("export default function () {"
-                          "  setTimeout((a) => { log.info('fired ' + a); quit(); }, 20, 'x'); }")}},
+     {{"index.js", timerLogsAndQuits}},
      mountAssets,
      "",
      std::nullopt,
      {"[ info ] fired x"},
      0},
+    {"MainLoopWakesWithoutStandardInput",
+     {{"index.js", manyCallsThenQuit}},
+     mountAssets,
+     "",
+     std::nullopt,
+     {"[ info ] done"},
+     0,
+     "",
+     "",
+     {STDIN_FILENO}},
+    {"InterruptEndsTheProcessWithoutStandardInput",
+     {{"index.js", logReady}},
+     mountAssets,
+     "",
+     SignalStep{SIGINT, "] ready\n"},
+     {"[ info ] ready"},
+     0,
+     "",
+     "",
+     {STDIN_FILENO}},
+    {"TimerQuitsWithoutAnyStandardDescriptor",
+     {{"index.js", timerLogsAndQuits}},
+     mountAssets,
+     "",
+     std::nullopt,
+     {},
+     0,
+     "",
+     "",
+     {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}},
     {"ReadsAnAssetOfTheMountedDirectory",
      {{"index.js", script("export default async function () {"
                           "  log.info(await getText('/rom/data.txt')); quit(); }")},
@@ -259,7 +301,8 @@ std::vector<std::string> substitute(std::vector<std::string> arguments, const st
 TEST_P(ProcessCases, ExitCodeAndLogRows) {
     const ProcessCase& c = GetParam();
     const AssetDirectory assets(c.files);
-    TeskProcess process(TESK_EXECUTABLE, substitute(c.arguments, assets.path().string()), c.input);
+    TeskProcess process(TESK_EXECUTABLE, substitute(c.arguments, assets.path().string()), c.input,
+                        c.closedDescriptors);
     if (c.signal) {
         ASSERT_TRUE(process.waitForOutput(c.signal->afterOutput));
         process.sendSignal(c.signal->number);
@@ -268,7 +311,11 @@ TEST_P(ProcessCases, ExitCodeAndLogRows) {
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
 
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.output << outcome.errors;
-    EXPECT_EQ(outcome.output.rfind(Tesk::Version::versionLine() + "\n", 0), 0u) << outcome.output;
+    const bool outputClosed = std::ranges::count(c.closedDescriptors, STDOUT_FILENO) > 0;
+    if (!outputClosed) {
+        EXPECT_EQ(outcome.output.rfind(Tesk::Version::versionLine() + "\n", 0), 0u)
+            << outcome.output;
+    }
     EXPECT_EQ(logRowsOf(outcome.output), c.rows) << outcome.output;
     EXPECT_NE(outcome.output.find(c.outputHolds), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.errors.find(c.errorsHold), std::string::npos) << outcome.errors;

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -63,15 +65,22 @@ void prepareAttributes(posix_spawnattr_t& attributes) {
 } // namespace
 
 TeskProcess::TeskProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& input) {
+                         const std::string& input, const std::vector<int>& closedDescriptors) {
     Pipe in = makePipe();
     Pipe out = makePipe();
     Pipe err = makePipe();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+    for (const auto& [from, to] :
+         {std::pair{in.read, STDIN_FILENO}, std::pair{out.write, STDOUT_FILENO},
+          std::pair{err.write, STDERR_FILENO}}) {
+        if (std::find(closedDescriptors.begin(), closedDescriptors.end(), to) ==
+            closedDescriptors.end()) {
+            posix_spawn_file_actions_adddup2(&actions, from, to);
+        } else {
+            posix_spawn_file_actions_addclose(&actions, to);
+        }
+    }
     posix_spawnattr_t attributes;
     prepareAttributes(attributes);
 

@@ -20,9 +20,11 @@ public:
         bool killed = false;
     };
 
-    // Standard input gets `input` and is then closed.
+    // Standard input gets `input` and is then closed. The descriptors among
+    // 0, 1 and 2 listed in `closedDescriptors` are closed in the program
+    // instead.
     TeskProcess(const std::string& program, const std::vector<std::string>& arguments,
-                const std::string& input);
+                const std::string& input, const std::vector<int>& closedDescriptors = {});
     ~TeskProcess();
     TeskProcess(const TeskProcess&) = delete;
     TeskProcess& operator=(const TeskProcess&) = delete;

@@ -3,8 +3,10 @@
 #   tesk_enable_vulkan_layer <build dir>
 #       exports the loader settings that put our layer in place, but only when
 #       the driver lacks present id or present wait (lavapipe does).
-#   tesk_headless_compositor ARGS...
-#       runs tools/headless-compositor/headless-sway with ARGS.
+#   tesk_headless_compositor <build dir> [OPTIONS] -- COMMAND...
+#       runs COMMAND on the project's test compositor (built in the build
+#       dir; OPTIONS as in tools/test-compositor/README.md) in a private
+#       runtime directory, and exits with COMMAND's status.
 
 tesk_driver_has_present_wait() {
     local probe_dir status=0
@@ -24,5 +26,10 @@ tesk_enable_vulkan_layer() {
 }
 
 tesk_headless_compositor() {
-    "$tesk_repo/tools/headless-compositor/headless-sway" "$@"
+    local build="$1" runtime_dir status=0
+    shift
+    runtime_dir="$(mktemp -d "${TMPDIR:-/tmp}/tesk-compositor.XXXXXX")"
+    XDG_RUNTIME_DIR="$runtime_dir" "$build/test-compositor/tesk-test-compositor" "$@" || status=$?
+    rm -rf "$runtime_dir"
+    return "$status"
 }

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <time.h>
 #include <wlr/backend/headless.h>
+#include <wlr/types/wlr_output_damage.h>
 
 static const float lock_black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
@@ -43,14 +44,18 @@ void tc_output_update_lock_cover(struct tc_server *server) {
 static void handle_frame(struct wl_listener *listener, void *data) {
     (void)data;
     struct tc_output *output = wl_container_of(listener, output, frame);
-    wlr_scene_output_commit(output->scene_output);
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    wlr_scene_output_send_frame_done(output->scene_output, &now);
-    if (!output->lock_frame_rendered) {
+    /* Headless outputs send frames at their refresh rate whether or not
+     * anything changed; an idle output is not even asked for a buffer. */
+    const bool changed = output->wlr_output->needs_frame ||
+                         pixman_region32_not_empty(&output->scene_output->damage->current);
+    if (changed && wlr_scene_output_commit(output->scene_output) &&
+        !output->lock_frame_rendered) {
         output->lock_frame_rendered = true;
         tc_lock_frame_rendered(output->server);
     }
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    wlr_scene_output_send_frame_done(output->scene_output, &now);
 }
 
 static void handle_destroy(struct wl_listener *listener, void *data) {

@@ -4,6 +4,7 @@
 #include "assets/NativeModuleContext.h"
 #include "assets/tesk_assets.h"
 #include "native/NativeModuleHost.h"
+#include "scripting/ModuleLoadScope.h"
 #include "scripting/Scripting.h"
 #include "scripting/qjs/Function.h"
 
@@ -50,13 +51,15 @@ JSModuleDef* missingModule(JSContext* ctx, const char* moduleName) {
     return unresolved(ctx, moduleName);
 }
 
-// Prints the pending exception and leaves it pending, so that the importing
-// code fails with it.
+// Leaves the exception pending, so that the importing code fails with it; the
+// outermost load prints it.
 JSModuleDef* failedModule(JSContext* ctx) {
-    const JSValue exception = JS_GetException(ctx);
-    JS_Throw(ctx, JS_DupValue(ctx, exception));
-    Scripting::printJSException(ctx);
-    JS_Throw(ctx, exception);
+    if (ModuleLoadScope::outermost()) {
+        const JSValue exception = JS_GetException(ctx);
+        JS_Throw(ctx, JS_DupValue(ctx, exception));
+        Scripting::printJSException(ctx);
+        JS_Throw(ctx, exception);
+    }
     return nullptr;
 }
 
@@ -116,6 +119,7 @@ JSModuleDef* loadFromAssets(JSContext* ctx, const char* moduleName, const char* 
 // The engine calls loaders from C frames: no native exception may unwind them.
 template <typename Body>
 JSModuleDef* guardLoader(JSContext* ctx, Body&& body) noexcept {
+    const ModuleLoadScope scope;
     try {
         return body();
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "app/Logger.h"
+#include "scripting/ModuleLoadScope.h"
 #include "scripting/Scripting.h"
 
 #include <cstdio>
@@ -142,6 +143,8 @@ struct EngineBufferDeleter {
 bool Scripting::executeModule(const std::string& path, const std::vector<std::string>& args,
                               std::chrono::milliseconds timeLimit) {
     try {
+        // Failures of the entry module and its imports are printed here, once.
+        const ModuleLoadScope scope;
         setBootstrapArguments(*jsContext, args);
         jsContext->eval(bootstrapSource(path), bootstrapModuleName, JS_EVAL_TYPE_MODULE);
     } catch (const qjs::exception& thrown) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,12 @@ TEST_F(ModuleLoader, ImportsFailWithTheCompileErrorAfterItIsPrinted) {
         const auto errors = takeErrors();
         ASSERT_FALSE(errors.empty()) << specifier << ": nothing printed";
         EXPECT_TRUE(errors[0].starts_with("SyntaxError: ")) << errors[0];
+        // Once, however deep the failing module was imported.
+        EXPECT_EQ(
+            std::ranges::count_if(
+                errors, [](const std::string& row) { return row.starts_with("SyntaxError: "); }),
+            1)
+            << specifier;
     }
 }
 

@@ -198,6 +198,16 @@ const ProcessCase cases[] = {
       "[ error ] Failed to execute '/rom/index.js'",
       "[ error ] ReferenceError: could not load module '/rom/index.js'"},
      128},
+    {"SyntaxErrorOfAnImportedModuleIsPrintedOnce",
+     {{"index.js", script("import { word } from './lib/word.js';"
+                          "export default function () { log.info(word); }")},
+      {"lib/word.js", "export const word = ;"}},
+     mountAssets,
+     "",
+     std::nullopt,
+     {"[ error ] Failed to execute '/rom/index.js'",
+      "[ error ] SyntaxError: unexpected token in expression: ';'", "[ error ] JavaScript stack:"},
+     128},
     {"ConsoleLineIsEvaluated",
      {{"index.js", script("export default function () {"
                           "  globalThis.fromConsole = (n) => {"

@@ -1,0 +1,5 @@
+#include "low/Low.h"
+
+int lowValue() {
+    return 1;
+}

@@ -3,12 +3,14 @@
 #include "native/NativeModuleHost.h"
 
 #include <limits>
+#include <utility>
 
 namespace Vorel {
 
 Scripting::Scripting()
     : mainThreadId(std::this_thread::get_id())
     , nativeThreadId(mainThreadId)
+    , threadLauncher([](std::function<void()> body) { return std::thread(std::move(body)); })
     , interruptScriptsAfterNs(std::numeric_limits<int64_t>::max())
     , nextTimerFireMs(std::numeric_limits<double>::infinity()) {}
 
@@ -31,6 +33,10 @@ void Scripting::addClearStateHook(std::function<void()> hook) {
 void Scripting::setUnexpectedExitHandler(std::function<void()> handler) {
     std::lock_guard lock(stateMutex);
     unexpectedExitHandler = std::move(handler);
+}
+
+void Scripting::setThreadLauncher(ThreadLauncher launcher) {
+    threadLauncher = std::move(launcher);
 }
 
 } // namespace Vorel

@@ -150,6 +150,12 @@ public:
     // Called on the script thread when it ends without a stop request.
     void setUnexpectedExitHandler(std::function<void()> handler);
 
+    // Creates the script thread running the given body; throws
+    // std::system_error when the thread cannot be created. Replaceable for
+    // tests, so that a failing creation can be tried.
+    using ThreadLauncher = std::function<std::thread(std::function<void()> body)>;
+    void setThreadLauncher(ThreadLauncher launcher);
+
     qjs::Context& context() { return *jsContext; }
     JSContext* contextHandle() const { return rawContext; }
     NativeModuleHost& nativeModules();
@@ -202,6 +208,8 @@ private:
     // Script thread life cycle.
     struct BootstrapState;
     struct PassSignals;
+    bool launchScriptThread(std::function<bool(Scripting&)> bootstrap,
+                            std::shared_ptr<BootstrapState> state);
     int waitForBootstrap(BootstrapState& state, const std::function<void()>& pump);
     void runScriptThreadBody(const std::function<bool(Scripting&)>& bootstrap,
                              BootstrapState& state);
@@ -291,6 +299,7 @@ private:
     // to find it set clears it and notifies, the rest need not.
     bool scriptThreadWaiting = false;
     std::function<void()> unexpectedExitHandler;
+    ThreadLauncher threadLauncher;
     // Steady-clock nanoseconds from which running script code is aborted;
     // far in the future while no stop is requested.
     std::atomic<int64_t> interruptScriptsAfterNs;

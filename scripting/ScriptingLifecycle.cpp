@@ -12,6 +12,7 @@
 #include <exception>
 #include <limits>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace Vorel {
@@ -144,9 +145,9 @@ bool Scripting::startScriptThread(std::function<bool(Scripting&)> bootstrap,
         nativeThreadId = std::this_thread::get_id();
     }
     auto state = std::make_shared<BootstrapState>();
-    scriptThread = std::thread([this, bootstrap = std::move(bootstrap), state] {
-        runScriptThreadBody(bootstrap, *state);
-    });
+    if (!launchScriptThread(std::move(bootstrap), state)) {
+        return false;
+    }
     const bool started = waitForBootstrap(*state, pump) == 1;
     if (!started) {
         scriptThread.join();
@@ -156,6 +157,25 @@ bool Scripting::startScriptThread(std::function<bool(Scripting&)> bootstrap,
         setScriptThreadId({});
     }
     return started;
+}
+
+// A thread that cannot be created (the process is out of threads) leaves the
+// runtime idle, as a failed bootstrap does.
+bool Scripting::launchScriptThread(std::function<bool(Scripting&)> bootstrap,
+                                   std::shared_ptr<BootstrapState> state) {
+    try {
+        scriptThread = threadLauncher([this, bootstrap = std::move(bootstrap), state] {
+            runScriptThreadBody(bootstrap, *state);
+        });
+        return true;
+    } catch (const std::system_error& error) {
+        Logger::error(std::string("Could not start the script thread: ") + error.what());
+    }
+    std::lock_guard lock(stateMutex);
+    scriptThreadRunning = false;
+    loopExitRequested = false;
+    scriptThreadExited = true;
+    return false;
 }
 
 // Keeps main-thread work flowing while the bootstrap runs, since the

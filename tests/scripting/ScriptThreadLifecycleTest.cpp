@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <future>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -299,6 +301,34 @@ TEST_F(ScriptThreadLifecycle, AFailedBootstrapEndsTheThreadAndTheStart) {
         failing.clearState();
         EXPECT_TRUE(failing.startScriptThread(acceptBootstrap, {})) << c.name;
     }
+}
+
+TEST_F(ScriptThreadLifecycle, AThreadThatCannotBeCreatedFailsTheStartAndLeavesTheRuntimeIdle) {
+    LogCapture log;
+    Scripting failing;
+    int launches = 0;
+    failing.setThreadLauncher([&](std::function<void()> body) {
+        if (++launches == 1) {
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        return std::thread(std::move(body));
+    });
+    int attempts = 0;
+    const auto countingBootstrap = [&](Scripting&) { return ++attempts > 0; };
+
+    EXPECT_FALSE(failing.startScriptThread(countingBootstrap, {}));
+    EXPECT_EQ(attempts, 0);
+    EXPECT_FALSE(failing.isScriptThreadRunning());
+    EXPECT_TRUE(failing.finishScriptStop());
+    // Would wait for ever for a thread that never ran.
+    failing.stopScriptThread();
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"Could not start the script thread: " +
+                                                     std::generic_category().message(EAGAIN)});
+
+    failing.clearState();
+    EXPECT_TRUE(failing.startScriptThread(countingBootstrap, {}));
+    EXPECT_EQ(attempts, 1);
 }
 
 TEST_F(ScriptThreadLifecycle, StoppingARuntimeThatNeverStartedReturnsAtOnce) {

@@ -17,17 +17,29 @@ file(GLOB_RECURSE TESK_ROM_FILES RELATIVE ${TESK_ROM_DIR} CONFIGURE_DEPENDS ${TE
 list(SORT TESK_ROM_FILES)
 list(TRANSFORM TESK_ROM_FILES PREPEND ${TESK_ROM_DIR}/ OUTPUT_VARIABLE TESK_ROM_SOURCES)
 
+# The compiled built-in shaders join the tree under shaders/.
+get_property(TESK_SHADER_BINARIES GLOBAL PROPERTY TESK_SHADER_BINARIES)
+set(TESK_ROM_SHADER_FILES)
+foreach(binary IN LISTS TESK_SHADER_BINARIES)
+    get_filename_component(name ${binary} NAME)
+    list(APPEND TESK_ROM_SHADER_FILES shaders/${name})
+endforeach()
+list(APPEND TESK_ROM_FILES ${TESK_ROM_SHADER_FILES})
+list(SORT TESK_ROM_FILES)
+
 # A copy with fixed times, zipped member by member in sorted order without
 # extra attributes (-X) or directory entries (-D).
 add_custom_command(OUTPUT ${TESK_ROM_ARCHIVE}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${TESK_ROM_STAGING} ${TESK_ROM_ARCHIVE}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${TESK_ROM_DIR} ${TESK_ROM_STAGING}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TESK_ROM_STAGING}/shaders
+    COMMAND ${CMAKE_COMMAND} -E copy ${TESK_SHADER_BINARIES} ${TESK_ROM_STAGING}/shaders
     COMMAND ${CMAKE_COMMAND} -E chdir ${TESK_ROM_STAGING}
             touch -d ${TESK_ROM_TIMESTAMP} ${TESK_ROM_FILES}
     COMMAND ${CMAKE_COMMAND} -E chdir ${TESK_ROM_STAGING}
             ${CMAKE_COMMAND} -E env TZ=UTC
             ${TESK_ZIP_PROGRAM} -X -D -q ${TESK_ROM_ARCHIVE} ${TESK_ROM_FILES}
-    DEPENDS ${TESK_ROM_SOURCES}
+    DEPENDS ${TESK_ROM_SOURCES} ${TESK_SHADER_BINARIES}
     COMMENT "Zipping the built-in assets"
     VERBATIM)
 
@@ -43,6 +55,7 @@ add_custom_command(OUTPUT ${TESK_BUNDLED_FILE}
     COMMENT "Appending the built-in assets to tesk"
     VERBATIM)
 add_custom_target(tesk_bundle ALL DEPENDS ${TESK_BUNDLED_FILE})
+add_dependencies(tesk_bundle tesk_shaders)
 
 set_target_properties(tesk PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/program

@@ -114,8 +114,8 @@ bool hasUsableFamily(const VulkanDeviceCandidate& candidate, bool headless) {
                        });
 }
 
-bool hasExtension(const VulkanDeviceCandidate& candidate, std::string_view name) {
-    return std::any_of(candidate.extensions.begin(), candidate.extensions.end(),
+bool hasExtension(const std::vector<VkExtensionProperties>& extensions, std::string_view name) {
+    return std::any_of(extensions.begin(), extensions.end(),
                        [name](const auto& extension) { return name == extension.extensionName; });
 }
 
@@ -182,6 +182,11 @@ std::vector<VulkanDeviceCandidate> enumerateVulkanDeviceCandidates(VkInstance in
     return candidates;
 }
 
+bool hasRequiredDeviceExtensions(const std::vector<VkExtensionProperties>& extensions) {
+    return std::all_of(requiredDeviceExtensions.begin(), requiredDeviceExtensions.end(),
+                       [&extensions](const char* name) { return hasExtension(extensions, name); });
+}
+
 void judgeVulkanDeviceCandidate(VulkanDeviceCandidate& candidate,
                                 const VulkanDeviceRequirements& requirements) {
     auto& rejections = candidate.rejections;
@@ -204,7 +209,7 @@ void judgeVulkanDeviceCandidate(VulkanDeviceCandidate& candidate,
     std::copy(requiredDeviceExtensions.begin(), requiredDeviceExtensions.end(), sorted.begin());
     std::sort(sorted.begin(), sorted.end());
     for (const std::string_view name : sorted)
-        reject(!hasExtension(candidate, name), "required-extension",
+        reject(!hasExtension(candidate.extensions, name), "required-extension",
                "Missing required extension " + std::string(name));
     reject(requirements.outputDevice && requirements.outputDevice != candidate.physicalDevice,
            "output-mismatch", "The raw output belongs to a different GPU");

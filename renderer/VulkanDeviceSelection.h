@@ -28,6 +28,8 @@ struct VulkanDeviceRequirements {
     bool headless = false;
 };
 
+bool hasRequiredDeviceExtensions(const std::vector<VkExtensionProperties>& extensions);
+
 // One candidate per physical device of the instance, in enumeration order,
 // each judged. The surface may be null (nothing surface-related is queried).
 std::vector<VulkanDeviceCandidate> enumerateVulkanDeviceCandidates(VkInstance instance,

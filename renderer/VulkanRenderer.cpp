@@ -1,13 +1,111 @@
 #include "renderer/VulkanRenderer.h"
 
-namespace Vorel {
+#include "app/Debug.h"
+#include "renderer/EffectBackendFactory.h"
+#include "renderer/MeshBufferAllocator.h"
+#include "renderer/MeshUploadManager.h"
+#include "renderer/ShaderPool.h"
 
-// No particle back end exists.
-bool VulkanRenderer::particlesNeedFrame(double) const {
+#include <cstring>
+#include <stdexcept>
+
+namespace Vorel {
+namespace {
+
+template <class Backend>
+std::unique_ptr<Backend> make(const std::function<std::unique_ptr<Backend>()>& factory) {
+    return factory ? factory() : nullptr;
+}
+
+} // namespace
+
+VulkanRenderer::VulkanRenderer()
+    : window_backend(std::make_unique<VulkanWindowBackend>())
+    , frame_backend(std::make_unique<VulkanFrameBackend>()) {
+    const EffectBackendFactory& effects = EffectBackendFactory::installed();
+    offscreen_backend = make(effects.offscreen);
+    post_fx_backend = make(effects.postFx);
+}
+
+VulkanRenderer::~VulkanRenderer() {
+    cleanup();
+}
+
+std::uint32_t VulkanRenderer::find_memory_type(std::uint32_t typeFilter,
+                                               VkMemoryPropertyFlags properties) const {
+    Debug::stream(Debug::Channel::Vulkan) << "[vulkan] Finding memory type..." << std::endl;
+    VkPhysicalDeviceMemoryProperties memory{};
+    if (window_backend->physicalDevice)
+        vkGetPhysicalDeviceMemoryProperties(window_backend->physicalDevice, &memory);
+    for (std::uint32_t i = 0; i < memory.memoryTypeCount; ++i) {
+        if ((typeFilter & (1u << i)) &&
+            (memory.memoryTypes[i].propertyFlags & properties) == properties)
+            return i;
+    }
+    throw std::runtime_error("Failed to find suitable memory type!");
+}
+
+bool VulkanRenderer::can_render() const {
+    return lifecycle == Lifecycle::Ready && window_backend->device &&
+           window_backend->generation.swapchain;
+}
+
+VkFormat VulkanRenderer::get_color_format() const {
+    return window_backend->generation.colorFormat;
+}
+
+void VulkanRenderer::set_render_size(int newWidth, int newHeight) {
+    newWidth = std::max(newWidth, 1);
+    newHeight = std::max(newHeight, 1);
+    if (newWidth == render_width && newHeight == render_height)
+        return;
+    render_width = newWidth;
+    render_height = newHeight;
+    if (window_backend->device && post_fx_backend)
+        post_fx_backend->markResourcesForPreparation();
+}
+
+void VulkanRenderer::set_msaa_sample_count(VkSampleCountFlagBits samples) {
+    // The request, not the committed generation: its record must keep
+    // describing the objects it owns until a rebuild replaces them.
+    const int requested = static_cast<int>(samples);
+    if (requested == requested_msaa_samples)
+        return;
+    requested_msaa_samples = requested;
+    force_swapchain_recreation = true;
+    Debug::stream(Debug::Channel::Vulkan)
+        << "[vulkan] MSAA sample count set to " << requested << std::endl;
+}
+
+void VulkanRenderer::set_clear_color(float r, float g, float b, float a) {
+    clear_color = {r, g, b, a};
+}
+
+void VulkanRenderer::set_particle_system_config(const ParticleSystemConfig& config) {
+    if (!window_backend->device)
+        particle_config = config;
+}
+
+bool VulkanRenderer::check_validation_layer_support() const {
+    std::uint32_t count = 0;
+    vkEnumerateInstanceLayerProperties(&count, nullptr);
+    std::vector<VkLayerProperties> layers(count);
+    vkEnumerateInstanceLayerProperties(&count, layers.data());
+    for (const auto& layer : layers) {
+        if (std::strcmp(layer.layerName, "VK_LAYER_KHRONOS_validation") == 0)
+            return true;
+    }
     return false;
 }
 
-// The draw queue is always empty, so the boundary is its start.
-void VulkanRenderer::mark_post_fx_ui_boundary() {}
+bool VulkanRenderer::particlesNeedFrame(double time) const {
+    return particle_backend && particle_backend->needsFrame(time);
+}
+
+void VulkanRenderer::mark_post_fx_ui_boundary() {
+    // The draw queue is always empty, so the boundary is its start.
+    if (post_fx_backend)
+        post_fx_backend->setUiBoundary(0);
+}
 
 } // namespace Vorel

@@ -9,6 +9,7 @@
 #include "app/main/MainLoopWake.h"
 #include "app/main/ScriptBootstrap.h"
 #include "app/main/WindowUi.h"
+#include "effects/EffectBackends.h"
 #include "modules/ui/UserInterfaceInternal.h"
 #include "native/UiProviderRegistry.h"
 #include "native/UiProviderScope.h"
@@ -54,6 +55,8 @@ Application::Application(CommandLineOptions commandLineOptions)
     engine.name = "tesk";
     compositor.rawTtyPath = options.rawTty;
     compositor.windowDestroyedHook = [this](uint32_t id) { forgetWindowUi(uiRegistry, id); };
+    // Every renderer the compositor makes owns these effect backends.
+    Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());
     installUiProvider();
 }
 

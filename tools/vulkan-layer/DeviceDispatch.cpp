@@ -27,6 +27,19 @@ DeviceDispatch DeviceDispatch::load(VkDevice device, PFN_vkGetDeviceProcAddr nex
     load(dispatch.acquireNextImage2, "vkAcquireNextImage2KHR");
     load(dispatch.queuePresent, "vkQueuePresentKHR");
     load(dispatch.waitForPresent, "vkWaitForPresentKHR");
+    load(dispatch.createImageView, "vkCreateImageView");
+    load(dispatch.createImage, "vkCreateImage");
+    load(dispatch.allocateMemory, "vkAllocateMemory");
+    load(dispatch.createRenderPass, "vkCreateRenderPass");
+    load(dispatch.createGraphicsPipelines, "vkCreateGraphicsPipelines");
+    load(dispatch.createFramebuffer, "vkCreateFramebuffer");
+    load(dispatch.createSemaphore, "vkCreateSemaphore");
+    load(dispatch.createCommandPool, "vkCreateCommandPool");
+    load(dispatch.allocateCommandBuffers, "vkAllocateCommandBuffers");
+    load(dispatch.createBuffer, "vkCreateBuffer");
+    load(dispatch.createShaderModule, "vkCreateShaderModule");
+    load(dispatch.createDescriptorSetLayout, "vkCreateDescriptorSetLayout");
+    load(dispatch.createPipelineLayout, "vkCreatePipelineLayout");
     return dispatch;
 }
 

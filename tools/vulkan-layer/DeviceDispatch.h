@@ -24,6 +24,19 @@ struct DeviceDispatch {
     PFN_vkAcquireNextImageKHR acquireNextImage = nullptr;
     PFN_vkAcquireNextImage2KHR acquireNextImage2 = nullptr;
     PFN_vkQueuePresentKHR queuePresent = nullptr;
+    PFN_vkCreateImageView createImageView = nullptr;
+    PFN_vkCreateImage createImage = nullptr;
+    PFN_vkAllocateMemory allocateMemory = nullptr;
+    PFN_vkCreateRenderPass createRenderPass = nullptr;
+    PFN_vkCreateGraphicsPipelines createGraphicsPipelines = nullptr;
+    PFN_vkCreateFramebuffer createFramebuffer = nullptr;
+    PFN_vkCreateSemaphore createSemaphore = nullptr;
+    PFN_vkCreateCommandPool createCommandPool = nullptr;
+    PFN_vkAllocateCommandBuffers allocateCommandBuffers = nullptr;
+    PFN_vkCreateBuffer createBuffer = nullptr;
+    PFN_vkCreateShaderModule createShaderModule = nullptr;
+    PFN_vkCreateDescriptorSetLayout createDescriptorSetLayout = nullptr;
+    PFN_vkCreatePipelineLayout createPipelineLayout = nullptr;
     // Null unless the driver itself offers present wait.
     PFN_vkWaitForPresentKHR waitForPresent = nullptr;
 

@@ -25,10 +25,26 @@ enum class FaultEntryPoint {
     SurfaceFormats,
     SurfaceFormats2,
     SurfacePresentModes,
+    // Object creation, for the failure paths of a renderer's bring-up.
+    CreateSwapchain,
+    CreateImageView,
+    CreateImage,
+    AllocateMemory,
+    CreateRenderPass,
+    CreateGraphicsPipelines,
+    CreateFramebuffer,
+    CreateSemaphore,
+    CreateFence,
+    CreateCommandPool,
+    AllocateCommandBuffers,
+    CreateBuffer,
+    CreateShaderModule,
+    CreateDescriptorSetLayout,
+    CreatePipelineLayout,
 };
 
 inline constexpr std::size_t faultEntryPointCount =
-    static_cast<std::size_t>(FaultEntryPoint::SurfacePresentModes) + 1;
+    static_cast<std::size_t>(FaultEntryPoint::CreatePipelineLayout) + 1;
 
 std::optional<FaultEntryPoint> faultEntryPointFromName(std::string_view name);
 std::string_view faultEntryPointName(FaultEntryPoint entryPoint);

@@ -5,6 +5,9 @@
 #include "tools/vulkan-layer/InjectedResult.h"
 #include "tools/vulkan-layer/LayerRegistry.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace TeskVulkanLayer {
 
 // Runs the body of an intercepted call; an exception (an unknown handle, a
@@ -42,6 +45,19 @@ template <class CallDown>
 VkResult deviceCall(VkDevice device, FaultEntryPoint entryPoint, CallDown callDown) {
     return guarded([&] {
         return deviceStateCall(LayerRegistry::get().devices.require(device), entryPoint, callDown);
+    });
+}
+
+// A device-level creation call: when a fault replaces it, its `count`
+// outputs are null.
+template <class Handle, class CallDown>
+VkResult creationCall(VkDevice device, FaultEntryPoint entryPoint, Handle* outputs, uint32_t count,
+                      CallDown callDown) {
+    return guarded([&] {
+        const auto state = LayerRegistry::get().devices.require(device);
+        return callWithInjected(
+            state->instance().faults().count(entryPoint), [&] { return callDown(*state); },
+            [&] { std::fill_n(outputs, count, Handle{}); });
     });
 }
 

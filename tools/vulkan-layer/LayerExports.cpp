@@ -57,6 +57,20 @@ const std::array deviceIntercepts{
     TESK_INTERCEPT("vkAcquireNextImageKHR", AcquireNextImageKHR),
     TESK_INTERCEPT("vkAcquireNextImage2KHR", AcquireNextImage2KHR),
     TESK_INTERCEPT("vkQueuePresentKHR", QueuePresentKHR),
+    TESK_INTERCEPT("vkCreateImageView", CreateImageView),
+    TESK_INTERCEPT("vkCreateImage", CreateImage),
+    TESK_INTERCEPT("vkAllocateMemory", AllocateMemory),
+    TESK_INTERCEPT("vkCreateRenderPass", CreateRenderPass),
+    TESK_INTERCEPT("vkCreateGraphicsPipelines", CreateGraphicsPipelines),
+    TESK_INTERCEPT("vkCreateFramebuffer", CreateFramebuffer),
+    TESK_INTERCEPT("vkCreateSemaphore", CreateSemaphore),
+    TESK_INTERCEPT("vkCreateFence", CreateFence),
+    TESK_INTERCEPT("vkCreateCommandPool", CreateCommandPool),
+    TESK_INTERCEPT("vkAllocateCommandBuffers", AllocateCommandBuffers),
+    TESK_INTERCEPT("vkCreateBuffer", CreateBuffer),
+    TESK_INTERCEPT("vkCreateShaderModule", CreateShaderModule),
+    TESK_INTERCEPT("vkCreateDescriptorSetLayout", CreateDescriptorSetLayout),
+    TESK_INTERCEPT("vkCreatePipelineLayout", CreatePipelineLayout),
 };
 
 #undef TESK_INTERCEPT

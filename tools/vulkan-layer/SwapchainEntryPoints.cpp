@@ -55,7 +55,10 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateSwapchainKHR(VkDevice device,
                                                   VkSwapchainKHR* swapchain) {
     return guarded([&] {
         const auto state = LayerRegistry::get().devices.require(device);
-        const VkResult result = state->next().createSwapchain(device, info, allocator, swapchain);
+        const VkResult result = callWithInjected(
+            state->instance().faults().count(FaultEntryPoint::CreateSwapchain),
+            [&] { return state->next().createSwapchain(device, info, allocator, swapchain); },
+            [&] { *swapchain = VK_NULL_HANDLE; });
         // The old swapchain is retired even when the new one failed.
         if (state->tracksPresents())
             state->swapchainCreated(result == VK_SUCCESS ? *swapchain : VK_NULL_HANDLE,

@@ -1,9 +1,22 @@
 #include "tests/support/vulkan/VulkanLayerInstance.h"
 
+#include <dlfcn.h>
+
+// Synchronization validation leaks a few small objects per device in the
+// validation layer itself. The layer is kept loaded (below) so that
+// LeakSanitizer can tell its allocations apart, and they are not reported.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libVkLayer_khronos_validation.so\n";
+}
+
 namespace TeskTest {
 namespace {
 
 constexpr const char* validationLayer = "VK_LAYER_KHRONOS_validation";
+
+void keepValidationLayerLoaded() {
+    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
+}
 
 template <class Function>
 Function instanceProc(VkInstance instance, const char* name) {
@@ -12,14 +25,28 @@ Function instanceProc(VkInstance instance, const char* name) {
 
 } // namespace
 
-VulkanLayerInstance::VulkanLayerInstance(const std::vector<const char*>& extensions) {
+VulkanLayerInstance::VulkanLayerInstance(const std::vector<const char*>& extensions,
+                                         bool synchronizationValidation) {
     std::vector<const char*> enabled = extensions;
     enabled.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
+    // Offered by the validation layer itself.
+    if (synchronizationValidation) {
+        enabled.push_back(VK_EXT_VALIDATION_FEATURES_EXTENSION_NAME);
+        keepValidationLayerLoaded();
+    }
     const VkApplicationInfo application{
         VK_STRUCTURE_TYPE_APPLICATION_INFO, nullptr, "tesk-test", 1, "tesk", 1, VK_API_VERSION_1_3};
     // Chained to the create info, the messenger also hears about instance
     // creation and destruction.
-    const VkDebugUtilsMessengerCreateInfoEXT messenger = messengerInfo();
+    VkDebugUtilsMessengerCreateInfoEXT messenger = messengerInfo();
+    const VkValidationFeatureEnableEXT synchronization =
+        VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT;
+    VkValidationFeaturesEXT features{};
+    features.sType = VK_STRUCTURE_TYPE_VALIDATION_FEATURES_EXT;
+    features.enabledValidationFeatureCount = 1;
+    features.pEnabledValidationFeatures = &synchronization;
+    if (synchronizationValidation)
+        messenger.pNext = &features;
     VkInstanceCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
     info.pNext = &messenger;
@@ -35,6 +62,7 @@ VulkanLayerInstance::VulkanLayerInstance(const std::vector<const char*>& extensi
     }
     const auto create = instanceProc<PFN_vkCreateDebugUtilsMessengerEXT>(
         instance_, "vkCreateDebugUtilsMessengerEXT");
+    messenger.pNext = nullptr;
     result_ = create(instance_, &messenger, nullptr, &messenger_);
 }
 

@@ -17,8 +17,10 @@ namespace TeskTest {
 class VulkanLayerInstance {
 public:
     // `extensions` come in addition to VK_EXT_debug_utils. A failed creation
-    // leaves a null handle and its VkResult in result().
-    explicit VulkanLayerInstance(const std::vector<const char*>& extensions = {});
+    // leaves a null handle and its VkResult in result(). Synchronization
+    // validation also reports hazards between commands.
+    explicit VulkanLayerInstance(const std::vector<const char*>& extensions = {},
+                                 bool synchronizationValidation = false);
     ~VulkanLayerInstance();
     VulkanLayerInstance(const VulkanLayerInstance&) = delete;
     VulkanLayerInstance& operator=(const VulkanLayerInstance&) = delete;

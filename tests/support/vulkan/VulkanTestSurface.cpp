@@ -17,7 +17,14 @@ VulkanTestSurface::VulkanTestSurface(VkInstance instance, wl_display* display, w
 }
 
 VulkanTestSurface::~VulkanTestSurface() {
-    vkDestroySurfaceKHR(instance_, surface_, nullptr);
+    if (surface_)
+        vkDestroySurfaceKHR(instance_, surface_, nullptr);
+}
+
+VkSurfaceKHR VulkanTestSurface::release() {
+    const VkSurfaceKHR surface = surface_;
+    surface_ = VK_NULL_HANDLE;
+    return surface;
 }
 
 } // namespace TeskTest

@@ -17,6 +17,8 @@ public:
     VulkanTestSurface& operator=(const VulkanTestSurface&) = delete;
 
     VkSurfaceKHR handle() const { return surface_; }
+    // Hands the surface to a new owner, who destroys it.
+    VkSurfaceKHR release();
 
 private:
     VkInstance instance_;

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownKey", "fial=vkQueueSubmit@1:VK_TIMEOUT", "unknown key \"fial\""},
         BadCase{"NoCallNumber", "fail=vkQueueSubmit:VK_TIMEOUT", "expected fail="},
         BadCase{"NoResult", "fail=vkQueueSubmit@1", "expected fail="},
-        BadCase{"UnknownEntryPoint", "fail=vkCreateBuffer@1:VK_TIMEOUT", "\"vkCreateBuffer\""},
+        BadCase{"UnknownEntryPoint", "fail=vkCreateSampler@1:VK_TIMEOUT", "\"vkCreateSampler\""},
         BadCase{"CallZero", "fail=vkQueueSubmit@0:VK_TIMEOUT", "counted from 1"},
         BadCase{"EveryZero", "fail=vkQueueSubmit@every0:VK_TIMEOUT", "counted from 1"},
         BadCase{"FromZero", "fail=vkQueueSubmit@0+:VK_TIMEOUT", "counted from 1"},

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// The built-in shader programs (SPIR-V 1.0, entry point "main"), compiled
+// from shaders/ at build time. Word-aligned, so they can go to the driver as
+// they are.
+namespace Vorel::EmbeddedShaders {
+
+extern const std::span<const std::uint8_t> vertex_spv;
+extern const std::span<const std::uint8_t> fragment_spv;
+extern const std::span<const std::uint8_t> mask_fragment_spv;
+
+} // namespace Vorel::EmbeddedShaders

@@ -1,0 +1,418 @@
+#include "renderer/MeshUploadManager.h"
+
+#include "renderer/MeshFreeList.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <tuple>
+#include <unordered_set>
+
+namespace Vorel {
+namespace {
+
+constexpr std::uint64_t defaultVertexStaging = 2097152;
+constexpr std::uint64_t defaultIndexStaging = 1048576;
+constexpr std::uint64_t vertexAlignment = 16;
+constexpr std::uint64_t indexAlignment = 2;
+
+std::uint64_t vertexBytesOf(const vkr::Model& model) {
+    return model.vertices.size() * sizeof(vkr::Vertex);
+}
+
+std::uint64_t indexBytesOf(const vkr::Model& model) {
+    return model.indices.size() * sizeof(std::uint16_t);
+}
+
+// Adds `bytes` at the next aligned offset after `used`; false on overflow.
+bool reserve(std::uint64_t& used, std::uint64_t alignment, std::uint64_t bytes) {
+    const auto aligned = MeshFreeList::alignUp(used, alignment);
+    if (!aligned || *aligned > UINT64_MAX - bytes)
+        return false;
+    used = *aligned + bytes;
+    return true;
+}
+
+} // namespace
+
+bool MeshUploadManager::initialize(VkDevice device, VkPhysicalDevice physicalDevice,
+                                   MeshBufferAllocator* allocator, std::uint32_t frameCount,
+                                   std::uint64_t vertexStagingBytes,
+                                   std::uint64_t indexStagingBytes) {
+    shutdown();
+    if (!allocator || frameCount == 0)
+        return false;
+    device_ = device;
+    physicalDevice_ = physicalDevice;
+    allocator_ = allocator;
+    const std::uint64_t vertexBytes =
+        vertexStagingBytes ? vertexStagingBytes : defaultVertexStaging;
+    const std::uint64_t indexBytes = indexStagingBytes ? indexStagingBytes : defaultIndexStaging;
+    arenas_.resize(frameCount);
+    for (FrameArena& arena : arenas_) {
+        if (!createArena(arena, vertexBytes, indexBytes)) {
+            shutdown();
+            return false;
+        }
+    }
+    return true;
+}
+
+void MeshUploadManager::shutdown() {
+    finalizeImmediate();
+    for (RetiredArena& retired : retiredArenas_)
+        destroyArena(retired.arena);
+    retiredArenas_.clear();
+    for (FrameArena& arena : arenas_)
+        destroyArena(arena);
+    arenas_.clear();
+    states_.clear();
+    handlesToRetire_.clear();
+    clearedThisFrame_.clear();
+    allocator_ = nullptr;
+    currentArena_ = 0;
+    uploadsRecorded_ = false;
+    completedSerial_ = 0;
+    device_ = VK_NULL_HANDLE;
+    physicalDevice_ = VK_NULL_HANDLE;
+}
+
+void MeshUploadManager::beginFrame(std::uint32_t frameIndex, std::uint64_t completedSerial) {
+    uploadsRecorded_ = false;
+    completedSerial_ = std::max(completedSerial_, completedSerial);
+    reclaimRetiredArenas();
+    if (arenas_.empty())
+        return;
+    currentArena_ = frameIndex % arenas_.size();
+    arenas_[currentArena_].vertexUsed = 0;
+    arenas_[currentArena_].indexUsed = 0;
+}
+
+bool MeshUploadManager::recordUploads(const std::vector<UploadRequest>& requests,
+                                      VkCommandBuffer commandBuffer) {
+    if (!allocator_ || arenas_.empty() || !commandBuffer)
+        return false;
+    sweepExpiredOwners();
+    std::uint64_t vertexBytes = 0;
+    std::uint64_t indexBytes = 0;
+    if (!plan(requests, vertexBytes, indexBytes) ||
+        !ensureArenaCapacity(arenas_[currentArena_], vertexBytes, indexBytes))
+        return false;
+    bool vertexCopied = false;
+    bool indexCopied = false;
+    std::unordered_set<const vkr::Model*> seen;
+    for (const UploadRequest& request : requests) {
+        if (!request.model || !seen.insert(request.model).second)
+            continue;
+        if (!recordModel(request, commandBuffer, vertexCopied, indexCopied)) {
+            recordUploadBarrier(commandBuffer, vertexCopied, indexCopied);
+            return false;
+        }
+    }
+    recordUploadBarrier(commandBuffer, vertexCopied, indexCopied);
+    uploadsRecorded_ = vertexCopied || indexCopied;
+    return true;
+}
+
+void MeshUploadManager::sweepExpiredOwners() {
+    std::erase_if(states_, [this](const auto& entry) {
+        const ModelState& state = entry.second;
+        if (!state.tracksOwner || !state.owner.expired())
+            return false;
+        if (state.allocated && state.allocation.valid)
+            handlesToRetire_.push_back(state.allocation);
+        return true;
+    });
+}
+
+bool MeshUploadManager::usableAllocation(const ModelState& state, const vkr::Model& model,
+                                         MeshBufferAllocator::AllocationBinding& binding) const {
+    return state.allocated && allocator_->resolve(state.allocation, binding) &&
+           binding.vertexSize >= vertexBytesOf(model) && binding.indexSize >= indexBytesOf(model);
+}
+
+MeshUploadManager::UploadNeeds MeshUploadManager::needsFor(const vkr::Model& model, bool usable) {
+    if (!usable)
+        return {true, true};
+    return {model.cacheInvalid || model.cacheDestroy,
+            model.indexCacheInvalid || model.cacheDestroy};
+}
+
+bool MeshUploadManager::plan(const std::vector<UploadRequest>& requests, std::uint64_t& vertexBytes,
+                             std::uint64_t& indexBytes) const {
+    vertexBytes = arenas_[currentArena_].vertexUsed;
+    indexBytes = arenas_[currentArena_].indexUsed;
+    std::unordered_set<const vkr::Model*> seen;
+    for (const UploadRequest& request : requests) {
+        if (!request.model || !seen.insert(request.model).second)
+            continue;
+        const vkr::Model& model = *request.model;
+        const std::uint64_t vb = vertexBytesOf(model);
+        const std::uint64_t ib = indexBytesOf(model);
+        if (vb == 0 || ib == 0)
+            continue;
+        const auto state = states_.find(&model);
+        MeshBufferAllocator::AllocationBinding binding;
+        const bool usable =
+            state != states_.end() && usableAllocation(state->second, model, binding);
+        const UploadNeeds needs = needsFor(model, usable);
+        if ((needs.vertices && !reserve(vertexBytes, vertexAlignment, vb)) ||
+            (needs.indices && !reserve(indexBytes, indexAlignment, ib)))
+            return false;
+    }
+    return true;
+}
+
+bool MeshUploadManager::recordModel(const UploadRequest& request, VkCommandBuffer commandBuffer,
+                                    bool& vertexCopied, bool& indexCopied) {
+    vkr::Model& model = *request.model;
+    ModelState& state = states_[&model];
+    if (request.hasOwner) {
+        state.owner = request.owner;
+        state.tracksOwner = true;
+    }
+    MeshBufferAllocator::AllocationBinding binding;
+    const bool usable = usableAllocation(state, model, binding);
+    if (state.allocated && !usable)
+        giveUpAllocation(state);
+    const UploadNeeds needs = needsFor(model, usable);
+    if (!needs.vertices && !needs.indices)
+        return true;
+    const std::uint64_t vb = vertexBytesOf(model);
+    const std::uint64_t ib = indexBytesOf(model);
+    if (vb == 0 || ib == 0) {
+        // Empty geometry gives up its device ranges and is not drawn.
+        if (state.allocated)
+            giveUpAllocation(state);
+        clearFlags(request);
+        return true;
+    }
+    FrameArena& arena = arenas_[currentArena_];
+    StagingOffsets staging;
+    if (!allocateStaging(arena, needs.vertices ? vb : 0, needs.indices ? ib : 0, staging))
+        return false;
+    if (needs.vertices)
+        std::memcpy(arena.vertexMapping + staging.vertex, model.vertices.data(), vb);
+    if (needs.indices)
+        std::memcpy(arena.indexMapping + staging.index, model.indices.data(), ib);
+    if (!state.allocated) {
+        MeshBufferAllocator::AllocationHandle handle;
+        if (!allocator_->allocate(vb, ib, vertexAlignment, handle) &&
+            (!allocator_->growAndMigrate(commandBuffer, vb, ib) ||
+             !allocator_->allocate(vb, ib, vertexAlignment, handle)))
+            return false;
+        if (!allocator_->resolve(handle, binding))
+            return false;
+        state.allocation = handle;
+        state.allocated = true;
+    }
+    if (needs.vertices) {
+        const VkBufferCopy region{staging.vertex, binding.vertexOffset, vb};
+        vkCmdCopyBuffer(commandBuffer, arena.vertexBuffer, allocator_->vertexBuffer(), 1, &region);
+        vertexCopied = true;
+    }
+    if (needs.indices) {
+        const VkBufferCopy region{staging.index, binding.indexOffset, ib};
+        vkCmdCopyBuffer(commandBuffer, arena.indexBuffer, allocator_->indexBuffer(), 1, &region);
+        indexCopied = true;
+    }
+    clearFlags(request);
+    return true;
+}
+
+void MeshUploadManager::giveUpAllocation(ModelState& state) {
+    handlesToRetire_.push_back(state.allocation);
+    state.allocation = {};
+    state.allocated = false;
+}
+
+void MeshUploadManager::clearFlags(const UploadRequest& request) {
+    vkr::Model& model = *request.model;
+    clearedThisFrame_.push_back({&model, request.owner, request.hasOwner, model.cacheInvalid,
+                                 model.indexCacheInvalid, model.cacheDestroy});
+    model.cacheInvalid = false;
+    model.indexCacheInvalid = false;
+    model.cacheDestroy = false;
+}
+
+void MeshUploadManager::recordUploadBarrier(VkCommandBuffer commandBuffer, bool vertexCopied,
+                                            bool indexCopied) const {
+    std::vector<VkBufferMemoryBarrier> barriers;
+    const auto add = [&barriers](VkBuffer buffer, VkAccessFlags access) {
+        VkBufferMemoryBarrier barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
+        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        barrier.dstAccessMask = access;
+        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.buffer = buffer;
+        barrier.size = VK_WHOLE_SIZE;
+        barriers.push_back(barrier);
+    };
+    if (vertexCopied)
+        add(allocator_->vertexBuffer(), VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT);
+    if (indexCopied)
+        add(allocator_->indexBuffer(), VK_ACCESS_INDEX_READ_BIT);
+    if (barriers.empty())
+        return;
+    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 0, nullptr,
+                         static_cast<std::uint32_t>(barriers.size()), barriers.data(), 0, nullptr);
+}
+
+bool MeshUploadManager::bindingFor(const vkr::Model& model, DrawBinding& out) const {
+    out = {};
+    const auto state = states_.find(&model);
+    MeshBufferAllocator::AllocationBinding binding;
+    if (state == states_.end() || !state->second.allocated || !allocator_ ||
+        !allocator_->resolve(state->second.allocation, binding))
+        return false;
+    out = {allocator_->vertexBuffer(),
+           binding.vertexOffset,
+           allocator_->indexBuffer(),
+           binding.indexOffset,
+           static_cast<std::uint32_t>(model.indices.size()),
+           true};
+    return true;
+}
+
+void MeshUploadManager::endFrame(std::uint64_t serial) {
+    for (FrameArena& arena : pendingArenas_)
+        retiredArenas_.push_back({arena, serial});
+    pendingArenas_.clear();
+    if (allocator_) {
+        for (const auto& handle : handlesToRetire_)
+            allocator_->retire(handle, serial);
+        allocator_->finalizeFrame(serial);
+    }
+    handlesToRetire_.clear();
+    clearedThisFrame_.clear();
+}
+
+void MeshUploadManager::finalizeImmediate() {
+    for (FrameArena& arena : pendingArenas_)
+        destroyArena(arena);
+    pendingArenas_.clear();
+    // The copies never run: every model this frame cleaned is dirty again.
+    for (const ClearedFlags& cleared : clearedThisFrame_) {
+        const std::shared_ptr<vkr::Model> owner = cleared.owner.lock();
+        if (cleared.hasOwner && !owner)
+            continue;
+        vkr::Model& model = *cleared.model;
+        model.cacheInvalid = model.cacheInvalid || cleared.cacheInvalid;
+        model.indexCacheInvalid = model.indexCacheInvalid || cleared.indexCacheInvalid;
+        model.cacheDestroy = model.cacheDestroy || cleared.cacheDestroy;
+    }
+    clearedThisFrame_.clear();
+    if (allocator_)
+        allocator_->finalizeImmediate();
+}
+
+bool MeshUploadManager::createArena(FrameArena& arena, std::uint64_t vertexBytes,
+                                    std::uint64_t indexBytes) {
+    FrameArena made;
+    made.vertexCapacity = vertexBytes;
+    made.indexCapacity = indexBytes;
+    if (!createStagingBuffer(vertexBytes, made.vertexBuffer, made.vertexMemory,
+                             made.vertexMapping) ||
+        !createStagingBuffer(indexBytes, made.indexBuffer, made.indexMemory, made.indexMapping)) {
+        destroyArena(made);
+        return false;
+    }
+    if (arena.vertexBuffer || arena.indexBuffer)
+        pendingArenas_.push_back(arena);
+    arena = made;
+    return true;
+}
+
+bool MeshUploadManager::createStagingBuffer(std::uint64_t bytes, VkBuffer& buffer,
+                                            VkDeviceMemory& memory, std::uint8_t*& mapping) {
+    VkBufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+    info.size = bytes;
+    info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    if (vkCreateBuffer(device_, &info, nullptr, &buffer) != VK_SUCCESS) {
+        buffer = VK_NULL_HANDLE;
+        return false;
+    }
+    VkMemoryRequirements requirements{};
+    vkGetBufferMemoryRequirements(device_, buffer, &requirements);
+    VkMemoryAllocateInfo allocation{};
+    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    allocation.allocationSize = requirements.size;
+    allocation.memoryTypeIndex =
+        findMemoryType(requirements.memoryTypeBits,
+                       VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    if (vkAllocateMemory(device_, &allocation, nullptr, &memory) != VK_SUCCESS) {
+        memory = VK_NULL_HANDLE;
+        return false;
+    }
+    void* mapped = nullptr;
+    if (vkBindBufferMemory(device_, buffer, memory, 0) != VK_SUCCESS ||
+        vkMapMemory(device_, memory, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS)
+        return false;
+    mapping = static_cast<std::uint8_t*>(mapped);
+    return true;
+}
+
+void MeshUploadManager::destroyArena(FrameArena& arena) {
+    if (!device_)
+        return;
+    for (auto [buffer, memory, mapping] :
+         {std::tuple{arena.vertexBuffer, arena.vertexMemory, arena.vertexMapping},
+          std::tuple{arena.indexBuffer, arena.indexMemory, arena.indexMapping}}) {
+        if (mapping)
+            vkUnmapMemory(device_, memory);
+        if (buffer)
+            vkDestroyBuffer(device_, buffer, nullptr);
+        if (memory)
+            vkFreeMemory(device_, memory, nullptr);
+    }
+    arena = {};
+}
+
+bool MeshUploadManager::ensureArenaCapacity(FrameArena& arena, std::uint64_t neededVertex,
+                                            std::uint64_t neededIndex) {
+    if (arena.vertexCapacity >= neededVertex && arena.indexCapacity >= neededIndex)
+        return true;
+    return createArena(arena,
+                       std::max({2 * arena.vertexCapacity, neededVertex, defaultVertexStaging}),
+                       std::max({2 * arena.indexCapacity, neededIndex, defaultIndexStaging}));
+}
+
+bool MeshUploadManager::allocateStaging(FrameArena& arena, std::uint64_t vertexBytes,
+                                        std::uint64_t indexBytes, StagingOffsets& offsets) {
+    const auto vertexOffset = MeshFreeList::alignUp(arena.vertexUsed, vertexAlignment);
+    const auto indexOffset = MeshFreeList::alignUp(arena.indexUsed, indexAlignment);
+    if (!vertexOffset || !indexOffset || *vertexOffset > arena.vertexCapacity ||
+        *indexOffset > arena.indexCapacity || arena.vertexCapacity - *vertexOffset < vertexBytes ||
+        arena.indexCapacity - *indexOffset < indexBytes)
+        return false;
+    arena.vertexUsed = *vertexOffset + vertexBytes;
+    arena.indexUsed = *indexOffset + indexBytes;
+    offsets = {*vertexOffset, *indexOffset};
+    return true;
+}
+
+void MeshUploadManager::reclaimRetiredArenas() {
+    std::erase_if(retiredArenas_, [this](RetiredArena& retired) {
+        if (retired.serial != 0 && retired.serial > completedSerial_)
+            return false;
+        destroyArena(retired.arena);
+        return true;
+    });
+}
+
+std::uint32_t MeshUploadManager::findMemoryType(std::uint32_t typeBits,
+                                                VkMemoryPropertyFlags flags) const {
+    VkPhysicalDeviceMemoryProperties memory{};
+    vkGetPhysicalDeviceMemoryProperties(physicalDevice_, &memory);
+    for (std::uint32_t i = 0; i < memory.memoryTypeCount; ++i) {
+        if ((typeBits & (1u << i)) && (memory.memoryTypes[i].propertyFlags & flags) == flags)
+            return i;
+    }
+    return 0;
+}
+
+} // namespace Vorel

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "renderer/MeshBufferAllocator.h"
+#include "renderer/Model.h"
+
+#include <vulkan/vulkan_core.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Vorel {
+
+// Moves changed meshes to the GPU: stages them in a host-visible arena of the
+// current frame, keeps a device range per model in the allocator and records
+// the copies (and one barrier) into the frame's command buffer. Uploads
+// count only once their frame was submitted: a frame that fails leaves its
+// models dirty. Process thread only.
+class MeshUploadManager {
+public:
+    struct UploadRequest {
+        vkr::Model* model = nullptr;
+        // The model's shared owner when the caller has one; a request without
+        // one names a model its holder keeps alive by other means.
+        std::weak_ptr<vkr::Model> owner;
+        bool hasOwner = false;
+    };
+    struct DrawBinding {
+        VkBuffer vertexBuffer = VK_NULL_HANDLE;
+        std::uint64_t vertexOffset = 0;
+        VkBuffer indexBuffer = VK_NULL_HANDLE;
+        std::uint64_t indexOffset = 0;
+        std::uint32_t indexCount = 0;
+        bool valid = false;
+    };
+
+    MeshUploadManager() = default;
+    MeshUploadManager(const MeshUploadManager&) = delete;
+    MeshUploadManager& operator=(const MeshUploadManager&) = delete;
+
+    // 0 bytes means the defaults (2 MiB of vertex and 1 MiB of index staging).
+    bool initialize(VkDevice device, VkPhysicalDevice physicalDevice,
+                    MeshBufferAllocator* allocator, std::uint32_t frameCount,
+                    std::uint64_t vertexStagingBytes, std::uint64_t indexStagingBytes);
+    void shutdown();
+
+    void beginFrame(std::uint32_t frameIndex, std::uint64_t completedSerial);
+    bool recordUploads(const std::vector<UploadRequest>& requests, VkCommandBuffer commandBuffer);
+    bool bindingFor(const vkr::Model& model, DrawBinding& out) const;
+    // The command buffer holding the recorded copies was submitted with `serial`.
+    void endFrame(std::uint64_t serial);
+    // The recorded copies will never run: the models become dirty again, the
+    // allocator undoes the frame's growth, and the ranges given up in the
+    // frame wait for the next submitted frame.
+    void finalizeImmediate();
+
+    bool uploadsRecorded() const { return uploadsRecorded_; }
+
+private:
+    struct FrameArena {
+        VkBuffer vertexBuffer = VK_NULL_HANDLE;
+        VkDeviceMemory vertexMemory = VK_NULL_HANDLE;
+        std::uint8_t* vertexMapping = nullptr;
+        std::uint64_t vertexCapacity = 0;
+        std::uint64_t vertexUsed = 0;
+        VkBuffer indexBuffer = VK_NULL_HANDLE;
+        VkDeviceMemory indexMemory = VK_NULL_HANDLE;
+        std::uint8_t* indexMapping = nullptr;
+        std::uint64_t indexCapacity = 0;
+        std::uint64_t indexUsed = 0;
+    };
+    struct RetiredArena {
+        FrameArena arena;
+        std::uint64_t serial;
+    };
+    struct ModelState {
+        MeshBufferAllocator::AllocationHandle allocation;
+        bool allocated = false;
+        std::weak_ptr<vkr::Model> owner;
+        bool tracksOwner = false;
+    };
+    struct UploadNeeds {
+        bool vertices = false;
+        bool indices = false;
+    };
+    // A model whose flags this frame cleared, to dirty it again if the frame fails.
+    struct ClearedFlags {
+        vkr::Model* model;
+        std::weak_ptr<vkr::Model> owner;
+        bool hasOwner;
+        bool cacheInvalid;
+        bool indexCacheInvalid;
+        bool cacheDestroy;
+    };
+    struct StagingOffsets {
+        std::uint64_t vertex = 0;
+        std::uint64_t index = 0;
+    };
+
+    bool createArena(FrameArena& arena, std::uint64_t vertexBytes, std::uint64_t indexBytes);
+    bool createStagingBuffer(std::uint64_t bytes, VkBuffer& buffer, VkDeviceMemory& memory,
+                             std::uint8_t*& mapping);
+    void destroyArena(FrameArena& arena);
+    bool ensureArenaCapacity(FrameArena& arena, std::uint64_t neededVertex,
+                             std::uint64_t neededIndex);
+    bool allocateStaging(FrameArena& arena, std::uint64_t vertexBytes, std::uint64_t indexBytes,
+                         StagingOffsets& offsets);
+    void reclaimRetiredArenas();
+    std::uint32_t findMemoryType(std::uint32_t typeBits, VkMemoryPropertyFlags flags) const;
+
+    void sweepExpiredOwners();
+    // The model's ranges resolve and hold its current sizes.
+    bool usableAllocation(const ModelState& state, const vkr::Model& model,
+                          MeshBufferAllocator::AllocationBinding& binding) const;
+    static UploadNeeds needsFor(const vkr::Model& model, bool usableAllocation);
+    bool plan(const std::vector<UploadRequest>& requests, std::uint64_t& vertexBytes,
+              std::uint64_t& indexBytes) const;
+    // Records one model's copies; sets the copy flags it recorded.
+    bool recordModel(const UploadRequest& request, VkCommandBuffer commandBuffer,
+                     bool& vertexCopied, bool& indexCopied);
+    void giveUpAllocation(ModelState& state);
+    void clearFlags(const UploadRequest& request);
+    void recordUploadBarrier(VkCommandBuffer commandBuffer, bool vertexCopied,
+                             bool indexCopied) const;
+
+    VkDevice device_ = VK_NULL_HANDLE;
+    VkPhysicalDevice physicalDevice_ = VK_NULL_HANDLE;
+    MeshBufferAllocator* allocator_ = nullptr;
+    std::vector<FrameArena> arenas_;
+    std::vector<FrameArena> pendingArenas_;
+    std::vector<RetiredArena> retiredArenas_;
+    std::unordered_map<const vkr::Model*, ModelState> states_;
+    std::vector<MeshBufferAllocator::AllocationHandle> handlesToRetire_;
+    std::vector<ClearedFlags> clearedThisFrame_;
+    std::size_t currentArena_ = 0;
+    bool uploadsRecorded_ = false;
+    std::uint64_t completedSerial_ = 0;
+};
+
+} // namespace Vorel

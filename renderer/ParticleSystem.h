@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vulkan/vulkan_core.h>
+
+#include <cstdint>
+#include <glm/mat4x4.hpp>
+
+namespace Vorel {
+
+class Assets;
+class VulkanFrameBackend;
+
+enum class ParticleChannel : std::int32_t { World = 0, Overlay = 1 };
+
+struct ParticleSystemConfig {
+    std::uint32_t capacity = 65536;
+};
+
+// The GPU particles of one renderer; the effects library implements it. A
+// new one is made for every main render pass.
+class ParticleSystem {
+public:
+    virtual ~ParticleSystem() = default;
+
+    // False for a capacity of 0 or when any of its Vulkan objects cannot be made.
+    virtual bool initialize(VkDevice device, VkPhysicalDevice physicalDevice, VkQueue queue,
+                            VulkanFrameBackend& frames, Assets* assets, std::uint32_t capacity,
+                            VkRenderPass mainPass, VkRenderPass secondPass,
+                            VkSampleCountFlagBits samples) = 0;
+    virtual void shutdown() = 0;
+    // The frame's compute work, recorded before any render pass.
+    virtual bool recordSimulation(VkCommandBuffer commandBuffer, std::uint32_t frameIndex,
+                                  double now) = 0;
+    virtual void recordDraw(VkCommandBuffer commandBuffer, ParticleChannel channel,
+                            const glm::mat4& logicalToNdc, bool postFxPass) = 0;
+    virtual bool needsFrame(double now) const = 0;
+};
+
+} // namespace Vorel

@@ -1,0 +1,125 @@
+#include "renderer/ShaderPool.h"
+
+#include "assets/Assets.h"
+#include "renderer/GraphicsPipelineFactory.h"
+#include "renderer/SpirvCode.h"
+
+#include <functional>
+#include <stdexcept>
+
+namespace vk {
+namespace {
+
+// Destroys a shader module when it goes out of scope.
+class ScopedModule {
+public:
+    explicit ScopedModule(VkDevice device)
+        : device_(device) {}
+    ~ScopedModule() {
+        if (module_)
+            vkDestroyShaderModule(device_, module_, nullptr);
+    }
+    ScopedModule(const ScopedModule&) = delete;
+    ScopedModule& operator=(const ScopedModule&) = delete;
+
+    bool create(const std::vector<std::uint8_t>& bytes) {
+        return Vorel::SpirvCode::createModule(device_, bytes, module_) == VK_SUCCESS;
+    }
+    VkShaderModule get() const { return module_; }
+
+private:
+    VkDevice device_;
+    VkShaderModule module_ = VK_NULL_HANDLE;
+};
+
+} // namespace
+
+std::size_t ShaderPool::KeyHash::operator()(const Key& key) const {
+    const std::hash<std::string> text;
+    return text(key.vertexPath) ^ (text(key.fragmentPath) << 1) ^
+           (static_cast<std::size_t>(key.blendMode) << 2);
+}
+
+ShaderPool::ShaderPool(Vorel::Assets& assets, VkDevice device, VkRenderPass renderPass,
+                       VkPipelineLayout layout, VkSampleCountFlagBits samples)
+    : assets_(assets)
+    , device_(device)
+    , renderPass_(renderPass)
+    , layout_(layout)
+    , samples_(samples) {}
+
+ShaderPool::~ShaderPool() {
+    cleanup();
+}
+
+ShaderHandle ShaderPool::load(const std::string& vertexPath, const std::string& fragmentPath,
+                              vkr::BlendMode blendMode) {
+    Key key{vertexPath, fragmentPath, blendMode};
+    if (const auto cached = cache_.find(key); cached != cache_.end())
+        return {cached->second, blendMode};
+    const auto vertex = read(vertexPath, "vert");
+    const auto fragment = read(fragmentPath, "frag");
+    const VkPipeline pipeline = createPipeline(vertex, fragment, blendMode);
+    cache_.emplace(std::move(key), pipeline);
+    return {pipeline, blendMode};
+}
+
+VkPipeline ShaderPool::createPipeline(const std::vector<std::uint8_t>& vertexSpirv,
+                                      const std::vector<std::uint8_t>& fragmentSpirv,
+                                      vkr::BlendMode blendMode) {
+    ScopedModule vertex(device_);
+    ScopedModule fragment(device_);
+    if (!vertex.create(vertexSpirv) || !fragment.create(fragmentSpirv))
+        throw std::runtime_error("ShaderPool: failed to create shader module");
+    const Vorel::PipelineTarget target{device_, renderPass_, layout_, samples_, {1, 1}};
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    if (Vorel::GraphicsPipelineFactory::create(target, vertex.get(), fragment.get(), blendMode,
+                                               Vorel::StencilUse::TestOnly, pipeline) != VK_SUCCESS)
+        throw std::runtime_error("ShaderPool: failed to create pipeline");
+    return pipeline;
+}
+
+bool ShaderPool::getPathsForPipeline(VkPipeline pipeline, std::string& vertexPath,
+                                     std::string& fragmentPath) const {
+    vkr::BlendMode ignored;
+    return getInfoForPipeline(pipeline, vertexPath, fragmentPath, ignored);
+}
+
+bool ShaderPool::getInfoForPipeline(VkPipeline pipeline, std::string& vertexPath,
+                                    std::string& fragmentPath, vkr::BlendMode& blendMode) const {
+    const Key* key = keyOf(pipeline);
+    if (!key)
+        return false;
+    vertexPath = key->vertexPath;
+    fragmentPath = key->fragmentPath;
+    blendMode = key->blendMode;
+    return true;
+}
+
+void ShaderPool::updateRenderPass(VkRenderPass renderPass) {
+    cleanup();
+    renderPass_ = renderPass;
+}
+
+void ShaderPool::cleanup() {
+    for (const auto& [key, pipeline] : cache_)
+        vkDestroyPipeline(device_, pipeline, nullptr);
+    cache_.clear();
+}
+
+const ShaderPool::Key* ShaderPool::keyOf(VkPipeline pipeline) const {
+    for (const auto& [key, pooled] : cache_) {
+        if (pooled == pipeline)
+            return &key;
+    }
+    return nullptr;
+}
+
+std::vector<std::uint8_t> ShaderPool::read(const std::string& path, const char* stage) const {
+    std::vector<std::uint8_t> bytes;
+    if (!assets_.get(bytes, path))
+        throw std::runtime_error(std::string("ShaderPool: cannot load ") + stage + ": " + path);
+    return bytes;
+}
+
+} // namespace vk

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "renderer/SwapchainGeneration.h"
+
+#include <vulkan/vulkan_core.h>
+
+#include <cstdint>
+
+namespace Vorel {
+
+// The window side of a renderer: the borrowed instance, the chosen GPU, the
+// device and its queue, the surface, the committed swapchain generation and
+// the running present id.
+class VulkanWindowBackend {
+public:
+    VulkanWindowBackend() = default;
+    ~VulkanWindowBackend();
+    VulkanWindowBackend(const VulkanWindowBackend&) = delete;
+    VulkanWindowBackend& operator=(const VulkanWindowBackend&) = delete;
+
+    // Waits for the committed generation's last present; VK_SUCCESS when
+    // there was none.
+    VkResult waitForLastPresent(std::uint64_t timeoutNs);
+    // Resets the committed generation and destroys the device; the instance,
+    // surface and present id stay.
+    void destroyDevice();
+    void destroySurface();
+    void commitGeneration(SwapchainGeneration&& built);
+    void discardFailedGeneration(SwapchainGeneration&& failed, bool resetCommitted);
+
+    VkInstance instance = VK_NULL_HANDLE;
+    VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
+    VkDevice device = VK_NULL_HANDLE;
+    VkQueue queue = VK_NULL_HANDLE;
+    VkSurfaceKHR surface = VK_NULL_HANDLE;
+    SwapchainGeneration generation;
+    std::uint32_t queueFamilyIndex = UINT32_MAX;
+    PFN_vkWaitForPresentKHR waitForPresent = nullptr;
+    // Never reset, so present ids keep growing across device rebuilds.
+    std::uint64_t nextPresentId = 1;
+};
+
+} // namespace Vorel

@@ -1,0 +1,132 @@
+#include "tools/vulkan-layer/InterceptSupport.h"
+#include "tools/vulkan-layer/LayerEntryPoints.h"
+
+// Object creation only counts calls and injects faults, so that tests can
+// make any step of a renderer's bring-up fail.
+namespace TeskVulkanLayer {
+
+VKAPI_ATTR VkResult VKAPI_CALL CreateImageView(VkDevice device, const VkImageViewCreateInfo* info,
+                                               const VkAllocationCallbacks* allocator,
+                                               VkImageView* view) {
+    return creationCall(device, FaultEntryPoint::CreateImageView, view, 1, [&](DeviceState& s) {
+        return s.next().createImageView(device, info, allocator, view);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL CreateImage(VkDevice device, const VkImageCreateInfo* info,
+                                           const VkAllocationCallbacks* allocator, VkImage* image) {
+    return creationCall(device, FaultEntryPoint::CreateImage, image, 1, [&](DeviceState& s) {
+        return s.next().createImage(device, info, allocator, image);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL AllocateMemory(VkDevice device, const VkMemoryAllocateInfo* info,
+                                              const VkAllocationCallbacks* allocator,
+                                              VkDeviceMemory* memory) {
+    return creationCall(device, FaultEntryPoint::AllocateMemory, memory, 1, [&](DeviceState& s) {
+        return s.next().allocateMemory(device, info, allocator, memory);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL CreateRenderPass(VkDevice device, const VkRenderPassCreateInfo* info,
+                                                const VkAllocationCallbacks* allocator,
+                                                VkRenderPass* renderPass) {
+    return creationCall(device, FaultEntryPoint::CreateRenderPass, renderPass, 1,
+                        [&](DeviceState& s) {
+                            return s.next().createRenderPass(device, info, allocator, renderPass);
+                        });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL CreateGraphicsPipelines(VkDevice device, VkPipelineCache cache,
+                                                       uint32_t count,
+                                                       const VkGraphicsPipelineCreateInfo* infos,
+                                                       const VkAllocationCallbacks* allocator,
+                                                       VkPipeline* pipelines) {
+    return creationCall(device, FaultEntryPoint::CreateGraphicsPipelines, pipelines, count,
+                        [&](DeviceState& s) {
+                            return s.next().createGraphicsPipelines(device, cache, count, infos,
+                                                                    allocator, pipelines);
+                        });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL CreateFramebuffer(VkDevice device,
+                                                 const VkFramebufferCreateInfo* info,
+                                                 const VkAllocationCallbacks* allocator,
+                                                 VkFramebuffer* framebuffer) {
+    return creationCall(device, FaultEntryPoint::CreateFramebuffer, framebuffer, 1,
+                        [&](DeviceState& s) {
+                            return s.next().createFramebuffer(device, info, allocator, framebuffer);
+                        });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL CreateSemaphore(VkDevice device, const VkSemaphoreCreateInfo* info,
+                                               const VkAllocationCallbacks* allocator,
+                                               VkSemaphore* semaphore) {
+    return creationCall(device, FaultEntryPoint::CreateSemaphore, semaphore, 1,
+                        [&](DeviceState& s) {
+                            return s.next().createSemaphore(device, info, allocator, semaphore);
+                        });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL CreateFence(VkDevice device, const VkFenceCreateInfo* info,
+                                           const VkAllocationCallbacks* allocator, VkFence* fence) {
+    return creationCall(device, FaultEntryPoint::CreateFence, fence, 1, [&](DeviceState& s) {
+        return s.next().createFence(device, info, allocator, fence);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL CreateCommandPool(VkDevice device,
+                                                 const VkCommandPoolCreateInfo* info,
+                                                 const VkAllocationCallbacks* allocator,
+                                                 VkCommandPool* pool) {
+    return creationCall(device, FaultEntryPoint::CreateCommandPool, pool, 1, [&](DeviceState& s) {
+        return s.next().createCommandPool(device, info, allocator, pool);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL AllocateCommandBuffers(VkDevice device,
+                                                      const VkCommandBufferAllocateInfo* info,
+                                                      VkCommandBuffer* buffers) {
+    return creationCall(
+        device, FaultEntryPoint::AllocateCommandBuffers, buffers, info->commandBufferCount,
+        [&](DeviceState& s) { return s.next().allocateCommandBuffers(device, info, buffers); });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL CreateBuffer(VkDevice device, const VkBufferCreateInfo* info,
+                                            const VkAllocationCallbacks* allocator,
+                                            VkBuffer* buffer) {
+    return creationCall(device, FaultEntryPoint::CreateBuffer, buffer, 1, [&](DeviceState& s) {
+        return s.next().createBuffer(device, info, allocator, buffer);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL CreateShaderModule(VkDevice device,
+                                                  const VkShaderModuleCreateInfo* info,
+                                                  const VkAllocationCallbacks* allocator,
+                                                  VkShaderModule* module) {
+    return creationCall(device, FaultEntryPoint::CreateShaderModule, module, 1,
+                        [&](DeviceState& s) {
+                            return s.next().createShaderModule(device, info, allocator, module);
+                        });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL
+CreateDescriptorSetLayout(VkDevice device, const VkDescriptorSetLayoutCreateInfo* info,
+                          const VkAllocationCallbacks* allocator, VkDescriptorSetLayout* layout) {
+    return creationCall(
+        device, FaultEntryPoint::CreateDescriptorSetLayout, layout, 1, [&](DeviceState& s) {
+            return s.next().createDescriptorSetLayout(device, info, allocator, layout);
+        });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL CreatePipelineLayout(VkDevice device,
+                                                    const VkPipelineLayoutCreateInfo* info,
+                                                    const VkAllocationCallbacks* allocator,
+                                                    VkPipelineLayout* layout) {
+    return creationCall(device, FaultEntryPoint::CreatePipelineLayout, layout, 1,
+                        [&](DeviceState& s) {
+                            return s.next().createPipelineLayout(device, info, allocator, layout);
+                        });
+}
+
+} // namespace TeskVulkanLayer

@@ -18,12 +18,16 @@ const char *tc_layer_name(uint32_t layer) {
 
 enum { ANCHOR_TOP = 1, ANCHOR_BOTTOM = 2, ANCHOR_LEFT = 4, ANCHOR_RIGHT = 8 };
 
-/* One axis: position and size from the two anchors of that axis. */
+/* One axis: position and size from the two anchors of that axis. Both
+ * anchors stretch a surface without a size and centre one with a size. */
 static void place_axis(bool anchored_start, bool anchored_end, int bounds_start, int bounds_size,
                        uint32_t margin_start, uint32_t margin_end, int *position, int *size) {
-    if (anchored_start && anchored_end && *size == 0) {
-        *position = bounds_start + (int)margin_start;
-        *size = bounds_size - (int)margin_start - (int)margin_end;
+    const int inner_start = bounds_start + (int)margin_start;
+    const int inner_size = bounds_size - (int)margin_start - (int)margin_end;
+    if (anchored_start && anchored_end) {
+        if (*size == 0)
+            *size = inner_size;
+        *position = inner_start + (inner_size - *size) / 2;
     } else if (anchored_start) {
         *position = bounds_start + (int)margin_start;
     } else if (anchored_end) {

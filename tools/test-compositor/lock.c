@@ -85,7 +85,10 @@ static void lock_surface_role_commit(struct wlr_surface *surface) {
     }
     if (!window->mapped) {
         window->mapped = true;
-        tc_seat_focus_window(window->server, window);
+        /* The first lock surface to map takes the keyboard. */
+        struct tc_window *focused = tc_seat_keyboard_window(window->server);
+        if (!focused || focused->role != TC_ROLE_LOCK)
+            tc_seat_focus_window(window->server, window);
     }
     tc_server_changed(window->server);
 }

@@ -90,6 +90,7 @@ static void create_scene(struct tc_server *server) {
     wlr_scene_attach_output_layout(server->scene, server->layout);
     for (int i = 0; i < TC_STACK_COUNT; ++i)
         server->stack[i] = &wlr_scene_tree_create(&server->scene->node)->node;
+    wlr_scene_node_set_enabled(server->stack[TC_STACK_LOCK], false);
 }
 
 static bool create_globals(struct tc_server *server) {

@@ -33,9 +33,11 @@ void tc_output_relayout(struct tc_output *output) {
 }
 
 void tc_output_update_lock_cover(struct tc_server *server) {
+    /* The lock layer holds the covers and the lock surfaces; those the
+     * locker has not destroyed yet stay out of sight once unlocked. */
+    wlr_scene_node_set_enabled(server->stack[TC_STACK_LOCK], server->lock_state != TC_UNLOCKED);
     struct tc_output *output;
     wl_list_for_each(output, &server->outputs, link) {
-        wlr_scene_node_set_enabled(&output->lock_cover->node, server->lock_state != TC_UNLOCKED);
         output->lock_frame_rendered = false;
         wlr_output_schedule_frame(output->wlr_output);
     }
@@ -62,19 +64,32 @@ static void handle_destroy(struct wl_listener *listener, void *data) {
     (void)data;
     struct tc_output *output = wl_container_of(listener, output, destroy);
     struct tc_server *server = output->server;
+    /* Out of the list and the layout first, so nothing is placed on it. */
+    wl_list_remove(&output->link);
+    wlr_output_layout_remove(server->layout, output->wlr_output);
     tc_layer_output_destroyed(output);
     tc_view_output_destroyed(output);
     tc_lock_output_destroyed(output);
     wl_list_remove(&output->frame.link);
     wl_list_remove(&output->destroy.link);
-    wl_list_remove(&output->link);
     wlr_scene_node_destroy(&output->background->node);
     wlr_scene_node_destroy(&output->lock_cover->node);
-    wlr_output_layout_remove(server->layout, output->wlr_output);
     free(output);
     /* The last output going may be what a lock was waiting for. */
     tc_lock_frame_rendered(server);
     tc_server_changed(server);
+}
+
+/* Where a new output goes when no position is asked: right of the others. */
+static int right_edge(struct tc_server *server, struct wlr_output *added) {
+    int edge = 0;
+    struct tc_output *output;
+    wl_list_for_each(output, &server->outputs, link) {
+        const struct wlr_box box = tc_output_box(output);
+        if (output->wlr_output != added && box.x + box.width > edge)
+            edge = box.x + box.width;
+    }
+    return edge;
 }
 
 static void handle_new_output(struct wl_listener *listener, void *data) {
@@ -97,18 +112,20 @@ static void handle_new_output(struct wl_listener *listener, void *data) {
     wl_signal_add(&wlr_output->events.destroy, &output->destroy);
     wl_list_insert(server->outputs.prev, &output->link);
 
-    if (server->pending_output_placed)
-        wlr_output_layout_add(server->layout, wlr_output, server->pending_output_x,
-                              server->pending_output_y);
-    else
-        wlr_output_layout_add_auto(server->layout, wlr_output);
+    /* Always a fixed place: the layout would move automatically placed
+     * outputs whenever another one changes. */
+    if (!server->pending_output_placed) {
+        server->pending_output_x = right_edge(server, wlr_output);
+        server->pending_output_y = 0;
+    }
+    wlr_output_layout_add(server->layout, wlr_output, server->pending_output_x,
+                          server->pending_output_y);
     output->scene_output = wlr_scene_get_scene_output(server->scene, wlr_output);
     output->background = wlr_scene_rect_create(server->stack[TC_STACK_BACKGROUND], 0, 0,
                                                server->background);
     wlr_scene_node_lower_to_bottom(&output->background->node);
     output->lock_cover = wlr_scene_rect_create(server->stack[TC_STACK_LOCK], 0, 0, lock_black);
     wlr_scene_node_lower_to_bottom(&output->lock_cover->node);
-    wlr_scene_node_set_enabled(&output->lock_cover->node, server->lock_state != TC_UNLOCKED);
     output->lock_frame_rendered = server->lock_state == TC_UNLOCKED;
     tc_output_relayout(output);
 }

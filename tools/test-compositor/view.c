@@ -86,8 +86,9 @@ void tc_window_move(struct tc_window *window, int x, int y) {
     tc_server_changed(window->server);
 }
 
-/* New toplevels are centred in the usable area of the output under the
- * pointer (else the first), at the size the client chose. */
+/* New toplevels, and those whose output went, are centred in the usable
+ * area of the output under the pointer (else the first), at the size the
+ * client chose. */
 static void place_toplevel(struct tc_window *window) {
     struct tc_server *server = window->server;
     struct tc_output *output = tc_output_at(server, server->cursor_x, server->cursor_y);
@@ -202,20 +203,12 @@ void tc_view_init(struct tc_server *server) {
 }
 
 void tc_view_output_destroyed(struct tc_output *output) {
-    struct tc_server *server = output->server;
     struct tc_window *window;
-    wl_list_for_each(window, &server->windows, link) {
+    wl_list_for_each(window, &output->server->windows, link) {
         if (window->role != TC_ROLE_TOPLEVEL || window->output != output)
             continue;
         window->output = NULL;
-        struct tc_output *other;
-        wl_list_for_each(other, &server->outputs, link) {
-            if (other != output) {
-                const struct wlr_box box = tc_output_box(other);
-                tc_window_move(window, box.x, box.y);
-                window->output = other;
-                break;
-            }
-        }
+        if (window->mapped)
+            place_toplevel(window);
     }
 }

@@ -21,6 +21,7 @@ const struct tc_command tc_commands[] = {
     {"text", tc_cmd_text},
     {"clipboard", tc_cmd_clipboard},
     {"primary", tc_cmd_primary},
+    {"drag", tc_cmd_drag},
     {"pixel", tc_cmd_pixel},
     {"region", tc_cmd_region},
     {"png", tc_cmd_png},

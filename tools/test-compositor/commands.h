@@ -16,6 +16,7 @@ void tc_cmd_touch(struct tc_request *request);
 void tc_cmd_text(struct tc_request *request);
 void tc_cmd_clipboard(struct tc_request *request);
 void tc_cmd_primary(struct tc_request *request);
+void tc_cmd_drag(struct tc_request *request);
 void tc_cmd_pixel(struct tc_request *request);
 void tc_cmd_region(struct tc_request *request);
 void tc_cmd_png(struct tc_request *request);

@@ -1,7 +1,7 @@
 /* wait MS CONDITION: answers ok once the condition holds, "error timeout"
  * after MS milliseconds. Conditions:
  *   mapped SEL | gone SEL | focused SEL | size SEL W H
- *   locked | unlocked | lock-surfaces N | text-input */
+ *   locked | unlocked | lock-surfaces N | text-input | drag-accepted | drag-finished */
 #include "commands.h"
 
 #include "seat.h"
@@ -58,6 +58,10 @@ static bool condition_holds(struct tc_request *request) {
         return server->lock_state == TC_UNLOCKED;
     if (strcmp(name, "text-input") == 0 && words == 1)
         return tc_text_input_active(server) != NULL;
+    if (strcmp(name, "drag-accepted") == 0 && words == 1)
+        return server->drag.accepted[0] != '\0' && server->drag.action != 0;
+    if (strcmp(name, "drag-finished") == 0 && words == 1)
+        return server->drag.finished;
     long count = 0;
     if (strcmp(name, "lock-surfaces") == 0 && words == 2)
         return tc_arg_int(request, CONDITION + 1, 0, 64, &count) &&

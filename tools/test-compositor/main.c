@@ -1,6 +1,7 @@
 /* tesk-test-compositor: a headless wlroots compositor for the project's
  * Wayland tests, driven through a control socket (see README.md). */
 #include "control.h"
+#include "drag.h"
 #include "fractional.h"
 #include "layer.h"
 #include "lock.h"
@@ -110,6 +111,7 @@ static bool create_globals(struct tc_server *server) {
     tc_layer_init(server);
     tc_lock_init(server);
     tc_fractional_init(server);
+    tc_drag_init(server);
     return tc_seat_init(server);
 }
 

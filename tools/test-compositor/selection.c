@@ -16,7 +16,7 @@ struct text_source {
 
 /* The reader is a client that drains the pipe as it is filled; texts are
  * small, so writing it in one go is fine. */
-static void write_text(const char *text, int fd) {
+void tc_write_text_to(const char *text, int fd) {
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0)
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -36,7 +36,7 @@ static void write_text(const char *text, int fd) {
 static void clipboard_send(struct wlr_data_source *source, const char *mime_type, int32_t fd) {
     (void)mime_type;
     struct text_source *owner = wl_container_of(source, owner, clipboard);
-    write_text(owner->text, fd);
+    tc_write_text_to(owner->text, fd);
 }
 
 static void clipboard_destroy(struct wlr_data_source *source) {
@@ -49,7 +49,7 @@ static void primary_send(struct wlr_primary_selection_source *source, const char
                          int32_t fd) {
     (void)mime_type;
     struct text_source *owner = wl_container_of(source, owner, primary);
-    write_text(owner->text, fd);
+    tc_write_text_to(owner->text, fd);
 }
 
 static void primary_destroy(struct wlr_primary_selection_source *source) {

@@ -72,6 +72,16 @@ struct tc_window {
     struct wl_listener request_fullscreen;
 };
 
+/* What became of the last drag the compositor started. */
+struct tc_drag_state {
+    bool active;   /* the pointer still carries it */
+    bool dropped;  /* released over a window that accepted it */
+    bool finished; /* the window took the data and said so */
+    char accepted[128]; /* the MIME type last accepted, "" for none */
+    uint32_t action;    /* wl_data_device_manager dnd action chosen */
+    struct wl_listener destroy;
+};
+
 struct tc_touch_point {
     struct wl_list link;
     int32_t id;
@@ -114,6 +124,8 @@ struct tc_server {
     bool lock_confirmed;      /* "locked" was sent to it */
 
     struct wl_list fractional_scales; /* tc_fractional_scale.link */
+
+    struct tc_drag_state drag;
 
     struct tc_control *control;
     struct wl_event_source *changed_idle;

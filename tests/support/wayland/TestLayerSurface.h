@@ -1,14 +1,13 @@
 #pragma once
 
+#include "tests/support/wayland/TestConnection.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 struct wl_buffer;
-struct wl_compositor;
-struct wl_display;
 struct wl_registry;
-struct wl_shm;
 struct wl_surface;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
@@ -39,16 +38,13 @@ public:
     void fill(uint32_t argb);
 
 private:
-    static void onGlobal(void*, wl_registry*, uint32_t, const char*, uint32_t);
+    void bindGlobal(wl_registry* registry, uint32_t name, const char* interface);
     static void onConfigure(void*, zwlr_layer_surface_v1*, uint32_t, uint32_t, uint32_t);
     static void onClosed(void*, zwlr_layer_surface_v1*);
     void release();
 
-    wl_display* display_ = nullptr;
-    wl_registry* registry_ = nullptr;
-    wl_compositor* compositor_ = nullptr;
-    wl_shm* shm_ = nullptr;
     zwlr_layer_shell_v1* shell_ = nullptr;
+    TestConnection connection_;
     wl_surface* surface_ = nullptr;
     zwlr_layer_surface_v1* layerSurface_ = nullptr;
     std::vector<wl_buffer*> buffers_;

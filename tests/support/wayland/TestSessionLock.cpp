@@ -2,7 +2,6 @@
 
 #include "ext-session-lock-v1-client-protocol.h"
 #include "tests/support/wayland/ShmBuffer.h"
-#include "tools/wayland-dispatch/WaylandDispatch.h"
 
 #include <wayland-client.h>
 
@@ -20,17 +19,10 @@ T* bind(wl_registry* registry, uint32_t name, const wl_interface& interface, uin
 
 } // namespace
 
-TestSessionLock::TestSessionLock() {
-    display_ = wl_display_connect(nullptr);
-    if (!display_)
-        throw std::runtime_error("cannot connect to the Wayland display");
-    static const wl_registry_listener listener{onGlobal, [](void*, wl_registry*, uint32_t) {}};
-    registry_ = wl_display_get_registry(display_);
-    wl_registry_add_listener(registry_, &listener, this);
-    // Globals, then the outputs' names and the seat's capabilities.
-    wl_display_roundtrip(display_);
-    wl_display_roundtrip(display_);
-    if (!compositor_ || !shm_ || !manager_ || !seat_) {
+TestSessionLock::TestSessionLock()
+    : connection_([this](wl_registry* registry, uint32_t name, const char* interface,
+                         uint32_t version) { bindGlobal(registry, name, interface, version); }) {
+    if (!manager_ || !seat_) {
         release();
         throw std::runtime_error("the compositor offers no session lock");
     }
@@ -63,13 +55,6 @@ void TestSessionLock::release() {
         wl_seat_release(seat_);
     if (manager_)
         ext_session_lock_manager_v1_destroy(manager_);
-    if (shm_)
-        wl_shm_destroy(shm_);
-    if (compositor_)
-        wl_compositor_destroy(compositor_);
-    if (registry_)
-        wl_registry_destroy(registry_);
-    wl_display_disconnect(display_);
 }
 
 void TestSessionLock::lock() {
@@ -81,7 +66,7 @@ void TestSessionLock::lock() {
         auto surface = std::make_unique<Surface>();
         surface->output = output->name;
         surface->wlOutput = output->output;
-        surface->surface = wl_compositor_create_surface(compositor_);
+        surface->surface = wl_compositor_create_surface(connection_.compositor());
         surface->lockSurface =
             ext_session_lock_v1_get_lock_surface(lock_, surface->surface, output->output);
         ext_session_lock_surface_v1_add_listener(surface->lockSurface, &surfaceListener,
@@ -98,41 +83,37 @@ void TestSessionLock::lock() {
 
 void TestSessionLock::fill(uint32_t argb) {
     for (auto& surface : surfaces_) {
-        wl_buffer* buffer = makeSolidBuffer(shm_, surface->width, surface->height, argb);
+        wl_buffer* buffer =
+            makeSolidBuffer(connection_.shm(), surface->width, surface->height, argb);
         buffers_.push_back(buffer);
         wl_surface_attach(surface->surface, buffer, 0, 0);
         wl_surface_damage(surface->surface, 0, 0, surface->width, surface->height);
         wl_surface_commit(surface->surface);
     }
-    wl_display_roundtrip(display_);
+    connection_.roundtrip();
 }
 
 void TestSessionLock::unlock() {
     ext_session_lock_v1_unlock_and_destroy(lock_);
     lock_ = nullptr;
     locked_ = false;
-    wl_display_roundtrip(display_);
+    connection_.roundtrip();
 }
 
 bool TestSessionLock::dispatchUntil(const std::function<bool()>& done,
                                     std::chrono::milliseconds timeout) {
-    return TeskTest::dispatchUntil(display_, done, timeout);
+    return connection_.dispatchUntil(done, timeout);
 }
 
-void TestSessionLock::onGlobal(void* data, wl_registry* registry, uint32_t name,
-                               const char* interface, uint32_t version) {
-    auto* self = static_cast<TestSessionLock*>(data);
-    if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
-        self->compositor_ = bind<wl_compositor>(registry, name, wl_compositor_interface, 4);
-    } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
-        self->shm_ = bind<wl_shm>(registry, name, wl_shm_interface, 1);
-    } else if (std::strcmp(interface, ext_session_lock_manager_v1_interface.name) == 0) {
-        self->manager_ = bind<ext_session_lock_manager_v1>(
-            registry, name, ext_session_lock_manager_v1_interface, 1);
-    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->seat_) {
+void TestSessionLock::bindGlobal(wl_registry* registry, uint32_t name, const char* interface,
+                                 uint32_t version) {
+    if (std::strcmp(interface, ext_session_lock_manager_v1_interface.name) == 0) {
+        manager_ = bind<ext_session_lock_manager_v1>(registry, name,
+                                                     ext_session_lock_manager_v1_interface, 1);
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !seat_) {
         static const wl_seat_listener seatListener{onCapabilities, [](void*, wl_seat*, const char*) {}};
-        self->seat_ = bind<wl_seat>(registry, name, wl_seat_interface, std::min(version, 7u));
-        wl_seat_add_listener(self->seat_, &seatListener, self);
+        seat_ = bind<wl_seat>(registry, name, wl_seat_interface, std::min(version, 7u));
+        wl_seat_add_listener(seat_, &seatListener, this);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         static const wl_output_listener outputListener{
             .geometry = [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t,
@@ -146,7 +127,7 @@ void TestSessionLock::onGlobal(void* data, wl_registry* registry, uint32_t name,
         auto output = std::make_unique<Output>();
         output->output = bind<wl_output>(registry, name, wl_output_interface, std::min(version, 4u));
         wl_output_add_listener(output->output, &outputListener, output.get());
-        self->outputs_.push_back(std::move(output));
+        outputs_.push_back(std::move(output));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "tests/support/wayland/InputKeyboardRecorder.h"
 #include "tests/support/wayland/InputTouchRecorder.h"
+#include "tests/support/wayland/TestConnection.h"
 
 #include <chrono>
 #include <cstdint>
@@ -14,12 +15,9 @@ struct ext_session_lock_manager_v1;
 struct ext_session_lock_surface_v1;
 struct ext_session_lock_v1;
 struct wl_buffer;
-struct wl_compositor;
-struct wl_display;
 struct wl_output;
 struct wl_registry;
 struct wl_seat;
-struct wl_shm;
 struct wl_surface;
 
 namespace TeskTest {
@@ -65,7 +63,7 @@ private:
         std::string name;
     };
 
-    static void onGlobal(void*, wl_registry*, uint32_t, const char*, uint32_t);
+    void bindGlobal(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
     static void onCapabilities(void*, wl_seat*, uint32_t);
     static void onOutputName(void*, wl_output*, const char*);
     static void onLocked(void*, ext_session_lock_v1*);
@@ -74,10 +72,6 @@ private:
                                    uint32_t);
     void release();
 
-    wl_display* display_ = nullptr;
-    wl_registry* registry_ = nullptr;
-    wl_compositor* compositor_ = nullptr;
-    wl_shm* shm_ = nullptr;
     wl_seat* seat_ = nullptr;
     ext_session_lock_manager_v1* manager_ = nullptr;
     ext_session_lock_v1* lock_ = nullptr;
@@ -88,6 +82,7 @@ private:
     InputTouchRecorder touch_;
     bool locked_ = false;
     bool finished_ = false;
+    TestConnection connection_;
 };
 
 } // namespace TeskTest

@@ -73,9 +73,10 @@ TEST(OutputCyclesTest, HundredAddScaleRemoveCyclesWithTwoClientsBound) {
     TestToplevel window;
     window.fillWithShm(0xff204060);
     // The clients keep up with every cycle, as live clients do, and bind
-    // each new output before it goes.
+    // each new output before it goes. The output is small and beside the
+    // first, so a cycle renders little.
     const auto cycle = [&](int i) {
-        const std::string name = control.run("output add 640x480 position 0 0").text("name");
+        const std::string name = control.run("output add 320x240 position 1280 0").text("name");
         control.run("output set " + name + (i % 2 ? " scale 1.5" : " scale 2"));
         EXPECT_TRUE(first.roundtrip() && second.roundtrip()) << "cycle " << i;
         EXPECT_EQ(first.outputs(), 2u);

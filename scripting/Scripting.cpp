@@ -12,6 +12,7 @@ Scripting::Scripting()
     , nativeThreadId(mainThreadId)
     , threadLauncher([](std::function<void()> body) { return std::thread(std::move(body)); })
     , interruptScriptsAfterNs(std::numeric_limits<int64_t>::max())
+    , bootstrapDeadlineNs(std::numeric_limits<int64_t>::max())
     , nextTimerFireMs(std::numeric_limits<double>::infinity()) {}
 
 Scripting::~Scripting() {

@@ -230,6 +230,14 @@ private:
     void discardQueuedWork();
     void destroyEngine();
     static int interruptScriptsWhenDue(JSRuntime* runtime, void* opaque);
+    bool scriptStopRequested() const;
+
+    // Bootstrap.
+    bool evaluateBootstrap(const std::string& path, const std::vector<std::string>& args);
+    bool awaitBootstrapResult();
+    void limitBootstrapTo(std::chrono::milliseconds timeLimit);
+    void clearBootstrapLimit();
+    bool bootstrapOutOfTime() const;
 
     // Queues: the three main-side drains share one algorithm; MainSideDrain
     // holds what sets them apart.
@@ -303,6 +311,9 @@ private:
     // Steady-clock nanoseconds from which running script code is aborted;
     // far in the future while no stop is requested.
     std::atomic<int64_t> interruptScriptsAfterNs;
+    // Steady-clock nanoseconds at which the running bootstrap is out of time;
+    // its script code is aborted then too. Far in the future outside a bootstrap.
+    std::atomic<int64_t> bootstrapDeadlineNs;
 
     // Engine objects: the script thread's while it runs.
     std::unique_ptr<qjs::Runtime> jsRuntime;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* bootstrapModuleName = "<bootstrap>";
 constexpr const char* argumentsProperty = "__vorel_bootstrap_args";
+constexpr const char* timedOutRow = "Bootstrap timed out waiting for async setup";
 
 // Follows the entry module's specifier: resets the result globals, calls the
 // default export and records how its result settles.
@@ -103,36 +104,6 @@ void pumpBootstrapPass(Scripting& runtime) {
     runtime.executePendingJobs();
 }
 
-// Polls rather than blocks: the result settles through work of other threads
-// as well as through the engine's own jobs.
-bool awaitBootstrapResult(Scripting& runtime, std::chrono::milliseconds timeLimit) {
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        pumpBootstrapPass(runtime);
-        try {
-            const BootstrapResult result = readBootstrapResult(runtime.context());
-            if (result.done && !result.failed) {
-                deleteBootstrapArguments(runtime.context());
-                return true;
-            }
-            if (result.done) {
-                Logger::error("Bootstrap promise rejected: " + result.error);
-                return false;
-            }
-        } catch (const qjs::exception& thrown) {
-            Scripting::printJSException(thrown.context());
-            return false;
-        }
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - start);
-        if (elapsed > timeLimit) {
-            Logger::error("Bootstrap timed out waiting for async setup");
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 struct EngineBufferDeleter {
     JSContext* ctx;
     void operator()(uint8_t* bytes) const { js_free(ctx, bytes); }
@@ -140,19 +111,66 @@ struct EngineBufferDeleter {
 
 } // namespace
 
+// The evaluation and the wait for the result each have the time limit; a
+// bootstrap stuck in script code is aborted when its time is up.
 bool Scripting::executeModule(const std::string& path, const std::vector<std::string>& args,
                               std::chrono::milliseconds timeLimit) {
+    limitBootstrapTo(timeLimit);
+    bool succeeded = evaluateBootstrap(path, args);
+    if (succeeded) {
+        limitBootstrapTo(timeLimit);
+        succeeded = awaitBootstrapResult();
+    }
+    clearBootstrapLimit();
+    return succeeded;
+}
+
+bool Scripting::evaluateBootstrap(const std::string& path, const std::vector<std::string>& args) {
     try {
         // Failures of the entry module and its imports are printed here, once.
         const ModuleLoadScope scope;
         setBootstrapArguments(*jsContext, args);
         jsContext->eval(bootstrapSource(path), bootstrapModuleName, JS_EVAL_TYPE_MODULE);
+        return true;
     } catch (const qjs::exception& thrown) {
         Logger::error("Failed to execute '" + path + "'");
         printJSException(thrown.context());
-        return false;
     }
-    return awaitBootstrapResult(*this, timeLimit);
+    if (bootstrapOutOfTime()) {
+        Logger::error(timedOutRow);
+    }
+    return false;
+}
+
+// Polls rather than blocks: the result settles through work of other threads
+// as well as through the engine's own jobs.
+bool Scripting::awaitBootstrapResult() {
+    for (;;) {
+        pumpBootstrapPass(*this);
+        try {
+            const BootstrapResult result = readBootstrapResult(*jsContext);
+            if (result.done && !result.failed) {
+                deleteBootstrapArguments(*jsContext);
+                return true;
+            }
+            if (result.done) {
+                Logger::error("Bootstrap promise rejected: " + result.error);
+                return false;
+            }
+        } catch (const qjs::exception& thrown) {
+            printJSException(thrown.context());
+            return false;
+        }
+        if (bootstrapOutOfTime()) {
+            Logger::error(timedOutRow);
+            return false;
+        }
+        // A stop aborts the script code, so the result may never come.
+        if (scriptStopRequested()) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::vector<uint8_t> Scripting::compileToPcode(const std::string& source, const std::string& name) {

@@ -8,6 +8,7 @@
 #include "scripting/ScriptThreadDiagnostics.h"
 #include "scripting/Scripting.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <limits>
@@ -137,6 +138,7 @@ bool Scripting::startScriptThread(std::function<bool(Scripting&)> bootstrap,
         scriptThreadExited = false;
     }
     interruptScriptsAfterNs = noScriptInterrupt;
+    clearBootstrapLimit();
     if (isMainThread()) {
         processThreadTasksOpen = true;
     }
@@ -288,8 +290,28 @@ void Scripting::initializeRuntime() {
 }
 
 int Scripting::interruptScriptsWhenDue(JSRuntime*, void* opaque) {
-    const int64_t after = static_cast<Scripting*>(opaque)->interruptScriptsAfterNs.load();
+    const auto* runtime = static_cast<const Scripting*>(opaque);
+    const int64_t after =
+        std::min(runtime->interruptScriptsAfterNs.load(), runtime->bootstrapDeadlineNs.load());
     return after != noScriptInterrupt && steadyNowNs() >= after ? 1 : 0;
+}
+
+bool Scripting::scriptStopRequested() const {
+    std::lock_guard lock(stateMutex);
+    return stopRequested;
+}
+
+void Scripting::limitBootstrapTo(std::chrono::milliseconds timeLimit) {
+    bootstrapDeadlineNs =
+        steadyNowNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(timeLimit).count();
+}
+
+void Scripting::clearBootstrapLimit() {
+    bootstrapDeadlineNs = noScriptInterrupt;
+}
+
+bool Scripting::bootstrapOutOfTime() const {
+    return steadyNowNs() >= bootstrapDeadlineNs.load();
 }
 
 // ---- the loop ----

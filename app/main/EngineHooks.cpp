@@ -378,7 +378,8 @@ void EngineHooks::continueScriptRestart() {
     state.restartStopIssued = false;
     runtime.nativeModules().shutdownEngine();
     runtime.clearState();
-    if (runtime.startScriptThread(targets.bootstrap, {})) {
+    startInterruption = {};
+    if (runtime.startScriptThread(targets.bootstrap, [this] { passWhileStarting(); })) {
         queueReadyEvent();
     } else {
         targets.engine.state = Engine::QuitRequested;
@@ -496,6 +497,16 @@ void EngineHooks::startupPump() {
     if (rawSessionWantsTermination()) {
         state.startAborted = true;
     }
+    passWhileStarting();
+    if (startInterruption.aborted) {
+        state.startAborted = true;
+    }
+}
+
+// What a start at a restart shares with the one at start-up: the bootstrap's
+// rows are printed as they come, and a quit request is answered.
+void EngineHooks::passWhileStarting() {
+    flushLogsToConsole();
     if (targets.engine.state == Engine::QuitRequested) {
         interruptStuckStart();
     }
@@ -506,14 +517,13 @@ void EngineHooks::startupPump() {
 // is taken to be stuck and its script code is aborted.
 void EngineHooks::interruptStuckStart() {
     const auto now = std::chrono::steady_clock::now();
-    if (!quitSeenDuringStart) {
-        quitSeenDuringStart = now;
+    if (!startInterruption.quitSeen) {
+        startInterruption.quitSeen = now;
     }
-    if (startInterrupted || now - *quitSeenDuringStart < startQuitGrace) {
+    if (startInterruption.aborted || now - *startInterruption.quitSeen < startQuitGrace) {
         return;
     }
-    startInterrupted = true;
-    state.startAborted = true;
+    startInterruption.aborted = true;
     targets.runtime.requestScriptStop();
 }
 

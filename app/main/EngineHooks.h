@@ -69,7 +69,7 @@ public:
     double nextDeadline() const;
     void wait(std::optional<double> timeout);
 
-    // Runs while startScriptThread waits for the bootstrap.
+    // Runs while startScriptThread waits for the bootstrap at start-up.
     void startupPump();
 
     // Queues the "ready" event for the script thread.
@@ -107,15 +107,20 @@ private:
     void queueConsoleLines();
     void continueScriptRestart();
     void beginScriptStop();
+    void passWhileStarting();
     void interruptStuckStart();
 
     std::optional<double> withUiInputDeadline(std::optional<double> timeout) const;
 
     LoopState& state;
     Targets targets;
-    // When the start-up pump first saw a quit request.
-    std::optional<std::chrono::steady_clock::time_point> quitSeenDuringStart;
-    bool startInterrupted = false;
+    // A quit request met by a start of the script thread, at start-up or at a
+    // restart: when it was first seen, and whether the bootstrap was aborted.
+    struct StartInterruption {
+        std::optional<std::chrono::steady_clock::time_point> quitSeen;
+        bool aborted = false;
+    };
+    StartInterruption startInterruption;
     // Set on the script thread.
     std::atomic<bool> scriptThreadEndedUnexpectedly{false};
 };

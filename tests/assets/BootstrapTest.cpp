@@ -14,6 +14,10 @@ using namespace std::chrono_literals;
 
 class Bootstrap : public Vorel::Testing::LoaderFixture {
 protected:
+    // For the cases that wait it out; the evaluation of a small entry module
+    // ends far sooner even on a loaded machine.
+    static constexpr auto waitedOutLimit = 500ms;
+
     bool
     executeHere(const std::string& path, const std::vector<std::string>& args = {},
                 std::chrono::milliseconds timeLimit = Vorel::Scripting::defaultBootstrapTimeLimit) {
@@ -148,11 +152,31 @@ TEST_F(Bootstrap, ResultWaitingForATimerTimesOut) {
         {{"index.js", "export default () => new Promise((resolve) => setTimeout(resolve, 0));"}});
     setUpHere();
 
-    EXPECT_FALSE(executeHere("/rom/index.js", {}, 20ms));
+    EXPECT_FALSE(executeHere("/rom/index.js", {}, waitedOutLimit));
 
     EXPECT_EQ(takeErrors(),
               std::vector<std::string>{"Bootstrap timed out waiting for async setup"});
     EXPECT_EQ(bootstrapGlobals(), R"(object,false,false,"")");
+}
+
+// Script code that never returns cannot hold the start for ever, whether it
+// runs in the evaluation or in a job of the wait for the result.
+TEST_F(Bootstrap, EntryStuckInScriptCodeIsAbortedWhenItsTimeIsUp) {
+    provideRom({{"evaluation.js", "export default () => { for (;;) {} };"},
+                {"job.js", "export default () => {"
+                           "  Promise.resolve().then(() => { for (;;) {} });"
+                           "  return new Promise(() => {}); };"}});
+    setUpHere();
+
+    for (const char* entry : {"/rom/evaluation.js", "/rom/job.js"}) {
+        EXPECT_FALSE(executeHere(entry, {}, waitedOutLimit)) << entry;
+        const auto errors = takeErrors();
+        ASSERT_FALSE(errors.empty()) << entry;
+        EXPECT_EQ(errors.back(), "Bootstrap timed out waiting for async setup") << entry;
+    }
+    // Later script code is not aborted.
+    EXPECT_EQ(evalHere("let n = 0; for (let i = 0; i < 100000; ++i) { n += i; } String(n)"),
+              "4999950000");
 }
 
 // The entry's name is a string literal in the generated module: no name can

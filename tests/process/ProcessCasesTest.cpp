@@ -241,6 +241,20 @@ const ProcessCase cases[] = {
      SignalStep{SIGINT, "] ready\n"},
      {"[ info ] ready", "[ error ] InternalError: interrupted", "[ error ] JavaScript stack:"},
      0},
+    {"InterruptEndsABootstrapStuckAfterARestart",
+     {{"index.js", script("export default async function (args) {"
+                          "  if (await getText('/rom/marker.txt') === '') {"
+                          "    on('ready', async () => {"
+                          "      log.info('first run'); await mount(args[0]); setRunState(7); });"
+                          "  } else {"
+                          "    log.info('stuck'); for (;;) {}"
+                          "  } }")},
+      {"second/marker.txt", "second run"}},
+     withAssets({"{assets}/second"}),
+     "",
+     SignalStep{SIGINT, "] stuck\n"},
+     {"[ info ] first run", "[ info ] stuck", "[ error ] Bootstrap promise rejected: interrupted"},
+     0},
     {"VersionAloneOnlyPrintsTheVersionLine", {}, {"--version"}, "", std::nullopt, {}, 0},
     {"VersionWithOtherArgumentsIsAScriptArgument",
      {{"index.js", logArguments}},

@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -393,6 +394,30 @@ TEST_F(EngineHooksTest, AQuitDuringARestartEndsTheRestart) {
     hooks.postRender(time, alpha);
     EXPECT_EQ(bootstraps, 1);
     EXPECT_FALSE(runtime.isScriptThreadRunning());
+}
+
+TEST_F(EngineHooksTest, AQuitDuringARestartAbortsABootstrapStuckInALoop) {
+    ASSERT_TRUE(startScripts());
+    std::atomic<bool> stuck{false};
+    bootstrapBody = [&](Scripting& owner) {
+        stuck = true;
+        stuck.notify_all();
+        owner.context().eval("for (;;) {}", "<test>");
+        return true;
+    };
+    // As SIGINT does, from another thread while the main thread waits for the start.
+    std::jthread quit([&] {
+        stuck.wait(false);
+        engine.state = Engine::QuitRequested;
+    });
+    engine.state = Engine::ScriptRestartRequested;
+    hooks.update(1.0 / 30, time);
+    ASSERT_TRUE(loopUntil([this] { return !state.restartPending; }));
+
+    EXPECT_EQ(bootstraps, 2);
+    EXPECT_FALSE(runtime.isScriptThreadRunning());
+    EXPECT_EQ(engine.state, Engine::QuitRequested);
+    EXPECT_TRUE(hooks.shutdownReady());
 }
 
 TEST_F(EngineHooksTest, AScriptThreadEndingOnItsOwnQuitsWithExitCode1) {

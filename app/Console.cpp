@@ -1,7 +1,6 @@
 #include "app/Console.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -38,27 +37,6 @@ void installTerminateFunction(std::function<void()> terminate) {
 std::function<void()> copyTerminateFunction() {
     std::lock_guard lock(terminateFunctionMutex);
     return applicationTerminateFunction;
-}
-
-// Reads what is available without waiting. The descriptor's open file
-// description may be shared (a terminal with the shell and standard output), so
-// it is made non-blocking only for this one call and put back at once.
-ssize_t readAvailable(int descriptor, char* buffer, std::size_t size) {
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (flags < 0) {
-        return -1;
-    }
-    const bool wasBlocking = (flags & O_NONBLOCK) == 0;
-    if (wasBlocking) {
-        fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
-    }
-    const ssize_t count = read(descriptor, buffer, size);
-    const int readError = errno;
-    if (wasBlocking) {
-        fcntl(descriptor, F_SETFL, flags);
-    }
-    errno = readError;
-    return count;
 }
 
 bool isTransientReadError(int error) {
@@ -187,7 +165,10 @@ Console::Readiness Console::waitForInput() const {
 // partial line waits in pendingInput, so the thread never blocks on it.
 bool Console::takeInput() {
     std::array<char, readChunkSize> chunk;
-    const ssize_t count = readAvailable(inputDescriptor, chunk.data(), chunk.size());
+    // poll said readable, so a plain read does not block. The descriptor's
+    // flags are left alone: its open file description may be shared with
+    // standard output (a terminal), whose writes would then fail.
+    const ssize_t count = read(inputDescriptor, chunk.data(), chunk.size());
     if (count > 0) {
         pendingInput.append(chunk.data(), static_cast<std::size_t>(count));
         queueCompleteLines();

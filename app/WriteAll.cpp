@@ -1,15 +1,37 @@
 #include "app/WriteAll.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace Tesk {
 
+namespace {
+
+// A non-blocking descriptor that is full (a slow terminal or pipe reader)
+// takes the rest once the reader has made room.
+bool waitUntilWritable(int descriptor) {
+    pollfd watched{descriptor, POLLOUT, 0};
+    int ready = 0;
+    do {
+        ready = poll(&watched, 1, -1);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && (watched.revents & (POLLERR | POLLNVAL)) == 0;
+}
+
+} // namespace
+
 bool writeAll(int descriptor, std::string_view text, const WriteCall& writeCall) {
     while (!text.empty()) {
         const ssize_t written = writeCall(descriptor, text.data(), text.size());
         if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitUntilWritable(descriptor)) {
+                return false;
+            }
             continue;
         }
         if (written <= 0) {

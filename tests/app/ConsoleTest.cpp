@@ -180,6 +180,34 @@ TEST_F(ConsoleTest, LinesOfOneWriteArriveInOrderWithOneWakePerLine) {
     EXPECT_EQ(events.lineCount(), 3);
 }
 
+// On a terminal the input's open file description is shared with standard
+// output: changing its flags even for one read makes log writes fail then.
+// A watcher looks at the flags all the while the console reads line by line.
+TEST_F(ConsoleTest, ReadingLeavesTheFlagsOfTheInputDescriptionAlone) {
+    const int flags = fcntl(readEnd, F_GETFL);
+    std::atomic<bool> reading{true};
+    std::atomic<bool> changed{false};
+    std::thread watcher([&] {
+        while (reading) {
+            if (fcntl(readEnd, F_GETFL) != flags) {
+                changed = true;
+            }
+        }
+    });
+    start();
+    int queued = 0;
+    while (queued < 200) {
+        feed("line\n");
+        if (!events.waitForLines(++queued)) {
+            break;
+        }
+    }
+    reading = false;
+    watcher.join();
+    EXPECT_EQ(queued, events.lineCount());
+    EXPECT_FALSE(changed);
+}
+
 TEST_F(ConsoleTest, EmptyLineIsDroppedByListenRawAndLaterLinesWaitForTheNextCall) {
     start();
     feed("first\n\nsecond\n");

@@ -1,11 +1,14 @@
 #include "app/WriteAll.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,14 +52,58 @@ TEST(WriteAll, OtherFailuresAndEmptyWritesStop) {
         ScriptedWrites::Answer answer;
         const char* name;
     };
-    for (const auto& c : {Case{{-1, EBADF}, "error"}, Case{{-1, EAGAIN}, "would block"},
-                          Case{{0, 0}, "nothing written"}}) {
+    for (const auto& c : {Case{{-1, EBADF}, "error"}, Case{{0, 0}, "nothing written"}}) {
         ScriptedWrites writes;
         writes.answers = {{2, 0}, c.answer};
         EXPECT_FALSE(Tesk::writeAll(1, "abcdef", writes.call())) << c.name;
         EXPECT_EQ(writes.written, "ab") << c.name;
         EXPECT_EQ(writes.calls, 2u) << c.name;
     }
+}
+
+// The reader starts only once the writer has found the pipe full, so the
+// writer must wait for room rather than give up on the rest.
+TEST(WriteAll, AFullNonBlockingDescriptorTakesTheRestOnceItsReaderMakesRoom) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    std::size_t filled = 0;
+    for (const std::string chunk(4096, 'f'); write(ends[1], chunk.data(), chunk.size()) > 0;) {
+        filled += chunk.size();
+    }
+    std::promise<void> foundFull;
+    std::string received;
+    std::thread reader([&] {
+        foundFull.get_future().wait();
+        const int flags = fcntl(ends[0], F_GETFL);
+        fcntl(ends[0], F_SETFL, flags & ~O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) {
+            received.append(buffer, static_cast<std::size_t>(got));
+        }
+    });
+    bool full = false;
+    const std::string rows(100000, 'r');
+    const bool written =
+        Tesk::writeAll(ends[1], rows, [&](int descriptor, const void* data, std::size_t size) {
+            const ssize_t count = ::write(descriptor, data, size);
+            if (count < 0 && errno == EAGAIN && !full) {
+                full = true;
+                foundFull.set_value();
+                errno = EAGAIN;
+            }
+            return count;
+        });
+    if (!full) {
+        foundFull.set_value();
+    }
+    close(ends[1]);
+    reader.join();
+    close(ends[0]);
+
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(full);
+    ASSERT_EQ(received.size(), filled + rows.size());
+    EXPECT_EQ(received.substr(filled), rows);
 }
 
 TEST(WriteAll, EmptyTextWritesNothing) {

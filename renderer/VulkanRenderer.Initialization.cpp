@@ -1,12 +1,14 @@
 #include "renderer/VulkanRenderer.h"
 
 #include "app/Debug.h"
+#include "app/ProfileScope.h"
 #include "renderer/EffectBackendFactory.h"
 #include "renderer/MeshBufferAllocator.h"
 #include "renderer/MeshUploadManager.h"
 #include "renderer/ShaderPool.h"
 
 #include <iostream>
+#include <optional>
 
 // Bring-up of the device stack on a borrowed instance, and its teardown.
 namespace Vorel {
@@ -112,6 +114,7 @@ RendererResult VulkanRenderer::build_device_stack() {
     if (width < 1 || height < 1)
         return {RendererResultKind::Deferred, RendererStage::Swapchain, VK_SUCCESS,
                 "waiting for a non-zero surface extent"};
+    std::optional<ProfileScope> step(std::in_place, "renderer", "device");
     if (!select_physical_device())
         return fatal(RendererStage::Device, VK_ERROR_FEATURE_NOT_PRESENT,
                      selection_error.empty()
@@ -133,6 +136,7 @@ RendererResult VulkanRenderer::build_device_stack() {
     Debug::stream(Debug::Channel::Vulkan)
         << "[vulkan] Surface present support confirmed" << std::endl;
 
+    step.reset();
     SwapchainGeneration generation;
     bool retired = false;
     bool reused = false;
@@ -142,7 +146,9 @@ RendererResult VulkanRenderer::build_device_stack() {
     backend.commitGeneration(std::move(generation));
     physical_width = backend.generation.extent.width;
     physical_height = backend.generation.extent.height;
+    step.emplace("renderer", "resources");
     RendererResult resources = build_device_resources(backend.generation);
+    step.reset();
     if (!resources.ok())
         return resources;
     lifecycle = Lifecycle::Ready;

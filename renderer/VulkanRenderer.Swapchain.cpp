@@ -1,10 +1,12 @@
 #include "renderer/VulkanRenderer.h"
 
 #include "app/Debug.h"
+#include "app/ProfileScope.h"
 #include "renderer/SwapchainChoices.h"
 
 #include <iostream>
 #include <limits>
+#include <optional>
 
 // Building one swapchain generation beside the committed one.
 namespace Vorel {
@@ -39,6 +41,7 @@ RendererResult VulkanRenderer::build_swapchain_generation(SwapchainGeneration& g
     generation.device = window_backend->device;
     oldSwapchainRetired = false;
     renderPassReused = false;
+    std::optional<ProfileScope> step(std::in_place, "renderer", "swapchain");
     if (!create_window_swapchain(generation, old ? old->swapchain : VK_NULL_HANDLE,
                                  oldSwapchainRetired))
         return buildFailure(Kind::RetryableFailure, RendererStage::Swapchain,
@@ -56,14 +59,17 @@ RendererResult VulkanRenderer::build_swapchain_generation(SwapchainGeneration& g
         generation.depthStencilFormat = old->depthStencilFormat;
         renderPass = old->renderPass;
     } else {
+        step.emplace("renderer", "renderPass");
         if (!create_render_pass(generation))
             return buildFailure(Kind::FatalFailure, RendererStage::Pipelines,
                                 "failed to create the render pass");
+        step.emplace("renderer", "pipelines");
         if (!create_graphics_pipeline(generation))
             return buildFailure(Kind::FatalFailure, RendererStage::Pipelines,
                                 "failed to create graphics pipelines");
         renderPass = generation.renderPass;
     }
+    step.emplace("renderer", "targets");
     if (!create_framebuffers(generation, renderPass))
         return buildFailure(Kind::FatalFailure, RendererStage::Targets,
                             "failed to create swapchain framebuffers");

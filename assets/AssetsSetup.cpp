@@ -1,43 +1,29 @@
 #include "assets/AssetsSetup.h"
 
 #include "assets/AssetsModule.h"
-#include "assets/NativeModuleContext.h"
-#include "native/NativeModuleHost.h"
+#include "assets/tesk_assets.h"
 #include "scripting/ModuleLoader.h"
-#include "scripting/Scripting.h"
 
+#include <cstdint>
 #include <memory>
-#include <vector>
+#include <optional>
+#include <string>
 
 namespace Module {
 
-namespace {
-
-std::vector<std::string> searchPathsFor(const std::string& nativeModuleDirectory) {
-    if (nativeModuleDirectory.empty()) {
-        return {};
+std::optional<std::string> readModuleAsset(const std::string& path) {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    if (tesk_assets_read_all(path.c_str(), &data, &size) == 0) {
+        return std::nullopt;
     }
-    return {nativeModuleDirectory};
+    const std::unique_ptr<const uint8_t, void (*)(const uint8_t*)> buffer(
+        data, tesk_assets_free_read_buffer);
+    return std::string(reinterpret_cast<const char*>(buffer.get()), size);
 }
 
-} // namespace
-
-void Assets(Vorel::Scripting& runtime, Vorel::Assets& assets, Tesk::Compositor&,
-            const std::string& nativeModuleDirectory) {
-    using Vorel::NativeModuleContext;
-    const auto loaderContext = std::make_shared<NativeModuleContext>(runtime);
-    Vorel::NativeModuleHost& host = runtime.nativeModules();
-    host.setSearchPaths(searchPathsFor(nativeModuleDirectory));
-    host.setCapability("vorel.assets", NativeModuleContext::assetsCapabilityVersion,
-                       &loaderContext->assetsCapability);
-    host.setCapability("vorel.render", NativeModuleContext::renderCapabilityVersion,
-                       &loaderContext->renderCapability);
-    // The host outlives the engine context and with it the loader below.
-    host.retainLoaderContext(loaderContext);
-    runtime.context().moduleLoader = [opaque = loaderContext.get()](JSContext* ctx,
-                                                                    const char* moduleName) {
-        return Vorel::loadModuleA(ctx, moduleName, opaque);
-    };
+void Assets(Vorel::Scripting& runtime, Vorel::Assets& assets) {
+    Vorel::installModuleLoader(runtime, readModuleAsset);
     AssetsCommon::registerAssetModule(runtime, assets, "Tesk/Assets");
 }
 

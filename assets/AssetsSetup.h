@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace Vorel {
@@ -7,17 +8,15 @@ class Assets;
 class Scripting;
 } // namespace Vorel
 
-namespace Tesk {
-class Compositor;
-}
-
 namespace Module {
 
 // Script-thread set-up of a freshly started runtime, before any script runs:
-// gives its native module host the search directory (none when empty) and
-// the asset and render capabilities, installs the module loader and registers
-// "Tesk/Assets" over `assets`. The compositor is not used.
-void Assets(Vorel::Scripting& runtime, Vorel::Assets& assets, Tesk::Compositor& compositor,
-            const std::string& nativeModuleDirectory);
+// installs the module loader, which reads modules from the asset store, and
+// registers "Tesk/Assets" over `assets`.
+void Assets(Vorel::Scripting& runtime, Vorel::Assets& assets);
+
+// The module loader's source: a whole asset, read through the asset C
+// functions and so from the store installed in the services registry.
+std::optional<std::string> readModuleAsset(const std::string& path);
 
 } // namespace Module

@@ -20,10 +20,3 @@ tesk_layer(modules_ui app scripting native)
 tesk_layer(effects app renderer scene compositor)
 tesk_layer(images app scripting assets renderer ui compositor)
 tesk_layer_root(app_main)
-
-# Uses against the table, to be inverted.
-tesk_layer_tolerate(scripting assets)
-tesk_layer_tolerate(scripting native)
-tesk_layer_tolerate(scripting modules_compositor)
-tesk_layer_tolerate(assets native)
-tesk_layer_tolerate(assets renderer)

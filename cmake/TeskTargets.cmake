@@ -68,8 +68,6 @@ function(_tesk_may_use name out)
         get_property(allowed GLOBAL PROPERTY TESK_LAYERS)
     else()
         get_property(allowed GLOBAL PROPERTY TESK_LAYER_${name}_MAY_USE)
-        get_property(tolerated GLOBAL PROPERTY TESK_LAYER_${name}_TOLERATED)
-        list(APPEND allowed ${tolerated})
     endif()
     set(${out} "${allowed}" PARENT_SCOPE)
 endfunction()
@@ -131,11 +129,6 @@ function(_tesk_add_layer_check libraries)
         COMMENT "Checking the layering of the libraries"
         VERBATIM)
     add_custom_target(tesk_layers ALL DEPENDS ${stamp})
-endfunction()
-
-# A use against the table that is tolerated until its code is inverted.
-function(tesk_layer_tolerate name used)
-    set_property(GLOBAL APPEND PROPERTY TESK_LAYER_${name}_TOLERATED ${used})
 endfunction()
 
 # Called once, after every library has been added.

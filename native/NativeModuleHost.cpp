@@ -1,5 +1,7 @@
 #include "native/NativeModuleHost.h"
 
+#include "native/vorel_renderable.h"
+
 #include <quickjs.h>
 
 #include <utility>
@@ -10,6 +12,10 @@ NativeModuleHost::NativeModuleHost(Scripting& runtime)
     : runtime(runtime) {}
 
 NativeModuleHost::~NativeModuleHost() = default;
+
+NativeModulesFactory NativeModuleHost::factory() {
+    return [](Scripting& runtime) { return std::make_unique<NativeModuleHost>(runtime); };
+}
 
 // No module library can be loaded yet, so every import fails.
 JSModuleDef* NativeModuleHost::load(JSContext* ctx, const char* specifier) {
@@ -50,13 +56,13 @@ bool NativeModuleHost::needsContinuousRendering() const {
     return false;
 }
 
-void NativeModuleHost::scriptUpdate(VorelPluginUpdate) {}
+void NativeModuleHost::scriptUpdate(double, double) {}
 
 void NativeModuleHost::engineSolve() {}
 
 void NativeModuleHost::engineRender() {}
 
-void NativeModuleHost::renderBegin(const VorelPluginRenderBegin&) {}
+void NativeModuleHost::renderBegin(uint32_t, double, double) {}
 
 void NativeModuleHost::shutdownScript() {
     closing = true;
@@ -67,6 +73,10 @@ void NativeModuleHost::shutdownEngine() {}
 void NativeModuleHost::destroy() {
     shutdownScript();
     shutdownEngine();
+}
+
+void NativeModuleHost::releaseRuntimeScope() {
+    vorel_renderable_clear_scope(&runtime);
 }
 
 void NativeModuleHost::closeLibraries() {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "native/vorel_plugin.h"
+#include "scripting/NativeModules.h"
 
 #include <atomic>
 #include <map>
@@ -9,9 +9,6 @@
 #include <string>
 #include <vector>
 
-struct JSContext;
-struct JSModuleDef;
-
 namespace Vorel {
 
 class Scripting;
@@ -19,42 +16,35 @@ class Scripting;
 // Host of the native modules of one script runtime. No module loader exists
 // yet: the host loads no module, so it has no hooks to drive and its shutdown
 // steps have nothing to close.
-class NativeModuleHost {
+class NativeModuleHost : public NativeModules {
 public:
     explicit NativeModuleHost(Scripting& runtime);
-    ~NativeModuleHost();
+    ~NativeModuleHost() override;
     NativeModuleHost(const NativeModuleHost&) = delete;
     NativeModuleHost& operator=(const NativeModuleHost&) = delete;
 
-    // Script thread: the definition of the native module named by the
-    // "Module/..." specifier, or null with a script exception thrown into ctx.
-    JSModuleDef* load(JSContext* ctx, const char* specifier);
+    // What a runtime installs to get hosts of this kind.
+    static NativeModulesFactory factory();
 
-    // Directories searched first for module libraries.
-    void setSearchPaths(std::vector<std::string> paths);
-    // The table must stay valid for the host's life.
-    void setCapability(std::string name, unsigned version, const void* table);
-    // Keeps the object alive as long as the host, releasing the one kept before.
-    void retainLoaderContext(std::shared_ptr<void> context);
+    JSModuleDef* load(JSContext* ctx, const char* specifier) override;
 
-    bool needsPeriodicUpdates() const;
-    bool needsContinuousRendering() const;
+    void setSearchPaths(std::vector<std::string> paths) override;
+    void setCapability(std::string name, unsigned version, const void* table) override;
+    void retainLoaderContext(std::shared_ptr<void> context) override;
 
-    // Queues the modules' script-update hooks as one script-thread task.
-    void scriptUpdate(VorelPluginUpdate update);
-    // Main thread: the modules' solve, render and render-begin hooks.
-    void engineSolve();
-    void engineRender();
-    void renderBegin(const VorelPluginRenderBegin& frame);
+    bool needsPeriodicUpdates() const override;
+    bool needsContinuousRendering() const override;
 
-    // Script thread: marks the host as closing, then the script-shutdown hooks.
-    void shutdownScript();
-    // Main thread: deactivates every module and calls its engine-shutdown hook.
-    void shutdownEngine();
-    // Runs both shutdown steps, then every module's destroy hook.
-    void destroy();
-    // Unloads the libraries left by destroy.
-    void closeLibraries();
+    void scriptUpdate(double time, double step) override;
+    void engineSolve() override;
+    void engineRender() override;
+    void renderBegin(uint32_t window, double time, double interpolation) override;
+
+    void shutdownScript() override;
+    void shutdownEngine() override;
+    void destroy() override;
+    void releaseRuntimeScope() override;
+    void closeLibraries() override;
 
     bool isClosing() const { return closing; }
 
@@ -64,7 +54,7 @@ private:
         const void* table = nullptr;
     };
 
-    [[maybe_unused]] Scripting& runtime;
+    Scripting& runtime;
     std::atomic<bool> closing{false};
     std::mutex mutex;
     std::vector<std::string> searchPaths;

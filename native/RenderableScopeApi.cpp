@@ -1,19 +1,16 @@
+#include "app/ThreadScopes.h"
 #include "native/vorel_renderable.h"
 
-namespace {
-thread_local void* renderableThreadScope = nullptr;
-}
-
 void* vorel_renderable_get_thread_scope(void) {
-    return renderableThreadScope;
+    return Vorel::threadScopes().renderable;
 }
 
 void vorel_renderable_set_thread_scope(void* scope) {
-    renderableThreadScope = scope;
+    Vorel::threadScopes().renderable = scope;
 }
 
 void vorel_renderable_clear_thread_scope(void) {
-    renderableThreadScope = nullptr;
+    Vorel::threadScopes().renderable = nullptr;
 }
 
 // No renderable registry exists yet, so no scope holds handles.

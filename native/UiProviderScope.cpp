@@ -1,21 +1,19 @@
 #include "native/UiProviderScope.h"
 
+#include "app/ThreadScopes.h"
+
 namespace Vorel {
 
-namespace {
-thread_local void* uiProviderThreadScope = nullptr;
-}
-
 void* getUiProviderThreadScope() {
-    return uiProviderThreadScope;
+    return threadScopes().uiProvider;
 }
 
 void setUiProviderThreadScope(void* scope) {
-    uiProviderThreadScope = scope;
+    threadScopes().uiProvider = scope;
 }
 
 void clearUiProviderThreadScope() {
-    uiProviderThreadScope = nullptr;
+    threadScopes().uiProvider = nullptr;
 }
 
 } // namespace Vorel

@@ -1,9 +1,6 @@
 #include "scripting/ModuleLoader.h"
 
 #include "app/Logger.h"
-#include "assets/NativeModuleContext.h"
-#include "assets/tesk_assets.h"
-#include "native/NativeModuleHost.h"
 #include "scripting/ModuleLoadScope.h"
 #include "scripting/Scripting.h"
 #include "scripting/qjs/Function.h"
@@ -11,23 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Vorel {
 
 namespace {
-
-// Reads a whole asset; `out` is left as it was when the read fails.
-bool readModuleAssetSynchronously(const std::string& path, std::string& out) {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    if (tesk_assets_read_all(path.c_str(), &data, &size) == 0) {
-        return false;
-    }
-    const std::unique_ptr<const uint8_t, void (*)(const uint8_t*)> buffer(
-        data, tesk_assets_free_read_buffer);
-    out.assign(reinterpret_cast<const char*>(buffer.get()), size);
-    return true;
-}
 
 // The name without the extension of its last segment: a dot in a directory
 // name belongs to the path.
@@ -92,8 +77,8 @@ JSModuleDef* readCompiledModule(JSContext* ctx, const std::string& bytes, const 
     return moduleDefinition(ctx, read, moduleName);
 }
 
-JSModuleDef* loadNativeModule(JSContext* ctx, const char* moduleName, void* opaque) {
-    const auto* loaderContext = static_cast<const NativeModuleContext*>(opaque);
+JSModuleDef* loadNativeModule(JSContext* ctx, const char* moduleName,
+                              const ModuleLoaderContext* loaderContext) {
     if (!loaderContext || !loaderContext->runtime) {
         return unresolved(ctx, moduleName);
     }
@@ -103,15 +88,19 @@ JSModuleDef* loadNativeModule(JSContext* ctx, const char* moduleName, void* opaq
 using ModuleReader = JSModuleDef* (*)(JSContext*, const std::string&, const char*);
 
 // Module code from base + ".js", else from base + `fallbackExtension` read by `readFallback`.
-JSModuleDef* loadFromAssets(JSContext* ctx, const char* moduleName, const char* fallbackExtension,
+JSModuleDef* loadFromSource(JSContext* ctx, const char* moduleName,
+                            const ModuleLoaderContext* loaderContext, const char* fallbackExtension,
                             ModuleReader readFallback) {
-    const std::string base = moduleBase(moduleName);
-    std::string contents;
-    if (readModuleAssetSynchronously(base + ".js", contents)) {
-        return compileModule(ctx, contents, moduleName);
+    if (!loaderContext || !loaderContext->source) {
+        return unresolved(ctx, moduleName);
     }
-    if (readModuleAssetSynchronously(base + fallbackExtension, contents)) {
-        return readFallback(ctx, contents, moduleName);
+    const ModuleSource& source = loaderContext->source;
+    const std::string base = moduleBase(moduleName);
+    if (const auto contents = source(base + ".js")) {
+        return compileModule(ctx, *contents, moduleName);
+    }
+    if (const auto contents = source(base + fallbackExtension)) {
+        return readFallback(ctx, *contents, moduleName);
     }
     return missingModule(ctx, moduleName);
 }
@@ -130,19 +119,31 @@ JSModuleDef* guardLoader(JSContext* ctx, Body&& body) noexcept {
 
 } // namespace
 
+void installModuleLoader(Scripting& runtime, ModuleSource source) {
+    // The engine context keeps the loader, and with it the loader's context.
+    auto loaderContext =
+        std::make_shared<ModuleLoaderContext>(ModuleLoaderContext{&runtime, std::move(source)});
+    runtime.context().moduleLoader = [loaderContext](JSContext* ctx, const char* moduleName) {
+        return loadModuleA(ctx, moduleName, loaderContext.get());
+    };
+}
+
 JSModuleDef* loadModuleA(JSContext* ctx, const char* moduleName, void* opaque) {
+    const auto* loaderContext = static_cast<const ModuleLoaderContext*>(opaque);
     return guardLoader(ctx, [&] {
         if (std::string_view(moduleName).starts_with("Module/")) {
-            return loadNativeModule(ctx, moduleName, opaque);
+            return loadNativeModule(ctx, moduleName, loaderContext);
         }
         // A ".json" asset is module code like any other, not parsed as JSON.
-        return loadFromAssets(ctx, moduleName, ".json", compileModule);
+        return loadFromSource(ctx, moduleName, loaderContext, ".json", compileModule);
     });
 }
 
-JSModuleDef* loadModule(JSContext* ctx, const char* moduleName, void*) {
-    return guardLoader(ctx,
-                       [&] { return loadFromAssets(ctx, moduleName, ".pjs", readCompiledModule); });
+JSModuleDef* loadModule(JSContext* ctx, const char* moduleName, void* opaque) {
+    const auto* loaderContext = static_cast<const ModuleLoaderContext*>(opaque);
+    return guardLoader(ctx, [&] {
+        return loadFromSource(ctx, moduleName, loaderContext, ".pjs", readCompiledModule);
+    });
 }
 
 } // namespace Vorel

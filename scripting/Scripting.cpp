@@ -1,8 +1,7 @@
 #include "scripting/Scripting.h"
 
-#include "native/NativeModuleHost.h"
-
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace Vorel {
@@ -20,9 +19,16 @@ Scripting::~Scripting() {
     clearState();
 }
 
-NativeModuleHost& Scripting::nativeModules() {
+void Scripting::setNativeModulesFactory(NativeModulesFactory factory) {
+    nativeModulesFactory = std::move(factory);
+}
+
+NativeModules& Scripting::nativeModules() {
     if (!nativeModuleHost) {
-        nativeModuleHost = std::make_unique<NativeModuleHost>(*this);
+        if (!nativeModulesFactory) {
+            throw std::logic_error("No native module host is installed");
+        }
+        nativeModuleHost = nativeModulesFactory(*this);
     }
     return *nativeModuleHost;
 }

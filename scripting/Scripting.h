@@ -2,6 +2,7 @@
 
 #include "app/Point.h"
 #include "scripting/AsyncResult.h"
+#include "scripting/NativeModules.h"
 #include "scripting/qjs/Context.h"
 #include "scripting/qjs/Runtime.h"
 #include "scripting/qjs/Value.h"
@@ -23,8 +24,6 @@
 #include <vector>
 
 namespace Vorel {
-
-class NativeModuleHost;
 
 // The script runtime: the JavaScript engine on its own script thread, and the
 // queues, promises, timers and events through which the rest of the process
@@ -158,9 +157,14 @@ public:
 
     qjs::Context& context() { return *jsContext; }
     JSContext* contextHandle() const { return rawContext; }
-    NativeModuleHost& nativeModules();
+    // Makes the native module host of each new state; installed by the owner
+    // before the script thread starts.
+    void setNativeModulesFactory(NativeModulesFactory factory);
+    // The host, made through the factory on first use; throws
+    // std::logic_error when no factory is installed.
+    NativeModules& nativeModules();
     // The host without creating it: null before its first use.
-    NativeModuleHost* nativeModules() const;
+    NativeModules* nativeModules() const;
     // Runs when the state is cleared; registered on the script thread.
     void addClearStateHook(std::function<void()> hook);
 
@@ -320,7 +324,8 @@ private:
     std::unique_ptr<qjs::Context> jsContext;
     JSRuntime* rawRuntime = nullptr;
     JSContext* rawContext = nullptr;
-    std::unique_ptr<NativeModuleHost> nativeModuleHost;
+    NativeModulesFactory nativeModulesFactory;
+    std::unique_ptr<NativeModules> nativeModuleHost;
     std::shared_ptr<CompletionLifetime> completionLifetime;
     std::vector<std::function<void()>> clearStateHooks;
 

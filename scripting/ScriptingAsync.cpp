@@ -1,6 +1,5 @@
 #include "app/Logger.h"
-#include "native/UiProviderScope.h"
-#include "native/vorel_renderable.h"
+#include "app/ThreadScopes.h"
 #include "scripting/ScriptThreadDiagnostics.h"
 #include "scripting/Scripting.h"
 
@@ -47,13 +46,11 @@ AsyncResult runWork(const Scripting::Work& work, const char* nonStandardFailure)
 // exported C functions it calls act for this runtime; restores them after.
 AsyncResult runWorkInRuntimeScopes(Scripting& runtime, const Scripting::Work& work,
                                    const char* nonStandardFailure) {
-    void* const savedUiProvider = getUiProviderThreadScope();
-    void* const savedRenderable = vorel_renderable_get_thread_scope();
-    vorel_renderable_set_thread_scope(&runtime);
-    setUiProviderThreadScope(&runtime);
+    ThreadScopes& scopes = threadScopes();
+    const ThreadScopes saved = scopes;
+    scopes = ThreadScopes{&runtime, &runtime};
     AsyncResult result = runWork(work, nonStandardFailure);
-    vorel_renderable_set_thread_scope(savedRenderable);
-    setUiProviderThreadScope(savedUiProvider);
+    scopes = saved;
     return result;
 }
 

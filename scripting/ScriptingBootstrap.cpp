@@ -186,7 +186,7 @@ std::vector<uint8_t> Scripting::compileToPcode(const std::string& source, const 
     return {bytes.get(), bytes.get() + size};
 }
 
-NativeModuleHost* Scripting::nativeModules() const {
+NativeModules* Scripting::nativeModules() const {
     return nativeModuleHost.get();
 }
 

@@ -1,9 +1,6 @@
 #include "app/Logger.h"
 #include "app/ProfileScope.h"
-#include "modules/compositor/DeviceSelectorBridge.h"
-#include "native/NativeModuleHost.h"
-#include "native/UiProviderScope.h"
-#include "native/vorel_renderable.h"
+#include "app/ThreadScopes.h"
 #include "scripting/LanguageLevel.h"
 #include "scripting/ScriptThreadDiagnostics.h"
 #include "scripting/Scripting.h"
@@ -48,13 +45,11 @@ int64_t steadyNowNs() {
 }
 
 void setThreadScopes(Scripting* runtime) {
-    vorel_renderable_set_thread_scope(runtime);
-    setUiProviderThreadScope(runtime);
+    threadScopes() = ThreadScopes{runtime, runtime};
 }
 
 void clearThreadScopes() {
-    vorel_renderable_clear_thread_scope();
-    clearUiProviderThreadScope();
+    threadScopes() = ThreadScopes{};
 }
 
 void discardPendingException(JSContext* ctx) {
@@ -282,7 +277,7 @@ void Scripting::initializeRuntime() {
     jsContext = std::make_unique<qjs::Context>(*jsRuntime);
     rawRuntime = jsRuntime->get();
     rawContext = jsContext->get();
-    nativeModuleHost = std::make_unique<NativeModuleHost>(*this);
+    nativeModuleHost = nativeModulesFactory ? nativeModulesFactory(*this) : nullptr;
     // Lets a stop end scripts that never return.
     JS_SetInterruptHandler(rawRuntime, interruptScriptsWhenDue, this);
     installLanguageLevel(*jsContext);
@@ -557,7 +552,6 @@ void Scripting::clearState() {
     for (const auto& hook : hooks) {
         hook();
     }
-    cancelVulkanDeviceSelectors(*this);
     timers.clear();
     listeners.clear();
     {
@@ -576,8 +570,8 @@ void Scripting::clearState() {
     if (nativeModuleHost) {
         nativeModuleHost->shutdownEngine();
         nativeModuleHost->destroy();
+        nativeModuleHost->releaseRuntimeScope();
     }
-    vorel_renderable_clear_scope(this);
     destroyEngine();
     hooks.clear();
 }

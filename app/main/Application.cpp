@@ -11,6 +11,7 @@
 #include "app/main/WindowUi.h"
 #include "effects/EffectBackends.h"
 #include "modules/ui/UserInterfaceInternal.h"
+#include "native/NativeModuleHost.h"
 #include "native/UiProviderRegistry.h"
 #include "native/UiProviderScope.h"
 #include "native/vorel_renderable.h"
@@ -51,6 +52,7 @@ Application::Application(CommandLineOptions commandLineOptions)
     , services(TeskGlobal::Services{&assets, &scripting, &engine, &compositor, &uiRegistry})
     , uiProvider{&compositor, &uiRegistry, std::this_thread::get_id()} {
     scripting.setMainThreadWakeCallback(wakeCallable());
+    scripting.setNativeModulesFactory(Vorel::NativeModuleHost::factory());
     scripting.name = "tesk";
     engine.name = "tesk";
     compositor.rawTtyPath = options.rawTty;

@@ -8,7 +8,6 @@
 #include "app/main/WindowUi.h"
 #include "compositor/Compositor.h"
 #include "modules/ui/UserInterfaceInternal.h"
-#include "native/NativeModuleHost.h"
 #include "native/UiProviderRegistry.h"
 #include "platform/raw/RawSession.h"
 #include "scripting/Scripting.h"
@@ -187,7 +186,7 @@ void EngineHooks::followFastestRefreshRate() {
 // ---- update and solve ----
 
 void EngineHooks::update(double step, double time) {
-    targets.runtime.nativeModules().scriptUpdate(VorelPluginUpdate{time, step});
+    targets.runtime.nativeModules().scriptUpdate(time, step);
     // Only a pending restart turns into running: a quit requested meanwhile stays.
     int32_t restart = Engine::ScriptRestartRequested;
     if (targets.engine.state.compare_exchange_strong(restart, Engine::Running)) {
@@ -237,7 +236,7 @@ void EngineHooks::renderWindow(uint32_t id, double time, double alpha, bool cont
     if (!targets.compositor.isWindowConfigured(id) || rawWindowWaits(id, *window)) {
         return;
     }
-    targets.runtime.nativeModules().renderBegin(VorelPluginRenderBegin{id, time, alpha});
+    targets.runtime.nativeModules().renderBegin(id, time, alpha);
     const auto ui = uiForWindow(id, window->width, window->height);
     if (prepareAndDecideDraw(id, *window, *ui, time, continuous)) {
         drawWindow(id, *window, *ui);

@@ -1,6 +1,7 @@
 #include "app/main/ScriptBootstrap.h"
 
 #include "app/Engine.h"
+#include "app/main/NativeModuleContext.h"
 #include "assets/AssetsSetup.h"
 #include "images/ImageModule.h"
 #include "images/ScreenshotModule.h"
@@ -29,7 +30,8 @@ bool ScriptBootstrap::operator()(Vorel::Scripting& runtime) const {
 
 void ScriptBootstrap::registerModules(Vorel::Scripting& runtime) const {
     runtime.eventsModule();
-    Module::Assets(runtime, record.assets, record.compositor, record.nativeModuleDirectory);
+    Vorel::NativeModuleContext::install(runtime.nativeModules(), record.nativeModuleDirectory);
+    Module::Assets(runtime, record.assets);
     Module::Engine(runtime, record.engine);
     Module::Geometry(runtime);
     Module::Log(runtime);

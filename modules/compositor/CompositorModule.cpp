@@ -1,5 +1,6 @@
 #include "modules/compositor/CompositorModule.h"
 
+#include "modules/compositor/DeviceSelectorBridge.h"
 #include "scripting/Scripting.h"
 
 namespace Module {
@@ -8,6 +9,8 @@ namespace Module {
 // compositor callback.
 void Compositor(Vorel::Scripting& runtime, Tesk::Compositor&, Vorel::UiRegistry&) {
     runtime.context().addModule("Tesk/Compositor");
+    // No window creation may keep waiting for scripts that are gone.
+    runtime.addClearStateHook([&runtime] { Vorel::cancelVulkanDeviceSelectors(runtime); });
 }
 
 } // namespace Module

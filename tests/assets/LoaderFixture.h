@@ -1,15 +1,16 @@
 #pragma once
 
-// A script runtime set up as at start-up (module loader, native module host,
-// "Tesk/Assets") over an asset store installed in the services record, whose
-// "/rom" is a scratch directory. The test thread is the main thread; unless a
-// test starts the script thread, it runs the engine itself.
+// A script runtime set up as at start-up (module loader, "Tesk/Assets") over an
+// asset store installed in the services record, whose "/rom" is a scratch
+// directory; its native module host names each "Module/" name it is asked for
+// in a ReferenceError. The test thread is the main thread; unless a test
+// starts the script thread, it runs the engine itself.
 
 #include "AssetFixtureFiles.h"
 #include "app/TeskGlobal.h"
 #include "assets/Assets.h"
 #include "assets/AssetsSetup.h"
-#include "compositor/Compositor.h"
+#include "scripting/MockNativeModules.h"
 #include "scripting/RuntimeFixture.h"
 
 #include <filesystem>
@@ -21,6 +22,15 @@ namespace Vorel::Testing {
 
 class LoaderFixture : public RuntimeFixture {
 protected:
+    LoaderFixture() {
+        installMockNativeModules(runtime, [](MockNativeModules& host) {
+            ON_CALL(host, load).WillByDefault([](JSContext* ctx, const char* specifier) {
+                JS_ThrowReferenceError(ctx, "native host asked for %s", specifier);
+                return static_cast<JSModuleDef*>(nullptr);
+            });
+        });
+    }
+
     ~LoaderFixture() override {
         // The engine goes while the store it was reading from is still there.
         runtime.stopScriptThread();
@@ -30,7 +40,7 @@ protected:
     // The set-up step of a fresh runtime, on the calling thread.
     void setUpRuntime(Scripting& owner) {
         recorder.install(owner);
-        Module::Assets(owner, assets, compositor, "");
+        Module::Assets(owner, assets);
     }
 
     // Runs the engine on the test thread.
@@ -68,7 +78,6 @@ protected:
     ScratchDirectory scratch;
     Assets assets{std::string()};
     TeskGlobal::ScopedServices services{TeskGlobal::Services{.assets = &assets}};
-    Tesk::Compositor compositor{assets};
 };
 
 } // namespace Vorel::Testing

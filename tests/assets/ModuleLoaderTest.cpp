@@ -125,9 +125,8 @@ TEST_F(ModuleLoader, OnlyTheExactModulePrefixReachesTheNativeModuleHost) {
                                 {"Module/foo.js", "export default 'Module/foo.js';"}});
 
     EXPECT_EQ(importFromRom("module/foo"), "module/foo.js");
-    const std::string native = importFromRom("Module/foo");
-    EXPECT_TRUE(native.starts_with("throws ")) << native;
-    EXPECT_EQ(native.find("could not load module"), std::string::npos) << native;
+    EXPECT_EQ(importFromRom("Module/foo"),
+              "throws ReferenceError: native host asked for Module/foo");
     EXPECT_TRUE(takeErrors().empty());
 }
 
@@ -144,10 +143,12 @@ TEST_F(ModuleLoader, NativeNamesWithoutLoaderContextFailQuietly) {
 class CompiledModuleLoader : public ModuleLoader {
 protected:
     CompiledModuleLoader() {
-        runtime.context().moduleLoader = [](JSContext* ctx, const char* moduleName) {
-            return Vorel::loadModule(ctx, moduleName, nullptr);
+        runtime.context().moduleLoader = [this](JSContext* ctx, const char* moduleName) {
+            return Vorel::loadModule(ctx, moduleName, &loaderContext);
         };
     }
+
+    Vorel::ModuleLoaderContext loaderContext{&runtime, Module::readModuleAsset};
 
     // Bytecode of module code made by another runtime.
     static std::string compiled(const std::string& source, const std::string& name) {
@@ -201,15 +202,6 @@ TEST_F(CompiledModuleLoader, SourceThatDoesNotCompileThrows) {
     EXPECT_THROW(compiler.compileToPcode("export default (", "broken"), qjs::exception);
 
     EXPECT_NE(takeExceptionText(compiler.contextHandle()).find("SyntaxError"), std::string::npos);
-}
-
-TEST(NativeModulesAccessor, ConstAccessDoesNotCreateTheHost) {
-    Vorel::Scripting runtime;
-    const Vorel::Scripting& constant = runtime;
-
-    EXPECT_EQ(constant.nativeModules(), nullptr);
-    Vorel::NativeModuleHost& created = runtime.nativeModules();
-    EXPECT_EQ(constant.nativeModules(), &created);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "PromiseOutcomeFixture.h"
-#include "native/UiProviderScope.h"
-#include "native/vorel_renderable.h"
+#include "app/ThreadScopes.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +29,8 @@ struct Probe {
 Scripting::Work probed(Probe& probe, Scripting::Work work) {
     return [&probe, work = std::move(work)] {
         ++probe.runs;
-        probe.renderableScope = vorel_renderable_get_thread_scope();
-        probe.uiProviderScope = Vorel::getUiProviderThreadScope();
+        probe.renderableScope = Vorel::threadScopes().renderable;
+        probe.uiProviderScope = Vorel::threadScopes().uiProvider;
         return work();
     };
 }
@@ -47,14 +46,11 @@ protected:
     AsyncTasks() { setTestThreadScopes(&outsideScope); }
     ~AsyncTasks() override { setTestThreadScopes(nullptr); }
 
-    static void setTestThreadScopes(void* scope) {
-        vorel_renderable_set_thread_scope(scope);
-        Vorel::setUiProviderThreadScope(scope);
-    }
+    static void setTestThreadScopes(void* scope) { Vorel::threadScopes() = {scope, scope}; }
 
     void expectScopesOutsideTheRuntime() {
-        EXPECT_EQ(vorel_renderable_get_thread_scope(), &outsideScope);
-        EXPECT_EQ(Vorel::getUiProviderThreadScope(), &outsideScope);
+        EXPECT_EQ(Vorel::threadScopes().renderable, &outsideScope);
+        EXPECT_EQ(Vorel::threadScopes().uiProvider, &outsideScope);
     }
 
     int outsideScope = 0;
@@ -275,8 +271,8 @@ protected:
         }
         return [this, stage, behaviour, value] {
             ran += (ran.empty() ? "" : ",") + stage;
-            scopes.push_back(vorel_renderable_get_thread_scope());
-            scopes.push_back(Vorel::getUiProviderThreadScope());
+            scopes.push_back(Vorel::threadScopes().renderable);
+            scopes.push_back(Vorel::threadScopes().uiProvider);
             if (behaviour == Stage::ThrowsInteger) {
                 throw 1;
             }

@@ -1,7 +1,6 @@
 #include "RuntimeFixture.h"
 #include "app/Profiler.h"
-#include "native/UiProviderScope.h"
-#include "native/vorel_renderable.h"
+#include "app/ThreadScopes.h"
 #include "scripting/ScriptThreadDiagnostics.h"
 
 #include <gtest/gtest.h>
@@ -242,8 +241,8 @@ TEST_F(ScriptThreadLifecycle, StartRunsTheBootstrapOnTheScriptThreadWithTheRunti
     void* uiProviderScope = nullptr;
     ASSERT_TRUE(start([&](Scripting&) {
         bootstrapThread = std::this_thread::get_id();
-        renderableScope = vorel_renderable_get_thread_scope();
-        uiProviderScope = getUiProviderThreadScope();
+        renderableScope = Vorel::threadScopes().renderable;
+        uiProviderScope = threadScopes().uiProvider;
         return true;
     }));
     EXPECT_NE(bootstrapThread, std::this_thread::get_id());
@@ -251,7 +250,7 @@ TEST_F(ScriptThreadLifecycle, StartRunsTheBootstrapOnTheScriptThreadWithTheRunti
     EXPECT_EQ(renderableScope, &runtime);
     EXPECT_EQ(uiProviderScope, &runtime);
     EXPECT_TRUE(runtime.isScriptThreadRunning());
-    EXPECT_EQ(onScriptThread([](Scripting&) { return vorel_renderable_get_thread_scope(); }),
+    EXPECT_EQ(onScriptThread([](Scripting&) { return Vorel::threadScopes().renderable; }),
               &runtime);
 
     int secondBootstraps = 0;

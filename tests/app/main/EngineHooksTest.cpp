@@ -4,6 +4,7 @@
 #include "app/main/MainLoopWake.h"
 #include "assets/Assets.h"
 #include "compositor/Compositor.h"
+#include "native/NativeModuleHost.h"
 #include "platform/raw/RawSession.h"
 #include "scripting/RuntimeFixture.h"
 #include "scripting/Scripting.h"
@@ -49,6 +50,7 @@ class EngineHooksTest : public ::testing::Test {
 protected:
     EngineHooksTest() {
         registry.clock = [this] { return uiClockSeconds; };
+        runtime.setNativeModulesFactory(Vorel::NativeModuleHost::factory());
     }
     ~EngineHooksTest() override { runtime.stopScriptThread(); }
 

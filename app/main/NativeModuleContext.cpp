@@ -1,7 +1,11 @@
-#include "assets/NativeModuleContext.h"
+#include "app/main/NativeModuleContext.h"
 
 #include "assets/tesk_assets.h"
 #include "renderer/tesk_renderer.h"
+#include "scripting/NativeModules.h"
+
+#include <memory>
+#include <vector>
 
 namespace Vorel {
 
@@ -41,8 +45,7 @@ int32_t requestWindowRender(void*, uint32_t window) {
 
 } // namespace
 
-NativeModuleContext::NativeModuleContext(Scripting& runtime)
-    : runtime(&runtime) {
+NativeModuleContext::NativeModuleContext() {
     assetsCapability.version = assetsCapabilityVersion;
     assetsCapability.ctx = this;
     assetsCapability.resolve_to_tempfile = resolveToTempfile;
@@ -55,6 +58,15 @@ NativeModuleContext::NativeModuleContext(Scripting& runtime)
     renderCapability.update_texture_rgba = updateTextureRgba;
     renderCapability.destroy_texture = destroyTexture;
     renderCapability.request_window_render = requestWindowRender;
+}
+
+void NativeModuleContext::install(NativeModules& host, const std::string& moduleDirectory) {
+    const auto context = std::make_shared<NativeModuleContext>();
+    host.setSearchPaths(moduleDirectory.empty() ? std::vector<std::string>{}
+                                                : std::vector<std::string>{moduleDirectory});
+    host.setCapability("vorel.assets", assetsCapabilityVersion, &context->assetsCapability);
+    host.setCapability("vorel.render", renderCapabilityVersion, &context->renderCapability);
+    host.retainLoaderContext(context);
 }
 
 } // namespace Vorel

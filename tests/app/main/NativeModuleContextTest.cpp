@@ -1,17 +1,22 @@
-#include "assets/NativeModuleContext.h"
+#include "app/main/NativeModuleContext.h"
 
-#include "AssetFixtureFiles.h"
 #include "app/TeskGlobal.h"
+#include "assets/AssetFixtureFiles.h"
 #include "assets/Assets.h"
-#include "scripting/Scripting.h"
+#include "scripting/MockNativeModules.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
+using ::testing::_;
+using ::testing::Eq;
+using Vorel::Testing::MockNativeModules;
 using Vorel::Testing::readFile;
 using Vorel::Testing::writeFile;
 
@@ -26,12 +31,10 @@ protected:
     Vorel::Testing::PrivateTemporaryDirectory temporaryDirectory{scratch.path() / "tmp"};
     Vorel::Assets assets{std::string()};
     TeskGlobal::ScopedServices services{TeskGlobal::Services{.assets = &assets}};
-    Vorel::Scripting runtime;
-    Vorel::NativeModuleContext context{runtime};
+    Vorel::NativeModuleContext context;
 };
 
 TEST_F(NativeModuleContext, TablesCarryTheirVersionsAndTheRecordAsContext) {
-    EXPECT_EQ(context.runtime, &runtime);
     EXPECT_EQ(context.assetsCapability.version, 1u);
     EXPECT_EQ(context.assetsCapability.ctx, &context);
     EXPECT_EQ(context.renderCapability.version, 2u);
@@ -60,6 +63,34 @@ TEST_F(NativeModuleContext, AssetsProviderReadsTheInstalledStore) {
     ASSERT_EQ(table.resolve_to_tempfile(table.ctx, "/rom/hello.txt", name, sizeof name), 1);
     EXPECT_EQ(readFile(name), "hello");
     std::remove(name);
+}
+
+// The host gets the directory, and tables that stay valid as long as it keeps
+// the record they belong to.
+TEST(NativeModuleContextInstall, GivesTheHostItsDirectoryAndTheTablesOfTheRecordItKeeps) {
+    for (const std::string directory : {"", "/plugins"}) {
+        ::testing::StrictMock<MockNativeModules> host;
+        const void* assetsTable = nullptr;
+        const void* renderTable = nullptr;
+        std::shared_ptr<void> kept;
+        const std::vector<std::string> paths =
+            directory.empty() ? std::vector<std::string>{} : std::vector<std::string>{directory};
+        EXPECT_CALL(host, setSearchPaths(Eq(paths)));
+        EXPECT_CALL(host, setCapability("vorel.assets", 1u, _))
+            .WillOnce([&](auto, auto, const void* table) { assetsTable = table; });
+        EXPECT_CALL(host, setCapability("vorel.render", 2u, _))
+            .WillOnce([&](auto, auto, const void* table) { renderTable = table; });
+        EXPECT_CALL(host, retainLoaderContext(_)).WillOnce([&](std::shared_ptr<void> context) {
+            kept = std::move(context);
+        });
+
+        Vorel::NativeModuleContext::install(host, directory);
+
+        const auto* record = static_cast<const Vorel::NativeModuleContext*>(kept.get());
+        ASSERT_NE(record, nullptr) << directory;
+        EXPECT_EQ(assetsTable, &record->assetsCapability);
+        EXPECT_EQ(renderTable, &record->renderCapability);
+    }
 }
 
 } // namespace

@@ -1,0 +1,10 @@
+#include "app/ThreadScopes.h"
+
+namespace Vorel {
+
+ThreadScopes& threadScopes() {
+    static thread_local ThreadScopes scopes;
+    return scopes;
+}
+
+} // namespace Vorel

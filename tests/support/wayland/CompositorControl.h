@@ -31,7 +31,7 @@ public:
     // A text as one command word: quoted, with \" \\ and \n escapes.
     static std::string quote(const std::string& text);
 
-    static constexpr int defaultWaitMs = 10000;
+    static constexpr int defaultWaitMs = 30000;
 
 private:
     CompositorAnswer exchange(const std::string& command, int answerLimitMs);

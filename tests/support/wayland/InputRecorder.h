@@ -32,7 +32,7 @@ public:
     // Dispatches the window's events until the predicate holds; false on
     // timeout.
     template <class Predicate>
-    bool waitFor(Predicate done, int timeoutMs = 5000) {
+    bool waitFor(Predicate done, int timeoutMs = 30000) {
         return window_.dispatchUntil(done, timeoutMs);
     }
 

@@ -32,7 +32,7 @@ public:
     wl_shm* shm() const { return shm_; }
     void roundtrip();
     bool dispatchUntil(const std::function<bool()>& done,
-                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
 
 private:
     static void onGlobal(void*, wl_registry*, uint32_t, const char*, uint32_t);

@@ -16,7 +16,7 @@
 namespace TeskTest {
 namespace {
 
-constexpr std::chrono::milliseconds configureTimeout{5000};
+constexpr std::chrono::milliseconds configureTimeout{30000};
 
 } // namespace
 

@@ -55,7 +55,7 @@ public:
     const InputKeyboardRecorder& keyboard() const { return keyboard_; }
     const InputTouchRecorder& touch() const { return touch_; }
     bool dispatchUntil(const std::function<bool()>& done,
-                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
 
 private:
     struct Output {

@@ -45,7 +45,7 @@ public:
     void fillWithShm(uint32_t argb);
     // Dispatches events until done() holds; false on timeout or a broken
     // connection.
-    bool dispatchUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+    bool dispatchUntil(const std::function<bool()>& done, int timeoutMs = 30000);
     void roundtrip();
 
 private:

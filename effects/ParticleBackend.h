@@ -31,8 +31,6 @@ private:
         VkDeviceMemory memory = VK_NULL_HANDLE;
     };
 
-    bool createStorage(VkPhysicalDevice physicalDevice, VkDeviceSize bytes, Storage& storage);
-
     VkDevice device_ = VK_NULL_HANDLE;
     // Particle records, then spawn commands.
     std::array<Storage, 2> storage_;

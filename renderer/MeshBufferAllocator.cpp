@@ -1,6 +1,7 @@
 #include "renderer/MeshBufferAllocator.h"
 
 #include "app/Debug.h"
+#include "renderer/DeviceMemory.h"
 
 #include <algorithm>
 #include <array>
@@ -266,10 +267,14 @@ void MeshBufferAllocator::recordMigrationBarrier(VkCommandBuffer commandBuffer) 
 bool MeshBufferAllocator::createDeviceBuffers(std::uint64_t vertexBytes, std::uint64_t indexBytes,
                                               BufferPair& out) {
     BufferPair made;
-    if (!createBuffer(vertexBytes, transfers | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, made.vertexBuffer,
-                      made.vertexMemory) ||
-        !createBuffer(indexBytes, transfers | VK_BUFFER_USAGE_INDEX_BUFFER_BIT, made.indexBuffer,
-                      made.indexMemory)) {
+    const auto create = [this](std::uint64_t bytes, VkBufferUsageFlags usage, VkBuffer& buffer,
+                               VkDeviceMemory& memory) {
+        return DeviceMemory::createBuffer(device_, physicalDevice_, bytes, transfers | usage,
+                                          VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, buffer, memory);
+    };
+    if (!create(vertexBytes, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, made.vertexBuffer,
+                made.vertexMemory) ||
+        !create(indexBytes, VK_BUFFER_USAGE_INDEX_BUFFER_BIT, made.indexBuffer, made.indexMemory)) {
         destroyBufferPair(made);
         return false;
     }
@@ -277,54 +282,12 @@ bool MeshBufferAllocator::createDeviceBuffers(std::uint64_t vertexBytes, std::ui
     return true;
 }
 
-bool MeshBufferAllocator::createBuffer(std::uint64_t bytes, VkBufferUsageFlags usage,
-                                       VkBuffer& buffer, VkDeviceMemory& memory) {
-    VkBufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-    info.size = bytes;
-    info.usage = usage;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    if (vkCreateBuffer(device_, &info, nullptr, &buffer) != VK_SUCCESS) {
-        buffer = VK_NULL_HANDLE;
-        return false;
-    }
-    VkMemoryRequirements requirements{};
-    vkGetBufferMemoryRequirements(device_, buffer, &requirements);
-    VkMemoryAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    allocation.allocationSize = requirements.size;
-    allocation.memoryTypeIndex =
-        findMemoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    if (vkAllocateMemory(device_, &allocation, nullptr, &memory) != VK_SUCCESS) {
-        memory = VK_NULL_HANDLE;
-        return false;
-    }
-    return vkBindBufferMemory(device_, buffer, memory, 0) == VK_SUCCESS;
-}
-
 void MeshBufferAllocator::destroyBufferPair(BufferPair& pair) {
     if (!device_)
         return;
-    for (VkBuffer buffer : {pair.vertexBuffer, pair.indexBuffer}) {
-        if (buffer)
-            vkDestroyBuffer(device_, buffer, nullptr);
-    }
-    for (VkDeviceMemory memory : {pair.vertexMemory, pair.indexMemory}) {
-        if (memory)
-            vkFreeMemory(device_, memory, nullptr);
-    }
+    DeviceMemory::destroyBuffer(device_, pair.vertexBuffer, pair.vertexMemory);
+    DeviceMemory::destroyBuffer(device_, pair.indexBuffer, pair.indexMemory);
     pair = {};
-}
-
-std::uint32_t MeshBufferAllocator::findMemoryType(std::uint32_t typeBits,
-                                                  VkMemoryPropertyFlags flags) const {
-    VkPhysicalDeviceMemoryProperties memory{};
-    vkGetPhysicalDeviceMemoryProperties(physicalDevice_, &memory);
-    for (std::uint32_t i = 0; i < memory.memoryTypeCount; ++i) {
-        if ((typeBits & (1u << i)) && (memory.memoryTypes[i].propertyFlags & flags) == flags)
-            return i;
-    }
-    return 0;
 }
 
 } // namespace Vorel

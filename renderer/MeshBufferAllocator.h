@@ -92,10 +92,7 @@ private:
     };
 
     bool createDeviceBuffers(std::uint64_t vertexBytes, std::uint64_t indexBytes, BufferPair& out);
-    bool createBuffer(std::uint64_t bytes, VkBufferUsageFlags usage, VkBuffer& buffer,
-                      VkDeviceMemory& memory);
     void destroyBufferPair(BufferPair& pair);
-    std::uint32_t findMemoryType(std::uint32_t typeBits, VkMemoryPropertyFlags flags) const;
     void release(const RetiredAllocation& retired);
     // Makes the reads of earlier copies into the current buffers wait for them.
     void recordMigrationBarrier(VkCommandBuffer commandBuffer) const;

@@ -1,5 +1,6 @@
 #include "renderer/MeshUploadManager.h"
 
+#include "renderer/DeviceMemory.h"
 #include "renderer/MeshFreeList.h"
 
 #include <algorithm>
@@ -327,29 +328,11 @@ bool MeshUploadManager::createArena(FrameArena& arena, std::uint64_t vertexBytes
 
 bool MeshUploadManager::createStagingBuffer(std::uint64_t bytes, VkBuffer& buffer,
                                             VkDeviceMemory& memory, std::uint8_t*& mapping) {
-    VkBufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-    info.size = bytes;
-    info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    if (vkCreateBuffer(device_, &info, nullptr, &buffer) != VK_SUCCESS) {
-        buffer = VK_NULL_HANDLE;
-        return false;
-    }
-    VkMemoryRequirements requirements{};
-    vkGetBufferMemoryRequirements(device_, buffer, &requirements);
-    VkMemoryAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    allocation.allocationSize = requirements.size;
-    allocation.memoryTypeIndex =
-        findMemoryType(requirements.memoryTypeBits,
-                       VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    if (vkAllocateMemory(device_, &allocation, nullptr, &memory) != VK_SUCCESS) {
-        memory = VK_NULL_HANDLE;
-        return false;
-    }
     void* mapped = nullptr;
-    if (vkBindBufferMemory(device_, buffer, memory, 0) != VK_SUCCESS ||
+    if (!DeviceMemory::createBuffer(
+            device_, physicalDevice_, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, buffer,
+            memory) ||
         vkMapMemory(device_, memory, 0, VK_WHOLE_SIZE, 0, &mapped) != VK_SUCCESS)
         return false;
     mapping = static_cast<std::uint8_t*>(mapped);
@@ -364,10 +347,7 @@ void MeshUploadManager::destroyArena(FrameArena& arena) {
           std::tuple{arena.indexBuffer, arena.indexMemory, arena.indexMapping}}) {
         if (mapping)
             vkUnmapMemory(device_, memory);
-        if (buffer)
-            vkDestroyBuffer(device_, buffer, nullptr);
-        if (memory)
-            vkFreeMemory(device_, memory, nullptr);
+        DeviceMemory::destroyBuffer(device_, buffer, memory);
     }
     arena = {};
 }
@@ -402,17 +382,6 @@ void MeshUploadManager::reclaimRetiredArenas() {
         destroyArena(retired.arena);
         return true;
     });
-}
-
-std::uint32_t MeshUploadManager::findMemoryType(std::uint32_t typeBits,
-                                                VkMemoryPropertyFlags flags) const {
-    VkPhysicalDeviceMemoryProperties memory{};
-    vkGetPhysicalDeviceMemoryProperties(physicalDevice_, &memory);
-    for (std::uint32_t i = 0; i < memory.memoryTypeCount; ++i) {
-        if ((typeBits & (1u << i)) && (memory.memoryTypes[i].propertyFlags & flags) == flags)
-            return i;
-    }
-    return 0;
 }
 
 } // namespace Vorel

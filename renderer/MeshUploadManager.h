@@ -107,7 +107,6 @@ private:
     bool allocateStaging(FrameArena& arena, std::uint64_t vertexBytes, std::uint64_t indexBytes,
                          StagingOffsets& offsets);
     void reclaimRetiredArenas();
-    std::uint32_t findMemoryType(std::uint32_t typeBits, VkMemoryPropertyFlags flags) const;
 
     void sweepExpiredOwners();
     // The model's ranges resolve and hold its current sizes.

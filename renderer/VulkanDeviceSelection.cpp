@@ -1,6 +1,7 @@
 #include "renderer/VulkanDeviceSelection.h"
 
 #include "app/Debug.h"
+#include "renderer/DeviceMemory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,17 +16,6 @@ std::atomic<std::uint64_t> enumerationCounter{1};
 
 constexpr std::uint32_t requiredApiVersion = VK_API_VERSION_1_3;
 constexpr VkQueueFlags graphicsAndCompute = VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT;
-
-template <class T>
-std::vector<T> countThenFill(auto&& call) {
-    std::uint32_t count = 0;
-    if (call(&count, static_cast<T*>(nullptr)) != VK_SUCCESS)
-        return {};
-    std::vector<T> items(count);
-    call(&count, items.data());
-    items.resize(count);
-    return items;
-}
 
 void queryProperties(VulkanDeviceCandidate& candidate) {
     auto properties =
@@ -56,7 +46,7 @@ void queryFeatures(VulkanDeviceCandidate& candidate) {
 
 void queryQueueFamilies(VulkanDeviceCandidate& candidate, VkSurfaceKHR surface, bool querySurface) {
     const auto families =
-        countThenFill<VkQueueFamilyProperties>([&](std::uint32_t* count, auto* out) {
+        queryVulkanList<VkQueueFamilyProperties>([&](std::uint32_t* count, auto* out) {
             vkGetPhysicalDeviceQueueFamilyProperties(candidate.physicalDevice, count, out);
             return VK_SUCCESS;
         });
@@ -74,12 +64,13 @@ void queryQueueFamilies(VulkanDeviceCandidate& candidate, VkSurfaceKHR surface, 
 void querySurface(VulkanDeviceCandidate& candidate, VkSurfaceKHR surface) {
     const VkPhysicalDevice device = candidate.physicalDevice;
     candidate.surfaceFormats =
-        countThenFill<VkSurfaceFormatKHR>([&](std::uint32_t* count, auto* out) {
+        queryVulkanList<VkSurfaceFormatKHR>([&](std::uint32_t* count, auto* out) {
             return vkGetPhysicalDeviceSurfaceFormatsKHR(device, surface, count, out);
         });
-    candidate.presentModes = countThenFill<VkPresentModeKHR>([&](std::uint32_t* count, auto* out) {
-        return vkGetPhysicalDeviceSurfacePresentModesKHR(device, surface, count, out);
-    });
+    candidate.presentModes =
+        queryVulkanList<VkPresentModeKHR>([&](std::uint32_t* count, auto* out) {
+            return vkGetPhysicalDeviceSurfacePresentModesKHR(device, surface, count, out);
+        });
 }
 
 VulkanDeviceCandidate describe(VkPhysicalDevice device, std::uint32_t index,
@@ -92,7 +83,7 @@ VulkanDeviceCandidate describe(VkPhysicalDevice device, std::uint32_t index,
     queryFeatures(candidate);
     vkGetPhysicalDeviceMemoryProperties(device, &candidate.memoryProperties);
     candidate.extensions =
-        countThenFill<VkExtensionProperties>([&](std::uint32_t* count, auto* out) {
+        queryVulkanList<VkExtensionProperties>([&](std::uint32_t* count, auto* out) {
             return vkEnumerateDeviceExtensionProperties(device, nullptr, count, out);
         });
     const bool surfaceQueried = surface != VK_NULL_HANDLE &&

@@ -6,6 +6,23 @@
 // Attachments and framebuffers of a swapchain generation.
 namespace Vorel {
 
+VkImageCreateInfo VulkanRenderer::attachment_image_info(const SwapchainGeneration& generation,
+                                                        VkFormat format, VkImageUsageFlags usage) {
+    VkImageCreateInfo image{};
+    image.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    image.imageType = VK_IMAGE_TYPE_2D;
+    image.format = format;
+    image.extent = {generation.extent.width, generation.extent.height, 1};
+    image.mipLevels = 1;
+    image.arrayLayers = 1;
+    image.samples = generation.sampleCount;
+    image.tiling = VK_IMAGE_TILING_OPTIMAL;
+    image.usage = usage;
+    image.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    image.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    return image;
+}
+
 bool VulkanRenderer::create_attachment(const VkImageCreateInfo& imageInfo,
                                        VkImageAspectFlags aspect,
                                        const AttachmentFailures& failures, VkImage& image,
@@ -52,18 +69,8 @@ bool VulkanRenderer::create_framebuffers(SwapchainGeneration& generation, VkRend
     if (!renderPass)
         renderPass = generation.renderPass;
     if (!generation.depthStencilImage) {
-        VkImageCreateInfo image{};
-        image.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-        image.imageType = VK_IMAGE_TYPE_2D;
-        image.format = generation.depthStencilFormat;
-        image.extent = {generation.extent.width, generation.extent.height, 1};
-        image.mipLevels = 1;
-        image.arrayLayers = 1;
-        image.samples = generation.sampleCount;
-        image.tiling = VK_IMAGE_TILING_OPTIMAL;
-        image.usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
-        image.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-        image.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        const VkImageCreateInfo image = attachment_image_info(
+            generation, generation.depthStencilFormat, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT);
         if (!create_attachment(image, VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT,
                                {"Failed to create depth/stencil image!",
                                 "Failed to allocate depth/stencil image memory!",

@@ -2,6 +2,7 @@
 
 #include "app/Debug.h"
 #include "app/ProfileScope.h"
+#include "renderer/DeviceMemory.h"
 #include "renderer/SwapchainChoices.h"
 
 #include <iostream>
@@ -18,17 +19,6 @@ RendererResult buildFailure(RendererResultKind kind, RendererStage stage, const 
 
 std::ostream& vulkanLog() {
     return Debug::stream(Debug::Channel::Vulkan);
-}
-
-template <class T>
-std::vector<T> querySurfaceList(auto&& call) {
-    std::uint32_t count = 0;
-    if (call(&count, static_cast<T*>(nullptr)) != VK_SUCCESS)
-        return {};
-    std::vector<T> items(count);
-    call(&count, items.data());
-    items.resize(count);
-    return items;
 }
 
 } // namespace
@@ -99,14 +89,14 @@ bool VulkanRenderer::create_window_swapchain(SwapchainGeneration& generation,
                 << capabilities.maxImageExtent.height
                 << "\n[vulkan] Min image count: " << capabilities.minImageCount
                 << "\n[vulkan] Max image count: " << capabilities.maxImageCount << std::endl;
-    const auto formats = querySurfaceList<VkSurfaceFormatKHR>([&](std::uint32_t* count, auto* out) {
+    const auto formats = queryVulkanList<VkSurfaceFormatKHR>([&](std::uint32_t* count, auto* out) {
         return vkGetPhysicalDeviceSurfaceFormatsKHR(physicalDevice, surface, count, out);
     });
     if (formats.empty()) {
         std::cerr << "No swapchain surface formats available\n";
         return false;
     }
-    const auto modes = querySurfaceList<VkPresentModeKHR>([&](std::uint32_t* count, auto* out) {
+    const auto modes = queryVulkanList<VkPresentModeKHR>([&](std::uint32_t* count, auto* out) {
         return vkGetPhysicalDeviceSurfacePresentModesKHR(physicalDevice, surface, count, out);
     });
     const VkSurfaceFormatKHR format = choose_swap_surface_format(formats);
@@ -153,7 +143,7 @@ bool VulkanRenderer::create_window_swapchain(SwapchainGeneration& generation,
         return false;
     }
     generation.swapchain = swapchain;
-    generation.images = querySurfaceList<VkImage>([&](std::uint32_t* count, VkImage* out) {
+    generation.images = queryVulkanList<VkImage>([&](std::uint32_t* count, VkImage* out) {
         return vkGetSwapchainImagesKHR(window_backend->device, swapchain, count, out);
     });
     generation.colorFormat = format.format;
@@ -210,18 +200,9 @@ bool VulkanRenderer::create_window_msaa_resources(SwapchainGeneration& generatio
                 << ", using " << generation.sampleCount << std::endl;
     if (generation.sampleCount == VK_SAMPLE_COUNT_1_BIT)
         return true;
-    VkImageCreateInfo image{};
-    image.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    image.imageType = VK_IMAGE_TYPE_2D;
-    image.format = generation.colorFormat;
-    image.extent = {generation.extent.width, generation.extent.height, 1};
-    image.mipLevels = 1;
-    image.arrayLayers = 1;
-    image.samples = generation.sampleCount;
-    image.tiling = VK_IMAGE_TILING_OPTIMAL;
-    image.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT;
-    image.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    image.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    const VkImageCreateInfo image = attachment_image_info(
+        generation, generation.colorFormat,
+        VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT);
     return create_attachment(image, VK_IMAGE_ASPECT_COLOR_BIT,
                              {"Failed to create MSAA color image!",
                               "Failed to allocate MSAA color image memory!",

@@ -159,6 +159,9 @@ private:
     bool create_pipeline_layout(SwapchainGeneration& generation);
     bool create_builtin_pipelines(SwapchainGeneration& generation,
                                   const std::array<VkShaderModule, 3>& modules);
+    // A 2D attachment image of the generation's extent and sample count.
+    static VkImageCreateInfo attachment_image_info(const SwapchainGeneration& generation,
+                                                   VkFormat format, VkImageUsageFlags usage);
     // An image with bound device-local memory and a view; each failure writes its line.
     struct AttachmentFailures {
         const char* image;

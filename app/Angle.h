@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/FloatNarrowing.h"
+
 #include <cstdint>
 
 // An angle in radians. The tag marks where an angle came from (1 for angles
@@ -17,5 +19,5 @@ struct Angle {
     }
 
     // Degrees as they cross the C boundary: the double product rounded to float.
-    constexpr float degrees() const { return static_cast<float>(value * degreesPerRadian); }
+    constexpr float degrees() const { return narrowToFloat(value * degreesPerRadian); }
 };

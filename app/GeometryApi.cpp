@@ -1,3 +1,4 @@
+#include "app/FloatNarrowing.h"
 #include "app/Point.h"
 #include "app/tesk_geometry.h"
 
@@ -10,7 +11,9 @@ Point validated(TeskPoint point) {
 } // namespace
 
 float tesk_geometry_bearing(TeskPoint a, TeskPoint b) {
-    return validated(a).bearing(validated(b)).degrees();
+    const float degrees = validated(a).bearing(validated(b)).degrees();
+    // Just below a full turn can round up to 360 in float: that is north.
+    return degrees >= 360.0f ? 0.0f : degrees;
 }
 
 float tesk_geometry_bearing_to(TeskPoint a, TeskPoint b) {
@@ -18,5 +21,5 @@ float tesk_geometry_bearing_to(TeskPoint a, TeskPoint b) {
 }
 
 float tesk_geometry_distance(TeskPoint a, TeskPoint b) {
-    return static_cast<float>(validated(a).to(validated(b)));
+    return narrowToFloat(validated(a).to(validated(b)));
 }

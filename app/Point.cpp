@@ -1,5 +1,7 @@
 #include "app/Point.h"
 
+#include "app/FloatNarrowing.h"
+
 #include <cstdlib>
 #include <iomanip>
 #include <locale>
@@ -54,7 +56,8 @@ std::string coordinateText(float value) {
 Angle Point::bearing(const Point& other) const {
     const float r = std::atan2(other.x - x, y - other.y);
     const double radians = r < 0.0f ? static_cast<double>(r) + Angle::fullTurn : r;
-    return {1, radians};
+    // A tiny negative angle plus a full turn rounds up to the full turn: north.
+    return {1, radians >= Angle::fullTurn ? 0.0 : radians};
 }
 
 double Point::to(const Point& other) const {
@@ -81,7 +84,7 @@ bool Point::within(const Point& other, double radius) const {
 }
 
 Point Point::rotate(const Angle& angle) const {
-    const auto theta = static_cast<float>(angle.value);
+    const float theta = narrowToFloat(angle.value);
     const float s = std::sin(theta);
     const float c = std::cos(theta);
     return {x * c - y * s, x * s + y * c};
@@ -94,7 +97,7 @@ Point Point::lerp(const Point& other, float t) const {
 }
 
 Point Point::lerp(const Point& other, double t) const {
-    return {static_cast<float>(x + (other.x - x) * t), static_cast<float>(y + (other.y - y) * t)};
+    return {narrowToFloat(x + (other.x - x) * t), narrowToFloat(y + (other.y - y) * t)};
 }
 
 Point Point::aroundZero(Point size) const {
@@ -108,7 +111,7 @@ Point Point::random() const {
 
 Point Point::invSquare(float f) const {
     const double factor = 1.0 / (static_cast<double>(f) * f);
-    return {static_cast<float>(x * factor), static_cast<float>(y * factor)};
+    return {narrowToFloat(x * factor), narrowToFloat(y * factor)};
 }
 
 Point Point::clip(float a, float b) const {

@@ -1,5 +1,8 @@
 #include "app/Random.h"
 
+#include "app/FloatNarrowing.h"
+
+#include <algorithm>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -69,12 +72,16 @@ float getFloat(float a, float b) {
     if (unit >= 1.0f) {
         unit = largestBelowOne;
     }
-    return (b - a) * unit + a;
+    // The span of finite bounds can overflow a float but not a double; the
+    // clamp keeps rounding from carrying the value past b.
+    const double span = static_cast<double>(b) - a;
+    const double value = span * unit + a;
+    return static_cast<float>(a <= b ? std::min(value, double{b}) : std::max(value, double{b}));
 }
 
 Angle getAngle(const Angle& base, float spreadDegrees) {
     const float offsetDegrees = getFloat(-spreadDegrees, spreadDegrees);
-    const auto offset = static_cast<float>(offsetDegrees / Angle::degreesPerRadian);
+    const float offset = narrowToFloat(offsetDegrees / Angle::degreesPerRadian);
     return {1, offset + base.value};
 }
 

@@ -4,7 +4,7 @@ namespace Vorel {
 class Assets;
 class Scripting;
 class Engine;
-class UiRegistry;
+struct UiRegistry;
 } // namespace Vorel
 
 namespace Tesk {

@@ -21,9 +21,12 @@ target_compile_definitions(quickjs
     PUBLIC CONFIG_BIGNUM)
 target_compile_options(quickjs PRIVATE -w)
 if(TESK_SANITIZE MATCHES "undefined")
-    # memcpy with a null pointer and length 0 in a few places, and opcode
-    # patterns built by shifting into the sign bit; both harmless with GCC.
-    target_compile_options(quickjs PRIVATE -fno-sanitize=nonnull-attribute,shift)
+    # The engine's own undefined behaviour, harmless with both compilers and
+    # not ours to mend: memcpy with a null pointer and length 0, opcode
+    # patterns built by shifting into the sign bit, ToInt32 negating -2^31, and
+    # doubles cast to int32 before their range is tested (checked by clang only).
+    target_compile_options(quickjs PRIVATE
+        -fno-sanitize=nonnull-attribute,shift,signed-integer-overflow,float-cast-overflow)
 endif()
 target_include_directories(quickjs SYSTEM PUBLIC ${QUICKJS_SOURCE_DIR})
 target_link_libraries(quickjs PUBLIC m dl Threads::Threads)

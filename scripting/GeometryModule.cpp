@@ -3,6 +3,7 @@
 #include "app/Point.h"
 #include "app/tesk_geometry.h"
 #include "scripting/Scripting.h"
+#include "scripting/qjs/Convert.h"
 
 namespace Module {
 
@@ -28,7 +29,7 @@ void addGeometryExport(qjs::Module& module, JSContext* ctx, const char* name, Me
                              const TeskPoint a = argc > 0 ? pointFrom(c, argv[0]) : TeskPoint{};
                              qjs::requireArguments(c, argc, 2);
                              const TeskPoint b = pointFrom(c, argv[1]);
-                             return JS_NewFloat64(c, measure(a, b));
+                             return qjs::Convert<float>::toJs(c, measure(a, b));
                          }));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Profiler.h"
 #include "scripting/Scripting.h"
+#include "scripting/qjs/Convert.h"
 
 #include <cstdint>
 #include <vector>
@@ -12,7 +13,7 @@ namespace {
 
 // Exact up to 2^53; integral values within the int32 range become integers.
 qjs::Value number(JSContext* ctx, double value) {
-    return {ctx, JS_NewFloat64(ctx, value)};
+    return {ctx, qjs::Convert<double>::toJs(ctx, value)};
 }
 
 qjs::Value milliseconds(JSContext* ctx, uint64_t microseconds) {

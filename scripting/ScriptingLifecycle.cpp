@@ -4,6 +4,7 @@
 #include "scripting/LanguageLevel.h"
 #include "scripting/ScriptThreadDiagnostics.h"
 #include "scripting/Scripting.h"
+#include "scripting/qjs/Convert.h"
 
 #include <algorithm>
 #include <chrono>
@@ -88,8 +89,8 @@ std::string describeException(const qjs::Value& exception) {
 
 qjs::Value pointObject(qjs::Context& context, const Point& point) {
     qjs::Value object = context.newObject();
-    object.setProperty("x", {context.get(), JS_NewFloat64(context.get(), point.x)});
-    object.setProperty("y", {context.get(), JS_NewFloat64(context.get(), point.y)});
+    object.setProperty("x", {context.get(), qjs::Convert<float>::toJs(context.get(), point.x)});
+    object.setProperty("y", {context.get(), qjs::Convert<float>::toJs(context.get(), point.y)});
     return object;
 }
 
@@ -376,8 +377,8 @@ qjs::Value Scripting::preRenderPayload(const PreRenderTick& tick) {
     JSContext* ctx = rawContext;
     qjs::Value payload = jsContext->newObject();
     payload.setProperty("windowId", {ctx, JS_NewUint32(ctx, tick.windowId)});
-    payload.setProperty("time", {ctx, JS_NewFloat64(ctx, tick.time)});
-    payload.setProperty("integration", {ctx, JS_NewFloat64(ctx, tick.integration)});
+    payload.setProperty("time", {ctx, qjs::Convert<double>::toJs(ctx, tick.time)});
+    payload.setProperty("integration", {ctx, qjs::Convert<double>::toJs(ctx, tick.integration)});
     payload.setProperty("cameraPosition", pointObject(*jsContext, tick.cameraPosition));
     payload.setProperty("cameraFrame", pointObject(*jsContext, tick.cameraFrame));
     payload.setProperty("viewport", pointObject(*jsContext, tick.viewport));

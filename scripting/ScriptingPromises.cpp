@@ -1,8 +1,8 @@
 #include "app/Logger.h"
 #include "scripting/ScriptThreadDiagnostics.h"
 #include "scripting/Scripting.h"
+#include "scripting/qjs/Convert.h"
 
-#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -44,16 +44,6 @@ std::string takePendingExceptionText(JSContext* ctx) {
     }
 }
 
-// Exactly-integral doubles take the engine's small-integer form; negative
-// zero, fractions, NaN, infinities and large values stay doubles.
-JSValue doubleToJs(JSContext* ctx, double number) {
-    const bool smallInteger = number >= INT32_MIN && number <= INT32_MAX &&
-                              std::trunc(number) == number &&
-                              !(number == 0.0 && std::signbit(number));
-    return smallInteger ? JS_NewInt32(ctx, static_cast<int32_t>(number))
-                        : __JS_NewFloat64(ctx, number);
-}
-
 // Unsigned values of 2^63 and above convert like the rest: the nearest double.
 JSValue unsigned64ToJs(JSContext* ctx, uint64_t number) {
     return number <= INT32_MAX ? JS_NewInt32(ctx, static_cast<int32_t>(number))
@@ -88,7 +78,7 @@ struct AsyncValueToJs {
     JSValue operator()(uint32_t number) const { return JS_NewUint32(ctx, number); }
     JSValue operator()(int64_t number) const { return JS_NewInt64(ctx, number); }
     JSValue operator()(uint64_t number) const { return unsigned64ToJs(ctx, number); }
-    JSValue operator()(double number) const { return doubleToJs(ctx, number); }
+    JSValue operator()(double number) const { return qjs::Convert<double>::toJs(ctx, number); }
     JSValue operator()(const std::string& text) const {
         return JS_NewStringLen(ctx, text.data(), text.size());
     }

@@ -1,5 +1,9 @@
 #include "scripting/qjs/Convert.h"
 
+#include "app/FloatNarrowing.h"
+
+#include <cmath>
+
 namespace qjs {
 
 bool Convert<bool>::fromJs(JSContext* ctx, JSValueConst value) {
@@ -38,16 +42,22 @@ double Convert<double>::fromJs(JSContext* ctx, JSValueConst value) {
     return result;
 }
 
+// Exactly-integral doubles take the engine's small-integer form; negative
+// zero, fractions, NaN, infinities and large values stay doubles. The range
+// test comes first: the engine's own JS_NewFloat64 casts any double to int32.
 JSValue Convert<double>::toJs(JSContext* ctx, double value) {
-    return JS_NewFloat64(ctx, value);
+    const bool smallInteger = value >= INT32_MIN && value <= INT32_MAX &&
+                              std::trunc(value) == value && !(value == 0.0 && std::signbit(value));
+    return smallInteger ? JS_NewInt32(ctx, static_cast<int32_t>(value))
+                        : __JS_NewFloat64(ctx, value);
 }
 
 float Convert<float>::fromJs(JSContext* ctx, JSValueConst value) {
-    return static_cast<float>(Convert<double>::fromJs(ctx, value));
+    return narrowToFloat(Convert<double>::fromJs(ctx, value));
 }
 
 JSValue Convert<float>::toJs(JSContext* ctx, float value) {
-    return JS_NewFloat64(ctx, value);
+    return Convert<double>::toJs(ctx, value);
 }
 
 std::string Convert<std::string>::fromJs(JSContext* ctx, JSValueConst value) {

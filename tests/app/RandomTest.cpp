@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -102,6 +103,28 @@ TEST_F(RandomTest, GetFloatStaysBelowUpperBound) {
         const float value = getFloat(-3, -1);
         ASSERT_GE(value, -3.0f);
         ASSERT_LT(value, -1.0f);
+    }
+}
+
+TEST_F(RandomTest, DrawsStayWithinLargeBoundsOfOppositeSign) {
+    // Their span overflows a float.
+    const struct {
+        float a, b;
+    } cases[] = {{-3.4e38f, 3.4e38f},
+                 {3.4e38f, -3.4e38f},
+                 {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max()},
+                 {-1e38f, 3e38f}};
+    for (const auto& c : cases) {
+        for (int i = 0; i < 1000; ++i) {
+            const float value = getFloat(c.a, c.b);
+            ASSERT_GE(value, std::min(c.a, c.b)) << c.a << ".." << c.b;
+            ASSERT_LE(value, std::max(c.a, c.b)) << c.a << ".." << c.b;
+        }
+    }
+    for (int i = 0; i < 1000; ++i) {
+        const float degrees = tesk_random_get_angle(0, 3e38f);
+        ASSERT_GE(degrees, -3e38f);
+        ASSERT_LE(degrees, 3e38f);
     }
 }
 

@@ -41,6 +41,8 @@ TEST_F(GeometryModule, MeasuresBetweenPoints) {
         // Coordinates convert by ToNumber.
         {"Geometry.distance({x: '3', y: [4]}, {x: null, y: false})", 5},
         {"Geometry.distance({x: {valueOf: () => 6}, y: 8}, {x: 0, y: 0})", 10},
+        // Just west of north rounds to a full turn in float: north again.
+        {"Geometry.bearing({x: 0, y: 0}, {x: -1e-9, y: -1})", 0},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(number(c.call), c.expected, 1e-4) << c.call;
@@ -50,6 +52,12 @@ TEST_F(GeometryModule, MeasuresBetweenPoints) {
 TEST_F(GeometryModule, CoordinatesAndResultsAreSinglePrecision) {
     EXPECT_EQ(describe("Geometry.distance({x: 0, y: 0}, {x: 0.1, y: 0})"), "0.10000000149011612");
     EXPECT_EQ(describe("Geometry.distance({x: 0, y: 0}, {x: 16777217, y: 0})"), "16777216");
+}
+
+TEST_F(GeometryModule, NumbersBeyondTheFloatRangeBecomeInfinite) {
+    EXPECT_EQ(describe("Geometry.distance({x: 1e300, y: 0}, {x: 0, y: 0})"), "Infinity");
+    EXPECT_EQ(describe("Geometry.distance({x: 3e38, y: 0}, {x: -3e38, y: 0})"), "Infinity");
+    EXPECT_EQ(describe("Geometry.bearing({x: 0, y: 0}, {x: -1e300, y: 0})"), "270");
 }
 
 TEST_F(GeometryModule, MissingArgumentsThrowAfterTheFirstPointIsRead) {

@@ -40,6 +40,10 @@ TEST_F(RandomModule, DrawsStayInTheirRanges) {
         {"Random.getAngle(90.7, 10)", "r >= 80 && r <= 100"},
         {"Random.getAngle(45, 0)", "r === 45"},
         {"Random.getAngle(0, 0.5)", "r >= -0.5 && r <= 0.5"},
+        // Bounds whose span overflows a float; -2^31 as the engine's ToInt32 sees it.
+        {"Random.getFloat(-3.4e38, 3.4e38)", "r >= -3.4e38 && r <= 3.4e38"},
+        {"Random.getAngle(0, 3e38)", "r >= -3e38 && r <= 3e38"},
+        {"Random.getInt(0, -2147483648)", "Number.isInteger(r) && r >= -2147483648 && r <= 0"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(holdsForEveryDraw(c.call, c.predicate)) << c.call;

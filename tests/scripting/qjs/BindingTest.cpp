@@ -71,6 +71,12 @@ TEST_F(CallingRules, ConvertCountAndReportLikeTheEngine) {
         {"wide(0.1)", "Number:0.1"},
         {"narrow(0.1)", "Number:0.10000000149011612"},
         {"narrow(1e40)", "Number:Infinity"},
+        {"narrow(-1e300)", "Number:-Infinity"},
+        // Results outside the int32 range stay doubles.
+        {"wide(1e300)", "Number:1e+300"},
+        {"wide(-(2 ** 31)) === -2147483648", "Boolean:true"},
+        {"wide(2 ** 31)", "Number:2147483648"},
+        {"Object.is(wide(-0), -0)", "Boolean:true"},
         {"wide('  2.5 ')", "Number:2.5"},
         {"wide(undefined)", "Number:NaN"},
         {"wide(null)", "Number:0"},

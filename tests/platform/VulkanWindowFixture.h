@@ -21,7 +21,7 @@ namespace TeskTest {
 // layer. Any validation message, teardown included, fails the test.
 class VulkanWindowFixture : public ::testing::Test {
 protected:
-    static constexpr CompositorOptions outputOptions{.width = 1280, .height = 720};
+    static inline const CompositorOptions outputOptions{.width = 1280, .height = 720};
     static constexpr uint32_t backgroundColour = 0x203040;
     // A safety net: a present that never completes fails the test instead
     // of hanging it.

@@ -8,3 +8,13 @@ if(TESK_SANITIZE)
     add_compile_options(${TESK_SANITIZER_FLAGS})
     add_link_options(-fsanitize=${TESK_SANITIZE})
 endif()
+
+# Fuzz builds (clang only): every target carries libFuzzer's coverage
+# instrumentation; the targets under fuzz/ link the fuzzer itself.
+option(TESK_FUZZ "Build the fuzz targets under fuzz/ (clang only)" OFF)
+if(TESK_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "TESK_FUZZ needs clang (CMAKE_C_COMPILER=clang, CMAKE_CXX_COMPILER=clang++)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

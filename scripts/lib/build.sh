@@ -1,13 +1,24 @@
 # Sourced by the scripts: set-up, then configure and build one build tree.
+#   tesk_configure <build dir> <extra cmake arguments>...
 #   tesk_build <build dir> <extra cmake arguments>...
 tesk_repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-tesk_build() {
+# The fuzz build is also the project's clang build: everything, tests and
+# benchmarks included, with AddressSanitizer, UndefinedBehaviorSanitizer and
+# libFuzzer's coverage instrumentation.
+tesk_fuzz_settings=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+                    -DTESK_SANITIZE=address,undefined -DTESK_FUZZ=ON)
+
+tesk_configure() {
     local build="$1"
     shift
     local settings
     mapfile -t settings < <("$tesk_repo/scripts/setup" | tail -n 2)
     [ "${#settings[@]}" -eq 2 ] || { echo "build: set-up failed" >&2; return 1; }
     cmake -S "$tesk_repo" -B "$build" -G Ninja "${settings[@]/#/-D}" "$@"
-    cmake --build "$build"
+}
+
+tesk_build() {
+    tesk_configure "$@"
+    cmake --build "$1"
 }

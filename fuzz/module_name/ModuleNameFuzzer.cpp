@@ -6,6 +6,7 @@
 #include "FuzzCheck.h"
 #include "app/TeskGlobal.h"
 #include "assets/Assets.h"
+#include "assets/AssetsSetup.h"
 #include "assets/VirtualPath.h"
 #include "scripting/ModuleLoader.h"
 #include "scripting/qjs/Context.h"
@@ -74,7 +75,9 @@ private:
 // exception pending, which is taken out here.
 bool loads(LoaderContext& loader, const std::string& name) {
     JSContext* ctx = loader.get();
-    JSModuleDef* module = Vorel::loadModuleA(ctx, name.c_str(), nullptr);
+    // Read as the runtime reads modules: through the asset C functions.
+    Vorel::ModuleLoaderContext loaderContext{nullptr, Module::readModuleAsset};
+    JSModuleDef* module = Vorel::loadModuleA(ctx, name.c_str(), &loaderContext);
     const JSValue exception = JS_GetException(ctx);
     const bool pending = !JS_IsNull(exception);
     JS_FreeValue(ctx, exception);

@@ -1,6 +1,7 @@
 #include "app/Debug.h"
 
 #include "app/NullStream.h"
+#include "app/Trim.h"
 
 #include <algorithm>
 #include <array>
@@ -55,20 +56,6 @@ constexpr std::array<NamedBits, 20> furtherNames{{
     {"ui_trace", bitsOf(Channel::UiTrace)},
 }};
 
-bool isBlank(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 std::string toLower(std::string_view text) {
     std::string lower(text);
     for (auto& c : lower) {
@@ -83,7 +70,7 @@ std::vector<std::string_view> channelTokens(std::string_view value) {
     std::size_t start = 0;
     while (start <= value.size()) {
         const auto comma = std::min(value.find(',', start), value.size());
-        const auto token = trim(value.substr(start, comma - start));
+        const auto token = Vorel::trim(value.substr(start, comma - start));
         if (!token.empty()) {
             tokens.push_back(token);
         }

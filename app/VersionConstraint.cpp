@@ -1,6 +1,7 @@
 #include "app/VersionConstraint.h"
 
-#include <cctype>
+#include "app/Trim.h"
+
 #include <charconv>
 #include <compare>
 #include <optional>
@@ -10,17 +11,6 @@ namespace Tesk {
 namespace {
 
 enum class Relation { Equal, NotEqual, Greater, GreaterOrEqual, Less, LessOrEqual };
-
-std::string_view trim(std::string_view text) {
-    auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 // Removes a leading operator from `text`; none means equality. Fails when
 // the operator is all there is.
@@ -128,7 +118,7 @@ bool holds(std::strong_ordering order, Relation relation) {
 } // namespace
 
 bool satisfiesVersionConstraint(const VersionNumber& version, std::string_view constraint) {
-    std::string_view text = trim(constraint);
+    std::string_view text = Vorel::trim(constraint);
     if (text.empty()) {
         return false;
     }
@@ -136,7 +126,7 @@ bool satisfiesVersionConstraint(const VersionNumber& version, std::string_view c
     if (!relation) {
         return false;
     }
-    text = trim(text);
+    text = Vorel::trim(text);
     if (text.empty()) {
         return false;
     }

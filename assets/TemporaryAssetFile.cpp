@@ -1,34 +1,15 @@
 #include "assets/TemporaryAssetFile.h"
 
+#include "app/WriteAll.h"
+
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace Vorel {
-
-namespace {
-
-// Writes every byte; a write interrupted by a signal is tried again.
-bool writeAll(int descriptor, const std::vector<uint8_t>& bytes, const TemporaryFileCalls& calls) {
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count =
-            calls.write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        written += static_cast<size_t>(count);
-    }
-    return true;
-}
-
-} // namespace
 
 TemporaryFileCalls systemTemporaryFileCalls() {
     return {::write, ::fsync, ::close};
@@ -46,7 +27,9 @@ std::string writeTemporaryAssetFile(const std::vector<uint8_t>& bytes,
     if (descriptor < 0) {
         return {};
     }
-    const bool stored = writeAll(descriptor, bytes, calls) && calls.fsync(descriptor) == 0;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const bool stored =
+        Tesk::writeAll(descriptor, text, calls.write) && calls.fsync(descriptor) == 0;
     // The descriptor is gone after close whatever it reports; a failure may
     // still mean lost data.
     const bool closed = calls.close(descriptor) == 0;

@@ -31,7 +31,7 @@ std::string numberText(double number) {
 
 // Turns a failed stringification into the placeholder; the script never sees it.
 std::string discardFailure(JSContext* ctx) {
-    JS_FreeValue(ctx, JS_GetException(ctx));
+    qjs::discardPendingException(ctx);
     return noText;
 }
 

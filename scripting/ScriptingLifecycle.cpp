@@ -1,5 +1,6 @@
 #include "app/Logger.h"
 #include "app/ProfileScope.h"
+#include "app/SteadyClock.h"
 #include "app/ThreadScopes.h"
 #include "scripting/LanguageLevel.h"
 #include "scripting/ScriptThreadDiagnostics.h"
@@ -39,12 +40,6 @@ constexpr auto cleanupScriptGrace = std::chrono::seconds(2);
 constexpr int64_t noScriptInterrupt = std::numeric_limits<int64_t>::max();
 constexpr const char* stopCleanupTag = "module.scriptCleanup";
 
-int64_t steadyNowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void setThreadScopes(Scripting* runtime) {
     threadScopes() = ThreadScopes{runtime, runtime};
 }
@@ -53,16 +48,12 @@ void clearThreadScopes() {
     threadScopes() = ThreadScopes{};
 }
 
-void discardPendingException(JSContext* ctx) {
-    JS_FreeValue(ctx, JS_GetException(ctx));
-}
-
 // The text of a value; nothing when the conversion throws (that exception is dropped).
 std::optional<std::string> textOf(const qjs::Value& value) {
     try {
         return value.toString();
     } catch (const qjs::exception&) {
-        discardPendingException(value.context());
+        qjs::discardPendingException(value.context());
         return std::nullopt;
     }
 }
@@ -72,7 +63,7 @@ std::optional<std::string> propertyText(const qjs::Value& object, const char* na
         const qjs::Value property = object.property(name);
         return property.isUndefined() ? std::nullopt : textOf(property);
     } catch (const qjs::exception&) {
-        discardPendingException(object.context());
+        qjs::discardPendingException(object.context());
         return std::nullopt;
     }
 }

@@ -22,10 +22,6 @@ constexpr const char* defaultFailureText = "Async operation failed";
 constexpr const char* conversionFailureText = "Async conversion failed";
 constexpr const char* completionFailureText = "Async completion callback failed";
 
-void discardPendingException(JSContext* ctx) {
-    JS_FreeValue(ctx, JS_GetException(ctx));
-}
-
 // The text of the pending exception: its "message" when it has one, else its
 // string form; empty when neither can be read.
 std::string takePendingExceptionText(JSContext* ctx) {
@@ -39,7 +35,7 @@ std::string takePendingExceptionText(JSContext* ctx) {
         }
         return exception.toString();
     } catch (const qjs::exception&) {
-        discardPendingException(ctx);
+        qjs::discardPendingException(ctx);
         return {};
     }
 }
@@ -56,7 +52,7 @@ template <typename Items, typename ItemToJs>
 JSValue arrayToJs(JSContext* ctx, const Items& items, ItemToJs itemToJs) {
     const JSValue created = JS_NewArray(ctx);
     if (JS_IsException(created)) {
-        discardPendingException(ctx);
+        qjs::discardPendingException(ctx);
         return JS_UNDEFINED;
     }
     qjs::Value array(ctx, created);
@@ -118,13 +114,13 @@ std::string Scripting::capturePromiseCreationStack() {
     const JSValue code = compiledStackCapture();
     const JSValue stack = JS_IsException(code) ? code : JS_EvalFunction(rawContext, code);
     if (JS_IsException(stack)) {
-        discardPendingException(rawContext);
+        qjs::discardPendingException(rawContext);
         return {};
     }
     try {
         return qjs::Value(rawContext, stack).toString();
     } catch (const qjs::exception&) {
-        discardPendingException(rawContext);
+        qjs::discardPendingException(rawContext);
         return {};
     }
 }
@@ -178,7 +174,7 @@ bool Scripting::settleCapability(uint64_t id, const qjs::Value& argument, bool r
                                  qjs::newString(rawContext, capability->creationStack));
         } catch (const qjs::exception&) {
             // The rejection matters more than its trace.
-            discardPendingException(rawContext);
+            qjs::discardPendingException(rawContext);
         }
     }
     const qjs::Value& function = rejecting ? capability->reject : capability->resolve;
@@ -215,7 +211,7 @@ bool Scripting::settlePendingPromise(uint64_t id, const AsyncResult& result, Con
     } catch (const std::exception& exception) {
         failure = exception.what();
     } catch (const qjs::exception&) {
-        discardPendingException(rawContext);
+        qjs::discardPendingException(rawContext);
         failure = conversionFailureText;
     } catch (...) {
         failure = conversionFailureText;
@@ -250,7 +246,7 @@ qjs::Value Scripting::asyncErrorToJs(const AsyncResult& result) {
     // A bare Error made without its constructor, so it carries no "stack".
     const JSValue error = JS_NewError(rawContext);
     if (JS_IsException(error)) {
-        discardPendingException(rawContext);
+        qjs::discardPendingException(rawContext);
         return qjs::newString(rawContext, text);
     }
     qjs::Value reason(rawContext, error);
@@ -327,7 +323,7 @@ void Scripting::runCompletionCallback(const PromiseCompletion& record) {
     } catch (const std::exception& exception) {
         failure = exception.what();
     } catch (const qjs::exception&) {
-        discardPendingException(rawContext);
+        qjs::discardPendingException(rawContext);
         failure = completionFailureText;
     } catch (...) {
         failure = completionFailureText;

@@ -1,3 +1,4 @@
+#include "app/SteadyClock.h"
 #include "scripting/Scripting.h"
 
 #include <chrono>
@@ -14,11 +15,6 @@ constexpr double noTimer = std::numeric_limits<double>::infinity();
 // minimum, the way a binding with a variadic rest parameter counts.
 constexpr int timerMinimumArguments = 2;
 constexpr unsigned long timerReportedArguments = 3;
-
-double steadyNowMs() {
-    const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration<double, std::milli>(sinceEpoch).count();
-}
 
 void requireTimerArguments(JSContext* ctx, int argc) {
     if (argc < timerMinimumArguments) {

@@ -4,6 +4,7 @@
 #include "app/Debug.h"
 #include "app/Logger.h"
 #include "app/ProfileScope.h"
+#include "app/SteadyClock.h"
 #include "app/main/MainLoopWake.h"
 #include "app/main/WindowUi.h"
 #include "compositor/Compositor.h"
@@ -31,11 +32,7 @@ constexpr int64_t drainBudgetNs = 2'000'000;
 // before its script code is aborted.
 constexpr auto startQuitGrace = std::chrono::milliseconds(250);
 
-double steadyNowMs() {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using Vorel::steadyNowMs;
 
 void reportError(const std::exception& error) {
     std::cerr << error.what() << '\n';

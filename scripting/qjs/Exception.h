@@ -18,4 +18,8 @@ private:
     JSContext* ctx;
 };
 
+// Drops the context's pending exception, for callers that replace it with a
+// result of their own.
+void discardPendingException(JSContext* ctx);
+
 } // namespace qjs

@@ -119,7 +119,12 @@ std::string maskClocks(const std::string& output) {
     std::string masked;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
-        masked += isClockText(line) ? "T" + line.substr(8) : line;
+        if (isClockText(line)) {
+            masked += 'T';
+            masked.append(line, 8);
+        } else {
+            masked += line;
+        }
         masked += '\n';
     }
     return masked;

@@ -9,6 +9,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,6 +21,11 @@ struct ScriptedWrites {
         ssize_t result;
         int error;
     };
+    // Built with its answers rather than assigned them: GCC 12 warns
+    // wrongly (nonnull) about an optimised assignment to an empty vector.
+    explicit ScriptedWrites(std::vector<Answer> scripted = {})
+        : answers(std::move(scripted)) {}
+
     std::vector<Answer> answers;
     std::size_t calls = 0;
     std::string written;
@@ -40,8 +46,7 @@ struct ScriptedWrites {
 };
 
 TEST(WriteAll, InterruptedAndPartialWritesGoOnWithTheRest) {
-    ScriptedWrites writes;
-    writes.answers = {{-1, EINTR}, {3, 0}, {-1, EINTR}, {-1, EINTR}, {2, 0}};
+    ScriptedWrites writes({{-1, EINTR}, {3, 0}, {-1, EINTR}, {-1, EINTR}, {2, 0}});
     EXPECT_TRUE(Tesk::writeAll(1, "abcdefghij", writes.call()));
     EXPECT_EQ(writes.written, "abcdefghij");
     EXPECT_EQ(writes.calls, 6u);
@@ -53,8 +58,7 @@ TEST(WriteAll, OtherFailuresAndEmptyWritesStop) {
         const char* name;
     };
     for (const auto& c : {Case{{-1, EBADF}, "error"}, Case{{0, 0}, "nothing written"}}) {
-        ScriptedWrites writes;
-        writes.answers = {{2, 0}, c.answer};
+        ScriptedWrites writes({{2, 0}, c.answer});
         EXPECT_FALSE(Tesk::writeAll(1, "abcdef", writes.call())) << c.name;
         EXPECT_EQ(writes.written, "ab") << c.name;
         EXPECT_EQ(writes.calls, 2u) << c.name;

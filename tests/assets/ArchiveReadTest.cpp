@@ -121,7 +121,11 @@ TEST_F(ArchiveRead, ConcurrentReadsOfOneArchiveGetTheirOwnMembers) {
         readers.emplace_back([&, thread] {
             for (int round = 0; round < 20; ++round) {
                 const Member& member = members[(thread + round) % memberCount];
-                if (read("/rom/" + member.name) != member.content ||
+                // Appended rather than "/rom/" + name: GCC 12 warns wrongly
+                // (restrict) about that concatenation in optimised builds.
+                std::string path = "/rom/";
+                path += member.name;
+                if (read(path) != member.content ||
                     read("/dir/plain.txt") != "plain") {
                     ++wrong;
                 }

@@ -1,0 +1,134 @@
+// Measures the real executable: script-call throughput and round trip, and
+// how often each thread wakes and how much CPU it uses while idle, with a 1 s
+// interval timer, and with a 1 s timer that logs a row.
+//
+//   tesk_process_bench [--seconds N] [calls|idle|timer|timer-log]...
+//
+// Run it pinned (taskset -c 0,1 ...) to see two cores; the load of the
+// machine is printed first, since other work skews every figure.
+
+#include "BenchProcess.h"
+#include "ThreadActivity.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto startLimit = 30s;
+constexpr auto callsLimit = 300s;
+// Lets start-up work and the first timer tick pass before counting.
+constexpr auto settleTime = 1500ms;
+
+std::vector<std::string> scriptArguments(const std::string& mode) {
+    return {mode, "-m", TESK_BENCH_SCRIPT_DIR};
+}
+
+void printMachine() {
+    std::ifstream loadFile("/proc/loadavg");
+    std::string load;
+    std::getline(loadFile, load);
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    sched_getaffinity(0, sizeof cpus, &cpus);
+    std::cout << "machine: " << CPU_COUNT(&cpus) << " usable of "
+              << std::thread::hardware_concurrency() << " cores, load average " << load << '\n';
+}
+
+bool measureCalls() {
+    BenchProcess tesk(TESK_EXECUTABLE, scriptArguments("calls"));
+    for (const char* row : {"bench calls/s", "bench round-trip-us"}) {
+        const auto line = tesk.waitForLine(row, callsLimit);
+        if (!line) {
+            std::cerr << "calls: no \"" << row << "\" row\n";
+            return false;
+        }
+        std::cout << "calls: " << line->substr(line->find(row) + 6) << '\n';
+    }
+    return tesk.interruptAndWait() == 0;
+}
+
+std::string threadLabel(const ThreadActivity& thread, pid_t pid) {
+    return thread.tid == pid ? "main" : thread.name;
+}
+
+void printActivity(const std::string& mode, pid_t pid, const std::vector<ThreadActivity>& before,
+                   const std::vector<ThreadActivity>& after, double seconds) {
+    std::map<pid_t, const ThreadActivity*> earlier;
+    for (const ThreadActivity& thread : before) {
+        earlier[thread.tid] = &thread;
+    }
+    double totalWakes = 0;
+    double totalCpuMs = 0;
+    for (const ThreadActivity& thread : after) {
+        const auto found = earlier.find(thread.tid);
+        if (found == earlier.end()) {
+            continue;
+        }
+        const double wakes =
+            static_cast<double>(thread.voluntarySwitches - found->second->voluntarySwitches) /
+            seconds;
+        const double preempted =
+            static_cast<double>(thread.involuntarySwitches - found->second->involuntarySwitches) /
+            seconds;
+        const double cpuMs = static_cast<double>(thread.cpuNs - found->second->cpuNs) / 1e6 / seconds;
+        totalWakes += wakes;
+        totalCpuMs += cpuMs;
+        std::printf("%s: %-12s wakes/s %6.2f  preempted/s %5.2f  cpu ms/s %7.3f\n", mode.c_str(),
+                    threadLabel(thread, pid).c_str(), wakes, preempted, cpuMs);
+    }
+    std::printf("%s: %-12s wakes/s %6.2f  cpu ms/s %7.3f\n", mode.c_str(), "all threads",
+                totalWakes, totalCpuMs);
+}
+
+bool measureActivity(const std::string& mode, std::chrono::seconds window) {
+    BenchProcess tesk(TESK_EXECUTABLE, scriptArguments(mode));
+    if (!tesk.waitForLine("bench ready", startLimit)) {
+        std::cerr << mode << ": the script did not start\n";
+        return false;
+    }
+    std::this_thread::sleep_for(settleTime);
+    const auto before = ThreadActivity::read(tesk.pid());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(window);
+    const auto after = ThreadActivity::read(tesk.pid());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    printActivity(mode, tesk.pid(), before, after, seconds);
+    return tesk.interruptAndWait() == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::chrono::seconds window = 10s;
+    std::vector<std::string> modes;
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (argument == "--seconds" && index + 1 < argc) {
+            window = std::chrono::seconds(std::stoi(argv[++index]));
+        } else {
+            modes.push_back(argument);
+        }
+    }
+    if (modes.empty()) {
+        modes = {"calls", "idle", "timer", "timer-log"};
+    }
+    printMachine();
+    bool ok = true;
+    for (const std::string& mode : modes) {
+        ok = (mode == "calls" ? measureCalls() : measureActivity(mode, window)) && ok;
+    }
+    return ok ? 0 : 1;
+}

@@ -1,5 +1,7 @@
 #include "scripting/Scripting.h"
 
+#include "scripting/PromiseCreationStack.h"
+
 #include <limits>
 #include <stdexcept>
 #include <utility>

@@ -25,6 +25,8 @@
 
 namespace Vorel {
 
+class PromiseCreationStack;
+
 // The script runtime: the JavaScript engine on its own script thread, and the
 // queues, promises, timers and events through which the rest of the process
 // and the scripts reach each other.
@@ -46,7 +48,8 @@ public:
     struct PromiseCapability {
         qjs::Value resolve;
         qjs::Value reject;
-        std::string creationStack;
+        // Shared by the promises created at the same place.
+        std::shared_ptr<const std::string> creationStack;
     };
 
     using Work = std::function<AsyncResult()>;
@@ -226,7 +229,8 @@ private:
     bool runSignalledWork(const std::string& category, const PassSignals& signals);
     qjs::Value preRenderPayload(const PreRenderTick& tick);
     void waitForScriptWork();
-    bool spinForScriptWork() const;
+    bool claimTimerPassWhenDue();
+    std::optional<std::chrono::steady_clock::time_point> timerDueSteadyTime() const;
     bool scriptWorkReady() const;
     bool scriptQueuesHaveWork() const;
     void runStopCleanup();
@@ -256,12 +260,16 @@ private:
                          int64_t* budgetNs);
     void enqueueMainSideTask(std::deque<std::function<void()>>& queue, const char* gaugeSuffix,
                              std::function<void()> task);
+    // Called with stateMutex held by every producer for the script thread,
+    // right after it changed what the idle wait tests: counts the post for the
+    // loop's brief look for replies, and returns whether the thread sleeps and
+    // must be woken (once the lock is released).
+    bool takeScriptWake();
     std::optional<ScriptTask> takeScriptTask();
     void runScriptTask(ScriptTask& task);
     void setQueueGauge(const char* suffix, uint64_t value) const;
 
     // Promise bridge.
-    JSValue compiledStackCapture();
     std::optional<PromiseCapability> takePendingPromise(uint64_t id);
     bool settleCapability(uint64_t id, const qjs::Value& argument, bool rejecting);
     bool resolveWithGenericConversion(uint64_t id, const AsyncResult& result);
@@ -295,6 +303,10 @@ private:
     std::condition_variable scriptWakeCondition;
     std::function<void()> mainThreadWake;
     std::atomic<bool> mainThreadWakeInstalled{false};
+    // Counted for the script loop, which waits briefly for replies to the
+    // main-side work it asked for before it sleeps.
+    std::atomic<uint64_t> mainSideTasksQueued{0};
+    std::atomic<uint64_t> scriptWorkPosted{0};
 
     // Life cycle, guarded by stateMutex.
     std::thread scriptThread;
@@ -335,8 +347,7 @@ private:
     uint64_t nextPromiseId = 1;
     std::deque<PromiseCompletion> promiseCompletionQueue;
     mutable std::mutex promiseCompletionMutex;
-    // The creation-stack snippet, compiled; released when the state is cleared.
-    qjs::Value stackCaptureCode;
+    std::unique_ptr<PromiseCreationStack> creationStacks;
 
     // Events and timers: helpers.
     void addListener(const std::string& eventName, const qjs::Value& listener);
@@ -348,6 +359,8 @@ private:
                         std::vector<qjs::Value> arguments);
     void clearTimer(int32_t id);
     void runDueTimer(int32_t id);
+    bool claimDueTime(double nowMs);
+    void signalTimerPass(double dueMs);
 
     // Events and timers: the script thread's alone, except listenerNames.
     std::map<std::string, std::vector<qjs::Value>> listeners;

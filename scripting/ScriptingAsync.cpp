@@ -59,8 +59,13 @@ AsyncResult runWorkInRuntimeScopes(Scripting& runtime, const Scripting::Work& wo
     throw qjs::exception(ctx);
 }
 
+// Null when there is nothing to hand over: the completion then settles the
+// promise with the generic conversion.
 std::shared_ptr<Scripting::AsyncHandlers> makeHandlers(Scripting::Converter converter,
                                                        Scripting::Completion completion) {
+    if (!converter && !completion) {
+        return nullptr;
+    }
     return std::make_shared<Scripting::AsyncHandlers>(
         Scripting::AsyncHandlers{std::move(converter), std::move(completion)});
 }

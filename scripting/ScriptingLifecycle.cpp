@@ -1,14 +1,19 @@
 #include "app/Logger.h"
 #include "app/ProfileScope.h"
+#include "app/SpinWait.h"
 #include "app/SteadyClock.h"
 #include "app/ThreadScopes.h"
 #include "scripting/LanguageLevel.h"
+#include "scripting/PromiseCreationStack.h"
 #include "scripting/ScriptThreadDiagnostics.h"
 #include "scripting/Scripting.h"
 #include "scripting/qjs/Convert.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -33,12 +38,19 @@ struct Scripting::PassSignals {
 namespace {
 
 constexpr auto startStopPollInterval = std::chrono::microseconds(200);
-// How long the idle script thread keeps looking for work before it sleeps.
-constexpr auto idleSpinTime = std::chrono::microseconds(50);
+// How long the loop looks for a reply from the main thread before it sleeps.
+constexpr auto replySpin = std::chrono::microseconds(50);
+constexpr double longestTimerWaitMs = 24.0 * 3600.0 * 1000.0;
 // How long the stop's clean-up lets rejection handlers run before aborting them.
 constexpr auto cleanupScriptGrace = std::chrono::seconds(2);
 constexpr int64_t noScriptInterrupt = std::numeric_limits<int64_t>::max();
 constexpr const char* stopCleanupTag = "module.scriptCleanup";
+
+// Lets tools that list a process's threads (top, /proc) tell this one apart.
+void nameThisThread(const std::string& threadName) {
+    constexpr size_t longestName = 15;
+    pthread_setname_np(pthread_self(), threadName.substr(0, longestName).c_str());
+}
 
 void setThreadScopes(Scripting* runtime) {
     threadScopes() = ThreadScopes{runtime, runtime};
@@ -195,6 +207,7 @@ int Scripting::waitForBootstrap(BootstrapState& state, const std::function<void(
 
 void Scripting::runScriptThreadBody(const std::function<bool(Scripting&)>& bootstrap,
                                     BootstrapState& state) {
+    nameThisThread(name + ":script");
     setScriptThreadId(std::this_thread::get_id());
     setThreadScopes(this);
     const bool started = runBootstrap(bootstrap);
@@ -269,6 +282,7 @@ void Scripting::initializeRuntime() {
     jsContext = std::make_unique<qjs::Context>(*jsRuntime);
     rawRuntime = jsRuntime->get();
     rawContext = jsContext->get();
+    creationStacks = std::make_unique<PromiseCreationStack>(rawContext);
     nativeModuleHost = nativeModulesFactory ? nativeModulesFactory(*this) : nullptr;
     // Lets a stop end scripts that never return.
     JS_SetInterruptHandler(rawRuntime, interruptScriptsWhenDue, this);
@@ -305,10 +319,21 @@ bool Scripting::bootstrapOutOfTime() const {
 
 void Scripting::runScriptThreadLoop() {
     const std::string category = name + ":script";
+    uint64_t mainSideTasksSeen = mainSideTasksQueued.load();
     while (!loopExitWanted()) {
+        const uint64_t postedBefore = scriptWorkPosted.load();
         const uint64_t handled = drainScriptWork(category);
         PassSignals signals = takePassSignals();
         if (runSignalledWork(category, signals) || handled > 0) {
+            continue;
+        }
+        // Work asked of the main thread since the loop last came here: its
+        // reply usually comes within microseconds, sooner than a sleep and a
+        // wake-up would take. Otherwise (a timer pass, say) nothing is awaited.
+        const uint64_t mainSideTasks = mainSideTasksQueued.load();
+        const bool replyExpected = std::exchange(mainSideTasksSeen, mainSideTasks) != mainSideTasks;
+        if (replyExpected &&
+            SpinWait::until([&] { return scriptWorkPosted.load() != postedBefore; }, replySpin)) {
             continue;
         }
         waitForScriptWork();
@@ -376,31 +401,47 @@ qjs::Value Scripting::preRenderPayload(const PreRenderTick& tick) {
     return payload;
 }
 
+// Sleeps until a producer signals work or, when the script clock runs on its
+// own, until the earliest timer is due: the script thread times its timers
+// itself, so a timer costs the main loop no wake-up.
 void Scripting::waitForScriptWork() {
-    if (spinForScriptWork()) {
-        return;
-    }
     std::unique_lock lock(stateMutex);
-    while (!scriptWorkReady()) {
+    while (!scriptWorkReady() && !claimTimerPassWhenDue()) {
         scriptThreadWaiting = true;
-        scriptWakeCondition.wait(lock);
+        if (const auto due = timerDueSteadyTime()) {
+            scriptWakeCondition.wait_until(lock, *due);
+        } else {
+            scriptWakeCondition.wait(lock);
+        }
         scriptThreadWaiting = false;
     }
 }
 
-// Work from the other threads comes in bursts: looking again for a short
-// while before sleeping takes a burst in a few passes instead of one wake-up
-// per item.
-bool Scripting::spinForScriptWork() const {
-    const auto until = std::chrono::steady_clock::now() + idleSpinTime;
-    do {
-        std::this_thread::yield();
-        std::lock_guard lock(stateMutex);
-        if (scriptWorkReady()) {
-            return true;
-        }
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
+// Called with stateMutex held. Only a clock that runs between ticks can make
+// a timer due here; otherwise the main loop's ticks claim it.
+bool Scripting::claimTimerPassWhenDue() {
+    if (!mainThreadWakeInstalled.load()) {
+        return false;
+    }
+    const double nowMs = scriptTimeNowMs();
+    if (!claimDueTime(nowMs)) {
+        return false;
+    }
+    signalTimerPass(nowMs);
+    return true;
+}
+
+std::optional<std::chrono::steady_clock::time_point> Scripting::timerDueSteadyTime() const {
+    const double fireMs = nextTimerFireMs.load();
+    if (!mainThreadWakeInstalled.load() || !std::isfinite(fireMs)) {
+        return std::nullopt;
+    }
+    // Rounded up, so that the wait does not end just before the timer is due;
+    // a timer further off than the longest wait is looked at again after it.
+    const double waitMs = std::clamp(fireMs - scriptTimeNowMs(), 0.0, longestTimerWaitMs);
+    const auto untilDue = std::chrono::ceil<std::chrono::nanoseconds>(
+        std::chrono::duration<double, std::milli>(waitMs));
+    return std::chrono::steady_clock::now() + untilDue;
 }
 
 // Called with stateMutex held.
@@ -584,6 +625,7 @@ void Scripting::discardQueuedWork() {
 // The context goes before its runtime; the plugin libraries go last, since
 // engine objects may still run their code while they are freed.
 void Scripting::destroyEngine() {
+    creationStacks.reset();
     jsContext.reset();
     jsRuntime.reset();
     rawContext = nullptr;

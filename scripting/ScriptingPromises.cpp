@@ -1,4 +1,5 @@
 #include "app/Logger.h"
+#include "scripting/PromiseCreationStack.h"
 #include "scripting/ScriptThreadDiagnostics.h"
 #include "scripting/Scripting.h"
 #include "scripting/qjs/Convert.h"
@@ -11,12 +12,6 @@
 namespace Vorel {
 
 namespace {
-
-// Evaluated where a promise is created, so that a later rejection can tell
-// which script line started the work.
-constexpr char stackCaptureScript[] =
-    "(()=>{ const e = new Error('Promise created here'); return (e && e.stack) ? "
-    "String(e.stack) : ''; })()";
 
 constexpr const char* defaultFailureText = "Async operation failed";
 constexpr const char* conversionFailureText = "Async conversion failed";
@@ -99,7 +94,7 @@ qjs::Value Scripting::createPendingPromise(uint64_t* id) {
         qjs::Value::checked(rawContext, JS_NewPromiseCapability(rawContext, functions));
     PromiseCapability capability{{rawContext, functions[0]}, {rawContext, functions[1]}, {}};
     const uint64_t promiseId = nextPromiseId++;
-    capability.creationStack = capturePromiseCreationStack();
+    capability.creationStack = creationStacks->capture();
     {
         std::lock_guard lock(pendingPromisesMutex);
         pendingPromises.try_emplace(promiseId, std::move(capability));
@@ -111,35 +106,7 @@ qjs::Value Scripting::createPendingPromise(uint64_t* id) {
 }
 
 std::string Scripting::capturePromiseCreationStack() {
-    const JSValue code = compiledStackCapture();
-    const JSValue stack = JS_IsException(code) ? code : JS_EvalFunction(rawContext, code);
-    if (JS_IsException(stack)) {
-        qjs::discardPendingException(rawContext);
-        return {};
-    }
-    try {
-        return qjs::Value(rawContext, stack).toString();
-    } catch (const qjs::exception&) {
-        qjs::discardPendingException(rawContext);
-        return {};
-    }
-}
-
-// Compiled once per runtime state: compiling it for every promise would cost
-// more than all the rest of the promise's way. Running the compiled code
-// behaves exactly like evaluating the text.
-JSValue Scripting::compiledStackCapture() {
-    if (!stackCaptureCode.context()) {
-        const JSValue compiled =
-            JS_Eval(rawContext, stackCaptureScript, sizeof(stackCaptureScript) - 1,
-                    "<vorel-promise>", JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
-        if (JS_IsException(compiled)) {
-            return compiled;
-        }
-        stackCaptureCode = qjs::Value(rawContext, compiled);
-        addClearStateHook([this] { stackCaptureCode = qjs::Value(); });
-    }
-    return stackCaptureCode.dup();
+    return *creationStacks->capture();
 }
 
 std::optional<Scripting::PromiseCapability> Scripting::takePendingPromise(uint64_t id) {
@@ -168,10 +135,10 @@ bool Scripting::settleCapability(uint64_t id, const qjs::Value& argument, bool r
     if (!capability) {
         return false;
     }
-    if (rejecting && !capability->creationStack.empty() && argument.isObject()) {
+    const auto& stack = capability->creationStack;
+    if (rejecting && stack && !stack->empty() && argument.isObject()) {
         try {
-            argument.setProperty("promiseCreationStack",
-                                 qjs::newString(rawContext, capability->creationStack));
+            argument.setProperty("promiseCreationStack", qjs::newString(rawContext, *stack));
         } catch (const qjs::exception&) {
             // The rejection matters more than its trace.
             qjs::discardPendingException(rawContext);
@@ -266,7 +233,7 @@ void Scripting::enqueuePromiseCompletion(uint64_t id, AsyncResult result,
         std::lock_guard state(stateMutex);
         std::lock_guard queue(promiseCompletionMutex);
         promiseCompletionQueue.push_back({id, std::move(result), std::move(handlers)});
-        wakeOwed = std::exchange(scriptThreadWaiting, false);
+        wakeOwed = takeScriptWake();
     }
     if (wakeOwed) {
         wakeScriptThread();

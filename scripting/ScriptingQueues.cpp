@@ -88,7 +88,7 @@ void Scripting::enqueueScriptThreadTask(std::function<void(Scripting&)> task, st
         std::lock_guard queueLock(scriptTasksMutex);
         scriptTasks.push_back({std::move(task), std::move(tag)});
         setQueueGauge(".scriptQueue", scriptTasks.size());
-        wakeOwed = std::exchange(scriptThreadWaiting, false);
+        wakeOwed = takeScriptWake();
     }
     if (wakeOwed) {
         wakeScriptThread();
@@ -113,6 +113,7 @@ void Scripting::enqueueMainSideTask(std::deque<std::function<void()>>& queue,
         queue.push_back(std::move(task));
         setQueueGauge(gaugeSuffix, queue.size());
     }
+    mainSideTasksQueued.fetch_add(1);
     wakeMainThread();
 }
 
@@ -124,6 +125,7 @@ bool Scripting::enqueueProcessThreadTask(std::function<void()> run, std::functio
         }
         processThreadTasks.push_back({std::move(run), std::move(cancel)});
     }
+    mainSideTasksQueued.fetch_add(1);
     wakeMainThread();
     return true;
 }
@@ -322,6 +324,11 @@ void Scripting::setMainThreadWakeCallback(std::function<void()> wake) {
 
 void Scripting::wakeScriptThread() {
     scriptWakeCondition.notify_one();
+}
+
+bool Scripting::takeScriptWake() {
+    scriptWorkPosted.fetch_add(1);
+    return std::exchange(scriptThreadWaiting, false);
 }
 
 } // namespace Vorel

@@ -115,6 +115,8 @@ void Scripting::runDueTimer(int32_t id) {
     }
 }
 
+// The script thread times its own wait by this value (and the main loop's
+// ticks claim it when no clock runs between them), so nobody else is woken.
 void Scripting::refreshNextTimerFireMs() {
     double earliest = noTimer;
     for (const auto& entry : timers) {
@@ -124,7 +126,6 @@ void Scripting::refreshNextTimerFireMs() {
         }
     }
     nextTimerFireMs.store(earliest);
-    wakeMainThread();
 }
 
 void Scripting::updateScriptTimeMs(double ms) {
@@ -132,21 +133,37 @@ void Scripting::updateScriptTimeMs(double ms) {
         scriptClockOffsetMs.store(steadyNowMs() - ms);
     }
     scriptTimeMs.store(ms);
+    if (!claimDueTime(ms)) {
+        return;
+    }
+    bool wakeOwed = false;
+    {
+        std::lock_guard lock(stateMutex);
+        signalTimerPass(ms);
+        wakeOwed = takeScriptWake();
+    }
+    if (wakeOwed) {
+        wakeScriptThread();
+    }
+}
+
+// Only the caller that swaps the due time out claims it; later ones see no
+// timer until the timer pass has computed the next one.
+bool Scripting::claimDueTime(double nowMs) {
     double due = nextTimerFireMs.load();
-    while (ms >= due) {
-        // Only the tick that swaps the due time out claims it; later ticks see
-        // no timer until the timer pass has computed the next one.
+    while (nowMs >= due) {
         if (nextTimerFireMs.compare_exchange_weak(due, noTimer)) {
-            {
-                std::lock_guard lock(stateMutex);
-                timersDue = true;
-                workPending = true;
-                timerDueMs = ms;
-            }
-            wakeScriptThread();
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+// Called with stateMutex held.
+void Scripting::signalTimerPass(double dueMs) {
+    timersDue = true;
+    workPending = true;
+    timerDueMs = dueMs;
 }
 
 double Scripting::scriptTimeNowMs() const {
@@ -158,6 +175,7 @@ double Scripting::scriptTimeNowMs() const {
 
 void Scripting::requestPreRenderTick(unsigned windowId, double time, double integration,
                                      Point cameraPosition, Point cameraFrame, Point viewport) {
+    bool wakeOwed = false;
     {
         std::lock_guard lock(stateMutex);
         // A later request for the same window replaces one not yet delivered.
@@ -165,8 +183,11 @@ void Scripting::requestPreRenderTick(unsigned windowId, double time, double inte
             windowId,
             PreRenderTick{windowId, time, integration, cameraPosition, cameraFrame, viewport});
         preRenderPending = true;
+        wakeOwed = takeScriptWake();
     }
-    wakeScriptThread();
+    if (wakeOwed) {
+        wakeScriptThread();
+    }
 }
 
 } // namespace Vorel

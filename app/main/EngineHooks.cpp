@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <utility>
 
 namespace Tesk {
@@ -31,6 +32,10 @@ constexpr int64_t drainBudgetNs = 2'000'000;
 // How long a bootstrap may still run after a quit request during start-up
 // before its script code is aborted.
 constexpr auto startQuitGrace = std::chrono::milliseconds(250);
+// How long the loop looks for more work before it sleeps, after a pass that
+// ran queued work: a script that keeps calling sends its next call within
+// microseconds, sooner than a sleep and a wake-up would take.
+constexpr auto moreWorkSpin = std::chrono::microseconds(50);
 
 using Vorel::steadyNowMs;
 
@@ -96,7 +101,8 @@ std::vector<uint32_t> EngineHooks::windowIds() const {
 void EngineHooks::tick(double time) {
     state.tickSteadyMs = steadyNowMs();
     targets.runtime.updateScriptTimeMs(time * 1000.0);
-    if (drainMainSideQueues() > 0) {
+    queuedWorkRan = drainMainSideQueues() > 0;
+    if (queuedWorkRan) {
         state.frameRequested = true;
         requestRawRedraws();
     }
@@ -450,11 +456,18 @@ bool EngineHooks::periodicUpdatesNeeded() {
            targets.engine.state == Engine::ScriptRestartRequested;
 }
 
+// Script timers set no deadline here: the script thread times them itself,
+// and whatever a timer's callback asks of the main loop wakes it.
 double EngineHooks::nextDeadline() const {
-    return targets.runtime.nextTimerFireTimeMs() / 1000.0;
+    return std::numeric_limits<double>::infinity();
 }
 
 void EngineHooks::wait(std::optional<double> timeout) {
+    // Work announced since the last wait is taken at once; the backend's
+    // events are still read.
+    if (!targets.wake.prepareSleep(queuedWorkRan ? moreWorkSpin : std::chrono::nanoseconds(0))) {
+        timeout = 0.0;
+    }
     try {
         if (targets.compositor.waitForEvents(targets.wake.descriptor(),
                                              withUiInputDeadline(timeout))) {
@@ -464,7 +477,7 @@ void EngineHooks::wait(std::optional<double> timeout) {
         reportError(error);
         quitWithError();
     }
-    targets.wake.drain();
+    targets.wake.finishSleep();
 }
 
 // The earliest pending gesture deadline shortens the wait.

@@ -38,7 +38,7 @@ public:
         Compositor& compositor;
         Vorel::UiRegistry& uiRegistry;
         Console& console;
-        const MainLoopWake& wake;
+        MainLoopWake& wake;
         // Sets the run state to quit and wakes the loop; callable from any thread.
         std::function<void()> quitRequest;
         // The script thread's start step, for restarts.
@@ -121,6 +121,8 @@ private:
         bool aborted = false;
     };
     StartInterruption startInterruption;
+    // The last tick ran queued main-side work.
+    bool queuedWorkRan = false;
     // Set on the script thread.
     std::atomic<bool> scriptThreadEndedUnexpectedly{false};
 };

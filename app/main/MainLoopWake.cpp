@@ -1,10 +1,11 @@
 #include "app/main/MainLoopWake.h"
 
+#include "app/SpinWait.h"
+
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <stdexcept>
 
 namespace Tesk {
@@ -20,16 +21,36 @@ MainLoopWake::~MainLoopWake() {
     close(eventDescriptor);
 }
 
-void MainLoopWake::wake() const {
+// The request is counted before the sleep flag is read, and the loop sets the
+// flag before it reads the count: so either the loop sees the request before
+// it blocks, or this sees the flag and writes. Both sides are sequentially
+// consistent for that reason.
+void MainLoopWake::wake() {
+    wakeRequests.fetch_add(1);
+    if (!asleep.load() || !asleep.exchange(false)) {
+        return;
+    }
     const uint64_t one = 1;
     while (write(eventDescriptor, &one, sizeof one) < 0 && errno == EINTR) {
     }
 }
 
-void MainLoopWake::drain() const {
+bool MainLoopWake::prepareSleep(std::chrono::nanoseconds spinFirst) {
+    if (Vorel::SpinWait::until([this] { return wakeRequests.load() != seenRequests; }, spinFirst)) {
+        return false;
+    }
+    asleep.store(true);
+    return wakeRequests.load() == seenRequests;
+}
+
+// A write may still land after this read (its writer saw the flag just before
+// the wait ended); the next wait then returns at once and this empties it.
+void MainLoopWake::finishSleep() {
+    asleep.store(false);
     uint64_t count = 0;
     while (read(eventDescriptor, &count, sizeof count) < 0 && errno == EINTR) {
     }
+    seenRequests = wakeRequests.load();
 }
 
 } // namespace Tesk

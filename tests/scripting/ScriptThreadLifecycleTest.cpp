@@ -459,6 +459,23 @@ TEST_F(ScriptThreadLifecycle, ADueTimerWakesTheWaitingLoop) {
     EXPECT_TRUE(waitFor([&] { return recorder.has("fired"); }));
 }
 
+// With a clock that runs between ticks (a main-loop wake is installed) the
+// script thread times its timers itself: no tick claims them, and the main
+// loop is not woken for them.
+TEST_F(ScriptThreadLifecycle, WithARunningClockTimersFireWithoutTicksOrMainLoopWakes) {
+    std::atomic<int> mainLoopWakes{0};
+    runtime.setMainThreadWakeCallback([&mainLoopWakes] { ++mainLoopWakes; });
+    ASSERT_TRUE(startRecording());
+    const int wakesBefore = mainLoopWakes;
+    eval("setTimeout(() => record('once'), 1); let n = 0;"
+         "const i = setInterval(() => { if (++n === 3) { clearInterval(i); record('thrice'); } }, 2);"
+         "0");
+    EXPECT_TRUE(waitFor([&] { return recorder.has("once") && recorder.has("thrice"); }));
+    EXPECT_EQ(mainLoopWakes, wakesBefore);
+    runtime.stopScriptThread();
+    runtime.setMainThreadWakeCallback({});
+}
+
 TEST_F(ScriptThreadLifecycle, PreRenderRequestsReachTheListenersWithTheirValues) {
     ASSERT_TRUE(start([this](Scripting& owner) {
         recorder.install(owner);

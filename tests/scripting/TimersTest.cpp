@@ -258,37 +258,21 @@ INSTANTIATE_TEST_SUITE_P(
                       FireTimeCase{0, "setTimeout(f, 'soon')", noTimer},
                       FireTimeCase{0, "clearTimeout(setTimeout(f, 10))", noTimer}));
 
-struct WakeCase {
-    const char* script;
-    int wakes;
-};
+class MainLoopWakes : public TimersHere, public ::testing::WithParamInterface<const char*> {};
 
-void PrintTo(const WakeCase& wake, std::ostream* out) {
-    *out << wake.script;
-}
-
-class MainLoopWakes : public TimersHere, public ::testing::WithParamInterface<WakeCase> {};
-
-TEST_P(MainLoopWakes, OncePerChangeOfTheTimerTable) {
+// The script thread times its own timers: neither a change of the timer table
+// nor a timer pass has anything to tell the main loop.
+TEST_P(MainLoopWakes, NoneForTimers) {
     int wakes = 0;
     runtime.setMainThreadWakeCallback([&wakes] { ++wakes; });
-    eval(GetParam().script);
-    EXPECT_EQ(wakes, GetParam().wakes);
+    eval(GetParam());
+    runtime.processTimers(runtime.scriptTimeNowMs() + 20);
+    EXPECT_EQ(wakes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Timers, MainLoopWakes,
-                         ::testing::Values(WakeCase{"setTimeout(f, 0)", 1},
-                                           WakeCase{"setInterval(f, 10)", 1},
-                                           WakeCase{"clearTimeout(7)", 1},
-                                           WakeCase{"clearInterval(setTimeout(f, 10))", 2}));
-
-TEST_F(TimersHere, TheTimerPassWakesTheMainLoopToo) {
-    eval("setTimeout(f, 0)");
-    int wakes = 0;
-    runtime.setMainThreadWakeCallback([&wakes] { ++wakes; });
-    runtime.processTimers(runtime.scriptTimeNowMs() + 1);
-    EXPECT_EQ(wakes, 1);
-}
+                         ::testing::Values("setTimeout(f, 0)", "setInterval(f, 10)",
+                                           "clearTimeout(7)", "clearInterval(setTimeout(f, 10))"));
 
 TEST_F(TimersHere, OnlyTheFirstTickReachingTheFireTimeClaimsIt) {
     eval("setTimeout(f, 10); setTimeout(f, 30)");

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <limits>
 #include <memory>
@@ -81,6 +82,30 @@ protected:
         std::unique_lock lock(linesMutex);
         return linesQueued.wait_for(lock, Vorel::Testing::generousWaitBound,
                                     [&] { return linesRead >= count; });
+    }
+
+    // Runs a wait that should end by itself; true when it had to be ended by
+    // a wake of the guard's after the generous bound.
+    bool neededRescue(const std::function<void()>& blockingWait) {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        bool rescued = false;
+        std::thread guard([&] {
+            std::unique_lock lock(mutex);
+            if (!ended.wait_for(lock, Vorel::Testing::generousWaitBound, [&] { return done; })) {
+                rescued = true;
+                wake.wake();
+            }
+        });
+        blockingWait();
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        ended.notify_one();
+        guard.join();
+        return rescued;
     }
 
     // Runs post-render hooks, as the loop does, until the predicate holds.
@@ -313,8 +338,41 @@ TEST_F(EngineHooksTest, ARestartRequestTurnsIntoAPendingRestart) {
     EXPECT_EQ(engine.state, Engine::QuitRequested);
 }
 
-TEST_F(EngineHooksTest, WithoutTimersThereIsNoDeadline) {
+// The script thread times its timers itself; the loop sleeps through them.
+TEST_F(EngineHooksTest, ScriptTimersSetTheLoopNoDeadline) {
     EXPECT_EQ(hooks.nextDeadline(), std::numeric_limits<double>::infinity());
+    runtime.initializeRuntime();
+    runtime.executePendingJobs();
+    runtime.context().eval("setTimeout(() => {}, 50)", "<test>");
+    ASSERT_EQ(runtime.nextTimerFireTimeMs(), 50.0);
+    EXPECT_EQ(hooks.nextDeadline(), std::numeric_limits<double>::infinity());
+}
+
+// Main-side work queued at any moment between the tick's drain and the end of
+// the wait (by the script thread, say) must end the wait: a lost wake would
+// leave the loop blocked with the work queued. Each case queues the task at
+// another point; the guard wakes a loop that blocked anyway and the test fails.
+TEST_F(EngineHooksTest, WorkQueuedAroundTheWaitIsNeverSleptOver) {
+    runtime.setMainThreadWakeCallback([this] { wake.wake(); });
+    enum class When { BeforeTheWait, FromAnotherThreadDuringIt };
+    for (const When when : {When::BeforeTheWait, When::FromAnotherThreadDuringIt}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        hooks.tick(time);
+        int ran = 0;
+        const auto queue = [&] { runtime.enqueueMainThreadTask([&ran] { ++ran; }); };
+        std::thread producer;
+        if (when == When::BeforeTheWait) {
+            queue();
+        } else {
+            producer = std::thread(queue);
+        }
+        EXPECT_FALSE(neededRescue([&] { hooks.wait(std::nullopt); }));
+        if (producer.joinable()) {
+            producer.join();
+        }
+        hooks.tick(time);
+        EXPECT_EQ(ran, 1);
+    }
 }
 
 TEST_F(EngineHooksTest, IdleWaitEndsOnAWakeAndDrainsIt) {
@@ -323,6 +381,42 @@ TEST_F(EngineHooksTest, IdleWaitEndsOnAWakeAndDrainsIt) {
     pollfd entry{wake.descriptor(), POLLIN, 0};
     EXPECT_EQ(poll(&entry, 1, 0), 0);
     hooks.wait(0.0);
+}
+
+// Calls and their replies cross between the threads, and each side sleeps
+// whenever it runs out of work. A wake lost on either side would stop the
+// calls: every wait of the loop must be ended by a wake, long before the bound.
+TEST_F(EngineHooksTest, ManyRoundTripsLoseNoWake) {
+    runtime.setMainThreadWakeCallback([this] { wake.wake(); });
+    std::atomic<bool> finished{false};
+    bootstrapBody = [&finished](Scripting& owner) {
+        const qjs::Value global = owner.context().global();
+        global.setProperty("call", qjs::newFunction(owner.contextHandle(), "call", [&owner] {
+                               return owner.enqueueAsyncTask(
+                                   [] { return Vorel::AsyncResult::success(int32_t{1}); });
+                           }));
+        global.setProperty("finish",
+                           qjs::newFunction(owner.contextHandle(), "finish", [&finished, &owner] {
+                               finished = true;
+                               owner.wakeMainThread();
+                           }));
+        return true;
+    };
+    ASSERT_TRUE(startScripts());
+    runtime.enqueueScriptThreadTask(
+        [](Scripting& owner) {
+            owner.context().eval(
+                "(async () => { for (let i = 0; i < 2000; i++) { await call(); } finish(); })()",
+                "<test>");
+        },
+        "test.calls", true);
+    const std::chrono::duration<double> bound = Vorel::Testing::generousWaitBound;
+    while (!finished) {
+        hooks.tick(time);
+        const auto waited = std::chrono::steady_clock::now();
+        hooks.wait(bound.count());
+        ASSERT_LT(std::chrono::steady_clock::now() - waited, bound) << "a wake was lost";
+    }
 }
 
 // ---- after the frame ----

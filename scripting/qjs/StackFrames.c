@@ -1,0 +1,61 @@
+// Compiled in place of the engine's quickjs.c: the engine's source unchanged,
+// followed by read-only accessors to its call stack (see StackFrames.h).
+
+#include "quickjs.c"
+
+#include "StackFrames.h"
+
+// The same frames, in the same order and up to the same barrier, that
+// build_backtrace walks.
+int qjs_stack_frame_keys(JSContext* ctx, QjsFrameKey* keys, int capacity) {
+    int count = 0;
+    for (JSStackFrame* frame = ctx->rt->current_stack_frame; frame; frame = frame->prev_frame) {
+        JSObject* function = JS_VALUE_GET_OBJ(frame->cur_func);
+        BOOL barrier = FALSE;
+        if (count < capacity) {
+            QjsFrameKey* key = &keys[count];
+            JSProperty* property;
+            JSShapeProperty* shape = find_own_property(&property, function, JS_ATOM_name);
+            key->function = function;
+            key->name = NULL;
+            key->position = 0;
+            if (shape && (shape->flags & JS_PROP_TMASK) == JS_PROP_NORMAL &&
+                JS_VALUE_GET_TAG(property->u.value) == JS_TAG_STRING) {
+                key->name = JS_VALUE_GET_PTR(property->u.value);
+            }
+            if (js_class_has_bytecode(function->class_id)) {
+                key->position = (uint32_t)(frame->cur_pc - function->u.func.function_bytecode->byte_code_buf);
+            }
+        }
+        if (js_class_has_bytecode(function->class_id)) {
+            barrier = function->u.func.function_bytecode->backtrace_barrier;
+        }
+        ++count;
+        if (barrier) {
+            break;
+        }
+    }
+    return count;
+}
+
+JSValue qjs_stack_text(JSContext* ctx) {
+    JSValue holder = JS_NewObject(ctx);
+    if (JS_IsException(holder)) {
+        return holder;
+    }
+    build_backtrace(ctx, holder, NULL, 0, 0);
+    JSValue text = JS_GetProperty(ctx, holder, JS_ATOM_stack);
+    JS_FreeValue(ctx, holder);
+    return text;
+}
+
+int qjs_global_is(JSContext* ctx, JSAtom name, JSValueConst value) {
+    JSProperty* property;
+    if (find_own_property(&property, JS_VALUE_GET_OBJ(ctx->global_var_obj), name)) {
+        return 0;
+    }
+    JSShapeProperty* shape = find_own_property(&property, JS_VALUE_GET_OBJ(ctx->global_obj), name);
+    return shape && (shape->flags & JS_PROP_TMASK) == JS_PROP_NORMAL &&
+           JS_VALUE_GET_TAG(property->u.value) == JS_VALUE_GET_TAG(value) &&
+           JS_VALUE_GET_PTR(property->u.value) == JS_VALUE_GET_PTR(value);
+}

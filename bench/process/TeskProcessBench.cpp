@@ -2,7 +2,10 @@
 // how often each thread wakes and how much CPU it uses while idle, with a 1 s
 // interval timer, and with a 1 s timer that logs a row.
 //
-//   tesk_process_bench [--seconds N] [calls|idle|timer|timer-log]...
+//   tesk_process_bench [--seconds N] [--tesk PATH] [calls|idle|timer|timer-log]...
+//
+// --tesk measures another build of the executable (an older one, say) with the
+// same script.
 //
 // Run it pinned (taskset -c 0,1 ...) to see two cores; the load of the
 // machine is printed first, since other work skews every figure.
@@ -46,8 +49,8 @@ void printMachine() {
               << std::thread::hardware_concurrency() << " cores, load average " << load << '\n';
 }
 
-bool measureCalls() {
-    BenchProcess tesk(TESK_EXECUTABLE, scriptArguments("calls"));
+bool measureCalls(const std::string& executable) {
+    BenchProcess tesk(executable, scriptArguments("calls"));
     for (const char* row : {"bench calls/s", "bench round-trip-us"}) {
         const auto line = tesk.waitForLine(row, callsLimit);
         if (!line) {
@@ -92,8 +95,9 @@ void printActivity(const std::string& mode, pid_t pid, const std::vector<ThreadA
                 totalWakes, totalCpuMs);
 }
 
-bool measureActivity(const std::string& mode, std::chrono::seconds window) {
-    BenchProcess tesk(TESK_EXECUTABLE, scriptArguments(mode));
+bool measureActivity(const std::string& executable, const std::string& mode,
+                     std::chrono::seconds window) {
+    BenchProcess tesk(executable, scriptArguments(mode));
     if (!tesk.waitForLine("bench ready", startLimit)) {
         std::cerr << mode << ": the script did not start\n";
         return false;
@@ -113,11 +117,14 @@ bool measureActivity(const std::string& mode, std::chrono::seconds window) {
 
 int main(int argc, char** argv) {
     std::chrono::seconds window = 10s;
+    std::string executable = TESK_EXECUTABLE;
     std::vector<std::string> modes;
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
         if (argument == "--seconds" && index + 1 < argc) {
             window = std::chrono::seconds(std::stoi(argv[++index]));
+        } else if (argument == "--tesk" && index + 1 < argc) {
+            executable = argv[++index];
         } else {
             modes.push_back(argument);
         }
@@ -128,7 +135,9 @@ int main(int argc, char** argv) {
     printMachine();
     bool ok = true;
     for (const std::string& mode : modes) {
-        ok = (mode == "calls" ? measureCalls() : measureActivity(mode, window)) && ok;
+        ok = (mode == "calls" ? measureCalls(executable)
+                              : measureActivity(executable, mode, window)) &&
+             ok;
     }
     return ok ? 0 : 1;
 }

@@ -8,10 +8,10 @@ endif()
 file(READ "${QUICKJS_SOURCE_DIR}/VERSION" QUICKJS_VERSION)
 string(STRIP "${QUICKJS_VERSION}" QUICKJS_VERSION)
 
-# scripting/qjs/StackFrames.c is quickjs.c itself with a few read-only
-# accessors to the engine's call stack appended (the public API has none).
+# scripting/qjs/EngineInternals.c is quickjs.c itself with the few functions
+# the public API lacks appended (see EngineInternals.h).
 add_library(quickjs STATIC
-    ${PROJECT_SOURCE_DIR}/scripting/qjs/StackFrames.c
+    ${PROJECT_SOURCE_DIR}/scripting/qjs/EngineInternals.c
     ${QUICKJS_SOURCE_DIR}/libregexp.c
     ${QUICKJS_SOURCE_DIR}/libunicode.c
     ${QUICKJS_SOURCE_DIR}/cutils.c

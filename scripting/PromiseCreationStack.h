@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scripting/qjs/StackFrames.h"
+#include "scripting/qjs/EngineInternals.h"
 #include "scripting/qjs/Value.h"
 
 #include <quickjs.h>

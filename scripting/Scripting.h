@@ -287,7 +287,7 @@ private:
     // Thread roles.
     const std::thread::id mainThreadId;
     std::thread::id nativeThreadId;
-    std::thread::id scriptThreadId;
+    std::atomic<std::thread::id> scriptThreadId;
     mutable std::mutex threadIdsMutex;
 
     // Queues. The main-thread and post-sync queues share one mutex.

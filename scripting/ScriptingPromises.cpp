@@ -1,6 +1,7 @@
 #include "app/Logger.h"
 #include "scripting/PromiseCreationStack.h"
 #include "scripting/ScriptThreadDiagnostics.h"
+#include "scripting/qjs/EngineInternals.h"
 #include "scripting/Scripting.h"
 #include "scripting/qjs/Convert.h"
 
@@ -91,7 +92,7 @@ qjs::Value Scripting::createPendingPromise(uint64_t* id) {
     verifyScriptThread("createPendingPromise");
     JSValue functions[2];
     qjs::Value promise =
-        qjs::Value::checked(rawContext, JS_NewPromiseCapability(rawContext, functions));
+        qjs::Value::checked(rawContext, qjs_new_promise_capability(rawContext, functions));
     PromiseCapability capability{{rawContext, functions[0]}, {rawContext, functions[1]}, {}};
     const uint64_t promiseId = nextPromiseId++;
     capability.creationStack = creationStacks->capture();

@@ -60,9 +60,10 @@ bool Scripting::isScriptThread() const {
     return std::this_thread::get_id() == currentScriptThreadId();
 }
 
+// Read on every step of every script call, so without the lock; writes still
+// take it, in the lock order the life cycle relies on.
 std::thread::id Scripting::currentScriptThreadId() const {
-    std::lock_guard lock(threadIdsMutex);
-    return scriptThreadId;
+    return scriptThreadId.load();
 }
 
 void Scripting::setScriptThreadId(std::thread::id id) {

@@ -43,9 +43,10 @@ async function measureCalls() {
         warm.push(await burstRate());
     }
     warm.sort((a, b) => a - b);
-    const trips = await roundTripsMicros();
     log.info(`bench calls/s first-burst=${first.toFixed(0)} median=${percentile(warm, 0.5).toFixed(0)}` +
-             ` worst=${warm[0].toFixed(0)} best=${warm[warm.length - 1].toFixed(0)}`);
+             ` worst=${warm[0].toFixed(0)} best=${warm[warm.length - 1].toFixed(0)}` +
+             ` calls=${(warmBatches + 1) * batchCalls}`);
+    const trips = await roundTripsMicros();
     log.info(`bench round-trip-us p50=${percentile(trips, 0.5).toFixed(1)}` +
              ` p99=${percentile(trips, 0.99).toFixed(1)}`);
     quit();

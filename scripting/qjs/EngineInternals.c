@@ -1,9 +1,9 @@
 // Compiled in place of the engine's quickjs.c: the engine's source unchanged,
-// followed by read-only accessors to its call stack (see StackFrames.h).
+// followed by the few functions of EngineInternals.h.
 
 #include "quickjs.c"
 
-#include "StackFrames.h"
+#include "EngineInternals.h"
 
 // The same frames, in the same order and up to the same barrier, that
 // build_backtrace walks.
@@ -58,4 +58,29 @@ int qjs_global_is(JSContext* ctx, JSAtom name, JSValueConst value) {
     return shape && (shape->flags & JS_PROP_TMASK) == JS_PROP_NORMAL &&
            JS_VALUE_GET_TAG(property->u.value) == JS_VALUE_GET_TAG(value) &&
            JS_VALUE_GET_PTR(property->u.value) == JS_VALUE_GET_PTR(value);
+}
+
+// The steps of js_promise_constructor, without its executor.
+JSValue qjs_new_promise_capability(JSContext* ctx, JSValue* resolving_funcs) {
+    JSValue promise = js_create_from_ctor(ctx, JS_UNDEFINED, JS_CLASS_PROMISE);
+    if (JS_IsException(promise)) {
+        return promise;
+    }
+    JSPromiseData* data = js_mallocz(ctx, sizeof(*data));
+    if (!data) {
+        JS_FreeValue(ctx, promise);
+        return JS_EXCEPTION;
+    }
+    data->promise_state = JS_PROMISE_PENDING;
+    data->is_handled = FALSE;
+    for (int i = 0; i < 2; i++) {
+        init_list_head(&data->promise_reactions[i]);
+    }
+    data->promise_result = JS_UNDEFINED;
+    JS_SetOpaque(promise, data);
+    if (js_create_resolving_functions(ctx, resolving_funcs, promise)) {
+        JS_FreeValue(ctx, promise);
+        return JS_EXCEPTION;
+    }
+    return promise;
 }

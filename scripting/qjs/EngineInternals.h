@@ -1,9 +1,9 @@
 #pragma once
 
-// What the engine's stack traces read from its call stack, for code that
-// wants the same text without building an Error each time. The engine's
-// public interface has no access to its frames, so these functions are
-// compiled inside the engine's own translation unit (StackFrames.c).
+// What the engine's public interface lacks for the promise bridge: its call
+// stack as its stack traces read it, and a promise capability made without
+// an executor function. These are compiled inside the engine's own
+// translation unit (EngineInternals.c).
 
 #include <quickjs.h>
 
@@ -39,6 +39,12 @@ JSValue qjs_stack_text(JSContext* ctx);
 // code to find out, exactly `value`: no global lexical declaration of that
 // name and a plain data property of the global object holding it.
 int qjs_global_is(JSContext* ctx, JSAtom name, JSValueConst value);
+
+// What JS_NewPromiseCapability makes, a pending promise of the intrinsic
+// Promise and its resolve and reject functions in `resolving_funcs`, but
+// without the executor function that the public call creates and runs only
+// to hand those two functions out. JS_EXCEPTION when out of memory.
+JSValue qjs_new_promise_capability(JSContext* ctx, JSValue* resolving_funcs);
 
 #ifdef __cplusplus
 }

@@ -9,6 +9,9 @@ tesk_layer(renderer app assets)
 tesk_layer(scene app renderer)
 tesk_layer(ui app renderer scene)
 tesk_layer(platform_wayland app)
+# The compositor is built on the asset store only to hand it to the renderers
+# it makes, which read shaders and textures through it: it names the store's
+# type but includes and calls nothing of it, so assets stays out of its row.
 tesk_layer(compositor app renderer scene ui platform_wayland)
 # One of the compositor's platform outputs.
 tesk_layer(platform_raw app renderer compositor)

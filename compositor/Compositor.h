@@ -65,6 +65,8 @@ public:
     std::function<void(uint32_t windowId, int32_t width, int32_t height)> windowResizedHook;
 
 private:
+    // Passed on to the renderers of the windows, which read through it; the
+    // compositor itself reads nothing.
     [[maybe_unused]] Vorel::Assets& assets;
 };
 

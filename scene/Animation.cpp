@@ -1,0 +1,156 @@
+#include "scene/Animation.h"
+
+#include "app/FloatNarrowing.h"
+#include "scene/Easing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace Vorel {
+
+namespace {
+
+// The difference in single precision, scaled in double, added in single.
+Point lerpPoint(const Point& a, const Point& b, double e) {
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    return {a.x + narrowToFloat(static_cast<double>(dx) * e),
+            a.y + narrowToFloat(static_cast<double>(dy) * e)};
+}
+
+// The difference in single precision, the rest in double.
+float lerpWide(float a, float b, double e) {
+    const float difference = b - a;
+    return narrowToFloat(static_cast<double>(difference) * e + static_cast<double>(a));
+}
+
+glm::vec4 lerpVector(const glm::vec4& a, const glm::vec4& b, double e) {
+    return {lerpWide(a.r, b.r, e), lerpWide(a.g, b.g, e), lerpWide(a.b, b.b, e),
+            lerpWide(a.a, b.a, e)};
+}
+
+void interpolateNoise(const KeyFrame& a, const KeyFrame& b, double e, KeyFrame& out) {
+    out.noiseTimeScale = lerpPoint(a.noiseTimeScale, b.noiseTimeScale, e);
+    out.noisePositionAmplitude = lerpPoint(a.noisePositionAmplitude, b.noisePositionAmplitude, e);
+    out.noiseScaleAmplitude = lerpPoint(a.noiseScaleAmplitude, b.noiseScaleAmplitude, e);
+    out.noiseOctaves = lerpWide(a.noiseOctaves, b.noiseOctaves, e);
+    out.noiseFrequency = lerpWide(a.noiseFrequency, b.noiseFrequency, e);
+    out.noiseRotationAmplitude = lerpWide(a.noiseRotationAmplitude, b.noiseRotationAmplitude, e);
+}
+
+KeyFrame sampleKeys(const Animation::KeyMap& keys, double x) {
+    if (keys.empty()) {
+        return {};
+    }
+    if (keys.size() == 1 || x <= keys.begin()->first) {
+        return keys.begin()->second;
+    }
+    if (x >= keys.rbegin()->first) {
+        return keys.rbegin()->second;
+    }
+    const auto later = keys.upper_bound(x);
+    const auto earlier = std::prev(later);
+    const double u = (x - earlier->first) / (later->first - earlier->first);
+    return interpolateKeys(earlier->second, later->second, std::clamp(u, 0.0, 1.0));
+}
+
+} // namespace
+
+Noise& Animation::noise() {
+    static Noise shared;
+    return shared;
+}
+
+KeyFrame interpolateKeys(const KeyFrame& a, const KeyFrame& b, double u) {
+    const double e = ease(b.ease, u);
+    KeyFrame out;
+    out.flags = a.flags | b.flags;
+    out.ease = b.ease;
+    if (out.carries(KeyFrame::Position)) {
+        out.position = lerpPoint(a.position, b.position, e);
+    }
+    if (out.carries(KeyFrame::Origin)) {
+        out.origin = lerpPoint(a.origin, b.origin, e);
+    }
+    if (out.carries(KeyFrame::Scale)) {
+        out.scale = lerpPoint(a.scale, b.scale, e);
+    }
+    if (out.carries(KeyFrame::Rotation)) {
+        const float from = narrowToFloat(a.rotation.value);
+        const float to = narrowToFloat(b.rotation.value);
+        out.rotation = Angle{b.rotation.tag, static_cast<double>(lerpWide(from, to, e))};
+    }
+    if (out.carries(KeyFrame::Colour)) {
+        out.colour = lerpVector(a.colour, b.colour, e);
+    }
+    if (out.carries(KeyFrame::CircleStart)) {
+        out.circleStart = lerpWide(a.circleStart, b.circleStart, e);
+    }
+    if (out.carries(KeyFrame::ShaderParameters)) {
+        out.shaderParameterA = lerpVector(a.shaderParameterA, b.shaderParameterA, e);
+        out.shaderParameterB = lerpVector(a.shaderParameterB, b.shaderParameterB, e);
+    }
+    if (out.carries(KeyFrame::Opacity)) {
+        const float fraction = static_cast<float>(e);
+        out.opacity = a.opacity + (b.opacity - a.opacity) * fraction;
+    }
+    if (out.carries(KeyFrame::Noise)) {
+        interpolateNoise(a, b, e, out);
+        out.noiseType = a.noiseType;
+        out.noiseSeed = a.noiseSeed;
+    }
+    return out;
+}
+
+void Animation::define(KeyMap keys) {
+    definition = std::move(keys);
+    finaliseDefinition();
+}
+
+void Animation::finaliseDefinition() {
+    flags = 0;
+    needsDynamicZero = !definition.empty();
+    for (const auto& [time, key] : definition) {
+        flags |= key.flags;
+        if (std::abs(time) <= 1e-8) {
+            needsDynamicZero = false;
+        }
+    }
+    effective = definition;
+}
+
+void Animation::setDynamicZeroKeyFrame(const KeyFrame& key) {
+    if (needsDynamicZero) {
+        effective[0.0] = key;
+    }
+}
+
+KeyFrame Animation::sample(double time) const {
+    return sampleKeys(definition, time);
+}
+
+KeyFrame Animation::apply(const double& now) {
+    if (effective.size() <= 1) {
+        return effective.empty() ? KeyFrame{} : effective.begin()->second;
+    }
+    const double relative = now - startTime;
+    if (relative < effective.rbegin()->first) {
+        return sampleKeys(effective, relative);
+    }
+    if (!completed) {
+        completed = true;
+        complete(now);
+    }
+    if (looping) {
+        restart(now);
+    }
+    return effective.rbegin()->second;
+}
+
+void Animation::restart(double now) {
+    completed = false;
+    startTime = now;
+}
+
+} // namespace Vorel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "scene/KeyFrame.h"
+#include "scene/Noise.h"
+
+#include <functional>
+#include <map>
+
+namespace Vorel {
+
+// A key-framed animation: maps a time to a key frame by easing between the
+// neighbouring keys, reports its end once through a callback and may loop.
+// When no key sits at time 0, the renderable's state at start becomes one.
+class Animation {
+public:
+    using KeyMap = std::map<double, KeyFrame>;
+
+    // The one generator shared by every animation; process thread only.
+    static Noise& noise();
+
+    // Replaces the keys and finalises the definition.
+    void define(KeyMap keys);
+    // Completes a definition whose keys were inserted directly.
+    void finaliseDefinition();
+    void setDynamicZeroKeyFrame(const KeyFrame& key);
+    // The definition at an animation-relative time, without completion handling.
+    KeyFrame sample(double time) const;
+    // The running keys at an absolute time; detects completion and loops.
+    KeyFrame apply(const double& now);
+    // Clears completion and sets the start time.
+    void restart(double now);
+
+    std::function<void(const double&)> complete = [](const double&) {};
+    bool completed = false;
+    bool looping = false;
+    double startTime = 0.0;
+    KeyMap definition;
+    KeyMap effective;
+    bool needsDynamicZero = false;
+    std::uint16_t flags = 0;
+};
+
+// Interpolates two keys with the later key's easing at the fraction u in [0, 1].
+KeyFrame interpolateKeys(const KeyFrame& a, const KeyFrame& b, double u);
+
+} // namespace Vorel

@@ -1,0 +1,88 @@
+#include "scene/MeshHandoff.h"
+
+#include <utility>
+
+namespace Vorel {
+
+MeshHandoff::MeshHandoff()
+    : meshes_{std::make_shared<vkr::Model>(), std::make_shared<vkr::Model>()} {}
+
+vkr::Model* MeshHandoff::front() {
+    return meshes_[front_].get();
+}
+
+std::shared_ptr<vkr::Model> MeshHandoff::acquire() const {
+    const std::lock_guard lock(swapMutex_);
+    return meshes_[front_];
+}
+
+std::uint32_t MeshHandoff::frontIndex() const {
+    const std::lock_guard lock(swapMutex_);
+    return front_;
+}
+
+bool MeshHandoff::tryUpdate(const std::function<void(vkr::Model&)>& writer) {
+    const std::unique_lock update(updateMutex_, std::try_to_lock);
+    if (!update.owns_lock()) {
+        return false;
+    }
+    std::uint32_t back = 0;
+    {
+        const std::lock_guard swap(swapMutex_);
+        back = 1 - front_;
+        if (meshes_[back].use_count() != 1) {
+            return false;
+        }
+    }
+    writer(*meshes_[back]);
+    const std::lock_guard swap(swapMutex_);
+    front_ = back;
+    return true;
+}
+
+bool MeshHandoff::publishMoved(vkr::Model& source) {
+    return tryUpdate([&source](vkr::Model& target) {
+        const bool countsChanged = target.vertices.size() != source.vertices.size() ||
+                                   target.indices.size() != source.indices.size();
+        target.vertices = std::move(source.vertices);
+        target.indices = std::move(source.indices);
+        source.vertices.clear();
+        source.indices.clear();
+        target.cacheInvalid = true;
+        target.indexCacheInvalid = true;
+        target.cacheDestroy = countsChanged;
+    });
+}
+
+bool MeshHandoff::setGeometry(vkr::Model&& geometry) {
+    if (publishMoved(geometry)) {
+        return true;
+    }
+    auto parked = std::make_unique<vkr::Model>(std::move(geometry));
+    geometry.vertices.clear();
+    geometry.indices.clear();
+    const std::lock_guard lock(pendingMutex_);
+    pending_ = std::move(parked);
+    return false;
+}
+
+bool MeshHandoff::flushPending() {
+    std::unique_ptr<vkr::Model> taken;
+    {
+        const std::lock_guard lock(pendingMutex_);
+        taken = std::move(pending_);
+    }
+    if (!taken) {
+        return false;
+    }
+    if (publishMoved(*taken)) {
+        return true;
+    }
+    const std::lock_guard lock(pendingMutex_);
+    if (!pending_) {
+        pending_ = std::move(taken);
+    }
+    return false;
+}
+
+} // namespace Vorel

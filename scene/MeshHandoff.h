@@ -1,0 +1,46 @@
+#pragma once
+
+#include "renderer/Model.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace Vorel {
+
+// Two meshes: the front one is handed to the renderer, the back one is
+// rewritten only when nobody else holds it. Writers never wait: a busy back
+// mesh or a concurrent writer parks the geometry as pending, and a later
+// flush publishes it. Publishing may happen on any thread; acquire, flush and
+// front() belong to the process thread.
+class MeshHandoff {
+public:
+    MeshHandoff();
+
+    // The front mesh, without locking: for process-thread code editing it in place.
+    vkr::Model* front();
+    std::shared_ptr<vkr::Model> acquire() const;
+    // Runs the writer on the back mesh and flips when the back mesh is free
+    // and no other writer runs; false otherwise.
+    bool tryUpdate(const std::function<void(vkr::Model&)>& writer);
+    // Publishes at once when possible (true), else parks it; the source is
+    // left with empty arrays either way.
+    bool setGeometry(vkr::Model&& geometry);
+    // True when parked geometry was published by this call.
+    bool flushPending();
+    std::uint32_t frontIndex() const;
+
+private:
+    bool publishMoved(vkr::Model& source);
+
+    std::unique_ptr<vkr::Model> pending_;
+    std::mutex pendingMutex_;
+    std::array<std::shared_ptr<vkr::Model>, 2> meshes_;
+    std::uint32_t front_ = 0;
+    mutable std::mutex swapMutex_;
+    std::mutex updateMutex_;
+};
+
+} // namespace Vorel

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "app/AABB.h"
+#include "renderer/Model.h"
+#include "renderer/ShaderHandle.h"
+#include "renderer/Transformable.h"
+#include "scene/Animation.h"
+#include "scene/DrawTarget.h"
+#include "scene/MeshHandoff.h"
+#include "scene/SceneTexture.h"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Vorel {
+
+// Base of every drawable: its own transform, a transform driven by key-frame
+// animations, texture, optional custom shader with two parameter vectors, the
+// opacity handed down by the UI tree, a content version that grows with every
+// visual change, and a double-buffered mesh. The free mesh is this class with
+// type Mesh. Process thread only, except the mesh publishing operations.
+class Renderable : public vk::Transformable {
+public:
+    enum class Type : std::int32_t {
+        None = 0,
+        Sprite = 1,
+        TileMap = 2,
+        Panel = 3,
+        Text = 4,
+        Box = 5,
+        Circle = 6,
+        Mesh = 7,
+        Polyline = 8,
+        ParticleEmitter = 9,
+    };
+
+    explicit Renderable(const Type& type);
+    ~Renderable() override;
+    Renderable(const Renderable&) = delete;
+    Renderable& operator=(const Renderable&) = delete;
+
+    virtual void animate(const double& time);
+    virtual void prepare();
+    virtual void render(DrawTarget& target, glm::mat4 parent);
+    virtual void render(DrawTarget& target, glm::mat4 parent, glm::mat4 projection);
+    virtual AABB getLocalBoundsAABB() const;
+    virtual AABB getGlobalBoundsAABB() const;
+    virtual AABB getContentAlignmentBoundsAABB() const;
+    virtual void onElementBoundsChanged(const AABB& bounds);
+    virtual void onElementFillDisabled();
+    virtual std::uint64_t getContentVersion() const;
+    virtual void onTextureChanged();
+    virtual void applyAnimationDerived(const KeyFrame& key);
+    virtual void refreshVertexColorsWithEffectiveOpacity();
+    virtual glm::vec4 getBaseColour() const;
+
+    Type getType() const { return type_; }
+
+    SceneTexture* getTexture() const { return texture_; }
+    void setTexture(SceneTexture* texture);
+    void setShader(const vk::ShaderHandle& shader);
+    void clearShader();
+    const vk::ShaderHandle* getShader() const;
+    void setShaderParameters(const glm::vec4& a, const glm::vec4& b);
+    void clearShaderParameters();
+    bool shaderParametersActive() const { return shaderParametersActive_; }
+    const glm::vec4& getShaderParameterA() const { return shaderParameterA_; }
+    const glm::vec4& getShaderParameterB() const { return shaderParameterB_; }
+
+    const glm::mat4& getAnimationTransform() const;
+    glm::mat4 getLogicalTransform(const glm::mat4& parent) const;
+
+    // Opacity handed down by the UI tree before every prepare and draw.
+    void setInheritedOpacity(float opacity) { inheritedOpacity_ = opacity; }
+    float getInheritedOpacity() const { return inheritedOpacity_; }
+    float getAnimationOpacity() const { return animationOpacity_; }
+    bool animationDrivesOpacity() const { return animationDrivesOpacity_; }
+    float getEffectiveOpacity() const;
+    // Forces the next render to refresh the vertex colours.
+    void invalidateAppliedOpacity() { lastAppliedOpacity_ = -1.0f; }
+
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    std::int32_t getLayer() const { return layer_; }
+    void setLayer(std::int32_t layer) { layer_ = layer; }
+    const Point& getOffset() const { return offset_; }
+    void setOffset(const Point& offset) { offset_ = offset; }
+
+    // Animations: appended only, so indices stay valid.
+    std::size_t addAnimation(Animation animation);
+    Animation* getAnimation(std::size_t index);
+    std::size_t getAnimationCount() const { return animations_.size(); }
+    std::int32_t getCurrentAnimation() const { return currentAnimation_; }
+    void startAnimation(const int& index, const double& now, bool advanceFirst);
+    // Shows an animation's definition at a fixed time until cleared.
+    void sampleAnimation(int index, double time);
+    void clearSampling();
+
+    // Mesh hand-off.
+    vkr::Model* getModel() { return meshes_.front(); }
+    std::shared_ptr<vkr::Model> acquireModel() const { return meshes_.acquire(); }
+    bool tryUpdateModel(const std::function<void(vkr::Model&)>& writer);
+    void setModelGeometry(vkr::Model&& geometry);
+    bool flushPendingModel();
+
+protected:
+    void bumpContentVersion() { ++contentVersion_; }
+    std::uint64_t textureVersion() const;
+    // Applies the shader parameters a key frame carries.
+    void applyKeyShaderParameters(const KeyFrame& key);
+
+private:
+    void queueDraw(DrawTarget& target, const glm::mat4& matrix);
+    glm::mat4 composeForDraw(DrawTarget& target, const glm::mat4& parent) const;
+    Point noiseSample(const KeyFrame& key, double time) const;
+    KeyFrame dynamicZeroKey(const vk::Transformable& current) const;
+
+    Point offset_;
+    std::int32_t layer_ = 0;
+    bool enabled_ = true;
+    Type type_;
+    SceneTexture* texture_ = nullptr;
+    MeshHandoff meshes_;
+    std::optional<vk::ShaderHandle> shader_;
+    std::int32_t currentAnimation_ = -1;
+    bool sampling_ = false;
+    double sampleTime_ = 0.0;
+    std::vector<Animation> animations_;
+    vk::Transformable animationTransform_;
+    bool shaderParametersActive_ = false;
+    glm::vec4 shaderParameterA_{0.0f};
+    glm::vec4 shaderParameterB_{0.0f};
+    float inheritedOpacity_ = 1.0f;
+    float animationOpacity_ = 1.0f;
+    bool animationDrivesOpacity_ = false;
+    float lastAppliedOpacity_ = -1.0f;
+    // Publications may come from other threads.
+    std::atomic<std::uint64_t> contentVersion_{1};
+    AABB localBounds_;
+};
+
+} // namespace Vorel

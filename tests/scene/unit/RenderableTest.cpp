@@ -1,0 +1,137 @@
+#include "FakeDrawTarget.h"
+#include "scene/Renderable.h"
+
+#include <gtest/gtest.h>
+
+namespace Vorel {
+namespace {
+
+using test::FakeDrawTarget;
+using test::FakeTexture;
+
+// Counts the opacity refreshes the base class asks for.
+class CountingRenderable : public Renderable {
+public:
+    explicit CountingRenderable(Type type)
+        : Renderable(type) {}
+    void prepare() override {
+        ++prepares;
+        Renderable::prepare();
+    }
+    void refreshVertexColorsWithEffectiveOpacity() override { ++refreshes; }
+    int prepares = 0;
+    int refreshes = 0;
+};
+
+TEST(RenderableTest, ANewRenderableDrawsItsEmptyMeshWithTheDefaultTexture) {
+    FakeTexture fallback(1, 1);
+    FakeDrawTarget target;
+    target.defaultTexture = &fallback;
+    CountingRenderable renderable(Renderable::Type::None);
+    renderable.render(target, glm::mat4(1.0f));
+    ASSERT_EQ(target.draws.size(), 1u);
+    EXPECT_EQ(target.draws[0].texture, &fallback);
+    EXPECT_TRUE(target.draws[0].model->vertices.empty());
+    EXPECT_FALSE(target.draws[0].shader.has_value());
+    EXPECT_FALSE(target.draws[0].parameters.has_value());
+}
+
+TEST(RenderableTest, DisabledOrTexturelessRenderablesQueueNothing) {
+    FakeDrawTarget target;
+    CountingRenderable renderable(Renderable::Type::None);
+    renderable.render(target, glm::mat4(1.0f));
+    EXPECT_EQ(renderable.prepares, 1);
+    EXPECT_TRUE(target.draws.empty());
+
+    FakeTexture fallback(1, 1);
+    target.defaultTexture = &fallback;
+    renderable.setEnabled(false);
+    renderable.render(target, glm::mat4(1.0f), glm::mat4(1.0f));
+    EXPECT_EQ(renderable.prepares, 1);
+    EXPECT_TRUE(target.draws.empty());
+}
+
+TEST(RenderableTest, OnlyTextSnapsPureTranslationsToTheBufferPixelGrid) {
+    struct Row {
+        Renderable::Type type;
+        int bufferScale;
+        float rotation;
+        float expectedX;
+        float expectedY;
+    };
+    const Row rows[] = {
+        {Renderable::Type::Text, 2, 0.0f, 10.5f, 20.5f},
+        {Renderable::Type::Text, 0, 0.0f, 10.0f, 21.0f},
+        {Renderable::Type::Box, 1, 0.0f, 10.4f, 20.6f},
+    };
+    FakeTexture texture(4, 4);
+    for (const Row& row : rows) {
+        FakeDrawTarget target;
+        target.bufferScale = row.bufferScale;
+        Renderable renderable(row.type);
+        renderable.setTexture(&texture);
+        renderable.setPosition(10.4f, 20.6f);
+        renderable.render(target, glm::mat4(1.0f));
+        ASSERT_EQ(target.draws.size(), 1u);
+        EXPECT_FLOAT_EQ(target.draws[0].transform[3][0], row.expectedX);
+        EXPECT_FLOAT_EQ(target.draws[0].transform[3][1], row.expectedY);
+    }
+    FakeDrawTarget target;
+    Renderable rotated(Renderable::Type::Text);
+    rotated.setTexture(&texture);
+    rotated.setPosition(10.4f, 20.6f);
+    rotated.setRotation(Angle{0, 0.001});
+    rotated.render(target, glm::mat4(1.0f));
+    EXPECT_NE(target.draws[0].transform[3][0], 10.0f);
+}
+
+TEST(RenderableTest, OpacityRefreshRunsOnlyWhenTheEffectiveOpacityChanged) {
+    FakeTexture texture(1, 1);
+    FakeDrawTarget target;
+    CountingRenderable renderable(Renderable::Type::None);
+    renderable.setTexture(&texture);
+    renderable.render(target, glm::mat4(1.0f));
+    renderable.render(target, glm::mat4(1.0f));
+    EXPECT_EQ(renderable.refreshes, 1);
+    renderable.setInheritedOpacity(0.5f);
+    renderable.render(target, glm::mat4(1.0f));
+    EXPECT_EQ(renderable.refreshes, 2);
+    renderable.invalidateAppliedOpacity();
+    renderable.render(target, glm::mat4(1.0f));
+    EXPECT_EQ(renderable.refreshes, 3);
+}
+
+TEST(RenderableTest, ContentVersionCountsTextureShaderAndParameterChanges) {
+    Renderable renderable(Renderable::Type::None);
+    EXPECT_EQ(renderable.getContentVersion(), 1u);
+    FakeTexture texture(8, 8, 40);
+    renderable.setTexture(&texture);
+    EXPECT_EQ(renderable.getContentVersion(), 2u + 40u);
+    renderable.clearShader();
+    EXPECT_EQ(renderable.getContentVersion(), 3u + 40u);
+    renderable.setShaderParameters(glm::vec4(1.0f), glm::vec4(2.0f));
+    renderable.clearShaderParameters();
+    EXPECT_EQ(renderable.getContentVersion(), 5u + 40u);
+}
+
+TEST(RenderableTest, ShaderAndParametersChooseTheDrawOverload) {
+    FakeTexture texture(1, 1);
+    FakeDrawTarget target;
+    Renderable renderable(Renderable::Type::None);
+    renderable.setTexture(&texture);
+    // A handle without a pipeline is ignored.
+    renderable.setShader(vk::ShaderHandle{});
+    renderable.render(target, glm::mat4(1.0f));
+    EXPECT_FALSE(target.draws.back().shader.has_value());
+    vk::ShaderHandle shader;
+    shader.pipeline = reinterpret_cast<VkPipeline>(std::uintptr_t{0x1234});
+    renderable.setShader(shader);
+    renderable.setShaderParameters(glm::vec4(1.0f), glm::vec4(2.0f));
+    renderable.render(target, glm::mat4(1.0f));
+    ASSERT_TRUE(target.draws.back().shader.has_value());
+    ASSERT_TRUE(target.draws.back().parameters.has_value());
+    EXPECT_EQ(target.draws.back().parameters->second, glm::vec4(2.0f));
+}
+
+} // namespace
+} // namespace Vorel

@@ -5,19 +5,25 @@
 namespace Vorel {
 
 MeshHandoff::MeshHandoff()
-    : meshes_{std::make_shared<vkr::Model>(), std::make_shared<vkr::Model>()} {}
+    : meshes_{std::make_shared<vkr::Model>(), std::make_shared<vkr::Model>()}
+    , leases_(std::make_shared<Leases>()) {}
 
 vkr::Model* MeshHandoff::front() {
     return meshes_[front_].get();
 }
 
 std::shared_ptr<vkr::Model> MeshHandoff::acquire() const {
-    const std::lock_guard lock(swapMutex_);
-    return meshes_[front_];
+    const std::lock_guard lock(leases_->swapMutex);
+    const std::uint32_t index = front_;
+    ++leases_->held[index];
+    return {meshes_[index].get(), [leases = leases_, mesh = meshes_[index], index](vkr::Model*) {
+                const std::lock_guard release(leases->swapMutex);
+                --leases->held[index];
+            }};
 }
 
 std::uint32_t MeshHandoff::frontIndex() const {
-    const std::lock_guard lock(swapMutex_);
+    const std::lock_guard lock(leases_->swapMutex);
     return front_;
 }
 
@@ -28,14 +34,14 @@ bool MeshHandoff::tryUpdate(const std::function<void(vkr::Model&)>& writer) {
     }
     std::uint32_t back = 0;
     {
-        const std::lock_guard swap(swapMutex_);
+        const std::lock_guard swap(leases_->swapMutex);
         back = 1 - front_;
-        if (meshes_[back].use_count() != 1) {
+        if (leases_->held[back] != 0) {
             return false;
         }
     }
     writer(*meshes_[back]);
-    const std::lock_guard swap(swapMutex_);
+    const std::lock_guard swap(leases_->swapMutex);
     front_ = back;
     return true;
 }

@@ -35,11 +35,20 @@ public:
 private:
     bool publishMoved(vkr::Model& source);
 
+    // Who holds which mesh. Handed-out meshes count themselves out under the
+    // swap mutex when released, so a writer that sees a mesh free also sees
+    // every earlier read of it finished; a bare use count would not order them.
+    struct Leases {
+        std::mutex swapMutex;
+        std::array<std::uint32_t, 2> held{0, 0};
+    };
+
     std::unique_ptr<vkr::Model> pending_;
     std::mutex pendingMutex_;
     std::array<std::shared_ptr<vkr::Model>, 2> meshes_;
     std::uint32_t front_ = 0;
-    mutable std::mutex swapMutex_;
+    // Shared with the handed-out meshes, which may outlive this object.
+    std::shared_ptr<Leases> leases_;
     std::mutex updateMutex_;
 };
 

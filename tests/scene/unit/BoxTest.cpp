@@ -1,0 +1,126 @@
+#include "FakeDrawTarget.h"
+#include "scene/Box.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace Vorel {
+namespace {
+
+const AABB wide(Point(0, 0), Point(100, 50));
+const glm::vec4 red(1, 0, 0, 0.5f);
+
+// Clockwise on screen with y down: a positive cross product.
+bool allClockwise(const vkr::Model& mesh) {
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const vkr::Vertex& a = mesh.vertices[mesh.indices[i]];
+        const vkr::Vertex& b = mesh.vertices[mesh.indices[i + 1]];
+        const vkr::Vertex& c = mesh.vertices[mesh.indices[i + 2]];
+        if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) < -1e-3f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(BoxTest, MeshSizesFollowTheFormulas) {
+    struct Row {
+        float inset;
+        std::array<int, 4> resolutions;
+        std::size_t vertices;
+        std::size_t indices;
+    };
+    const Row rows[] = {
+        {0, {4, 4, 4, 4}, 24, 78},   {5, {4, 4, 4, 4}, 44, 120}, {0, {0, 0, 0, 0}, 8, 30},
+        {0, {-3, 0, 2, 0}, 10, 36},  {2, {0, 0, 0, 0}, 12, 24},  {0, {1 << 30, 0, 0, 0}, 4104, 12318},
+    };
+    for (const Row& row : rows) {
+        Box box(wide, {10, 10, 10, 10}, row.resolutions, red);
+        box.setInset(row.inset);
+        box.prepare();
+        const vkr::Model& mesh = *box.getModel();
+        EXPECT_EQ(mesh.vertices.size(), row.vertices) << "inset " << row.inset;
+        EXPECT_EQ(mesh.indices.size(), row.indices) << "inset " << row.inset;
+        EXPECT_TRUE(allClockwise(mesh)) << "inset " << row.inset;
+    }
+}
+
+TEST(BoxTest, FilledBoxPlacesCentresArcsAndTextureCoordinates) {
+    Box box(wide, 10.0f, 4, red);
+    const vkr::Model& mesh = *box.getModel();
+    EXPECT_FLOAT_EQ(mesh.vertices[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].y, 10.0f);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].u, 0.1f);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].v, 0.2f);
+    EXPECT_NEAR(mesh.vertices[4].x, 0.0f, 1e-4f);
+    EXPECT_NEAR(mesh.vertices[4].y, 10.0f, 1e-4f);
+    EXPECT_NEAR(mesh.vertices[8].x, 10.0f, 1e-4f);
+    EXPECT_NEAR(mesh.vertices[8].y, 0.0f, 1e-4f);
+    EXPECT_EQ(mesh.vertices[5].a, 0.5f);
+}
+
+TEST(BoxTest, RingInnerOutlineShrinksAndCollapses) {
+    Box ring(wide, 10.0f, 4, red);
+    ring.setInset(5);
+    ring.prepare();
+    EXPECT_NEAR(ring.getModel()->vertices[24].x, 5.0f, 1e-4f);
+    EXPECT_NEAR(ring.getModel()->vertices[24].y, 10.0f, 1e-4f);
+
+    ring.setInset(15);
+    ring.prepare();
+    for (std::size_t i = 24; i < 29; ++i) {
+        EXPECT_FLOAT_EQ(ring.getModel()->vertices[i].x, 15.0f);
+        EXPECT_FLOAT_EQ(ring.getModel()->vertices[i].y, 15.0f);
+    }
+    ring.setInset(40);
+    ring.prepare();
+    for (std::size_t i = 24; i < 44; ++i) {
+        EXPECT_FLOAT_EQ(ring.getModel()->vertices[i].y, 25.0f);
+    }
+}
+
+TEST(BoxTest, RadiiAreLimitedToHalfTheShorterSide) {
+    Box pill(wide, 40.0f, 8, red);
+    const vkr::Model& mesh = *pill.getModel();
+    EXPECT_FLOAT_EQ(mesh.vertices[0].x, 25.0f);
+    EXPECT_FLOAT_EQ(mesh.vertices[0].y, 25.0f);
+    EXPECT_NEAR(mesh.vertices[4].x, 0.0f, 1e-4f);
+}
+
+TEST(BoxTest, SettersChangeTheVersionOnlyForRealChanges) {
+    Box box(wide, 10.0f, 4, red);
+    const std::uint64_t start = box.getContentVersion();
+    box.setColor(red);
+    box.setInset(0);
+    box.setInset(-2);
+    AABB sameCorners = wide;
+    sameCorners.centre = Point(7, 7);
+    box.setRect(sameCorners);
+    EXPECT_EQ(box.getContentVersion(), start);
+    box.setRect(AABB(Point(1, 0), Point(100, 50)));
+    EXPECT_EQ(box.getContentVersion(), start + 1);
+    box.prepare();
+    EXPECT_FLOAT_EQ(box.getModel()->vertices[0].x, 11.0f);
+}
+
+TEST(BoxTest, ColourAndOpacityRecolourWithoutRebuilding) {
+    test::FakeTexture texture(1, 1);
+    test::FakeDrawTarget target;
+    Box box(wide, 10.0f, 4, glm::vec4(1, 0, 0, 0.5f));
+    box.setTexture(&texture);
+    box.setInheritedOpacity(0.5f);
+    box.render(target, glm::mat4(1.0f));
+    for (const vkr::Vertex& vertex : box.getModel()->vertices) {
+        EXPECT_EQ(glm::vec4(vertex.r, vertex.g, vertex.b, vertex.a), glm::vec4(1, 0, 0, 0.25f));
+    }
+    const std::uint64_t version = box.getContentVersion();
+    KeyFrame key;
+    key.flags = KeyFrame::Colour;
+    key.colour = box.getColor();
+    box.applyAnimationDerived(key);
+    EXPECT_EQ(box.getContentVersion(), version);
+}
+
+} // namespace
+} // namespace Vorel

@@ -1,0 +1,116 @@
+#include "FakeDrawTarget.h"
+#include "scene/Panel.h"
+
+#include <gtest/gtest.h>
+
+namespace Vorel {
+namespace {
+
+using test::FakeTexture;
+
+struct Corner {
+    float x, y, u, v;
+};
+
+void expectCorners(const vkr::Model& mesh, std::size_t first, Corner topLeft, Corner bottomRight) {
+    const vkr::Vertex& a = mesh.vertices.at(first);
+    const vkr::Vertex& c = mesh.vertices.at(first + 2);
+    EXPECT_FLOAT_EQ(a.x, topLeft.x);
+    EXPECT_FLOAT_EQ(a.y, topLeft.y);
+    EXPECT_FLOAT_EQ(a.u, topLeft.u);
+    EXPECT_FLOAT_EQ(a.v, topLeft.v);
+    EXPECT_FLOAT_EQ(c.x, bottomRight.x);
+    EXPECT_FLOAT_EQ(c.y, bottomRight.y);
+    EXPECT_FLOAT_EQ(c.u, bottomRight.u);
+    EXPECT_FLOAT_EQ(c.v, bottomRight.v);
+}
+
+TEST(PanelTest, StretchedPanelTakesItsDefaultFrameFromTheTexture) {
+    FakeTexture texture(64, 32);
+    Panel panel(Panel::Type::Stretched);
+    panel.setTexture(&texture);
+    panel.prepare();
+    ASSERT_EQ(panel.frames().size(), 1u);
+    EXPECT_EQ(panel.frames()[0].size, Point(64, 32));
+    expectCorners(*panel.getModel(), 0, {0, 0, 0, 0}, {64, 32, 1, 1});
+    EXPECT_EQ(panel.getModel()->indices, (std::vector<std::uint16_t>{0, 1, 2, 2, 3, 0}));
+
+    panel.onElementBoundsChanged(AABB(Point(10, 10), Point(210, 110)));
+    panel.prepare();
+    expectCorners(*panel.getModel(), 0, {0, 0, 0, 0}, {200, 100, 1, 1});
+}
+
+TEST(PanelTest, WithoutTextureTheFrameIsSixtyFourSquareInPixelCoordinates) {
+    Panel panel(Panel::Type::Stretched);
+    panel.prepare();
+    expectCorners(*panel.getModel(), 0, {0, 0, 0, 0}, {64, 64, 64, 64});
+}
+
+TEST(PanelTest, SlicedPanelKeepsBorderPixels) {
+    FakeTexture texture(64, 64);
+    Panel panel(Panel::Type::Sliced);
+    panel.setTexture(&texture);
+    panel.frames().push_back({Point(100, 50), Point(), AABB(Point(), Point(64, 64)), glm::vec4(1)});
+    panel.setEdge(4, 10, 6, 12);
+    const vkr::Model& mesh = *panel.getModel();
+    EXPECT_EQ(mesh.vertices.size(), 36u);
+    EXPECT_EQ(mesh.indices.size(), 54u);
+    expectCorners(mesh, 16, {12, 4, 0.1875f, 0.0625f}, {90, 44, 0.84375f, 0.90625f});
+    expectCorners(mesh, 32, {90, 44, 54.0f / 64, 58.0f / 64}, {100, 50, 1, 1});
+}
+
+TEST(PanelTest, CoverPanelShowsTheTextureInsideTheInsets) {
+    FakeTexture texture(400, 200);
+    Panel panel(Panel::Type::Cover);
+    panel.setTexture(&texture);
+    panel.frames().push_back(
+        {Point(200, 100), Point(), AABB(Point(), Point(400, 200)), glm::vec4(1)});
+    panel.setEdge(10, 20, 10, 20);
+    expectCorners(*panel.getModel(), 0, {20, 10, 0.1f, 0.1f}, {180, 90, 0.9f, 0.9f});
+}
+
+TEST(PanelTest, OriginIsAFractionOnlyWhenBothComponentsAreWithinOne) {
+    struct Row {
+        Point origin;
+        Point expected;
+    };
+    const Row rows[] = {{Point(0.5f, 0.5f), Point(100, 50)},
+                        {Point(20, 0), Point(20, 0)},
+                        {Point(0.5f, 2), Point(0.5f, 2)}};
+    for (const Row& row : rows) {
+        Panel panel(Panel::Type::None);
+        panel.frames().push_back({Point(200, 100), row.origin, AABB(), glm::vec4(1)});
+        panel.prepare();
+        EXPECT_EQ(panel.getOrigin(), row.expected);
+        EXPECT_TRUE(panel.getModel()->vertices.empty());
+        // A frame without a texture rectangle takes its own size.
+        EXPECT_EQ(panel.frames()[0].textureRect.max, Point(200, 100));
+    }
+}
+
+TEST(PanelTest, EdgeAndTintChangesCountOnce) {
+    Panel panel(Panel::Type::Stretched);
+    panel.prepare();
+    const std::uint64_t version = panel.getContentVersion();
+    panel.setEdge(0, 0, 0, 0);
+    panel.setTintColor(glm::vec4(1.0f));
+    EXPECT_EQ(panel.getContentVersion(), version);
+    panel.setEdge(1, 0, 0, 0);
+    EXPECT_EQ(panel.getContentVersion(), version + 1);
+    panel.setInheritedOpacity(0.5f);
+    panel.setTintColor(glm::vec4(1, 0, 0, 0.5f));
+    const vkr::Vertex& vertex = panel.getModel()->vertices[0];
+    EXPECT_EQ(glm::vec4(vertex.r, vertex.g, vertex.b, vertex.a), glm::vec4(1, 0, 0, 0.25f));
+}
+
+TEST(PanelTest, EmptyTextureRectangleTakesTheWholeTexture) {
+    FakeTexture texture(128, 64);
+    Panel panel(Panel::Type::Stretched);
+    panel.setTexture(&texture);
+    panel.frames().push_back({Point(10, 10), Point(), AABB(Point(), Point(0, 64)), glm::vec4(1)});
+    panel.prepare();
+    EXPECT_EQ(panel.frames()[0].textureRect.max, Point(128, 64));
+}
+
+} // namespace
+} // namespace Vorel

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "scene/Renderable.h"
+#include "scene/TextFont.h"
+#include "scene/WrappedLayout.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Vorel {
+
+// A UTF-8 string drawn with one font at one character size: spacing, style
+// bits, a fill colour with coloured character ranges, alignment and an
+// optional wrap box. Setters only record; prepare builds one mesh of glyph
+// quads and decoration rectangles and publishes it through the mesh hand-off.
+// Colour changes recolour the current mesh in place.
+class Text : public Renderable {
+public:
+    enum class Justify : std::int32_t { Left = 0, Centre = 1, Right = 2 };
+    enum class VerticalAlign : std::int32_t { Top = 0, Centre = 1, Bottom = 2 };
+    enum class LayoutMode : std::int32_t { None = 0, WordWrap = 1, FullyJustified = 2 };
+    enum class MetricsBasis : std::int32_t { MetricBox = 0, InkBox = 1 };
+    enum Style : std::uint32_t { Bold = 1, Italic = 2, Underlined = 4, StrikeThrough = 8 };
+
+    struct ColourArea {
+        std::uint32_t id = 0;
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        glm::vec4 colour{1.0f};
+    };
+
+    Text();
+    Text(std::string string, TextFont& font, std::uint32_t characterSize);
+    ~Text() override;
+
+    void setString(const std::string& string);
+    void setFont(TextFont& font);
+    void setCharacterSize(std::uint32_t size);
+    void setLetterSpacing(float factor);
+    void setLineSpacing(float factor);
+    void setStyle(std::uint32_t style);
+    void setFillColor(const glm::vec4& colour);
+    void setJustify(const Justify& justify);
+    void setVerticalAlign(const VerticalAlign& align);
+    void setLayoutMode(LayoutMode mode);
+    void setMetricsBasis(MetricsBasis basis);
+    void setLayoutBounds(const AABB& bounds);
+    void clearLayoutBounds();
+    void clearFillLayoutBounds();
+    void setRequiresRebuild(bool rebuild);
+    void onAtlasChanged();
+
+    const std::string& getString() const { return string_; }
+    TextFont* getFont() const { return font_; }
+    std::uint32_t getCharacterSize() const { return characterSize_; }
+    float getLetterSpacing() const { return letterSpacing_; }
+    float getLineSpacing() const { return lineSpacing_; }
+    std::uint32_t getStyle() const { return style_; }
+    const glm::vec4& getFillColor() const { return fillColour_; }
+    Justify getJustify() const { return justify_; }
+    std::uint32_t getLineCount() const { return lineCount_; }
+    bool requiresRebuild() const { return requiresRebuild_; }
+    const AABB& getInkBox() const { return inkBox_; }
+
+    // Returns the new area's id, 0 for an empty range.
+    std::uint32_t addColourArea(std::uint64_t start, std::uint64_t end, const glm::vec4& colour);
+    // 1 when an area with that id was removed, else 0.
+    int deleteColourArea(std::uint32_t id);
+    // The most recently added area containing the index wins over the fill colour.
+    glm::vec4 getCharacterColour(std::uint64_t index) const;
+    // The caret in front of a character, before alignment.
+    Point findCharacterPos(std::uint64_t index);
+
+    void prepare() override;
+    AABB getLocalBoundsAABB() const override;
+    AABB getGlobalBoundsAABB() const override;
+    AABB getContentAlignmentBoundsAABB() const override;
+    void onElementBoundsChanged(const AABB& bounds) override;
+    void onElementFillDisabled() override;
+    std::uint64_t getContentVersion() const override;
+    void applyAnimationDerived(const KeyFrame& key) override;
+    void refreshVertexColorsWithEffectiveOpacity() override;
+    glm::vec4 getBaseColour() const override;
+
+private:
+    struct Derived;
+    struct Build;
+
+    Derived derive() const;
+    void buildWrapped(const Derived& derived, float wrapWidth, Build& build);
+    void buildDirect(const Derived& derived, Build& build);
+    void alignBuild(Build& build) const;
+    bool publish(Build& build);
+    void traceBuild(std::uint64_t imageBefore, std::size_t vertices, bool published) const;
+    void changed();
+    void recolourUnlessRebuilding();
+    void registerListener();
+    void unregisterListener();
+    static void atlasChanged(void* owner);
+
+    std::string string_;
+    TextFont* font_ = nullptr;
+    std::uint32_t characterSize_ = 30;
+    float letterSpacing_ = 1.0f;
+    float lineSpacing_ = 1.0f;
+    std::uint32_t style_ = 0;
+    glm::vec4 fillColour_{1.0f};
+    std::vector<ColourArea> colourAreas_;
+    std::uint32_t nextColourAreaId_ = 1;
+    std::vector<std::uint64_t> vertexCharacterIndices_;
+    Justify justify_ = Justify::Left;
+    VerticalAlign verticalAlign_ = VerticalAlign::Top;
+    LayoutMode layoutMode_ = LayoutMode::None;
+    MetricsBasis metricsBasis_ = MetricsBasis::InkBox;
+    bool hasLayoutBounds_ = false;
+    AABB layoutBounds_;
+    bool hasFillLayoutBounds_ = false;
+    AABB fillLayoutBounds_;
+    std::uint32_t lineCount_ = 0;
+    AABB metricBox_;
+    AABB inkBox_;
+    bool requiresRebuild_ = false;
+    std::uint64_t builtTextureCacheId_ = 0;
+    std::uint64_t contentVersion_ = 0;
+    Point atlasSize_;
+    SceneTexture* atlasTexture_ = nullptr;
+    bool atlasListenerRegistered_ = false;
+    std::uint64_t builtImageCacheId_ = 0;
+};
+
+} // namespace Vorel

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "FakeDrawTarget.h"
+#include "scene/TextFont.h"
+
+#include <map>
+#include <utility>
+
+namespace Vorel::test {
+
+// A font with simple, size-independent metrics: letters advance 8 (9 bold)
+// with ink (0, -10)-(6, 0), 'g' reaches 3 below the baseline, 'x' is 6 tall,
+// a space advances 1, "b " kerns by +1 and "AV" by -2. Line spacing is 1.2
+// times the size, ascender 0.8, descender -0.2, underline 2 below with
+// thickness 1. Each letter has its own 6 x 10 cell in a 128 x 64 atlas.
+class FakeFont : public TextFont {
+public:
+    const TextGlyph& getGlyph(std::uint32_t codepoint, std::uint32_t, bool bold,
+                              float) override {
+        const auto key = std::make_pair(codepoint, bold);
+        auto found = glyphs_.find(key);
+        if (found == glyphs_.end()) {
+            found = glyphs_.emplace(key, makeGlyph(codepoint, bold)).first;
+        }
+        return found->second;
+    }
+    float getKerning(std::uint32_t first, std::uint32_t second, std::uint32_t, bool) override {
+        if (first == 'b' && second == ' ') {
+            return 1.0f;
+        }
+        return first == 'A' && second == 'V' ? -2.0f : 0.0f;
+    }
+    float getLineSpacing(std::uint32_t size) override { return 1.2f * static_cast<float>(size); }
+    float getAscender(std::uint32_t size) override { return 0.8f * static_cast<float>(size); }
+    float getDescender(std::uint32_t size) override { return -0.2f * static_cast<float>(size); }
+    float getUnderlinePosition(std::uint32_t) override { return 2.0f; }
+    float getUnderlineThickness(std::uint32_t) override { return 1.0f; }
+    float getRasterScale() const override { return rasterScale; }
+    SceneTexture* getTexture(std::uint32_t) override { return atlasPresent ? &atlas : nullptr; }
+    std::uint64_t getImageCacheId(std::uint32_t) override { return imageCacheId; }
+    std::uint64_t getTextureCacheId(std::uint32_t) override { return imageCacheId; }
+    void addAtlasListener(std::uint32_t size, AtlasListener listener, void* owner) override {
+        listeners[owner] = {size, listener};
+    }
+    void removeAtlasListener(std::uint32_t, void* owner) override { listeners.erase(owner); }
+
+    // As a pool does when the page's texture is created or re-uploaded.
+    void notifyAtlasChanged() {
+        const auto copy = listeners;
+        for (const auto& [owner, entry] : copy) {
+            entry.second(owner);
+        }
+    }
+
+    float rasterScale = 1.0f;
+    bool atlasPresent = true;
+    FakeTexture atlas{128, 64};
+    std::uint64_t imageCacheId = 1;
+    std::map<void*, std::pair<std::uint32_t, AtlasListener>> listeners;
+
+private:
+    static TextGlyph makeGlyph(std::uint32_t codepoint, bool bold) {
+        TextGlyph glyph;
+        if (codepoint == ' ') {
+            glyph.advance = 1.0f;
+            return glyph;
+        }
+        if (codepoint < 0x20) {
+            return glyph;
+        }
+        glyph.advance = bold ? 9.0f : 8.0f;
+        const float descent = codepoint == 'g' ? 3.0f : 0.0f;
+        const float height = codepoint == 'x' ? 6.0f : 10.0f;
+        glyph.bounds = AABB(Point(0, -height), Point(6, descent));
+        const auto cell = static_cast<float>(codepoint % 16);
+        glyph.textureRect = AABB(Point(cell * 8 + 3, 3), Point(cell * 8 + 9, 13));
+        return glyph;
+    }
+
+    std::map<std::pair<std::uint32_t, bool>, TextGlyph> glyphs_;
+};
+
+} // namespace Vorel::test

@@ -1,7 +1,267 @@
 #include "renderer/TexturePool.h"
 
+#include "app/Debug.h"
+#include "app/Logger.h"
+#include "assets/Assets.h"
+#include "renderer/Texture.h"
+#include "renderer/UploadPixels.h"
+#include "renderer/VulkanFrameBackend.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <ostream>
+#include <stdexcept>
+
 namespace vk {
 
-void TexturePool::tick_cleanup() {}
+namespace {
+
+constexpr int descriptorSets = 512;
+// The renderer's default texture holds one set of the pool.
+constexpr int setsForTextures = descriptorSets - 1;
+constexpr int pressureThreshold = 479;
+const std::string linearSuffix = "#linear-premul";
+
+struct DecodedImage {
+    std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels{nullptr, &stbi_image_free};
+    int width = 0;
+    int height = 0;
+};
+
+DecodedImage decode(const std::vector<std::uint8_t>& bytes, const std::string& path) {
+    DecodedImage image;
+    int channels = 0;
+    if (bytes.size() <= static_cast<std::size_t>(INT_MAX))
+        image.pixels.reset(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
+                                                 &image.width, &image.height, &channels, 4));
+    if (!image.pixels)
+        throw std::runtime_error("TexturePool: stb_image failed to decode: " + path);
+    return image;
+}
+
+} // namespace
+
+TexturePool::TexturePool(Vorel::Assets& assets, VkDevice device, VkPhysicalDevice physicalDevice,
+                         VkQueue queue, Vorel::VulkanFrameBackend& frames,
+                         VkDescriptorPool descriptorPool, VkDescriptorSetLayout layout)
+    : assets_(assets)
+    , backend_{device, physicalDevice, queue, &frames, descriptorPool, layout} {}
+
+TexturePool::~TexturePool() {
+    liveness_.reset();
+    registry_.clear();
+}
+
+Texture* TexturePool::try_get(const std::string& key) const {
+    return registry_.find(key);
+}
+
+Texture* TexturePool::get(const std::string& key) {
+    if (Texture* texture = try_get(key))
+        return texture;
+    return load(key, vkr::TextureSemantic::Colour);
+}
+
+Texture* TexturePool::load(const std::string& path, vkr::TextureSemantic semantic) {
+    const std::string key =
+        semantic == vkr::TextureSemantic::LinearPremultiplied ? path + linearSuffix : path;
+    if (Texture* texture = try_get(key))
+        return texture;
+    requireBackend();
+    std::vector<std::uint8_t> bytes;
+    if (!assets_.get(bytes, path))
+        throw std::runtime_error("TexturePool: asset not found: " + path);
+    const DecodedImage image = decode(bytes, path);
+    const auto prepared = prepareUploadPixels(image.pixels.get(), image.width, image.height, semantic);
+    maybe_warn_descriptor_pool_pressure("TexturePool::load", path);
+    Texture* texture =
+        enter(key, uploadTexture(prepared.data(), image.width, image.height, true, semantic));
+    loads_[key] = {path, semantic};
+    notify_listeners_for_key(key, *texture);
+    return texture;
+}
+
+Texture* TexturePool::create_from_rgba(const std::string& key, const std::uint8_t* pixels,
+                                       int width, int height, bool mipmaps,
+                                       vkr::TextureSemantic semantic) {
+    if (Texture* texture = try_get(key)) {
+        reupload_existing(*texture, pixels, width, height, mipmaps, semantic);
+        notify_listeners_for_key(key, *texture);
+        return texture;
+    }
+    requireBackend();
+    Texture::checkSize(backend_.physicalDevice, width, height);
+    const auto prepared = prepareUploadPixels(pixels, width, height, semantic);
+    maybe_warn_descriptor_pool_pressure("TexturePool::create_from_rgba(new)", key);
+    Texture* texture = enter(key, uploadTexture(prepared.data(), width, height, mipmaps, semantic));
+    loads_.erase(key);
+    notify_listeners_for_key(key, *texture);
+    return texture;
+}
+
+void TexturePool::reupload_existing(Texture& texture, const std::uint8_t* pixels, int width,
+                                    int height, bool mipmaps, vkr::TextureSemantic semantic) {
+    const std::string* key = registry_.keyOf(&texture);
+    if (!key)
+        throw std::runtime_error("TexturePool: texture is not in this pool");
+    requireBackend();
+    Texture::checkSize(backend_.physicalDevice, width, height);
+    const auto prepared = prepareUploadPixels(pixels, width, height, semantic);
+    if (width == texture.width && height == texture.height &&
+        Texture::formatFor(semantic) == texture.format)
+        texture.update_rgba_inplace(backend_.physicalDevice, backend_.queue, prepared.data());
+    else
+        texture.reupload_from_rgba(backend_.physicalDevice, backend_.queue, prepared.data(), width,
+                                   height, mipmaps, semantic);
+    notify_listeners_for_key(*key, texture);
+}
+
+Texture* TexturePool::create_render_target(const std::string& key, int width, int height,
+                                           bool mipmaps, VkFormat format) {
+    if (Texture* existing = try_get(key)) {
+        if (existing->width == width && existing->height == height &&
+            existing->mipLevels == Texture::mipLevelsFor(width, height, mipmaps) &&
+            existing->format == format)
+            return existing;
+        retire_texture(registry_.take(key));
+    }
+    requireBackend();
+    maybe_warn_descriptor_pool_pressure("TexturePool::create_render_target", key);
+    loads_.erase(key);
+    return enter(key, std::make_unique<Texture>(backend_.device, backend_.physicalDevice,
+                                                backend_.descriptorPool, backend_.layout, width,
+                                                height, mipmaps,
+                                                VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT, format));
+}
+
+bool TexturePool::unload(const std::string& key) {
+    std::unique_ptr<Texture> texture = registry_.take(key);
+    if (!texture)
+        return false;
+    loads_.erase(key);
+    retire_texture(std::move(texture));
+    return true;
+}
+
+void TexturePool::retire_texture(std::unique_ptr<Texture> texture) {
+    if (!texture)
+        return;
+    const std::uint64_t serial = backend_.frames ? backend_.frames->lastSubmittedSerial : 0;
+    if (serial == 0) {
+        texture.reset();
+        destroyed(1);
+        return;
+    }
+    registry_.retire(std::move(texture), serial);
+}
+
+void TexturePool::tick_cleanup() {
+    if (!registry_.hasRetired() || !backend_.frames || !backend_.device)
+        return;
+    destroyed(registry_.destroyCompleted(backend_.frames->completed(backend_.device)));
+}
+
+bool TexturePool::is_known_texture(const Texture* texture) const {
+    return texture && (registry_.keyOf(texture) || registry_.isRetired(texture));
+}
+
+bool TexturePool::is_active_texture(const Texture* texture) const {
+    return texture && registry_.keyOf(texture);
+}
+
+TextureHandle TexturePool::handle(const std::string& key) {
+    return registry_.handle(key);
+}
+
+void TexturePool::add_listener(const std::string& key, ListenerCallback callback, void* user) {
+    if (callback)
+        listeners_[key].push_back({callback, user});
+}
+
+void TexturePool::remove_listener(const std::string& key, void* user) {
+    const auto found = listeners_.find(key);
+    if (found == listeners_.end())
+        return;
+    std::erase_if(found->second, [user](const Listener& l) { return l.user == user; });
+    if (found->second.empty())
+        listeners_.erase(found);
+}
+
+void TexturePool::notify_listeners_for_key(const std::string& key, Texture& texture) {
+    const auto found = listeners_.find(key);
+    if (found == listeners_.end())
+        return;
+    // A listener may add or remove listeners: they count from the next notification.
+    const std::vector<Listener> listeners = found->second;
+    for (const Listener& listener : listeners)
+        listener.callback(listener.user, key, texture);
+}
+
+void TexturePool::maybe_warn_descriptor_pool_pressure(const char* site, const std::string& key) {
+    if (liveSets_ < pressureThreshold)
+        return;
+    const int remaining = std::max(setsForTextures - liveSets_, 0);
+    if (remaining == lastWarnedRemaining_)
+        return;
+    lastWarnedRemaining_ = remaining;
+    Vorel::Debug::stream(Vorel::Debug::Channel::Vulkan)
+        << "[vulkan] descriptor pool pressure (estimated): remaining=" << remaining << "/"
+        << descriptorSets << " before allocation in " << site << " for key='" << key << "'"
+        << std::endl;
+}
+
+void TexturePool::invalidate_backend() {
+    backend_ = {};
+}
+
+bool TexturePool::is_backend_valid() const {
+    return backend_.device && backend_.physicalDevice && backend_.queue && backend_.frames &&
+           backend_.descriptorPool && backend_.layout;
+}
+
+void TexturePool::cleanup() {
+    registry_.clear();
+    liveSets_ = 0;
+    lastWarnedRemaining_ = 999999;
+    invalidate_backend();
+}
+
+void TexturePool::rebind(const Backend& backend) {
+    cleanup();
+    backend_ = backend;
+    const auto loads = std::move(loads_);
+    loads_.clear();
+    for (const auto& [key, load] : loads) {
+        try {
+            this->load(load.first, load.second);
+        } catch (const std::exception& error) {
+            Logger::error(error.what());
+        }
+    }
+}
+
+std::unique_ptr<Texture> TexturePool::uploadTexture(const std::uint8_t* pixels, int width,
+                                                    int height, bool mipmaps,
+                                                    vkr::TextureSemantic semantic) {
+    return std::make_unique<Texture>(backend_.device, backend_.physicalDevice, backend_.queue,
+                                     *backend_.frames, backend_.descriptorPool, backend_.layout,
+                                     pixels, width, height, mipmaps, semantic);
+}
+
+Texture* TexturePool::enter(const std::string& key, std::unique_ptr<Texture> texture) {
+    ++liveSets_;
+    return &registry_.insert(key, std::move(texture));
+}
+
+void TexturePool::requireBackend() const {
+    if (!is_backend_valid())
+        throw std::runtime_error("TexturePool: no device to create textures on");
+}
+
+void TexturePool::destroyed(std::size_t count) {
+    liveSets_ = std::max(liveSets_ - static_cast<int>(count), 0);
+}
 
 } // namespace vk

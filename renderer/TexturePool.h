@@ -1,13 +1,120 @@
 #pragma once
 
+#include "renderer/TextureHandle.h"
+#include "renderer/TextureRegistry.h"
+#include "renderer/TextureSemantic.h"
+
+#include <vulkan/vulkan_core.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Vorel {
+class Assets;
+class VulkanFrameBackend;
+} // namespace Vorel
+
 namespace vk {
 
-// The textures of one window's renderer. No texture is ever created yet, so
-// nothing is retired either.
+class Texture;
+
+// The textures of one window's renderer by string key: decoded assets, RGBA
+// buffers, glyph atlas pages and render targets. Owns every texture; hands
+// out plain pointers for immediate use and handles (TextureHandle.h) for
+// keeping. Retired textures are destroyed once the GPU has finished the last
+// submission that could use them. The pool outlives a device recovery: it is
+// cleaned with the old device and rebound to the new one, keeping handles and
+// listeners. Process thread only.
 class TexturePool {
 public:
+    using ListenerCallback = void (*)(void* user, const std::string& key, Texture& texture);
+    struct Listener {
+        ListenerCallback callback = nullptr;
+        void* user = nullptr;
+    };
+    // The device side a pool creates textures with.
+    struct Backend {
+        VkDevice device = VK_NULL_HANDLE;
+        VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
+        VkQueue queue = VK_NULL_HANDLE;
+        Vorel::VulkanFrameBackend* frames = nullptr;
+        VkDescriptorPool descriptorPool = VK_NULL_HANDLE;
+        VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    };
+
+    TexturePool(Vorel::Assets& assets, VkDevice device, VkPhysicalDevice physicalDevice,
+                VkQueue queue, Vorel::VulkanFrameBackend& frames, VkDescriptorPool descriptorPool,
+                VkDescriptorSetLayout layout);
+    ~TexturePool();
+    TexturePool(const TexturePool&) = delete;
+    TexturePool& operator=(const TexturePool&) = delete;
+
+    // Null when the key is absent; never loads, never throws.
+    Texture* try_get(const std::string& key) const;
+    // try_get, else load with the colour semantic.
+    Texture* get(const std::string& key);
+    // The decoded asset, cached on first use; colour and data loads of one
+    // path share its key. Throws std::runtime_error.
+    Texture* load(const std::string& path, vkr::TextureSemantic semantic);
+    // Creates the key's texture, or refreshes it (same pointer). Throws.
+    Texture* create_from_rgba(const std::string& key, const std::uint8_t* pixels, int width,
+                              int height, bool mipmaps, vkr::TextureSemantic semantic);
+    // New pixels for a texture of this pool; throws.
+    void reupload_existing(Texture& texture, const std::uint8_t* pixels, int width, int height,
+                           bool mipmaps, vkr::TextureSemantic semantic);
+    // Reused only when size, mip count and format all match; a replaced
+    // target is retired. A failed replacement leaves the key absent. Throws.
+    Texture* create_render_target(const std::string& key, int width, int height, bool mipmaps,
+                                  VkFormat format);
+    bool unload(const std::string& key);
+    void retire_texture(std::unique_ptr<Texture> texture);
     // Once per frame: destroys the retired textures the GPU is done with.
     void tick_cleanup();
+    // Keyed or retired.
+    bool is_known_texture(const Texture* texture) const;
+    // Keyed: the only textures a draw may bind. Constant time.
+    bool is_active_texture(const Texture* texture) const;
+    // Follows the key across replacement, unloading and recovery.
+    TextureHandle handle(const std::string& key);
+
+    // A null callback is ignored; duplicates stay.
+    void add_listener(const std::string& key, ListenerCallback callback, void* user);
+    // Removes every registration of that user for the key.
+    void remove_listener(const std::string& key, void* user);
+    void notify_listeners_for_key(const std::string& key, Texture& texture);
+    void maybe_warn_descriptor_pool_pressure(const char* site, const std::string& key);
+
+    void invalidate_backend();
+    bool is_backend_valid() const;
+    // Destroys every texture without waiting and drops the backend; handles
+    // resolve to null, listeners stay.
+    void cleanup();
+    // Works on a new device after cleanup: reloads the assets it had loaded
+    // (a failing one is logged and stays absent).
+    void rebind(const Backend& backend);
+    // Lives exactly as long as the pool; fonts watch it.
+    std::weak_ptr<int> liveness() const { return liveness_; }
+    int live_sets() const { return liveSets_; }
+
+private:
+    std::unique_ptr<Texture> uploadTexture(const std::uint8_t* pixels, int width, int height,
+                                           bool mipmaps, vkr::TextureSemantic semantic);
+    Texture* enter(const std::string& key, std::unique_ptr<Texture> texture);
+    void requireBackend() const;
+    void destroyed(std::size_t count);
+
+    Vorel::Assets& assets_;
+    Backend backend_;
+    TextureRegistry registry_;
+    std::unordered_map<std::string, std::vector<Listener>> listeners_;
+    // What `load` made of which path, to load again after a recovery.
+    std::unordered_map<std::string, std::pair<std::string, vkr::TextureSemantic>> loads_;
+    std::shared_ptr<int> liveness_ = std::make_shared<int>(0);
+    int liveSets_ = 0;
+    int lastWarnedRemaining_ = 999999;
 };
 
 } // namespace vk

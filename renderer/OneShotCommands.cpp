@@ -1,0 +1,70 @@
+#include "renderer/OneShotCommands.h"
+
+#include "renderer/VkStructure.h"
+#include "renderer/VulkanFrameBackend.h"
+
+namespace vk {
+
+namespace {
+constexpr std::uint64_t waitTimeoutNs = 5'000'000'000ull;
+}
+
+OneShotCommands::OneShotCommands(Vorel::VulkanFrameBackend& frames, VkDevice device,
+                                 VkQueue queue)
+    : frames_(frames)
+    , device_(device)
+    , queue_(queue) {
+    if (frames_.allocateTransientCommandBuffer(commands_) != VK_SUCCESS) {
+        commands_ = VK_NULL_HANDLE;
+        throw std::runtime_error("Failed to allocate upload command buffer");
+    }
+    auto begin = Vorel::vkStructure<VkCommandBufferBeginInfo>(
+        VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    if (vkBeginCommandBuffer(commands_, &begin) != VK_SUCCESS) {
+        finish(0);
+        throw std::runtime_error("Failed to begin upload command buffer");
+    }
+}
+
+OneShotCommands::~OneShotCommands() {
+    finish(0);
+}
+
+void OneShotCommands::keep(std::function<void()> release) {
+    kept_.push_back(std::move(release));
+}
+
+void OneShotCommands::submitAndWait() {
+    if (vkEndCommandBuffer(commands_) != VK_SUCCESS)
+        throw UploadFailure("Failed to end upload command buffer", 0);
+    auto submit = Vorel::vkStructure<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commands_;
+    VkResult result = VK_SUCCESS;
+    const std::uint64_t serial = frames_.submit(queue_, submit, VK_NULL_HANDLE, result);
+    if (result != VK_SUCCESS)
+        throw UploadFailure("Failed to submit upload commands", 0);
+    if (frames_.wait(device_, serial, waitTimeoutNs) != VK_SUCCESS) {
+        finish(serial);
+        throw UploadFailure("Upload did not complete", serial);
+    }
+}
+
+void OneShotCommands::finish(std::uint64_t pendingSerial) {
+    if (!commands_)
+        return;
+    auto release = [frames = &frames_, commands = commands_, kept = std::move(kept_)] {
+        frames->freeTransientCommandBuffer(commands);
+        for (const auto& object : kept)
+            object();
+    };
+    commands_ = VK_NULL_HANDLE;
+    kept_.clear();
+    if (pendingSerial)
+        frames_.retire(pendingSerial, std::move(release));
+    else
+        release();
+}
+
+} // namespace vk

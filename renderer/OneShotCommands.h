@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vulkan/vulkan_core.h>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Vorel {
+class VulkanFrameBackend;
+}
+
+namespace vk {
+
+// A one-shot command buffer whose submission failed or timed out. `serial` is
+// the submission's serial, or 0 when the queue refused it (nothing pending).
+struct UploadFailure : std::runtime_error {
+    UploadFailure(const std::string& message, std::uint64_t failedSerial)
+        : std::runtime_error(message)
+        , serial(failedSerial) {}
+    std::uint64_t serial;
+};
+
+// One transient command buffer of the frame backend, recorded by the caller,
+// then submitted and waited for. Objects the commands use are kept with it:
+// released once the submission completed, or retired under its serial when
+// the wait fails, so that nothing the GPU may still read is destroyed early.
+class OneShotCommands {
+public:
+    // Allocates and begins the command buffer; throws std::runtime_error.
+    OneShotCommands(Vorel::VulkanFrameBackend& frames, VkDevice device, VkQueue queue);
+    ~OneShotCommands();
+    OneShotCommands(const OneShotCommands&) = delete;
+    OneShotCommands& operator=(const OneShotCommands&) = delete;
+
+    VkCommandBuffer buffer() const { return commands_; }
+    // Runs once the GPU is done with the commands (or they never ran).
+    void keep(std::function<void()> release);
+    // Ends, submits and waits up to 5 s; throws UploadFailure.
+    void submitAndWait();
+
+private:
+    void finish(std::uint64_t pendingSerial);
+
+    Vorel::VulkanFrameBackend& frames_;
+    VkDevice device_;
+    VkQueue queue_;
+    VkCommandBuffer commands_ = VK_NULL_HANDLE;
+    std::vector<std::function<void()>> kept_;
+};
+
+} // namespace vk

@@ -1,0 +1,424 @@
+#include "renderer/Texture.h"
+
+#include "renderer/DeviceMemory.h"
+#include "renderer/OneShotCommands.h"
+#include "renderer/VkStructure.h"
+#include "renderer/VulkanFrameBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+
+namespace vk {
+
+namespace {
+
+constexpr std::uint64_t waitTimeoutNs = 5'000'000'000ull;
+constexpr VkImageUsageFlags uploadUsage =
+    VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+
+struct Barrier {
+    VkImageLayout from;
+    VkImageLayout to;
+    VkAccessFlags srcAccess;
+    VkAccessFlags dstAccess;
+    VkPipelineStageFlags srcStage;
+    VkPipelineStageFlags dstStage;
+};
+
+constexpr Barrier transferToShader{VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                                   VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                                   VK_ACCESS_TRANSFER_WRITE_BIT,
+                                   VK_ACCESS_SHADER_READ_BIT,
+                                   VK_PIPELINE_STAGE_TRANSFER_BIT,
+                                   VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT};
+
+void recordBarrier(VkCommandBuffer commands, VkImage image, std::uint32_t baseLevel,
+                   std::uint32_t levels, const Barrier& barrier) {
+    auto info = Vorel::vkStructure<VkImageMemoryBarrier>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER);
+    info.oldLayout = barrier.from;
+    info.newLayout = barrier.to;
+    info.srcAccessMask = barrier.srcAccess;
+    info.dstAccessMask = barrier.dstAccess;
+    info.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    info.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    info.image = image;
+    info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, baseLevel, levels, 0, 1};
+    vkCmdPipelineBarrier(commands, barrier.srcStage, barrier.dstStage, 0, 0, nullptr, 0, nullptr,
+                         1, &info);
+}
+
+bool supportsLinearBlit(VkPhysicalDevice physicalDevice, VkFormat format) {
+    VkFormatProperties properties{};
+    vkGetPhysicalDeviceFormatProperties(physicalDevice, format, &properties);
+    constexpr VkFormatFeatureFlags needed = VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT |
+                                            VK_FORMAT_FEATURE_BLIT_SRC_BIT |
+                                            VK_FORMAT_FEATURE_BLIT_DST_BIT;
+    return (properties.optimalTilingFeatures & needed) == needed;
+}
+
+std::uint32_t levelsFor(VkPhysicalDevice physicalDevice, VkFormat format, int width, int height,
+                        bool mipmaps) {
+    return Texture::mipLevelsFor(width, height,
+                                 mipmaps && supportsLinearBlit(physicalDevice, format));
+}
+
+} // namespace
+
+const Texture::Messages Texture::uploadMessages{
+    "Failed to create image", "Failed to allocate image memory", "Failed to create image view",
+    "Failed to create sampler"};
+const Texture::Messages Texture::targetMessages{
+    "Failed to create renderable image", "Failed to allocate renderable image memory",
+    "Failed to create renderable image view", "Failed to create renderable sampler"};
+const Texture::Messages Texture::rebuildMessages{
+    "Failed to create image for reupload", "Failed to allocate image memory for reupload",
+    "Failed to create image view for reupload", "Failed to create sampler for reupload"};
+
+Texture::Texture(VkDevice owner, VkPhysicalDevice physicalDevice, VkQueue queue,
+                 Vorel::VulkanFrameBackend& frames, VkDescriptorPool pool,
+                 VkDescriptorSetLayout layout, const std::uint8_t* pixels, int newWidth,
+                 int newHeight, bool mipmaps, vkr::TextureSemantic semantic)
+    : device(owner)
+    , descriptorPool(pool)
+    , width(newWidth)
+    , height(newHeight)
+    , format(formatFor(semantic))
+    , frameBackend(&frames) {
+    try {
+        checkSize(physicalDevice, width, height);
+        mipLevels = levelsFor(physicalDevice, format, width, height, mipmaps);
+        Image parts = createImage(physicalDevice, uploadUsage, uploadMessages);
+        adopt(parts);
+        upload(physicalDevice, queue, parts, pixels, true);
+        finishImage(parts, uploadMessages);
+        adopt(parts);
+        allocateDescriptorSet(layout);
+        writeDescriptorSet();
+    } catch (const UploadFailure& failure) {
+        releaseAfter(failure.serial);
+        throw;
+    } catch (...) {
+        releaseAfter(0);
+        throw;
+    }
+}
+
+Texture::Texture(VkDevice owner, VkPhysicalDevice physicalDevice, VkDescriptorPool pool,
+                 VkDescriptorSetLayout layout, int newWidth, int newHeight, bool mipmaps,
+                 std::uint32_t extraUsage, VkFormat newFormat)
+    : device(owner)
+    , descriptorPool(pool)
+    , width(newWidth)
+    , height(newHeight)
+    , format(newFormat) {
+    try {
+        checkSize(physicalDevice, width, height);
+        mipLevels = mipLevelsFor(width, height, mipmaps);
+        Image parts = createImage(physicalDevice, uploadUsage | extraUsage, targetMessages);
+        adopt(parts);
+        finishImage(parts, targetMessages);
+        adopt(parts);
+        allocateDescriptorSet(layout);
+        writeDescriptorSet();
+    } catch (...) {
+        releaseAfter(0);
+        throw;
+    }
+}
+
+Texture::Texture(VkDescriptorSet set, int newWidth, int newHeight)
+    : descriptorSet(set)
+    , width(newWidth)
+    , height(newHeight) {}
+
+Texture::~Texture() {
+    releaseAfter(0);
+}
+
+void Texture::update_rgba_inplace(VkPhysicalDevice physicalDevice, VkQueue queue,
+                                  const std::uint8_t* pixels) {
+    if (!device || !image)
+        return;
+    upload(physicalDevice, queue, owned(), pixels, false);
+    ++versionCounter;
+}
+
+void Texture::reupload_from_rgba(VkPhysicalDevice physicalDevice, VkQueue queue,
+                                 const std::uint8_t* pixels, int newWidth, int newHeight,
+                                 bool mipmaps, vkr::TextureSemantic semantic) {
+    const VkFormat newFormat = formatFor(semantic);
+    if (image && newWidth == width && newHeight == height && newFormat == format) {
+        update_rgba_inplace(physicalDevice, queue, pixels);
+        return;
+    }
+    if (!device || !frameBackend)
+        return;
+    checkSize(physicalDevice, newWidth, newHeight);
+    // The descriptor set is rewritten below: nothing may still be reading it.
+    const auto idle = Vorel::vkStructure<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
+    if (frameBackend->submitAndWait(device, queue, idle, waitTimeoutNs) != VK_SUCCESS)
+        throw std::runtime_error("Failed to wait for the GPU before a texture rebuild");
+
+    const Image old = owned();
+    const auto previous = std::tuple(width, height, format, mipLevels);
+    width = newWidth;
+    height = newHeight;
+    format = newFormat;
+    mipLevels = levelsFor(physicalDevice, format, width, height, mipmaps);
+    Image fresh;
+    try {
+        const VkImageUsageFlags usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT |
+                                        VK_IMAGE_USAGE_SAMPLED_BIT |
+                                        (mipLevels > 1 ? VK_IMAGE_USAGE_TRANSFER_SRC_BIT : 0);
+        fresh = createImage(physicalDevice, usage, rebuildMessages);
+        upload(physicalDevice, queue, fresh, pixels, true);
+        finishImage(fresh, rebuildMessages);
+    } catch (const std::exception& error) {
+        // The old image stays behind the descriptor set, untouched.
+        const auto* failure = dynamic_cast<const UploadFailure*>(&error);
+        const std::uint64_t serial = failure ? failure->serial : 0;
+        const VkDevice owner = device;
+        auto release = [owner, fresh] { destroy(owner, fresh); };
+        serial ? frameBackend->retire(serial, release) : release();
+        std::tie(width, height, format, mipLevels) = previous;
+        throw;
+    }
+    adopt(fresh);
+    destroy(device, old);
+    writeDescriptorSet();
+    ++versionCounter;
+}
+
+Point Texture::getSize() const {
+    return Point(static_cast<float>(width), static_cast<float>(height));
+}
+
+VkFormat Texture::formatFor(vkr::TextureSemantic semantic) {
+    return semantic == vkr::TextureSemantic::Data ? VK_FORMAT_R8G8B8A8_UNORM
+                                                  : VK_FORMAT_R8G8B8A8_SRGB;
+}
+
+std::uint32_t Texture::mipLevelsFor(int width, int height, bool mipmaps) {
+    if (!mipmaps)
+        return 1;
+    const double largest = std::max(width, std::max(height, 1));
+    return static_cast<std::uint32_t>(std::floor(std::log2(largest))) + 1;
+}
+
+void Texture::checkSize(VkPhysicalDevice physicalDevice, int width, int height) {
+    if (width <= 0 || height <= 0)
+        throw std::runtime_error("Texture size " + std::to_string(width) + "x" +
+                                 std::to_string(height) + " is not positive");
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(physicalDevice, &properties);
+    const std::uint32_t limit = properties.limits.maxImageDimension2D;
+    if (static_cast<std::uint32_t>(width) > limit || static_cast<std::uint32_t>(height) > limit)
+        throw std::runtime_error("Texture size " + std::to_string(width) + "x" +
+                                 std::to_string(height) + " exceeds the device limit of " +
+                                 std::to_string(limit) + " pixels per side");
+}
+
+Texture::Image Texture::createImage(VkPhysicalDevice physicalDevice, VkImageUsageFlags usage,
+                                    const Messages& messages) const {
+    auto info = Vorel::vkStructure<VkImageCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO);
+    info.imageType = VK_IMAGE_TYPE_2D;
+    info.format = format;
+    info.extent = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1};
+    info.mipLevels = mipLevels;
+    info.arrayLayers = 1;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = usage;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    Image parts;
+    if (vkCreateImage(device, &info, nullptr, &parts.image) != VK_SUCCESS)
+        throw std::runtime_error(messages.image);
+    VkMemoryRequirements requirements{};
+    vkGetImageMemoryRequirements(device, parts.image, &requirements);
+    const auto type = Vorel::DeviceMemory::findType(physicalDevice, requirements.memoryTypeBits,
+                                                    VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    auto allocation = Vorel::vkStructure<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
+    allocation.allocationSize = requirements.size;
+    allocation.memoryTypeIndex = type.value_or(0);
+    const char* failure = !type ? "No suitable memory type" : nullptr;
+    if (!failure && vkAllocateMemory(device, &allocation, nullptr, &parts.memory) != VK_SUCCESS)
+        failure = messages.memory;
+    if (!failure && vkBindImageMemory(device, parts.image, parts.memory, 0) != VK_SUCCESS)
+        failure = messages.memory;
+    if (failure) {
+        destroy(device, parts);
+        throw std::runtime_error(failure);
+    }
+    return parts;
+}
+
+void Texture::finishImage(Image& parts, const Messages& messages) const {
+    auto view = Vorel::vkStructure<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
+    view.image = parts.image;
+    view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    view.format = format;
+    view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, mipLevels, 0, 1};
+    if (vkCreateImageView(device, &view, nullptr, &parts.view) != VK_SUCCESS) {
+        parts.view = VK_NULL_HANDLE;
+        throw std::runtime_error(messages.view);
+    }
+    const bool mipmapped = mipLevels > 1;
+    auto sampler = Vorel::vkStructure<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
+    sampler.magFilter = VK_FILTER_LINEAR;
+    sampler.minFilter = VK_FILTER_LINEAR;
+    sampler.mipmapMode =
+        mipmapped ? VK_SAMPLER_MIPMAP_MODE_LINEAR : VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    sampler.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    sampler.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    sampler.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    sampler.maxLod = mipmapped ? static_cast<float>(mipLevels - 1) : 0.0f;
+    sampler.borderColor = VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
+    if (vkCreateSampler(device, &sampler, nullptr, &parts.sampler) != VK_SUCCESS) {
+        parts.sampler = VK_NULL_HANDLE;
+        vkDestroyImageView(device, parts.view, nullptr);
+        parts.view = VK_NULL_HANDLE;
+        throw std::runtime_error(messages.sampler);
+    }
+}
+
+void Texture::upload(VkPhysicalDevice physicalDevice, VkQueue queue, const Image& target,
+                     const std::uint8_t* pixels, bool fromUndefined) {
+    if (!frameBackend)
+        throw std::runtime_error("Texture cannot be uploaded: it is a render target");
+    const VkDeviceSize bytes = static_cast<VkDeviceSize>(width) * static_cast<VkDeviceSize>(height) * 4;
+    OneShotCommands commands(*frameBackend, device, queue);
+    VkBuffer staging = VK_NULL_HANDLE;
+    VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
+    if (!Vorel::DeviceMemory::createBuffer(
+            device, physicalDevice, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging,
+            stagingMemory))
+        throw std::runtime_error("Failed to create staging buffer");
+    commands.keep([owner = device, staging, stagingMemory]() mutable {
+        Vorel::DeviceMemory::destroyBuffer(owner, staging, stagingMemory);
+    });
+    void* mapped = nullptr;
+    if (vkMapMemory(device, stagingMemory, 0, bytes, 0, &mapped) != VK_SUCCESS)
+        throw std::runtime_error("Failed to map staging memory");
+    std::memcpy(mapped, pixels, static_cast<std::size_t>(bytes));
+    vkUnmapMemory(device, stagingMemory);
+
+    const VkCommandBuffer buffer = commands.buffer();
+    // Every level: level 0 is copied into, the others are regenerated from it.
+    const Barrier toTransfer =
+        fromUndefined
+            ? Barrier{VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
+                      VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+                      VK_PIPELINE_STAGE_TRANSFER_BIT}
+            : Barrier{VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                      VK_ACCESS_SHADER_READ_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
+                      VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT};
+    recordBarrier(buffer, target.image, 0, mipLevels, toTransfer);
+    VkBufferImageCopy region{};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1};
+    vkCmdCopyBufferToImage(buffer, staging, target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                           &region);
+    recordMipChain(buffer, target.image);
+    commands.submitAndWait();
+}
+
+void Texture::recordMipChain(VkCommandBuffer commands, VkImage target) const {
+    constexpr Barrier toSource{VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                               VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                               VK_ACCESS_TRANSFER_WRITE_BIT,
+                               VK_ACCESS_TRANSFER_READ_BIT,
+                               VK_PIPELINE_STAGE_TRANSFER_BIT,
+                               VK_PIPELINE_STAGE_TRANSFER_BIT};
+    constexpr Barrier sourceToShader{VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                                     VK_ACCESS_TRANSFER_READ_BIT,
+                                     VK_ACCESS_SHADER_READ_BIT,
+                                     VK_PIPELINE_STAGE_TRANSFER_BIT,
+                                     VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT};
+    std::int32_t w = width;
+    std::int32_t h = height;
+    for (std::uint32_t level = 1; level < mipLevels; ++level) {
+        const std::int32_t nextW = w > 1 ? w / 2 : 1;
+        const std::int32_t nextH = h > 1 ? h / 2 : 1;
+        recordBarrier(commands, target, level - 1, 1, toSource);
+        VkImageBlit blit{};
+        blit.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level - 1, 0, 1};
+        blit.srcOffsets[1] = {w, h, 1};
+        blit.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1};
+        blit.dstOffsets[1] = {nextW, nextH, 1};
+        vkCmdBlitImage(commands, target, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, target,
+                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &blit, VK_FILTER_LINEAR);
+        recordBarrier(commands, target, level - 1, 1, sourceToShader);
+        w = nextW;
+        h = nextH;
+    }
+    recordBarrier(commands, target, mipLevels - 1, 1, transferToShader);
+}
+
+void Texture::allocateDescriptorSet(VkDescriptorSetLayout layout) {
+    auto info =
+        Vorel::vkStructure<VkDescriptorSetAllocateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO);
+    info.descriptorPool = descriptorPool;
+    info.descriptorSetCount = 1;
+    info.pSetLayouts = &layout;
+    if (vkAllocateDescriptorSets(device, &info, &descriptorSet) != VK_SUCCESS) {
+        descriptorSet = VK_NULL_HANDLE;
+        throw std::runtime_error("Failed to allocate descriptor set");
+    }
+}
+
+void Texture::writeDescriptorSet() const {
+    VkDescriptorImageInfo imageInfo{sampler, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+    auto write = Vorel::vkStructure<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
+    write.dstSet = descriptorSet;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    write.pImageInfo = &imageInfo;
+    vkUpdateDescriptorSets(device, 1, &write, 0, nullptr);
+}
+
+void Texture::adopt(const Image& parts) {
+    image = parts.image;
+    memory = parts.memory;
+    view = parts.view;
+    sampler = parts.sampler;
+}
+
+Texture::Image Texture::owned() const {
+    return {image, memory, view, sampler};
+}
+
+void Texture::destroy(VkDevice owner, const Image& parts) {
+    if (parts.sampler)
+        vkDestroySampler(owner, parts.sampler, nullptr);
+    if (parts.view)
+        vkDestroyImageView(owner, parts.view, nullptr);
+    if (parts.image)
+        vkDestroyImage(owner, parts.image, nullptr);
+    if (parts.memory)
+        vkFreeMemory(owner, parts.memory, nullptr);
+}
+
+void Texture::releaseAfter(std::uint64_t serial) {
+    if (!device)
+        return;
+    if (descriptorSet && descriptorPool)
+        vkFreeDescriptorSets(device, descriptorPool, 1, &descriptorSet);
+    descriptorSet = VK_NULL_HANDLE;
+    const Image parts = owned();
+    adopt({});
+    const VkDevice owner = device;
+    auto release = [owner, parts] { destroy(owner, parts); };
+    if (serial && frameBackend)
+        frameBackend->retire(serial, release);
+    else
+        release();
+}
+
+} // namespace vk

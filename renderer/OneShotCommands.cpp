@@ -5,10 +5,6 @@
 
 namespace vk {
 
-namespace {
-constexpr std::uint64_t waitTimeoutNs = 5'000'000'000ull;
-}
-
 OneShotCommands::OneShotCommands(Vorel::VulkanFrameBackend& frames, VkDevice device,
                                  VkQueue queue)
     : frames_(frames)
@@ -45,7 +41,7 @@ void OneShotCommands::submitAndWait() {
     const std::uint64_t serial = frames_.submit(queue_, submit, VK_NULL_HANDLE, result);
     if (result != VK_SUCCESS)
         throw UploadFailure("Failed to submit upload commands", 0);
-    if (frames_.wait(device_, serial, waitTimeoutNs) != VK_SUCCESS) {
+    if (frames_.wait(device_, serial, frames_.oneShotTimeoutNs) != VK_SUCCESS) {
         finish(serial);
         throw UploadFailure("Upload did not complete", serial);
     }

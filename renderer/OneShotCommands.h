@@ -38,7 +38,8 @@ public:
     VkCommandBuffer buffer() const { return commands_; }
     // Runs once the GPU is done with the commands (or they never ran).
     void keep(std::function<void()> release);
-    // Ends, submits and waits up to 5 s; throws UploadFailure.
+    // Ends, submits and waits up to the frame backend's one-shot time-out;
+    // throws UploadFailure.
     void submitAndWait();
 
 private:

@@ -16,7 +16,6 @@ namespace vk {
 
 namespace {
 
-constexpr std::uint64_t waitTimeoutNs = 5'000'000'000ull;
 constexpr VkImageUsageFlags uploadUsage =
     VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
 
@@ -160,7 +159,7 @@ void Texture::reupload_from_rgba(VkPhysicalDevice physicalDevice, VkQueue queue,
     checkSize(physicalDevice, newWidth, newHeight);
     // The descriptor set is rewritten below: nothing may still be reading it.
     const auto idle = Vorel::vkStructure<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
-    if (frameBackend->submitAndWait(device, queue, idle, waitTimeoutNs) != VK_SUCCESS)
+    if (frameBackend->submitAndWait(device, queue, idle, frameBackend->oneShotTimeoutNs) != VK_SUCCESS)
         throw std::runtime_error("Failed to wait for the GPU before a texture rebuild");
 
     const Image old = owned();
@@ -171,10 +170,8 @@ void Texture::reupload_from_rgba(VkPhysicalDevice physicalDevice, VkQueue queue,
     mipLevels = levelsFor(physicalDevice, format, width, height, mipmaps);
     Image fresh;
     try {
-        const VkImageUsageFlags usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT |
-                                        VK_IMAGE_USAGE_SAMPLED_BIT |
-                                        (mipLevels > 1 ? VK_IMAGE_USAGE_TRANSFER_SRC_BIT : 0);
-        fresh = createImage(physicalDevice, usage, rebuildMessages);
+        // Transfer source also without mipmaps: read-back copies from it.
+        fresh = createImage(physicalDevice, uploadUsage, rebuildMessages);
         upload(physicalDevice, queue, fresh, pixels, true);
         finishImage(fresh, rebuildMessages);
     } catch (const std::exception& error) {

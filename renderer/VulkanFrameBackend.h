@@ -67,6 +67,9 @@ public:
     std::uint64_t completedSerial = 0;
     std::vector<RetireEntry> retireQueue;
     VkDevice device = VK_NULL_HANDLE;
+    // How long a synchronous one-shot transfer (texture upload, read-back)
+    // may take before it counts as failed.
+    std::uint64_t oneShotTimeoutNs = 5'000'000'000;
 
 private:
     VkResult createFrames(std::uint64_t frameCount);

@@ -170,6 +170,9 @@ RendererResult VulkanRenderer::build_device_resources(const SwapchainGeneration&
         std::cerr << "Failed to create frame resources. VkResult=" << frames << '\n';
         return fatal(RendererStage::Frames, frames, "failed to create frame resources");
     }
+    if (!build_texture_resources())
+        return fatal(RendererStage::Frames, VK_ERROR_INITIALIZATION_FAILED,
+                     "failed to create default texture resources");
     mesh_allocator = std::make_unique<MeshBufferAllocator>();
     if (!mesh_allocator->initialize(backend.device, backend.physicalDevice,
                                     backend.queueFamilyIndex, meshVertexBytes, meshIndexBytes)) {
@@ -244,7 +247,7 @@ void VulkanRenderer::release_device_resources() {
         shader_pool.reset();
     }
     window_backend->generation.reset();
-    texturePool.reset();
+    release_texture_resources();
     if (offscreen_backend)
         offscreen_backend->shutdown(device);
     if (descriptor_set_layout)

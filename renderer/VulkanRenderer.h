@@ -1,5 +1,7 @@
 #pragma once
 
+#include "renderer/DefaultTexture.h"
+#include "renderer/FontCache.h"
 #include "renderer/OffscreenBackend.h"
 #include "renderer/ParticleSystem.h"
 #include "renderer/PostFxBackend.h"
@@ -22,6 +24,11 @@
 
 namespace vk {
 class ShaderPool;
+class Texture;
+} // namespace vk
+
+namespace vkr {
+class Font;
 }
 
 namespace Vorel {
@@ -97,6 +104,21 @@ public:
     void set_particle_system_config(const ParticleSystemConfig& config);
     bool check_validation_layer_support() const;
 
+    // Textures and fonts.
+    // (Re)creates the texture descriptor pool and the white default texture;
+    // failures write "<context>: <reason>" to standard error.
+    bool create_default_texture_resources(const char* context);
+    void destroy_default_texture_resources();
+    // The font of a name (asset, regular file or Fontconfig name), loaded on
+    // first use and shared with its users; null when nothing resolves.
+    std::shared_ptr<vkr::Font> ensure_font(const std::string& name);
+    // At least 1; every cached font rasterises at it.
+    void set_font_raster_scale(float scale);
+    void update_cached_font_scales(int bufferScale);
+    // Copies level 0 of a shader-readable texture as tightly packed RGBA8 rows.
+    bool read_texture_rgba(const vk::Texture& texture, int width, int height,
+                           std::vector<std::uint8_t>& out);
+
     // True while the window's particles need another frame at that engine time.
     bool particlesNeedFrame(double time) const;
     // Marks where this frame's scene draws end and its UI draws begin.
@@ -107,7 +129,6 @@ public:
     std::uint32_t physical_width = 0;
     std::uint32_t physical_height = 0;
     int buffer_scale = 1;
-    float font_raster_scale = 1.0f;
     float fractional_scale = 1.0f;
     bool recreation_suspended = false;
     bool force_swapchain_recreation = false;
@@ -122,8 +143,12 @@ public:
     float shaderTime = 0.0f;
     // Shared by every generation's pipeline layout and every texture's descriptor set.
     VkDescriptorSetLayout descriptor_set_layout = VK_NULL_HANDLE;
-    // Absent until the renderer has a device.
+    // Made with the first device when an asset store is set; kept across
+    // device recovery (cleaned, then rebound), so handles into it stay valid.
     std::unique_ptr<vk::TexturePool> texturePool;
+    vk::DefaultTexture default_texture;
+    // Outlives recovery with the pool; fonts re-upload their atlases.
+    vkr::FontCache font_cache;
     std::unique_ptr<vk::ShaderPool> shader_pool;
     // Borrowed; shaders and particles read assets through it.
     Assets* assets = nullptr;
@@ -152,6 +177,8 @@ private:
                        const VulkanDeviceCandidate* selected) const;
     RendererResult fail_initialize(RendererResult result);
     RendererResult build_device_resources(const SwapchainGeneration& generation);
+    bool build_texture_resources();
+    void release_texture_resources();
     void wait_for_gpu_before_teardown();
     void release_device_resources();
     bool load_builtin_shader(const char* assetPath, std::span<const std::uint8_t> builtin,

@@ -1,31 +1,14 @@
+#include "MemoryAssets.h"
 #include "RendererFixture.h"
 #include "assets/Assets.h"
 #include "renderer/EmbeddedShaders.h"
 #include "renderer/ShaderPool.h"
-
-#include <map>
 
 namespace TeskTest {
 namespace {
 
 using Vorel::RendererResultKind;
 using Vorel::RendererStage;
-
-// An asset store holding the given in-memory files.
-class MemoryAssets {
-public:
-    MemoryAssets() {
-        assets.registerExternalResolver([this](std::vector<uint8_t>& out, const std::string& path) {
-            const auto found = files.find(path);
-            if (found == files.end())
-                return false;
-            out = found->second;
-            return true;
-        });
-    }
-    Vorel::Assets assets{"/nonexistent/tesk"};
-    std::map<std::string, std::vector<uint8_t>> files;
-};
 
 std::vector<uint8_t> bytes(std::span<const uint8_t> span) {
     return {span.begin(), span.end()};

@@ -1,0 +1,456 @@
+#include "renderer/Font.h"
+
+#include "app/Debug.h"
+#include "app/Logger.h"
+#include "renderer/Texture.h"
+#include "renderer/TexturePool.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BITMAP_H
+#include FT_GLYPH_H
+#include FT_OUTLINE_H
+#include FT_STROKER_H
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <ostream>
+
+namespace vkr {
+
+// The FreeType objects one font and its copies share; freed with the last.
+struct FreeTypeFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FT_Stroker stroker = nullptr;
+
+    FreeTypeFace() = default;
+    FreeTypeFace(const FreeTypeFace&) = delete;
+    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+    ~FreeTypeFace() {
+        if (stroker)
+            FT_Stroker_Done(stroker);
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+};
+
+namespace {
+
+constexpr std::uint32_t maxAtlasSide = 4096;
+constexpr std::uint32_t glyphMargin = 2;
+
+struct GlyphDone {
+    void operator()(FT_GlyphRec_* glyph) const { FT_Done_Glyph(glyph); }
+};
+using GlyphPtr = std::unique_ptr<FT_GlyphRec_, GlyphDone>;
+
+std::uint64_t glyphKey(std::uint32_t index, bool bold, float outlineThickness) {
+    return (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(outlineThickness)) << 32) |
+           (bold ? 0x80000000ull : 0) | index;
+}
+
+std::uint8_t coverage(const FT_Bitmap& bitmap, const std::uint8_t* row, unsigned x) {
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+        return (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+    return row[x];
+}
+
+} // namespace
+
+Font::Page::Page() {
+    pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    for (std::uint32_t y = 0; y < 2; ++y)
+        std::memset(&pixels[y * width * 4], 255, 2 * 4);
+}
+
+Font::Font(vk::TexturePool& pool)
+    : pool_(pool)
+    , poolAlive_(pool.liveness()) {}
+
+Font::Font(const Font& other) = default;
+
+Font::~Font() = default;
+
+bool Font::loadFromFile(const std::string& path) {
+    return load("font \"" + path + "\"", true, path, nullptr, 0);
+}
+
+bool Font::loadFromMemory(const void* data, std::size_t size, const std::string& name) {
+    const std::string subject =
+        name.empty() ? "font from memory" : "font \"" + name + "\" from memory";
+    return load(subject, false, {}, data, size);
+}
+
+void Font::restoreAtlases() const {
+    for (const auto& [size, target] : pages_) {
+        if (!target.texture.key().empty())
+            getTexture(size);
+    }
+}
+
+void Font::cleanup() {
+    face_.reset();
+    pages_.clear();
+    pixelBuffer_.clear();
+    pixelBuffer_.shrink_to_fit();
+}
+
+bool Font::load(const std::string& subject, bool fromFile, const std::string& path,
+                const void* data, std::size_t size) {
+    cleanup();
+    const auto fail = [&](const char* reason) {
+        Logger::error("Failed to load " + subject + " (" + reason + ")");
+        return false;
+    };
+    auto loaded = std::make_shared<FreeTypeFace>();
+    if (FT_Init_FreeType(&loaded->library) != 0) {
+        loaded->library = nullptr;
+        return fail("failed to initialize FreeType");
+    }
+    const bool opened =
+        fromFile ? FT_New_Face(loaded->library, path.c_str(), 0, &loaded->face) == 0
+                 : size <= static_cast<std::size_t>(std::numeric_limits<FT_Long>::max()) &&
+                       FT_New_Memory_Face(loaded->library, static_cast<const FT_Byte*>(data),
+                                          static_cast<FT_Long>(size), 0, &loaded->face) == 0;
+    if (!opened) {
+        loaded->face = nullptr;
+        return fail("failed to create the font face");
+    }
+    if (FT_Stroker_New(loaded->library, &loaded->stroker) != 0) {
+        loaded->stroker = nullptr;
+        return fail("failed to create the stroker");
+    }
+    if (FT_Select_Charmap(loaded->face, FT_ENCODING_UNICODE) != 0)
+        return fail("failed to set the Unicode character set");
+    info_.family = loaded->face->family_name ? loaded->face->family_name : "";
+    face_ = std::move(loaded);
+    return true;
+}
+
+const Glyph& Font::getGlyph(std::uint32_t codepoint, std::uint32_t characterSize, bool bold,
+                            float outlineThickness) const {
+    static const Glyph empty{};
+    if (!face_)
+        return empty;
+    Page& target = loadPage(characterSize);
+    const std::uint64_t key =
+        glyphKey(FT_Get_Char_Index(face_->face, codepoint), bold, outlineThickness);
+    if (const auto found = target.glyphs.find(key); found != target.glyphs.end())
+        return found->second;
+    return target.glyphs.emplace(key, loadGlyph(codepoint, characterSize, bold, outlineThickness))
+        .first->second;
+}
+
+bool Font::hasGlyph(std::uint32_t codepoint) const {
+    return face_ && FT_Get_Char_Index(face_->face, codepoint) != 0;
+}
+
+float Font::getKerning(std::uint32_t first, std::uint32_t second, std::uint32_t characterSize,
+                       bool bold) const {
+    if (first == 0 || second == 0 || !face_)
+        return 0.0f;
+    // Deltas and kerning are all taken at the raster size, then scaled back.
+    const FT_Pos rsb = getGlyph(first, characterSize, bold, 0.0f).rsbDelta;
+    const FT_Pos lsb = getGlyph(second, characterSize, bold, 0.0f).lsbDelta;
+    if (!setCurrentSize(static_cast<std::uint32_t>(std::roundf(characterSize * rasterScale_))))
+        return 0.0f;
+    const FT_Face face = face_->face;
+    FT_Vector kerning{0, 0};
+    if (FT_HAS_KERNING(face))
+        FT_Get_Kerning(face, FT_Get_Char_Index(face, first), FT_Get_Char_Index(face, second),
+                       FT_KERNING_UNFITTED, &kerning);
+    if (!FT_IS_SCALABLE(face))
+        return static_cast<float>(kerning.x) / rasterScale_;
+    const float pixels = std::floor(static_cast<float>(lsb - rsb + kerning.x + 32) / 64.0f);
+    return pixels / rasterScale_;
+}
+
+float Font::getLineSpacing(std::uint32_t characterSize) const {
+    if (!face_ || !setCurrentSize(characterSize))
+        return 0.0f;
+    return static_cast<float>(face_->face->size->metrics.height) / 64.0f;
+}
+
+float Font::getAscender(std::uint32_t characterSize) const {
+    if (!face_ || !setCurrentSize(characterSize))
+        return static_cast<float>(characterSize);
+    return static_cast<float>(face_->face->size->metrics.ascender) / 64.0f;
+}
+
+float Font::getDescender(std::uint32_t characterSize) const {
+    if (!face_ || !setCurrentSize(characterSize))
+        return 0.0f;
+    return static_cast<float>(face_->face->size->metrics.descender) / 64.0f;
+}
+
+float Font::getUnderlinePosition(std::uint32_t characterSize) const {
+    if (!face_ || !setCurrentSize(characterSize))
+        return 0.0f;
+    const FT_Face face = face_->face;
+    if (!FT_IS_SCALABLE(face))
+        return static_cast<float>(characterSize) / 10.0f;
+    return -static_cast<float>(FT_MulFix(face->underline_position, face->size->metrics.y_scale)) /
+           64.0f;
+}
+
+float Font::getUnderlineThickness(std::uint32_t characterSize) const {
+    if (!face_ || !setCurrentSize(characterSize))
+        return 0.0f;
+    const FT_Face face = face_->face;
+    if (!FT_IS_SCALABLE(face))
+        return static_cast<float>(characterSize) / 14.0f;
+    return static_cast<float>(FT_MulFix(face->underline_thickness, face->size->metrics.y_scale)) /
+           64.0f;
+}
+
+vk::TextureHandle Font::getTexture(std::uint32_t characterSize) const {
+    Page& target = loadPage(characterSize);
+    if (!poolAlive()) {
+        target.texture = {};
+        target.textureCacheId = 0;
+        return {};
+    }
+    if (!pool_.is_backend_valid())
+        return target.texture;
+    if (target.texture && target.textureCacheId == target.imageCacheId)
+        return target.texture;
+    const std::string key = atlasKey(characterSize);
+    try {
+        if (vk::Texture* existing = pool_.try_get(key))
+            pool_.reupload_existing(*existing, target.pixels.data(),
+                                    static_cast<int>(target.width),
+                                    static_cast<int>(target.height), useMipmapsForAtlas_,
+                                    TextureSemantic::Colour);
+        else
+            pool_.create_from_rgba(key, target.pixels.data(), static_cast<int>(target.width),
+                                   static_cast<int>(target.height), useMipmapsForAtlas_,
+                                   TextureSemantic::Colour);
+    } catch (const std::exception& error) {
+        Logger::error("Failed to upload the glyph atlas " + key + ": " + error.what());
+        return target.texture;
+    }
+    target.texture = pool_.handle(key);
+    target.textureCacheId = target.imageCacheId;
+    return target.texture;
+}
+
+std::uint64_t Font::getImageCacheId(std::uint32_t characterSize) const {
+    return loadPage(characterSize).imageCacheId;
+}
+
+std::uint64_t Font::getTextureCacheId(std::uint32_t characterSize) const {
+    return loadPage(characterSize).textureCacheId;
+}
+
+void Font::addAtlasListener(std::uint32_t characterSize, AtlasListener listener,
+                            void* owner) const {
+    if (poolAlive())
+        pool_.add_listener(atlasKey(characterSize), listener, owner);
+}
+
+void Font::removeAtlasListener(std::uint32_t characterSize, void* owner) const {
+    if (poolAlive())
+        pool_.remove_listener(atlasKey(characterSize), owner);
+}
+
+bool Font::isTextureValid(std::uint32_t characterSize) const {
+    const Page& target = loadPage(characterSize);
+    const vk::Texture* texture = target.texture.get();
+    return poolAlive() && texture && target.textureCacheId != 0 &&
+           pool_.is_known_texture(texture) && texture->descriptorSet;
+}
+
+void Font::setRasterScale(float scale) {
+    const float next = scale > 0.0f ? scale : 1.0f;
+    if (std::fabs(next - rasterScale_) <= 0.000001f)
+        return;
+    rasterScale_ = next;
+    pages_.clear();
+    pixelBuffer_.clear();
+    pixelBuffer_.shrink_to_fit();
+}
+
+void Font::setUseMipmapsForAtlas(bool useMipmaps) {
+    if (useMipmaps == useMipmapsForAtlas_)
+        return;
+    useMipmapsForAtlas_ = useMipmaps;
+    invalidateAtlases();
+}
+
+void Font::setLightHinting(bool light) {
+    if (light == lightHinting_)
+        return;
+    lightHinting_ = light;
+    invalidateAtlases();
+}
+
+void Font::invalidateAtlases() {
+    for (auto& [size, target] : pages_)
+        target.textureCacheId = 0;
+}
+
+std::string Font::atlasKey(std::uint32_t characterSize) const {
+    return "font/atlas/" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "/" +
+           std::to_string(characterSize);
+}
+
+bool Font::setCurrentSize(std::uint32_t pixelSize) const {
+    const FT_Face face = face_->face;
+    if (face->size && face->size->metrics.x_ppem == pixelSize)
+        return true;
+    const FT_Error error = FT_Set_Pixel_Sizes(face, 0, pixelSize);
+    if (error == FT_Err_Invalid_Pixel_Size) {
+        if (FT_IS_SCALABLE(face)) {
+            Logger::error("Failed to set font size to " + std::to_string(pixelSize));
+        } else {
+            Logger::error("Failed to set bitmap font size to " + std::to_string(pixelSize));
+            Logger::debug("Available sizes are: ");
+            for (FT_Int i = 0; i < face->num_fixed_sizes; ++i)
+                Logger::debug("\t" + std::to_string((face->available_sizes[i].y_ppem + 32) >> 6));
+        }
+    }
+    return error == 0;
+}
+
+Font::Page& Font::loadPage(std::uint32_t characterSize) const {
+    return pages_[characterSize];
+}
+
+bool Font::findGlyphRect(Page& target, std::uint32_t width, std::uint32_t height,
+                         AABB& rect) const {
+    const auto place = [&](Row& row) {
+        rect = AABB(Point(static_cast<float>(row.width), static_cast<float>(row.top)),
+                    Point(static_cast<float>(row.width + width),
+                          static_cast<float>(row.top + height)));
+        row.width += width;
+        return true;
+    };
+    for (Row& row : target.rows) {
+        const float ratio = static_cast<float>(height) / static_cast<float>(row.height);
+        if (ratio >= 0.7f && ratio <= 1.0f && target.width - row.width >= width)
+            return place(row);
+    }
+    const std::uint32_t rowHeight = height + height / 10;
+    while (target.nextRow + rowHeight >= target.height || width >= target.width) {
+        if (target.width * 2 > maxAtlasSide || target.height * 2 > maxAtlasSide) {
+            Logger::error("Failed to add a new character to the font: the maximum texture size "
+                          "has been reached");
+            rect = AABB(Point(0.0f, 0.0f), Point(2.0f, 2.0f));
+            return false;
+        }
+        const std::uint32_t newWidth = target.width * 2;
+        const std::uint32_t newHeight = target.height * 2;
+        std::vector<std::uint8_t> grown(static_cast<std::size_t>(newWidth) * newHeight * 4, 0);
+        for (std::uint32_t y = 0; y < target.height; ++y)
+            std::memcpy(&grown[static_cast<std::size_t>(y) * newWidth * 4],
+                        &target.pixels[static_cast<std::size_t>(y) * target.width * 4],
+                        static_cast<std::size_t>(target.width) * 4);
+        Vorel::Debug::stream(Vorel::Debug::Channel::UiTrace)
+            << "[ui-trace:font-atlas-resize] font=" << this
+            << " charSize=" << face_->face->size->metrics.x_ppem << " from=" << target.width << "x"
+            << target.height << " to=" << newWidth << "x" << newHeight << std::endl;
+        target.pixels = std::move(grown);
+        target.width = newWidth;
+        target.height = newHeight;
+    }
+    target.rows.push_back({0, target.nextRow, rowHeight});
+    target.nextRow += rowHeight;
+    return place(target.rows.back());
+}
+
+Glyph Font::loadGlyph(std::uint32_t codepoint, std::uint32_t characterSize, bool bold,
+                      float outlineThickness) const {
+    Glyph glyph;
+    const auto rasterSize = static_cast<std::uint32_t>(std::roundf(characterSize * rasterScale_));
+    if (!setCurrentSize(rasterSize))
+        return glyph;
+    const FT_Face face = face_->face;
+    FT_Int32 flags = FT_LOAD_FORCE_AUTOHINT;
+    if (lightHinting_)
+        flags |= FT_LOAD_TARGET_LIGHT;
+    if (outlineThickness != 0.0f)
+        flags |= FT_LOAD_NO_BITMAP;
+    FT_Glyph loaded = nullptr;
+    if (FT_Load_Char(face, codepoint, flags) != 0 || FT_Get_Glyph(face->glyph, &loaded) != 0)
+        return glyph;
+    GlyphPtr owner(loaded);
+    FT_Glyph rendered = loaded;
+    if (rendered->format == FT_GLYPH_FORMAT_OUTLINE) {
+        if (bold)
+            FT_Outline_Embolden(&reinterpret_cast<FT_OutlineGlyph>(rendered)->outline, 64);
+        if (outlineThickness != 0.0f) {
+            FT_Stroker_Set(face_->stroker, static_cast<FT_Fixed>(outlineThickness * 64),
+                           FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+            FT_Glyph_Stroke(&rendered, face_->stroker, 1);
+        }
+        FT_Glyph_To_Bitmap(&rendered, FT_RENDER_MODE_NORMAL, nullptr, 1);
+    } else {
+        FT_Glyph_To_Bitmap(&rendered, FT_RENDER_MODE_NORMAL, nullptr, 1);
+        if (bold && rendered->format == FT_GLYPH_FORMAT_BITMAP)
+            FT_Bitmap_Embolden(face_->library,
+                               &reinterpret_cast<FT_BitmapGlyph>(rendered)->bitmap, 64, 64);
+        if (outlineThickness != 0.0f)
+            Logger::error("Failed to outline glyph (no fallback available)");
+    }
+    owner.release();
+    owner.reset(rendered);
+    glyph.advance = static_cast<float>(rendered->advance.x >> 16) / rasterScale_;
+    if (bold)
+        glyph.advance += 1.0f / rasterScale_;
+    glyph.lsbDelta = static_cast<std::int32_t>(face->glyph->lsb_delta);
+    glyph.rsbDelta = static_cast<std::int32_t>(face->glyph->rsb_delta);
+    if (rendered->format != FT_GLYPH_FORMAT_BITMAP)
+        return glyph;
+    const auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(rendered);
+    const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
+    if (bitmap.width == 0 || bitmap.rows == 0)
+        return glyph;
+
+    Page& target = loadPage(characterSize);
+    AABB block;
+    // A full atlas places nothing: the glyph keeps its advance but has no ink.
+    if (!findGlyphRect(target, bitmap.width + 2 * glyphMargin, bitmap.rows + 2 * glyphMargin,
+                       block))
+        return glyph;
+    const float margin = static_cast<float>(glyphMargin);
+    glyph.textureRect = AABB(Point(block.min.x + margin, block.min.y + margin),
+                             Point(block.max.x - margin, block.max.y - margin));
+    const float left = static_cast<float>(bitmapGlyph->left) / rasterScale_;
+    const float top = -static_cast<float>(bitmapGlyph->top) / rasterScale_;
+    glyph.bounds = AABB(Point(left, top),
+                        Point(left + static_cast<float>(bitmap.width) / rasterScale_,
+                              top + static_cast<float>(bitmap.rows) / rasterScale_));
+    writeGlyph(target, block, &bitmap);
+    target.imageCacheId = ++lastImageCacheId_;
+    return glyph;
+}
+
+void Font::writeGlyph(Page& target, const AABB& block, const void* source) const {
+    const FT_Bitmap& bitmap = *static_cast<const FT_Bitmap*>(source);
+    const std::uint32_t blockWidth = bitmap.width + 2 * glyphMargin;
+    const std::uint32_t blockHeight = bitmap.rows + 2 * glyphMargin;
+    pixelBuffer_.assign(static_cast<std::size_t>(blockWidth) * blockHeight * 4, 255);
+    for (std::size_t i = 3; i < pixelBuffer_.size(); i += 4)
+        pixelBuffer_[i] = 0;
+    const long pitch = bitmap.pitch;
+    for (unsigned y = 0; y < bitmap.rows; ++y) {
+        const std::uint8_t* row =
+            pitch >= 0 ? bitmap.buffer + y * pitch : bitmap.buffer + (bitmap.rows - 1 - y) * -pitch;
+        std::uint8_t* out = &pixelBuffer_[((y + glyphMargin) * blockWidth + glyphMargin) * 4];
+        for (unsigned x = 0; x < bitmap.width; ++x)
+            out[x * 4 + 3] = coverage(bitmap, row, x);
+    }
+    const auto left = static_cast<std::size_t>(block.min.x);
+    const auto top = static_cast<std::size_t>(block.min.y);
+    for (std::uint32_t y = 0; y < blockHeight; ++y)
+        std::memcpy(&target.pixels[((top + y) * target.width + left) * 4],
+                    &pixelBuffer_[static_cast<std::size_t>(y) * blockWidth * 4],
+                    static_cast<std::size_t>(blockWidth) * 4);
+}
+
+} // namespace vkr

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "renderer/FontMetrics.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vk {
+class TexturePool;
+}
+
+namespace vkr {
+
+struct FreeTypeFace;
+
+// One FreeType face that rasterises glyphs on demand into atlas pages, one
+// page per character size. A page is an RGBA8 image in memory that doubles
+// up to 4096 pixels square and is uploaded to the texture pool under
+// `atlasKey` whenever glyphs were added. Glyphs are rasterised at the
+// character size times the raster scale; every measurement is in logical
+// pixels. Copies share the FreeType objects. Process thread only.
+class Font : public FontMetrics {
+public:
+    struct Info {
+        std::string family;
+    };
+    struct Row {
+        std::uint32_t width = 0;
+        std::uint32_t top = 0;
+        std::uint32_t height = 0;
+    };
+    struct Page {
+        Page();
+        std::map<std::uint64_t, Glyph> glyphs;
+        // width x height RGBA8, top row first; a 2x2 opaque white square at
+        // (0, 0) serves underlines and strike-throughs.
+        std::vector<std::uint8_t> pixels;
+        std::uint32_t width = 128;
+        std::uint32_t height = 128;
+        vk::TextureHandle texture;
+        std::uint64_t imageCacheId = 0;
+        std::uint64_t textureCacheId = 0;
+        std::uint32_t nextRow = 3;
+        std::vector<Row> rows;
+    };
+
+    explicit Font(vk::TexturePool& pool);
+    Font(const Font& other);
+    Font& operator=(const Font&) = delete;
+    ~Font() override;
+
+    bool loadFromFile(const std::string& path);
+    // The bytes are not copied: they must outlive the font and its copies.
+    bool loadFromMemory(const void* data, std::size_t size, const std::string& name = {});
+    // Uploads every page that was uploaded before (after the pool got a new device).
+    void restoreAtlases() const;
+    // Releases this font's share of the face and drops every page.
+    void cleanup();
+    const Info& getInfo() const { return info_; }
+
+    const Glyph& getGlyph(std::uint32_t codepoint, std::uint32_t characterSize, bool bold,
+                          float outlineThickness) const override;
+    bool hasGlyph(std::uint32_t codepoint) const override;
+    float getKerning(std::uint32_t first, std::uint32_t second, std::uint32_t characterSize,
+                     bool bold) const override;
+    float getLineSpacing(std::uint32_t characterSize) const override;
+    float getAscender(std::uint32_t characterSize) const override;
+    float getDescender(std::uint32_t characterSize) const override;
+    float getUnderlinePosition(std::uint32_t characterSize) const override;
+    float getUnderlineThickness(std::uint32_t characterSize) const override;
+    float getRasterScale() const override { return rasterScale_; }
+    vk::TextureHandle getTexture(std::uint32_t characterSize) const override;
+    std::uint64_t getImageCacheId(std::uint32_t characterSize) const override;
+    std::uint64_t getTextureCacheId(std::uint32_t characterSize) const override;
+    void addAtlasListener(std::uint32_t characterSize, AtlasListener listener,
+                          void* owner) const override;
+    void removeAtlasListener(std::uint32_t characterSize, void* owner) const override;
+
+    // The page's texture is current, known to the pool and bound to a set.
+    bool isTextureValid(std::uint32_t characterSize) const;
+    // The page of a size, created empty when missing.
+    const Page& page(std::uint32_t characterSize) const { return loadPage(characterSize); }
+    // A new scale (<= 0 means 1) drops every page; textures stay in the pool.
+    void setRasterScale(float scale);
+    void setUseMipmapsForAtlas(bool useMipmaps);
+    void setLightHinting(bool light);
+    // The next getTexture uploads every page again.
+    void invalidateAtlases();
+    // The pool key of this font's page of that size.
+    std::string atlasKey(std::uint32_t characterSize) const;
+
+private:
+    bool load(const std::string& subject, bool fromFile, const std::string& path,
+              const void* data, std::size_t size);
+    bool setCurrentSize(std::uint32_t pixelSize) const;
+    Page& loadPage(std::uint32_t characterSize) const;
+    // False when the page cannot grow any further (the rect is then (0,0)-(2,2)).
+    bool findGlyphRect(Page& page, std::uint32_t width, std::uint32_t height, AABB& rect) const;
+    Glyph loadGlyph(std::uint32_t codepoint, std::uint32_t characterSize, bool bold,
+                    float outlineThickness) const;
+    void writeGlyph(Page& page, const AABB& rect, const void* bitmap) const;
+    bool poolAlive() const { return !poolAlive_.expired(); }
+
+    vk::TexturePool& pool_;
+    std::weak_ptr<int> poolAlive_;
+    std::shared_ptr<FreeTypeFace> face_;
+    Info info_;
+    mutable std::map<std::uint32_t, Page> pages_;
+    mutable std::vector<std::uint8_t> pixelBuffer_;
+    bool useMipmapsForAtlas_ = true;
+    bool lightHinting_ = false;
+    mutable std::uint64_t lastImageCacheId_ = 0;
+    float rasterScale_ = 1.0f;
+};
+
+} // namespace vkr

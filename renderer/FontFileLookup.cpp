@@ -1,0 +1,45 @@
+#include "renderer/FontFileLookup.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+
+namespace vkr {
+
+namespace {
+
+struct PatternDestroy {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDestroy>;
+
+struct ConfigDestroy {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+
+// Loaded once and released at exit (the library's own default configuration
+// would stay allocated for good).
+FcConfig* configuration() {
+    static const std::unique_ptr<FcConfig, ConfigDestroy> config(FcInitLoadConfigAndFonts());
+    return config.get();
+}
+
+} // namespace
+
+std::string matchFontFile(const std::string& name) {
+    FcConfig* config = name.empty() ? nullptr : configuration();
+    if (!config)
+        return {};
+    Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str())));
+    if (!pattern || !FcConfigSubstitute(config, pattern.get(), FcMatchPattern))
+        return {};
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    const Pattern match(FcFontMatch(config, pattern.get(), &result));
+    FcChar8* file = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
+        return {};
+    return reinterpret_cast<const char*>(file);
+}
+
+} // namespace vkr

@@ -1,0 +1,296 @@
+#include "MemoryAssets.h"
+#include "RendererFixture.h"
+#include "renderer/Font.h"
+#include "renderer/Texture.h"
+#include "renderer/TexturePool.h"
+#include "renderer/UploadPixels.h"
+
+#include <stb_image_write.h>
+
+#include <stdexcept>
+
+namespace TeskTest {
+namespace {
+
+using Pixels = std::vector<std::uint8_t>;
+using vkr::TextureSemantic;
+
+// A width x height image whose every pixel differs from its neighbours.
+Pixels pattern(int width, int height, std::uint8_t alpha = 255) {
+    Pixels pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.insert(pixels.end(), {static_cast<std::uint8_t>(40 * x + 7),
+                                         static_cast<std::uint8_t>(50 * y + 3),
+                                         static_cast<std::uint8_t>(x * y + 90), alpha});
+    return pixels;
+}
+
+Pixels png(const Pixels& rgba, int width, int height) {
+    Pixels encoded;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<Pixels*>(context);
+            out->insert(out->end(), static_cast<std::uint8_t*>(data),
+                        static_cast<std::uint8_t*>(data) + size);
+        },
+        &encoded, width, height, 4, rgba.data(), width * 4);
+    return encoded;
+}
+
+::testing::AssertionResult throwsWith(const std::function<void()>& call,
+                                      const std::string& message) {
+    try {
+        call();
+    } catch (const std::runtime_error& error) {
+        if (std::string(error.what()).find(message) != std::string::npos)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "threw \"" << error.what() << "\"";
+    }
+    return ::testing::AssertionFailure() << "no exception";
+}
+
+class TextureTest : public RendererFixture {
+protected:
+    void bringUp(const std::string& faults = {}) {
+        openWindow(faults);
+        renderer_->assets = &store_.assets;
+        // Mipmap blits compile programs in the driver: slow on a loaded machine.
+        renderer_->frame_backend->oneShotTimeoutNs = 120'000'000'000ull;
+        ASSERT_TRUE(initialize().ok());
+        pool_ = renderer_->texturePool.get();
+        ASSERT_NE(pool_, nullptr);
+    }
+    Pixels readBack(const vk::Texture& texture) {
+        Pixels out;
+        EXPECT_TRUE(renderer_->read_texture_rgba(texture, texture.width, texture.height, out));
+        return out;
+    }
+    static void countCall(void* user, const std::string&, vk::Texture&) {
+        ++*static_cast<int*>(user);
+    }
+
+    MemoryAssets store_;
+    vk::TexturePool* pool_ = nullptr;
+};
+
+TEST_F(TextureTest, ReadBackReturnsThePixelsEachSemanticStored) {
+    bringUp();
+    const Pixels source = pattern(5, 3, 128);
+    const struct {
+        const char* key;
+        TextureSemantic semantic;
+        VkFormat format;
+    } cases[] = {{"colour", TextureSemantic::Colour, VK_FORMAT_R8G8B8A8_SRGB},
+                 {"data", TextureSemantic::Data, VK_FORMAT_R8G8B8A8_UNORM},
+                 {"linear", TextureSemantic::LinearPremultiplied, VK_FORMAT_R8G8B8A8_SRGB}};
+    for (const auto& c : cases) {
+        vk::Texture* texture = pool_->create_from_rgba(c.key, source.data(), 5, 3, false, c.semantic);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->format, c.format) << c.key;
+        EXPECT_EQ(readBack(*texture), vk::prepareUploadPixels(source.data(), 5, 3, c.semantic))
+            << c.key;
+    }
+    // Part of a texture reads back its top-left corner; nothing outside it reads.
+    vk::Texture& data = *pool_->try_get("data");
+    Pixels corner;
+    ASSERT_TRUE(renderer_->read_texture_rgba(data, 2, 1, corner));
+    EXPECT_EQ(corner, Pixels(source.begin(), source.begin() + 8));
+    for (const auto& [w, h] : {std::pair{0, 3}, {5, 0}, {6, 3}, {5, 4}, {-1, 1}})
+        EXPECT_FALSE(renderer_->read_texture_rgba(data, w, h, corner)) << w << "x" << h;
+}
+
+TEST_F(TextureTest, RefreshingInPlaceOrRebuildingKeepsThePointerAndItsDescriptorSet) {
+    bringUp();
+    int calls = 0;
+    pool_->add_listener("picture", &countCall, &calls);
+    const Pixels first = pattern(4, 4);
+    vk::Texture* texture = pool_->create_from_rgba("picture", first.data(), 4, 4, false,
+                                                   TextureSemantic::Data);
+    EXPECT_EQ(calls, 1);
+    const VkImage image = texture->image;
+    const VkDescriptorSet set = texture->descriptorSet;
+    const vk::TextureHandle handle = pool_->handle("picture");
+
+    const Pixels second = pattern(4, 4, 200);
+    EXPECT_EQ(pool_->create_from_rgba("picture", second.data(), 4, 4, false, TextureSemantic::Data),
+              texture);
+    EXPECT_EQ(calls, 3) << "refreshing a key notifies twice";
+    EXPECT_EQ(texture->image, image) << "same size and format: in place";
+    EXPECT_EQ(texture->versionCounter, 1u);
+    EXPECT_EQ(readBack(*texture), second);
+
+    const Pixels wide = pattern(8, 2);
+    EXPECT_EQ(pool_->create_from_rgba("picture", wide.data(), 8, 2, false, TextureSemantic::Colour),
+              texture);
+    EXPECT_NE(texture->image, image);
+    EXPECT_EQ(texture->descriptorSet, set);
+    EXPECT_EQ(texture->getSize().x, 8.0f);
+    EXPECT_EQ(texture->format, VK_FORMAT_R8G8B8A8_SRGB);
+    EXPECT_EQ(texture->versionCounter, 2u);
+    EXPECT_EQ(readBack(*texture), wide);
+    EXPECT_EQ(handle.get(), texture);
+
+    pool_->remove_listener("picture", &calls);
+    pool_->reupload_existing(*texture, wide.data(), 8, 2, false, TextureSemantic::Colour);
+    EXPECT_EQ(calls, 5);
+}
+
+TEST_F(TextureTest, MipmapsFillEveryLevelFromTheFirst) {
+    bringUp();
+    const Pixels wide = pattern(256, 64);
+    vk::Texture* texture =
+        pool_->create_from_rgba("wide", wide.data(), 256, 64, true, TextureSemantic::Data);
+    EXPECT_EQ(texture->mipLevels, 9u);
+    EXPECT_EQ(readBack(*texture), wide);
+    const Pixels dot = pattern(1, 1);
+    EXPECT_EQ(pool_->create_from_rgba("dot", dot.data(), 1, 1, true, TextureSemantic::Data)->mipLevels,
+              1u);
+    // In place with mipmaps regenerates the levels from new pixels.
+    const Pixels other = pattern(256, 64, 90);
+    pool_->create_from_rgba("wide", other.data(), 256, 64, true, TextureSemantic::Data);
+    EXPECT_EQ(readBack(*texture), other);
+}
+
+TEST_F(TextureTest, AssetsLoadOncePerKeyAndFailuresCacheNothing) {
+    const Pixels rgba = pattern(3, 2, 128);
+    store_.files["/rom/a.png"] = png(rgba, 3, 2);
+    store_.files["/rom/broken.png"] = {1, 2, 3};
+    bringUp();
+    vk::Texture* colour = pool_->load("/rom/a.png", TextureSemantic::Colour);
+    EXPECT_EQ(pool_->load("/rom/a.png", TextureSemantic::Data), colour);
+    EXPECT_EQ(colour->format, VK_FORMAT_R8G8B8A8_SRGB);
+    EXPECT_EQ(colour->mipLevels, 2u);
+    EXPECT_EQ(readBack(*colour),
+              vk::prepareUploadPixels(rgba.data(), 3, 2, TextureSemantic::Colour));
+    vk::Texture* linear = pool_->load("/rom/a.png", TextureSemantic::LinearPremultiplied);
+    EXPECT_NE(linear, colour);
+    EXPECT_EQ(pool_->try_get("/rom/a.png#linear-premul"), linear);
+    EXPECT_EQ(pool_->get("/rom/a.png"), colour);
+
+    EXPECT_TRUE(throwsWith([&] { pool_->load("/rom/missing.png", TextureSemantic::Colour); },
+                           "TexturePool: asset not found: /rom/missing.png"));
+    EXPECT_TRUE(throwsWith([&] { pool_->get("/rom/broken.png"); },
+                           "TexturePool: stb_image failed to decode: /rom/broken.png"));
+    EXPECT_EQ(pool_->try_get("/rom/missing.png"), nullptr);
+    EXPECT_EQ(pool_->try_get("/rom/broken.png"), nullptr);
+}
+
+TEST_F(TextureTest, SizesOutsideTheDeviceLimitsAreRefusedClearly) {
+    bringUp();
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(renderer_->window_backend->physicalDevice, &properties);
+    const int beyond = static_cast<int>(properties.limits.maxImageDimension2D) + 1;
+    const Pixels one = pattern(1, 1);
+    const int sets = pool_->live_sets();
+    EXPECT_TRUE(throwsWith(
+        [&] { pool_->create_from_rgba("big", one.data(), beyond, 1, false, TextureSemantic::Data); },
+        "exceeds the device limit"));
+    EXPECT_TRUE(throwsWith(
+        [&] { pool_->create_render_target("big", 1, beyond, false, VK_FORMAT_R8G8B8A8_UNORM); },
+        "exceeds the device limit"));
+    EXPECT_TRUE(throwsWith(
+        [&] { pool_->create_from_rgba("big", one.data(), 0, 1, false, TextureSemantic::Data); },
+        "Texture size 0x1 is not positive"));
+    EXPECT_EQ(pool_->try_get("big"), nullptr);
+    EXPECT_EQ(pool_->live_sets(), sets);
+    // An existing texture refuses the new size and keeps its content.
+    vk::Texture* small = pool_->create_from_rgba("small", one.data(), 1, 1, false,
+                                                 TextureSemantic::Data);
+    EXPECT_TRUE(throwsWith([&] { pool_->reupload_existing(*small, one.data(), beyond, 1, false,
+                                                          TextureSemantic::Data); },
+                           "exceeds the device limit"));
+    EXPECT_EQ(readBack(*small), one);
+}
+
+TEST_F(TextureTest, RenderTargetsAreReusedOnlyForTheSameSizeMipsAndFormat) {
+    bringUp();
+    vk::Texture* target = pool_->create_render_target("ui.composite.7", 64, 32, false,
+                                                      VK_FORMAT_B8G8R8A8_UNORM);
+    const vk::TextureHandle handle = pool_->handle("ui.composite.7");
+    EXPECT_EQ(pool_->create_render_target("ui.composite.7", 64, 32, false, VK_FORMAT_B8G8R8A8_UNORM),
+              target);
+    ASSERT_NE(renderer_->frame_backend->lastSubmittedSerial, 0u);
+    for (const auto& [w, h, mips, format] :
+         {std::tuple{64, 32, false, VK_FORMAT_R8G8B8A8_UNORM}, {64, 16, false, VK_FORMAT_R8G8B8A8_UNORM},
+          {64, 16, true, VK_FORMAT_R8G8B8A8_UNORM}}) {
+        vk::Texture* replaced = pool_->create_render_target("ui.composite.7", w, h, mips, format);
+        EXPECT_NE(replaced, target);
+        EXPECT_EQ(handle.get(), replaced) << "the handle follows the key";
+        EXPECT_FALSE(pool_->is_active_texture(target));
+        EXPECT_TRUE(pool_->is_known_texture(target)) << "retired until its serial completes";
+        target = replaced;
+    }
+    EXPECT_EQ(target->format, VK_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_GT(target->mipLevels, 1u);
+    ASSERT_EQ(renderer_->frame_backend->wait(renderer_->window_backend->device,
+                                             renderer_->frame_backend->lastSubmittedSerial,
+                                             5'000'000'000ull),
+              VK_SUCCESS);
+    const int live = pool_->live_sets();
+    pool_->tick_cleanup();
+    EXPECT_EQ(pool_->live_sets(), live - 3);
+    EXPECT_TRUE(pool_->unload("ui.composite.7"));
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(pool_->unload("ui.composite.7"));
+}
+
+TEST_F(TextureTest, FontAtlasPagesUploadWithTheWhiteSquareAndTheirGlyphs) {
+    bringUp();
+    const std::shared_ptr<vkr::Font> font = renderer_->ensure_font("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(renderer_->ensure_font("DejaVu Sans"), font);
+    int calls = 0;
+    font->addAtlasListener(24, &countCall, &calls);
+    const vkr::Glyph& glyph = font->getGlyph('M', 24, false, 0.0f);
+    const vk::TextureHandle atlas = font->getTexture(24);
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(font->isTextureValid(24));
+    EXPECT_EQ(font->getTexture(24), atlas) << "nothing new: no upload";
+    EXPECT_EQ(calls, 1);
+
+    const Pixels pixels = readBack(*atlas.get());
+    EXPECT_EQ(Pixels(pixels.begin(), pixels.begin() + 8), Pixels(8, 255));
+    const auto at = [&](float x, float y) {
+        return pixels[(static_cast<std::size_t>(y) * 128 + static_cast<std::size_t>(x)) * 4 + 3];
+    };
+    EXPECT_GT(at(glyph.textureRect.min.x + 1, glyph.textureRect.centre.y), 100)
+        << "the left stem of M";
+
+    const std::uint64_t uploaded = font->getTextureCacheId(24);
+    font->getGlyph('W', 24, false, 0.0f);
+    EXPECT_EQ(font->getTexture(24), atlas) << "a new glyph uploads the page again";
+    EXPECT_EQ(calls, 2);
+    EXPECT_GT(font->getTextureCacheId(24), uploaded);
+}
+
+TEST_F(TextureTest, AfterThePoolIsRebuiltHandlesFindReloadedAssetsAndFontAtlases) {
+    const Pixels rgba = pattern(2, 2);
+    store_.files["/rom/b.png"] = png(rgba, 2, 2);
+    bringUp();
+    pool_->load("/rom/b.png", TextureSemantic::Data);
+    pool_->create_from_rgba("native", rgba.data(), 2, 2, false, TextureSemantic::Data);
+    const auto font = renderer_->ensure_font("DejaVu Sans");
+    font->getGlyph('a', 16, false, 0.0f);
+    const vk::TextureHandle picture = pool_->handle("/rom/b.png");
+    const vk::TextureHandle native = pool_->handle("native");
+    const vk::TextureHandle atlas = font->getTexture(16);
+    ASSERT_TRUE(picture && native && atlas);
+
+    renderer_->cleanup();
+    EXPECT_FALSE(picture || native || atlas) << "nothing of the lost device is reachable";
+    EXPECT_EQ(pool_->try_get("/rom/b.png"), nullptr);
+
+    ASSERT_TRUE(initialize().ok());
+    EXPECT_EQ(renderer_->texturePool.get(), pool_);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(readBack(*picture.get()), rgba);
+    EXPECT_FALSE(native) << "its owner uploads it again";
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(renderer_->ensure_font("DejaVu Sans"), font);
+    EXPECT_TRUE(font->isTextureValid(16));
+}
+
+} // namespace
+} // namespace TeskTest

@@ -7,7 +7,8 @@
 #include <wlr/types/wlr_output.h>
 
 struct output_settings {
-    bool has_mode, has_refresh, has_scale, has_position;
+    bool has_mode, has_refresh, has_scale, has_position, has_frozen;
+    bool frozen;
     int width, height;
     long refresh_mhz;
     double scale;
@@ -37,6 +38,15 @@ static bool read_settings(struct tc_request *request, int first, struct output_s
                 return false;
             }
             s->has_scale = true;
+            i += 2;
+        } else if (strcmp(name, "frozen") == 0) {
+            const char *value = tc_arg(request, i + 1);
+            if (!value || (strcmp(value, "on") != 0 && strcmp(value, "off") != 0)) {
+                tc_fail(request, "frozen takes on or off");
+                return false;
+            }
+            s->frozen = strcmp(value, "on") == 0;
+            s->has_frozen = true;
             i += 2;
         } else if (strcmp(name, "position") == 0) {
             if (!tc_arg_int(request, i + 1, -100000, 100000, &s->x) ||
@@ -70,6 +80,10 @@ static bool apply_settings(struct tc_request *request, struct tc_output *output,
     }
     if (s->has_position)
         tc_output_set_position(output, (int)s->x, (int)s->y);
+    if (s->has_frozen) {
+        output->frozen = s->frozen;
+        wlr_output_schedule_frame(wlr_output);
+    }
     return true;
 }
 

@@ -46,6 +46,8 @@ void tc_output_update_lock_cover(struct tc_server *server) {
 static void handle_frame(struct wl_listener *listener, void *data) {
     (void)data;
     struct tc_output *output = wl_container_of(listener, output, frame);
+    if (output->frozen)
+        return;
     /* Headless outputs send frames at their refresh rate whether or not
      * anything changed; an idle output is not even asked for a buffer. */
     const bool changed = output->wlr_output->needs_frame ||

@@ -41,6 +41,7 @@ struct tc_output {
     struct wlr_scene_rect *lock_cover;
     struct wlr_box usable; /* layout coordinates left by exclusive zones */
     bool lock_frame_rendered;
+    bool frozen; /* shows no new frame: captures and frame callbacks wait */
     struct wl_listener frame;
     struct wl_listener destroy;
 };

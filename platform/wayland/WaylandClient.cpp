@@ -1,21 +1,480 @@
 #include "platform/wayland/WaylandClient.h"
 
-#include "app/Debug.h"
+#include "platform/wayland/LayerSurfaceRole.h"
+#include "platform/wayland/LockSurfaceRole.h"
+#include "platform/wayland/OutputDirectory.h"
+#include "platform/wayland/ScreencopyCapture.h"
+#include "platform/wayland/SurfaceScale.h"
+#include "platform/wayland/ToplevelRole.h"
+#include "platform/wayland/WaylandDebug.h"
+#include "platform/wayland/WaylandSession.h"
+
+#include "ext-session-lock-v1-client-protocol.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "platform/wayland/LayerShellProtocol.h"
+#include "xdg-shell-client-protocol.h"
+
+#include <wayland-client.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
 
 namespace {
+
 std::atomic<bool> cursorTheming{true};
+
+template <typename Proxy, typename Destroy>
+void destroyWith(Proxy*& proxy, Destroy destroy) {
+    if (proxy != nullptr) {
+        destroy(proxy);
+        proxy = nullptr;
+    }
 }
+
+} // namespace
 
 void WaylandClient::setCursorThemingEnabled(bool enabled) {
     cursorTheming = enabled;
     if (!enabled) {
-        Vorel::Debug::stream(Vorel::Debug::Channel::Wayland)
-            << "[wayland] cursor: theming disabled via CLI flag\n";
+        waylandDebug() << "[wayland] cursor: theming disabled via CLI flag\n";
     }
 }
 
 bool WaylandClient::cursorThemingEnabled() {
     return cursorTheming;
+}
+
+WaylandClient::WaylandClient(std::shared_ptr<WaylandSession> session)
+    : session_(session ? std::move(session) : std::make_shared<WaylandSession>()) {
+    clientId_ = session_->attach(this);
+}
+
+WaylandClient::WaylandClient() : WaylandClient(nullptr) {}
+
+WaylandClient::~WaylandClient() {
+    cleanup();
+}
+
+void WaylandClient::cleanup() {
+    if (cleanedUp_) {
+        return;
+    }
+    cleanedUp_ = true;
+    if (session_ && clientId_ != 0) {
+        session_->detach(clientId_);
+    }
+    releaseConnection();
+    session_.reset();
+}
+
+void WaylandClient::releaseConnection() {
+    destroyWith(frameCallback_, wl_callback_destroy);
+    clientId_ = 0;
+    destroyWith(fractionalScaleObject_, wp_fractional_scale_v1_destroy);
+    destroyWith(viewport_, wp_viewport_destroy);
+    destroyWith(xdgToplevel_, xdg_toplevel_destroy);
+    destroyWith(xdgSurface_, xdg_surface_destroy);
+    if (lockSurface_ != nullptr && session_) {
+        session_->sessionLock().releaseOutput(output_);
+    }
+    destroyWith(lockSurface_, ext_session_lock_surface_v1_destroy);
+    destroyWith(layerSurface_, zwlr_layer_surface_v1_destroy);
+    destroyWith(surface_, wl_surface_destroy);
+    globals_ = WaylandGlobals{};
+    output_ = nullptr;
+    outputs_.clear();
+}
+
+void WaylandClient::receive(const WaylandGlobals& globals, const std::vector<OutputInfo>& outputs) {
+    globals_ = globals;
+    outputs_ = outputs;
+}
+
+void WaylandClient::setOutputSize(int width, int height) {
+    outputWidth_ = width;
+    outputHeight_ = height;
+}
+
+void WaylandClient::setOutputLogicalPosition(int x, int y) {
+    outputLogicalX_ = x;
+    outputLogicalY_ = y;
+}
+
+bool WaylandClient::initialize_headless() {
+    if (session_ && session_->connect()) {
+        return true;
+    }
+    lastError_ = "Failed to connect to Wayland display";
+    return false;
+}
+
+wl_display* WaylandClient::get_display() const {
+    return session_ ? session_->globals().display : nullptr;
+}
+
+int WaylandClient::run() {
+    wl_display* display = get_display();
+    while (display != nullptr && wl_display_dispatch(display) >= 0) {
+    }
+    return -1;
+}
+
+void WaylandClient::pump() {
+    if (session_) {
+        session_->pump();
+    }
+}
+
+bool WaylandClient::initialize_with_location(const std::string& location, int marginX, int marginY,
+                                             int width, int height, const std::string& anchor,
+                                             const std::string& keyboardInteractivity,
+                                             bool pointerEvents, const std::string& display,
+                                             int exclusiveZone, const std::string& nameSpace) {
+    return LayerSurfaceRole::initialize(*this, {location, marginX, marginY, width, height, anchor,
+                                                keyboardInteractivity, pointerEvents, display,
+                                                exclusiveZone, nameSpace});
+}
+
+bool WaylandClient::initialize() {
+    return initialize_with_location("top", 0, 0, 0, 0, "top-left", "none", true, "");
+}
+
+bool WaylandClient::initialize_xdg_window(int width, int height, const std::string& title,
+                                          const std::string& appId, const std::string& display) {
+    return ToplevelRole::initialize(*this, width, height, title, appId, display);
+}
+
+bool WaylandClient::initialize_lock_surface(const std::string& display) {
+    return LockSurfaceRole::initialize(*this, display);
+}
+
+bool WaylandClient::connectSession() {
+    if (session_ && session_->connect()) {
+        return true;
+    }
+    std::cerr << "Failed to connect to Wayland display" << std::endl;
+    lastError_ = "Failed to connect to Wayland display";
+    return false;
+}
+
+bool WaylandClient::createSurface() {
+    surface_ = wl_compositor_create_surface(globals_.compositor);
+    if (surface_ == nullptr) {
+        return false;
+    }
+    session_->bindSurface(clientId_, surface_);
+    wl_surface_set_buffer_scale(surface_, bufferScale_);
+    if (globals_.viewporter != nullptr) {
+        viewport_ = wp_viewporter_get_viewport(globals_.viewporter, surface_);
+        update_viewport();
+    }
+    return true;
+}
+
+void WaylandClient::createFractionalScale(const char* debugLine) {
+    if (globals_.fractional_scale_manager == nullptr || fractionalScaleObject_ != nullptr ||
+        surface_ == nullptr) {
+        return;
+    }
+    fractionalScaleObject_ = wp_fractional_scale_manager_v1_get_fractional_scale(
+        globals_.fractional_scale_manager, surface_);
+    wp_fractional_scale_v1_add_listener(fractionalScaleObject_, &SurfaceScale::listener, this);
+    if (debugLine != nullptr) {
+        waylandDebug() << debugLine << "\n";
+    }
+}
+
+void WaylandClient::acknowledged() {
+    configured_ = true;
+    awaitingNextFrame_ = true;
+}
+
+void WaylandClient::sendInputRegion(bool pointerEvents) {
+    if (pointerEvents) {
+        wl_surface_set_input_region(surface_, nullptr);
+        return;
+    }
+    wl_region* empty = wl_compositor_create_region(globals_.compositor);
+    wl_surface_set_input_region(surface_, empty);
+    wl_region_destroy(empty);
+}
+
+const WaylandClient::OutputInfo* WaylandClient::selectedOutputInfo() const {
+    for (const auto& info : outputs_) {
+        if (info.output == output_ && output_ != nullptr) {
+            return &info;
+        }
+    }
+    return nullptr;
+}
+
+bool WaylandClient::hasRole() const {
+    return layerSurface_ != nullptr || xdgSurface_ != nullptr || lockSurface_ != nullptr;
+}
+
+void WaylandClient::flush() {
+    if (globals_.display != nullptr) {
+        wl_display_flush(globals_.display);
+    }
+}
+
+bool WaylandClient::roundtrip() {
+    return globals_.display != nullptr && wl_display_roundtrip(globals_.display) >= 0;
+}
+
+// --- Surface changes -------------------------------------------------------
+
+void WaylandClient::commit_surface_state() {
+    if (surface_ == nullptr) {
+        return;
+    }
+    if (hasRole() && (!framePresented_ || !configured_ || awaitingNextFrame_)) {
+        return;
+    }
+    wl_surface_commit(surface_);
+    flush();
+}
+
+void WaylandClient::frame_presented() {
+    framePresented_ = true;
+    awaitingNextFrame_ = false;
+}
+
+void WaylandClient::request_resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    if (layerSurface_ != nullptr) {
+        zwlr_layer_surface_v1_set_size(layerSurface_, width, height);
+        if (surface_ != nullptr) {
+            wl_surface_commit(surface_);
+        }
+        roundtrip();
+        waylandDebug() << "[wayland] Requested resize to: " << width << "x" << height << "\n";
+    } else if (xdgToplevel_ != nullptr) {
+        update_viewport();
+        awaitingNextFrame_ = true;
+    }
+}
+
+void WaylandClient::request_frame() {
+    if (surface_ == nullptr || frameCallback_ != nullptr) {
+        return;
+    }
+    frameCallback_ = wl_surface_frame(surface_);
+    static const wl_callback_listener listener = {&WaylandClient::frameDone};
+    wl_callback_add_listener(frameCallback_, &listener, this);
+}
+
+void WaylandClient::frameDone(void* data, wl_callback* callback, uint32_t) {
+    auto* client = static_cast<WaylandClient*>(data);
+    wl_callback_destroy(callback);
+    if (client->frameCallback_ == callback) {
+        client->frameCallback_ = nullptr;
+    }
+    if (client->on_frame_done) {
+        client->on_frame_done();
+    }
+}
+
+void WaylandClient::apply_opaque_region() {
+    if (surface_ == nullptr || globals_.compositor == nullptr || width_ <= 0 || height_ <= 0) {
+        return;
+    }
+    wl_region* region = wl_compositor_create_region(globals_.compositor);
+    wl_region_add(region, 0, 0, width_, height_);
+    wl_surface_set_opaque_region(surface_, region);
+    wl_region_destroy(region);
+    waylandDebug() << "[wayland] Staged opaque region: " << width_ << "x" << height_ << "\n";
+}
+
+void WaylandClient::set_force_opaque_surface(bool on) {
+    forceOpaque_ = on;
+    if (surface_ != nullptr) {
+        if (on) {
+            apply_opaque_region();
+        } else {
+            wl_surface_set_opaque_region(surface_, nullptr);
+        }
+    }
+    commit_surface_state();
+}
+
+void WaylandClient::update_viewport() {
+    if (viewport_ != nullptr && width_ > 0 && height_ > 0) {
+        wp_viewport_set_destination(viewport_, width_, height_);
+    }
+}
+
+void WaylandClient::update_buffer_scale() {
+    if (surface_ != nullptr) {
+        wl_surface_set_buffer_scale(surface_, bufferScale_);
+    }
+}
+
+void WaylandClient::handle_scale_change() {
+    update_buffer_scale();
+    update_viewport();
+    if (on_scale) {
+        on_scale(bufferScale_, fractionalScale_);
+    }
+    if (forceOpaque_) {
+        apply_opaque_region();
+    }
+}
+
+void WaylandClient::setPointerEvents(bool on) {
+    if (surface_ == nullptr || globals_.compositor == nullptr) {
+        return;
+    }
+    waylandDebug() << (on ? "[wayland] Pointer events ENABLED\n" : "[wayland] Pointer events DISABLED\n");
+    sendInputRegion(on);
+    commit_surface_state();
+}
+
+void WaylandClient::setKeyboardInteractivity(uint32_t mode) {
+    if (layerSurface_ == nullptr) {
+        return;
+    }
+    zwlr_layer_surface_v1_set_keyboard_interactivity(
+        layerSurface_, LayerSurfaceRole::supportedInteractivity(layerSurface_, mode));
+    commit_surface_state();
+    waylandDebug() << "[wayland] Set keyboard interactivity to: " << mode << "\n";
+}
+
+void WaylandClient::set_window_title(const std::string& title) {
+    if (xdgToplevel_ != nullptr) {
+        xdg_toplevel_set_title(xdgToplevel_, title.c_str());
+        commit_surface_state();
+    }
+}
+
+void WaylandClient::set_window_app_id(const std::string& appId) {
+    if (xdgToplevel_ != nullptr) {
+        xdg_toplevel_set_app_id(xdgToplevel_, appId.c_str());
+        commit_surface_state();
+    }
+}
+
+void WaylandClient::set_maximized(bool on) {
+    if (xdgToplevel_ != nullptr) {
+        on ? xdg_toplevel_set_maximized(xdgToplevel_) : xdg_toplevel_unset_maximized(xdgToplevel_);
+        commit_surface_state();
+    }
+}
+
+void WaylandClient::set_fullscreen(bool on) {
+    if (xdgToplevel_ != nullptr) {
+        on ? xdg_toplevel_set_fullscreen(xdgToplevel_, nullptr)
+           : xdg_toplevel_unset_fullscreen(xdgToplevel_);
+        commit_surface_state();
+    }
+}
+
+void WaylandClient::minimize() {
+    if (xdgToplevel_ != nullptr) {
+        xdg_toplevel_set_minimized(xdgToplevel_);
+        commit_surface_state();
+    }
+}
+
+bool WaylandClient::start_interactive_move() {
+    return ToplevelRole::startInteractive(*this, std::nullopt);
+}
+
+bool WaylandClient::start_interactive_resize(uint32_t edges) {
+    return ToplevelRole::startInteractive(*this, edges);
+}
+
+void WaylandClient::hide_offscreen() {
+    LayerSurfaceRole::hide(*this);
+}
+
+void WaylandClient::show_onscreen() {
+    LayerSurfaceRole::show(*this);
+}
+
+void WaylandClient::unmap_surface() {
+    if (surface_ == nullptr || lockSurface_ != nullptr) {
+        return;
+    }
+    wl_surface_attach(surface_, nullptr, 0, 0);
+    wl_surface_commit(surface_);
+    flush();
+    configured_ = false;
+    framePresented_ = false;
+    awaitingNextFrame_ = false;
+}
+
+void WaylandClient::map_surface() {
+    if (surface_ == nullptr || lockSurface_ != nullptr) {
+        return;
+    }
+    configured_ = false;
+    LayerSurfaceRole::placeForMapping(*this);
+    update_viewport();
+    wl_surface_commit(surface_);
+    flush();
+    roundtrip();
+}
+
+uint32_t WaylandClient::monotonic_ms() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+// --- Outputs ---------------------------------------------------------------
+
+bool WaylandClient::select_display(const std::string& display) {
+    const auto index = OutputDirectory::find(outputs_, display);
+    if (!index) {
+        return false;
+    }
+    output_ = outputs_[*index].output;
+    return true;
+}
+
+std::vector<std::string> WaylandClient::get_available_displays() const {
+    return OutputDirectory::labels(outputs_);
+}
+
+std::vector<std::map<std::string, std::string>> WaylandClient::get_available_displays_objects() const {
+    return OutputDirectory::properties(outputs_);
+}
+
+std::string WaylandClient::get_scale_status() const {
+    char fractional[64];
+    std::snprintf(fractional, sizeof fractional, "%f", static_cast<double>(fractionalScale_));
+    const char* detected = scaleDetected_ ? "yes" : "no";
+    std::string report = "Scale Status:\n";
+    report += "  Current buffer_scale: " + std::to_string(bufferScale_) + "\n";
+    report += std::string("  Current fractional_scale: ") + fractional + "\n";
+    report += std::string("  Scale detected: ") + detected + "\n";
+    report += std::string("  Scale detection complete: ") + detected + "\n";
+    if (scaleDetected_) {
+        report += "  Scale detection method: fallback\n";
+    }
+    return report;
+}
+
+bool WaylandClient::capture_output_rgba(std::vector<uint8_t>& rgba, int& width, int& height,
+                                        const std::string& display, bool overlayCursor) {
+    if (globals_.display == nullptr || globals_.shm == nullptr ||
+        globals_.screencopy_manager == nullptr) {
+        return false;
+    }
+    if (!display.empty()) {
+        if (!select_display(display)) {
+            return false;
+        }
+    }
+    wl_output* output = output_ != nullptr ? output_
+                        : outputs_.empty() ? nullptr
+                                           : outputs_.front().output;
+    if (output == nullptr) {
+        return false;
+    }
+    return ScreencopyCapture(*session_, output, overlayCursor).take(rgba, width, height);
 }

@@ -1,9 +1,198 @@
 #pragma once
 
-// The Wayland client of one window.
+#include "platform/wayland/WaylandGlobals.h"
+#include "platform/wayland/WaylandOutputInfo.h"
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class WaylandSession;
+struct ext_session_lock_surface_v1;
+struct wl_callback;
+struct wl_output;
+struct wl_surface;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
+struct xdg_surface;
+struct xdg_toplevel;
+struct zwlr_layer_surface_v1;
+
+// One window's surface on the Wayland compositor, in one role: a layer
+// surface (bars, overlays, backgrounds), an xdg toplevel, or a session-lock
+// surface. Main thread only; hooks fire synchronously inside the session's
+// dispatch.
 class WaylandClient {
 public:
+    using OutputInfo = WaylandOutputInfo;
+
+    // Without a session the client makes its own.
+    explicit WaylandClient(std::shared_ptr<WaylandSession> session);
+    WaylandClient();
+    ~WaylandClient();
+    WaylandClient(const WaylandClient&) = delete;
+    WaylandClient& operator=(const WaylandClient&) = delete;
+    void cleanup();
+
     // Process-wide: whether clients theme the pointer cursor themselves.
     static void setCursorThemingEnabled(bool enabled);
     static bool cursorThemingEnabled();
+
+    // Role initialisers: false with a reason in last_error() (some failures
+    // only write to standard error). An exclusive zone of INT32_MIN is none.
+    bool initialize_with_location(const std::string& location, int marginX, int marginY, int width,
+                                  int height, const std::string& anchor,
+                                  const std::string& keyboardInteractivity, bool pointerEvents,
+                                  const std::string& display, int exclusiveZone = INT32_MIN,
+                                  const std::string& nameSpace = {});
+    bool initialize();
+    bool initialize_xdg_window(int width, int height, const std::string& title,
+                               const std::string& appId, const std::string& display);
+    bool initialize_lock_surface(const std::string& display);
+    bool initialize_headless();
+
+    wl_display* get_display() const;
+    // Dispatches with blocking reads until dispatch fails; returns -1.
+    int run();
+    void pump();
+
+    // Surface changes. State setters end in the commit gate: they commit
+    // only once a frame was presented and no configure or scale change
+    // waits for the next one.
+    void request_resize(int width, int height);
+    void request_frame();
+    void commit_surface_state();
+    void set_force_opaque_surface(bool on);
+    void apply_opaque_region();
+    void update_viewport();
+    void update_buffer_scale();
+    void handle_scale_change();
+    void setKeyboardInteractivity(uint32_t mode);
+    void setPointerEvents(bool on);
+    void set_window_title(const std::string& title);
+    void set_window_app_id(const std::string& appId);
+    void set_maximized(bool on);
+    void set_fullscreen(bool on);
+    void minimize();
+    bool start_interactive_move();
+    bool start_interactive_resize(uint32_t edges);
+    void hide_offscreen();
+    void show_onscreen();
+    void map_surface();
+    void unmap_surface();
+    // Called by the window's output after each presented frame.
+    void frame_presented();
+    static uint32_t monotonic_ms();
+
+    // Outputs, from this client's copy of the session's list.
+    bool select_display(const std::string& display);
+    std::vector<std::string> get_available_displays() const;
+    std::vector<std::map<std::string, std::string>> get_available_displays_objects() const;
+    std::string get_scale_status() const;
+
+    // One still RGBA image of an output (empty name: the selected output,
+    // else the first), top row first; outputs untouched on failure.
+    bool capture_output_rgba(std::vector<uint8_t>& rgba, int& width, int& height,
+                             const std::string& display, bool overlayCursor);
+
+    std::function<void(int width, int height)> on_configure;
+    std::function<void(int bufferScale, float fractionalScale)> on_scale;
+    std::function<void()> on_close;
+    std::function<void()> on_frame_done;
+
+    // What a renderer and the window compositor read.
+    wl_surface* surface() const { return surface_; }
+    wl_output* output() const { return output_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int buffer_scale() const { return bufferScale_; }
+    float fractional_scale() const { return fractionalScale_; }
+    bool scale_detected() const { return scaleDetected_; }
+    bool configured() const { return configured_; }
+    bool awaiting_next_frame() const { return awaitingNextFrame_; }
+    bool is_frame_presented() const { return framePresented_; }
+    const std::string& location() const { return location_; }
+    const std::string& last_error() const { return lastError_; }
+    uint64_t client_id() const { return clientId_; }
+    int output_width() const { return outputWidth_; }
+    int output_height() const { return outputHeight_; }
+    int output_logical_x() const { return outputLogicalX_; }
+    int output_logical_y() const { return outputLogicalY_; }
+    // Top, right, bottom, left: the bar size of an edge location.
+    const std::array<int, 4>& edge_sizes() const { return edgeSizes_; }
+    const std::vector<OutputInfo>& outputs() const { return outputs_; }
+    const std::shared_ptr<WaylandSession>& session() const { return session_; }
+
+    // Written by the session.
+    void receive(const WaylandGlobals& globals, const std::vector<OutputInfo>& outputs);
+    void setSelectedOutput(wl_output* output) { output_ = output; }
+    void setOutputSize(int width, int height);
+    void setOutputLogicalPosition(int x, int y);
+    bool hasLockSurface() const { return lockSurface_ != nullptr; }
+    // The session is closing: destroy this client's protocol objects while
+    // the connection still exists, and forget the globals.
+    void releaseConnection();
+
+private:
+    friend class LayerSurfaceRole;
+    friend class ToplevelRole;
+    friend class LockSurfaceRole;
+    friend class SurfaceScale;
+
+    bool connectSession();
+    bool createSurface();
+    void createFractionalScale(const char* debugLine);
+    // A configure was acknowledged: presentable, and the next frame carries it.
+    void acknowledged();
+    void sendInputRegion(bool pointerEvents);
+    const OutputInfo* selectedOutputInfo() const;
+    bool hasRole() const;
+    void flush();
+    bool roundtrip();
+    static void frameDone(void* data, wl_callback* callback, uint32_t time);
+
+    WaylandGlobals globals_;
+    zwlr_layer_surface_v1* layerSurface_ = nullptr;
+    wl_surface* surface_ = nullptr;
+    wl_output* output_ = nullptr;
+    xdg_surface* xdgSurface_ = nullptr;
+    xdg_toplevel* xdgToplevel_ = nullptr;
+    wp_fractional_scale_v1* fractionalScaleObject_ = nullptr;
+    wp_viewport* viewport_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    std::string location_;
+    int marginX_ = 0;
+    int marginY_ = 0;
+    std::string anchor_ = "top-left";
+    std::string keyboardInteractivity_ = "none";
+    bool pointerEvents_ = true;
+    int outputWidth_ = 0;
+    int outputHeight_ = 0;
+    int outputLogicalX_ = 0;
+    int outputLogicalY_ = 0;
+    int bufferScale_ = 1;
+    float fractionalScale_ = 1.0f;
+    bool scaleDetected_ = false;
+    ext_session_lock_surface_v1* lockSurface_ = nullptr;
+    bool configured_ = false;
+    bool framePresented_ = false;
+    bool awaitingNextFrame_ = false;
+    bool offscreen_ = false;
+    bool exclusiveZoneApplied_ = false;
+    bool forceOpaque_ = false;
+    std::array<int, 4> savedMargins_{};
+    std::array<int, 4> edgeSizes_{};
+    std::vector<OutputInfo> outputs_;
+    std::string displayName_;
+    wl_callback* frameCallback_ = nullptr;
+    std::string lastError_;
+    std::shared_ptr<WaylandSession> session_;
+    uint64_t clientId_ = 0;
+    bool cleanedUp_ = false;
 };

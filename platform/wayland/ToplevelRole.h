@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class WaylandClient;
+struct wl_array;
+struct xdg_surface;
+struct xdg_toplevel;
+
+// The xdg-shell toplevel role of a client: ordinary windows.
+class ToplevelRole {
+public:
+    static bool initialize(WaylandClient& client, int width, int height, const std::string& title,
+                           const std::string& appId, const std::string& display);
+    // An interactive move, or a resize by the given edges; needs the seat
+    // and an input serial.
+    static bool startInteractive(WaylandClient& client, std::optional<uint32_t> resizeEdges);
+
+private:
+    static bool createRole(WaylandClient& client, const std::string& title, const std::string& appId);
+    static void surfaceConfigure(void* data, xdg_surface* surface, uint32_t serial);
+    static void toplevelConfigure(void* data, xdg_toplevel* toplevel, int32_t width, int32_t height,
+                                  wl_array* states);
+    static void close(void* data, xdg_toplevel* toplevel);
+    static void configureBounds(void* data, xdg_toplevel* toplevel, int32_t width, int32_t height);
+    static void wmCapabilities(void* data, xdg_toplevel* toplevel, wl_array* capabilities);
+};

@@ -1,0 +1,409 @@
+#include "platform/wayland/WaylandSession.h"
+
+#include "platform/wayland/OutputEvents.h"
+#include "platform/wayland/WaylandClient.h"
+
+#include "platform/wayland/WaylandDebug.h"
+
+#include "ext-session-lock-v1-client-protocol.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "platform/wayland/LayerShellProtocol.h"
+#include "wlr-screencopy-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+#include <wayland-client.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+template <typename Proxy>
+Proxy* bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t version) {
+    return static_cast<Proxy*>(wl_registry_bind(registry, name, interface, version));
+}
+
+void pingListener(void*, xdg_wm_base* base, uint32_t serial) {
+    xdg_wm_base_pong(base, serial);
+}
+
+const xdg_wm_base_listener wmBaseListener = {&pingListener};
+
+// Ends a wait: a broken connection cancels the read and throws.
+[[noreturn]] void lost(wl_display* display, const char* message) {
+    wl_display_cancel_read(display);
+    throw std::runtime_error(message);
+}
+
+} // namespace
+
+WaylandSession::~WaylandSession() {
+    if (!cleanedUp_) {
+        cleanup();
+    }
+}
+
+bool WaylandSession::connect() {
+    if (globals_.display != nullptr) {
+        return true;
+    }
+    cleanedUp_ = false;
+    globals_.display = wl_display_connect(nullptr);
+    if (globals_.display == nullptr) {
+        return false;
+    }
+    globals_.registry = wl_display_get_registry(globals_.display);
+    if (globals_.registry == nullptr) {
+        wl_display_disconnect(globals_.display);
+        globals_.display = nullptr;
+        return false;
+    }
+    static const wl_registry_listener listener = {&WaylandSession::registryGlobal,
+                                                  &WaylandSession::registryGlobalRemove};
+    wl_registry_add_listener(globals_.registry, &listener, this);
+    if (wl_display_roundtrip(globals_.display) < 0) {
+        cleanup();
+        return false;
+    }
+    syncClients();
+    return true;
+}
+
+uint64_t WaylandSession::attach(WaylandClient* client) {
+    const uint64_t id = client == nullptr ? 0 : registry_.add(client);
+    syncClients();
+    return id;
+}
+
+void WaylandSession::detach(uint64_t clientId) {
+    registry_.erase(clientId);
+}
+
+void WaylandSession::bindSurface(uint64_t clientId, wl_surface* surface) {
+    registry_.bind(clientId, surface);
+}
+
+void WaylandSession::syncClients() {
+    registry_.forEach([this](uint64_t, WaylandClient& client) { client.receive(globals_, outputs_); });
+}
+
+void WaylandSession::registryGlobal(void* data, wl_registry*, uint32_t name, const char* interface,
+                                    uint32_t version) {
+    if (data == nullptr) {
+        return;
+    }
+    auto* session = static_cast<WaylandSession*>(data);
+    waylandDebug() << "[wayland] Registry global: " << interface << " version " << version << "\n";
+    session->bindGlobal(name, interface, version);
+    session->syncClients();
+}
+
+void WaylandSession::bindGlobal(uint32_t name, const char* interface, uint32_t version) {
+    wl_registry* registry = globals_.registry;
+    const std::string which = interface;
+    const auto upTo = [version](uint32_t most) { return std::min(version, most); };
+    const auto failed = [](const std::string& what) {
+        std::cerr << "Failed to bind " << what << std::endl;
+    };
+    if (which == "wl_compositor") {
+        waylandDebug() << "[wayland] Binding wl_compositor...\n";
+        globals_.compositor = bind<wl_compositor>(registry, name, &wl_compositor_interface, upTo(4));
+        if (globals_.compositor == nullptr) {
+            failed(which);
+        }
+    } else if (which == "ext_session_lock_manager_v1") {
+        lock_.setManager(bind<ext_session_lock_manager_v1>(
+            registry, name, &ext_session_lock_manager_v1_interface, 1));
+    } else if (which == "wl_shm") {
+        globals_.shm = bind<wl_shm>(registry, name, &wl_shm_interface, 1);
+        waylandDebug() << "[wayland] Binding wl_shm...\n";
+    } else if (which == "xdg_wm_base") {
+        waylandDebug() << "[wayland] Binding xdg_wm_base...\n";
+        globals_.wm_base = bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, upTo(6));
+        if (globals_.wm_base == nullptr) {
+            failed(which);
+        } else {
+            xdg_wm_base_add_listener(globals_.wm_base, &wmBaseListener, this);
+        }
+    } else if (which == "zwlr_layer_shell_v1") {
+        // Keyboard interactivity "on_demand" needs version 4.
+        globals_.layer_shell =
+            bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, upTo(4));
+        waylandDebug() << "[wayland] Binding zwlr_layer_shell_v1...\n";
+    } else if (which == "wl_seat") {
+        globals_.seat = bind<wl_seat>(registry, name, &wl_seat_interface, upTo(8));
+        waylandDebug() << "[wayland] Binding wl_seat...\n";
+        if (globals_.seat != nullptr) {
+            waylandDebug() << "[wayland] wl_seat version=" << wl_seat_get_version(globals_.seat) << "\n";
+        }
+    } else if (which == "wl_data_device_manager") {
+        globals_.data_device_manager = bind<wl_data_device_manager>(
+            registry, name, &wl_data_device_manager_interface, upTo(3));
+        waylandDebug() << "[wayland] Binding wl_data_device_manager...\n";
+    } else if (which == "wl_output") {
+        bindOutput(name, upTo(3));
+    } else if (which == "wp_fractional_scale_manager_v1") {
+        waylandDebug() << "[wayland] Binding wp_fractional_scale_manager_v1...\n";
+        globals_.fractional_scale_manager = bind<wp_fractional_scale_manager_v1>(
+            registry, name, &wp_fractional_scale_manager_v1_interface, upTo(1));
+        if (globals_.fractional_scale_manager == nullptr) {
+            failed(which);
+        }
+    } else if (which == "wp_viewporter") {
+        waylandDebug() << "[wayland] Binding wp_viewporter...\n";
+        globals_.viewporter = bind<wp_viewporter>(registry, name, &wp_viewporter_interface, upTo(1));
+        if (globals_.viewporter == nullptr) {
+            failed(which);
+        }
+    } else if (which == "zwlr_screencopy_manager_v1") {
+        waylandDebug() << "[wayland] Binding zwlr_screencopy_manager_v1...\n";
+        globals_.screencopy_manager = bind<zwlr_screencopy_manager_v1>(
+            registry, name, &zwlr_screencopy_manager_v1_interface, upTo(3));
+        if (globals_.screencopy_manager == nullptr) {
+            failed(which);
+        }
+    } else if (which == "zxdg_output_manager_v1") {
+        waylandDebug() << "[wayland] Binding zxdg_output_manager_v1...\n";
+        globals_.xdg_output_manager = bind<zxdg_output_manager_v1>(
+            registry, name, &zxdg_output_manager_v1_interface, upTo(3));
+        if (globals_.xdg_output_manager == nullptr) {
+            failed(which);
+        } else {
+            bindXdgOutputs();
+        }
+    }
+}
+
+void WaylandSession::bindOutput(uint32_t name, uint32_t version) {
+    waylandDebug() << "[wayland] Binding wl_output...\n";
+    auto* output = bind<wl_output>(globals_.registry, name, &wl_output_interface, version);
+    if (output == nullptr) {
+        std::cerr << "Failed to bind wl_output" << std::endl;
+        return;
+    }
+    wl_output_add_listener(output, &OutputEvents::outputListener, this);
+    WaylandOutputInfo info;
+    info.global_name = name;
+    info.output = output;
+    info.name = "output_" + std::to_string(name);
+    outputs_.push_back(info);
+    bindXdgOutputs();
+}
+
+void WaylandSession::bindXdgOutputs() {
+    if (globals_.xdg_output_manager == nullptr) {
+        return;
+    }
+    for (auto& info : outputs_) {
+        if (info.xdg_output == nullptr) {
+            info.xdg_output =
+                zxdg_output_manager_v1_get_xdg_output(globals_.xdg_output_manager, info.output);
+            zxdg_output_v1_add_listener(info.xdg_output, &OutputEvents::xdgOutputListener, this);
+        }
+    }
+}
+
+void WaylandSession::registryGlobalRemove(void* data, wl_registry*, uint32_t name) {
+    if (data != nullptr) {
+        static_cast<WaylandSession*>(data)->removeOutput(name);
+    }
+}
+
+void WaylandSession::removeOutput(uint32_t name) {
+    const auto found = std::find_if(outputs_.begin(), outputs_.end(),
+                                    [name](const auto& info) { return info.global_name == name; });
+    if (found != outputs_.end()) {
+        wl_output* gone = found->output;
+        if (found->xdg_output != nullptr) {
+            zxdg_output_v1_destroy(found->xdg_output);
+        }
+        lock_.releaseOutput(gone);
+        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(gone));
+        outputs_.erase(found);
+        registry_.forEach([this, gone](uint64_t, WaylandClient& client) {
+            if (client.output() != gone) {
+                return;
+            }
+            const bool keepsNone = client.hasLockSurface() || outputs_.empty();
+            client.setSelectedOutput(keepsNone ? nullptr : outputs_.front().output);
+        });
+    }
+    syncClients();
+}
+
+int WaylandSession::pollTimeoutMs(std::optional<double> timeoutSeconds) {
+    if (!timeoutSeconds) {
+        return -1;
+    }
+    const double ms = std::ceil(std::max(0.0, *timeoutSeconds) * 1000.0);
+    return ms >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(ms);
+}
+
+bool WaylandSession::waitForEvents(int wakeFd, std::optional<double> timeoutSeconds) {
+    const int timeoutMs = pollTimeoutMs(timeoutSeconds);
+    if (globals_.display == nullptr) {
+        pollfd wake{wakeFd, POLLIN, 0};
+        if (poll(&wake, 1, timeoutMs) < 0 && errno != EINTR) {
+            throw std::runtime_error("Could not wait for main-loop work");
+        }
+        return false;
+    }
+    return waitOnDisplay(wakeFd, timeoutMs);
+}
+
+bool WaylandSession::waitOnDisplay(int wakeFd, int timeoutMs) {
+    wl_display* display = globals_.display;
+    while (wl_display_prepare_read(display) != 0) {
+        const int dispatched = wl_display_dispatch_pending(display);
+        if (dispatched < 0) {
+            throw std::runtime_error("Wayland connection lost");
+        }
+        if (dispatched > 0) {
+            return true;
+        }
+    }
+    short displayEvents = POLLIN;
+    if (wl_display_flush(display) < 0) {
+        if (errno != EAGAIN) {
+            lost(display, "Wayland connection lost while flushing");
+        }
+        displayEvents |= POLLOUT;
+    }
+    pollfd fds[2] = {{wl_display_get_fd(display), displayEvents, 0}, {wakeFd, POLLIN, 0}};
+    const int ready = poll(fds, 2, timeoutMs);
+    if (ready <= 0) {
+        const int error = errno;
+        wl_display_cancel_read(display);
+        if (ready < 0 && error != EINTR) {
+            throw std::runtime_error("Could not wait for Wayland input");
+        }
+        return false;
+    }
+    const bool readable = (fds[0].revents & POLLIN) != 0;
+    if (readable) {
+        if (wl_display_read_events(display) < 0) {
+            throw std::runtime_error("Wayland connection lost while reading");
+        }
+    } else {
+        wl_display_cancel_read(display);
+    }
+    if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        throw std::runtime_error("Wayland connection lost");
+    }
+    return readable;
+}
+
+void WaylandSession::pump() {
+    wl_display* display = globals_.display;
+    if (display == nullptr) {
+        return;
+    }
+    while (wl_display_prepare_read(display) != 0) {
+        if (wl_display_dispatch_pending(display) < 0) {
+            return;
+        }
+    }
+    wl_display_flush(display);
+    pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+    if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) {
+        wl_display_read_events(display);
+    } else {
+        wl_display_cancel_read(display);
+    }
+    wl_display_dispatch_pending(display);
+    wl_display_flush(display);
+}
+
+bool WaylandSession::dispatchUntil(const std::function<bool()>& done,
+                                   std::chrono::milliseconds timeout) {
+    wl_display* display = globals_.display;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (display == nullptr || left.count() <= 0 || wl_display_get_error(display) != 0) {
+            return false;
+        }
+        if (wl_display_dispatch_pending(display) < 0 || wl_display_flush(display) < 0) {
+            return false;
+        }
+        if (done()) {
+            return true;
+        }
+        pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+        if (wl_display_prepare_read(display) != 0) {
+            continue;
+        }
+        if (poll(&fd, 1, static_cast<int>(left.count())) > 0) {
+            if (wl_display_read_events(display) < 0) {
+                return false;
+            }
+        } else {
+            wl_display_cancel_read(display);
+        }
+    }
+    return true;
+}
+
+void WaylandSession::cleanup() {
+    if (cleanedUp_) {
+        return;
+    }
+    cleanedUp_ = true;
+    // Clients let go of their surfaces while the connection still exists.
+    registry_.forEach([](uint64_t, WaylandClient& client) { client.releaseConnection(); });
+    lock_.release();
+    for (auto& info : outputs_) {
+        if (info.xdg_output != nullptr) {
+            zxdg_output_v1_destroy(info.xdg_output);
+        }
+        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(info.output));
+    }
+    outputs_.clear();
+    destroyGlobals();
+    registry_.clear();
+}
+
+void WaylandSession::destroyGlobals() {
+    const auto local = [](auto*& proxy) {
+        if (proxy != nullptr) {
+            wl_proxy_destroy(reinterpret_cast<wl_proxy*>(proxy));
+            proxy = nullptr;
+        }
+    };
+    const auto withRequest = [](auto*& proxy, auto destroy) {
+        if (proxy != nullptr) {
+            destroy(proxy);
+            proxy = nullptr;
+        }
+    };
+    if (globals_.seat != nullptr && wl_seat_get_version(globals_.seat) >= WL_SEAT_RELEASE_SINCE_VERSION) {
+        wl_seat_release(globals_.seat);
+        globals_.seat = nullptr;
+    }
+    local(globals_.seat);
+    local(globals_.data_device_manager);
+    withRequest(globals_.xdg_output_manager, zxdg_output_manager_v1_destroy);
+    withRequest(globals_.screencopy_manager, zwlr_screencopy_manager_v1_destroy);
+    withRequest(globals_.viewporter, wp_viewporter_destroy);
+    withRequest(globals_.fractional_scale_manager, wp_fractional_scale_manager_v1_destroy);
+    withRequest(globals_.wm_base, xdg_wm_base_destroy);
+    local(globals_.layer_shell);
+    local(globals_.shm);
+    local(globals_.compositor);
+    local(globals_.registry);
+    if (globals_.display != nullptr) {
+        wl_display_disconnect(globals_.display);
+    }
+    globals_ = WaylandGlobals{};
+}

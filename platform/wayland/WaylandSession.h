@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/wayland/SessionLock.h"
+#include "platform/wayland/WaylandGlobals.h"
+#include "platform/wayland/WaylandOutputInfo.h"
+#include "platform/wayland/WaylandSessionRegistry.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class WaylandClient;
+struct wl_registry;
+struct wl_surface;
+
+// The process's one connection to the Wayland compositor: the globals, the
+// outputs, the session lock, the window clients, and the event pump that
+// the main loop drives (waitForEvents blocks, pump dispatches). Main thread
+// only.
+class WaylandSession {
+public:
+    WaylandSession() = default;
+    ~WaylandSession();
+    WaylandSession(const WaylandSession&) = delete;
+    WaylandSession& operator=(const WaylandSession&) = delete;
+
+    // Connects to the environment's display and binds its globals; true at
+    // once when already connected.
+    bool connect();
+    // Registers a client and hands it the globals; 0 for a null client.
+    uint64_t attach(WaylandClient* client);
+    void detach(uint64_t clientId);
+    void bindSurface(uint64_t clientId, wl_surface* surface);
+    // Copies the globals and the output list into every client.
+    void syncClients();
+    // Blocks until Wayland events were read, the wake descriptor is
+    // readable, or the timeout passed (none: no limit); true when Wayland
+    // events arrived. Events are only queued here; pump dispatches them.
+    // Throws std::runtime_error when the connection is lost.
+    bool waitForEvents(int wakeFd, std::optional<double> timeoutSeconds);
+    // Dispatches what has arrived, without blocking.
+    void pump();
+    // Dispatches until done() holds, for at most timeout; false on time-out
+    // or a broken connection.
+    bool dispatchUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+    // Tears the connection down; a later connect starts over.
+    void cleanup();
+
+    const WaylandGlobals& globals() const { return globals_; }
+    const std::vector<WaylandOutputInfo>& outputs() const { return outputs_; }
+    const WaylandSessionRegistry& registry() const { return registry_; }
+    SessionLock& sessionLock() { return lock_; }
+    // The serial of the latest pointer, touch or key input; 0 before any.
+    uint32_t lastInputSerial() const { return lastInputSerial_; }
+
+    // The poll timeout for a wait: seconds rounded up to milliseconds,
+    // capped to int; -1 (no limit) for none.
+    static int pollTimeoutMs(std::optional<double> timeoutSeconds);
+
+private:
+    friend class OutputEvents;
+
+    static void registryGlobal(void* data, wl_registry* registry, uint32_t name,
+                               const char* interface, uint32_t version);
+    static void registryGlobalRemove(void* data, wl_registry* registry, uint32_t name);
+    void bindGlobal(uint32_t name, const char* interface, uint32_t version);
+    void bindOutput(uint32_t name, uint32_t version);
+    void bindXdgOutputs();
+    void removeOutput(uint32_t name);
+    bool waitOnDisplay(int wakeFd, int timeoutMs);
+    void destroyGlobals();
+
+    WaylandGlobals globals_;
+    SessionLock lock_;
+    std::vector<WaylandOutputInfo> outputs_;
+    WaylandSessionRegistry registry_;
+    uint32_t lastInputSerial_ = 0;
+    bool cleanedUp_ = false;
+};

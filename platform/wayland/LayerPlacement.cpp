@@ -88,6 +88,19 @@ std::optional<LayerMargins> LayerPlacement::floatingMargins(const std::string& a
     return LayerMargins{my, 0, 0, mx};
 }
 
+std::optional<LayerMargins> LayerPlacement::offscreenMargins(uint32_t anchor) {
+    constexpr int far = 100000;
+    const auto alone = [anchor](uint32_t edge, uint32_t opposite) {
+        return (anchor & edge) != 0 && (anchor & opposite) == 0 ? far : 0;
+    };
+    const LayerMargins margins{alone(top, bottom), alone(right, left), alone(bottom, top),
+                               alone(left, right)};
+    if (margins == LayerMargins{}) {
+        return std::nullopt;
+    }
+    return margins;
+}
+
 LayerMargins LayerPlacement::cornerMargins(const std::string& anchor, int marginX, int marginY) {
     const int mx = marginX;
     const int my = marginY;

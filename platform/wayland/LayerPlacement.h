@@ -31,6 +31,11 @@ struct LayerPlacement {
     // compositor centres.
     static std::optional<LayerMargins> floatingMargins(const std::string& anchor, int marginX,
                                                       int marginY);
+    // Margins that push a surface with these anchor edges off screen: far
+    // from each edge it hangs on alone. A stretched or centred axis cannot
+    // be moved by a margin (a stretched surface would be left without a
+    // size, which compositors answer by closing it); nothing for neither.
+    static std::optional<LayerMargins> offscreenMargins(uint32_t anchor);
     // The margins a corner anchor keeps while hidden; zeros otherwise.
     static LayerMargins cornerMargins(const std::string& anchor, int marginX, int marginY);
 };

@@ -225,10 +225,16 @@ void LayerSurfaceRole::hide(WaylandClient& client) {
     if (client.layerSurface_ == nullptr) {
         return;
     }
+    const auto placement = LayerPlacement::of(client.location_, client.anchor_, 0, 0, 0, 0);
+    const auto offscreen = placement ? LayerPlacement::offscreenMargins(placement->anchor) : std::nullopt;
+    if (!offscreen) {
+        waylandDebug() << "[wayland] A surface stretched or centred both ways cannot be moved off screen\n";
+        return;
+    }
     client.savedMargins_ = client.location_ == "floating"
                                ? LayerPlacement::cornerMargins(client.anchor_, client.marginX_, client.marginY_)
                                : LayerMargins{};
-    sendMargins(client, {100000, 0, 0, 100000});
+    sendMargins(client, *offscreen);
     wl_surface_commit(client.surface_);
     client.flush();
     client.offscreen_ = true;

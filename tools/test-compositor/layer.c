@@ -72,6 +72,8 @@ static void arrange_one(struct tc_window *window, const struct wlr_box *full,
     place_axis(state->anchor & ANCHOR_TOP, state->anchor & ANCHOR_BOTTOM, bounds.y,
                bounds.height, state->margin.top, state->margin.bottom, &y, &height);
     if (width <= 0 || height <= 0) {
+        /* Closing unmaps it, which arranges the output again. */
+        window->closing = true;
         wlr_layer_surface_v1_destroy(layer);
         return;
     }
@@ -96,7 +98,7 @@ static void arrange_pass(struct tc_output *output, bool exclusive, const struct 
     for (int layer = ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY; layer >= 0; --layer) {
         struct tc_window *window, *next;
         wl_list_for_each_safe(window, next, &output->server->windows, link) {
-            if (window->role != TC_ROLE_LAYER || window->output != output ||
+            if (window->role != TC_ROLE_LAYER || window->output != output || window->closing ||
                 !window->layer->added || window->layer->current.layer != (uint32_t)layer)
                 continue;
             if ((window->layer->current.exclusive_zone > 0) == exclusive)

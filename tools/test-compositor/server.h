@@ -62,6 +62,7 @@ struct tc_window {
     int x, y; /* layout coordinates of the surface's origin */
     int configured_width, configured_height;
     bool configure_sent;
+    bool closing; /* layer surface closed for want of room; arranged no more */
     bool mapped;
     bool placed;
     struct wl_listener surface_destroy; /* lock surfaces */

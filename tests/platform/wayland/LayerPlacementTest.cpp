@@ -63,6 +63,26 @@ TEST(LayerPlacement, FloatingAnchorsAndTheirMargins) {
     }
 }
 
+TEST(LayerPlacement, SurfacesAreHiddenFarFromTheEdgesTheyHangOnAlone) {
+    constexpr int far = 100000;
+    const struct {
+        uint32_t anchor;
+        std::optional<LayerMargins> margins;
+    } cases[] = {
+        {5, LayerMargins{far, 0, 0, far}},  // top-left corner
+        {10, LayerMargins{0, far, far, 0}}, // bottom-right corner
+        {13, LayerMargins{far, 0, 0, 0}},   // top bar, stretched across
+        {14, LayerMargins{0, 0, far, 0}},   // bottom bar
+        {7, LayerMargins{0, 0, 0, far}},    // left bar, stretched down
+        {11, LayerMargins{0, far, 0, 0}},   // right bar
+        {15, std::nullopt},                 // background and fill
+        {0, std::nullopt},                  // centred
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LayerPlacement::offscreenMargins(c.anchor), c.margins) << c.anchor;
+    }
+}
+
 TEST(LayerPlacement, OnlyCornersKeepTheirMarginsWhileHidden) {
     EXPECT_EQ(LayerPlacement::cornerMargins("bottom-right", 7, 9), (LayerMargins{0, 7, 9, 0}));
     EXPECT_EQ(LayerPlacement::cornerMargins("top", 7, 9), (LayerMargins{0, 0, 0, 0}));

@@ -6,6 +6,8 @@
 
 #include <wayland-client.h>
 
+#include <array>
+
 namespace TeskTest {
 namespace {
 
@@ -122,22 +124,64 @@ TEST_F(LayerSurface, StateChangesWaitForTheFirstPresentedFrameAndForPendingConfi
     EXPECT_EQ(layer("top").integer("keyboard_interactivity"), 0);
 }
 
-TEST_F(LayerSurface, AHiddenFloatingSurfaceComesBackWithItsCornerMargins) {
-    auto popup = makeClient();
-    ASSERT_TRUE(popup->initialize_with_location("floating", 15, 25, 100, 80, "bottom-right", "none",
-                                                true, "", INT32_MIN, "popup"));
-    ASSERT_TRUE(pumpUntil([&] { return popup->configured(); }));
-    present(*popup);
-    popup->hide_offscreen();
-    CompositorAnswer state = layer("popup");
-    EXPECT_EQ(state.integer("margin_top"), 100000);
-    EXPECT_EQ(state.integer("margin_left"), 100000);
-    popup->show_onscreen();
-    state = layer("popup");
+TEST_F(LayerSurface, AHiddenSurfaceComesBackWithItsCornerMarginsOrNone) {
+    const struct {
+        const char* location;
+        const char* anchor;
+        std::array<long long, 4> hidden; // top, right, bottom, left
+        std::array<long long, 4> shown;
+    } cases[] = {
+        {"floating", "bottom-right", {0, 100000, 100000, 0}, {0, 15, 25, 0}},
+        {"floating", "top-left", {100000, 0, 0, 100000}, {25, 0, 0, 15}},
+        {"floating", "top", {100000, 0, 0, 0}, {0, 0, 0, 0}},
+        {"top", "top-left", {100000, 0, 0, 0}, {0, 0, 0, 0}},
+        {"right", "top-left", {0, 100000, 0, 0}, {0, 0, 0, 0}},
+    };
+    const auto margins = [](const CompositorAnswer& state) {
+        return std::array<long long, 4>{state.integer("margin_top"), state.integer("margin_right"),
+                                        state.integer("margin_bottom"), state.integer("margin_left")};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.location) + " " + c.anchor);
+        auto surface = makeClient();
+        ASSERT_TRUE(surface->initialize_with_location(c.location, 15, 25, 100, 80, c.anchor, "none",
+                                                      true, "", INT32_MIN, "hideable"));
+        ASSERT_TRUE(pumpUntil([&] { return surface->configured(); }));
+        present(*surface);
+        surface->show_onscreen(); // not hidden: nothing to restore
+        surface->hide_offscreen();
+        const CompositorAnswer hidden = layer("hideable");
+        EXPECT_EQ(margins(hidden), c.hidden);
+        EXPECT_EQ(hidden.integer("mapped"), 1);
+        surface->show_onscreen();
+        EXPECT_EQ(margins(layer("hideable")), c.shown);
+    }
+}
+
+TEST_F(LayerSurface, ABackgroundCannotBeMovedOffScreenAndStaysAsItIs) {
+    auto background = makeLayer("background");
+    present(*background);
+    background->hide_offscreen();
+    const CompositorAnswer state = layer("background");
     EXPECT_EQ(state.integer("margin_top"), 0);
-    EXPECT_EQ(state.integer("margin_right"), 15);
-    EXPECT_EQ(state.integer("margin_bottom"), 25);
-    EXPECT_EQ(state.integer("margin_left"), 0);
+    EXPECT_EQ(state.integer("mapped"), 1);
+}
+
+TEST_F(LayerSurface, ACentredFloatingSurfaceGetsItsMarginsAtEachConfigure) {
+    WaylandLog log;
+    auto dialog = makeClient();
+    ASSERT_TRUE(dialog->initialize_with_location("floating", 30, 40, 200, 100, "center", "none", true,
+                                                 "", INT32_MIN, "dialog"));
+    ASSERT_TRUE(pumpUntil([&] { return dialog->configured(); }));
+    present(*dialog);
+    const CompositorAnswer state = layer("dialog");
+    EXPECT_EQ(state.integer("anchor"), 0);
+    EXPECT_EQ(state.integer("margin_top"), 0);
+    EXPECT_EQ(state.integer("x"), 540);
+    EXPECT_EQ(state.integer("y"), 310);
+    const std::string text = log.text();
+    EXPECT_TRUE(contains(text, "[wayland] Center anchor - margins will be set in configure callback\n"));
+    EXPECT_TRUE(contains(text, "[wayland] Floating window positioned at: 30, 40 (anchored to center)\n"));
 }
 
 TEST_F(LayerSurface, TwoFrameRequestsBeforeTheCallbackMakeOneCallback) {

@@ -139,6 +139,30 @@ TEST_F(Session, OnlyTheCurrentModeSetsTheOutputSizeButEveryModeIsLogged) {
                           "[wayland] Output mode: 1024x768 @ 50000Hz (flags: 1)\n");
 }
 
+TEST_F(Session, GeometryAndXdgDescriptionsReplaceEachOtherAndScaleShowsAboveOne) {
+    ASSERT_TRUE(session_->connect());
+    ASSERT_TRUE(pumpUntil([&] { return session_->outputs().at(0).name == "HEADLESS-1"; }));
+    wl_output* output = session_->outputs()[0].output;
+    zxdg_output_v1* xdgOutput = session_->outputs()[0].xdg_output;
+    const auto description = [&] { return session_->outputs()[0].description; };
+    OutputEvents::outputListener.geometry(session_.get(), output, 0, 0, 600, 340, 0, "Acme", "X1", 0);
+    EXPECT_EQ(description(), "Acme X1");
+    OutputEvents::xdgOutputListener.description(session_.get(), xdgOutput, "Studio display");
+    EXPECT_EQ(description(), "Studio display");
+    OutputEvents::outputListener.geometry(session_.get(), output, 0, 0, 600, 340, 0, nullptr, nullptr, 0);
+    EXPECT_EQ(description(), " ");
+    EXPECT_EQ(session_->outputs()[0].make, "");
+
+    auto client = makeClient();
+    EXPECT_EQ(client->get_available_displays_objects()[0].count("scale_factor"), 0u);
+    OutputEvents::outputListener.scale(session_.get(), output, 2);
+    EXPECT_EQ(client->get_available_displays_objects()[0].at("scale_factor"), "2");
+    // Events of objects the session does not know change nothing.
+    OutputEvents::outputListener.scale(session_.get(), nullptr, 5);
+    OutputEvents::outputListener.scale(nullptr, output, 5);
+    EXPECT_EQ(session_->outputs()[0].scale, 2);
+}
+
 TEST_F(Session, ARemovedOutputMovesItsLayerClientsToTheFirstAndLeavesLockClientsWithout) {
     control().run("output add 800x600 position 1280 0");
     ASSERT_TRUE(session_->connect());

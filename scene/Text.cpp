@@ -432,11 +432,18 @@ void appendLineDecorations(vkr::Model& mesh, std::vector<std::uint64_t>& charact
 
 } // namespace
 
+void Text::reserveQuads(Build& build, std::size_t quads) {
+    build.mesh.vertices.reserve(4 * quads);
+    build.mesh.indices.reserve(6 * quads);
+    build.characterIndices.reserve(4 * quads);
+}
+
 void Text::buildWrapped(const Derived& derived, float wrapWidth, Build& build) {
     const WrappedLayout layout =
         buildWrappedLayout(decodeCodepoints(string_), derived.measure, wrapWidth,
                            layoutMode_ == LayoutMode::FullyJustified);
     lineCount_ = static_cast<std::uint32_t>(std::max<std::size_t>(layout.lines.size(), 1));
+    reserveQuads(build, layout.glyphs.size() + 2 * layout.lines.size());
     const auto size = static_cast<float>(characterSize_);
     Extents extents(size);
     for (const WrappedLayout::Line& line : layout.lines) {
@@ -472,6 +479,8 @@ void Text::buildWrapped(const Derived& derived, float wrapWidth, Build& build) {
 
 void Text::buildDirect(const Derived& derived, Build& build) {
     const std::vector<DecodedCodepoint> codepoints = decodeCodepoints(string_);
+    // Every character may be a glyph, every line feed may end two decorations.
+    reserveQuads(build, 3 * codepoints.size() + 2);
     const auto size = static_cast<float>(characterSize_);
     const TextMeasure& measure = derived.measure;
     std::uint32_t lines = 1;
@@ -560,15 +569,16 @@ bool Text::publish(Build& build) {
     const bool published = tryUpdateModel([&build](vkr::Model& mesh) {
         const bool countsChanged = mesh.vertices.size() != build.mesh.vertices.size() ||
                                    mesh.indices.size() != build.mesh.indices.size();
-        mesh.vertices = std::move(build.mesh.vertices);
-        mesh.indices = std::move(build.mesh.indices);
+        // The arrays swap, so the back mesh's old storage serves the next build.
+        std::swap(mesh.vertices, build.mesh.vertices);
+        std::swap(mesh.indices, build.mesh.indices);
         mesh.cacheDestroy = mesh.cacheDestroy || countsChanged;
         mesh.cacheInvalid = true;
         mesh.indexCacheInvalid = true;
     });
     if (published) {
         // The colour map follows the mesh it describes.
-        vertexCharacterIndices_ = std::move(build.characterIndices);
+        std::swap(vertexCharacterIndices_, build.characterIndices);
         ++contentVersion_;
         invalidateAppliedOpacity();
     } else {
@@ -590,6 +600,12 @@ void Text::prepare() {
     }
     requiresRebuild_ = false;
     Build build;
+    build.mesh.vertices = std::move(scratch_.mesh.vertices);
+    build.mesh.indices = std::move(scratch_.mesh.indices);
+    build.characterIndices = std::move(scratch_.characterIndices);
+    build.mesh.vertices.clear();
+    build.mesh.indices.clear();
+    build.characterIndices.clear();
     build.opacity = getEffectiveOpacity();
     build.baseColour = withOpacity(fillColour_, build.opacity);
     metricBox_ = AABB();
@@ -632,7 +648,15 @@ void Text::prepare() {
     alignBuild(build);
     metricBox_ = build.metricBox;
     inkBox_ = boxOfVertices(build.mesh.vertices);
-    traceBuild(imageId, build.mesh.vertices.size(), publish(build));
+    const std::size_t vertexCount = build.mesh.vertices.size();
+    traceBuild(imageId, vertexCount, publish(build));
+    keepScratch(build);
+}
+
+void Text::keepScratch(Build& build) {
+    scratch_.mesh.vertices = std::move(build.mesh.vertices);
+    scratch_.mesh.indices = std::move(build.mesh.indices);
+    scratch_.characterIndices = std::move(build.characterIndices);
 }
 
 void Text::traceBuild(std::uint64_t imageBefore, std::size_t vertices, bool published) const {

@@ -90,6 +90,9 @@ private:
     Derived derive() const;
     void buildWrapped(const Derived& derived, float wrapWidth, Build& build);
     void buildDirect(const Derived& derived, Build& build);
+    static void reserveQuads(Build& build, std::size_t quads);
+    // Keeps the storage a build no longer needs for the next one.
+    void keepScratch(Build& build);
     void alignBuild(Build& build) const;
     bool publish(Build& build);
     void traceBuild(std::uint64_t imageBefore, std::size_t vertices, bool published) const;
@@ -127,6 +130,11 @@ private:
     SceneTexture* atlasTexture_ = nullptr;
     bool atlasListenerRegistered_ = false;
     std::uint64_t builtImageCacheId_ = 0;
+    struct Scratch {
+        vkr::Model mesh;
+        std::vector<std::uint64_t> characterIndices;
+    };
+    Scratch scratch_;
 };
 
 } // namespace Vorel

@@ -2,7 +2,8 @@
 
 #include "renderer/Model.h"
 #include "renderer/ShaderHandle.h"
-#include "scene/SceneTexture.h"
+#include "renderer/Texture.h"
+#include "renderer/TextureHandle.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
@@ -13,12 +14,13 @@
 namespace Vorel {
 
 // One queued draw: the final matrix, the mesh (held until the frame is
-// recorded), the texture, and optionally a custom pipeline and the two
-// per-draw shader parameter vectors.
+// recorded), the texture by handle (an empty handle, or one that no longer
+// resolves, draws with the default texture), and optionally a custom
+// pipeline and the two per-draw shader parameter vectors.
 struct DrawCall {
     glm::mat4 transform{1.0f};
     std::shared_ptr<vkr::Model> model;
-    SceneTexture* texture = nullptr;
+    vk::TextureHandle texture;
     std::optional<vk::ShaderHandle> shader;
     std::optional<std::pair<glm::vec4, glm::vec4>> parameters;
 };
@@ -34,7 +36,7 @@ public:
     virtual int getRenderWidth() const = 0;
     virtual int getRenderHeight() const = 0;
     // Null when the renderer has none (no device yet).
-    virtual SceneTexture* getDefaultTexture() = 0;
+    virtual vk::Texture* getDefaultTexture() = 0;
     virtual void draw(DrawCall call) = 0;
 };
 

@@ -76,7 +76,7 @@ Point Panel::textureSizeOrOne() const {
 }
 
 void Panel::ensureFrame() {
-    const SceneTexture* texture = getTexture();
+    const vk::Texture* texture = getTexture();
     if (frames().empty()) {
         const Point size = texture != nullptr ? texture->getSize() : defaultSize;
         frames().push_back(Frame{size, Point(), AABB(Point(), size), glm::vec4(1.0f)});

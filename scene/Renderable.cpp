@@ -96,8 +96,7 @@ void Renderable::render(DrawTarget& target, glm::mat4 parent, glm::mat4 projecti
 }
 
 void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
-    SceneTexture* texture = texture_ != nullptr ? texture_ : target.getDefaultTexture();
-    if (texture == nullptr) {
+    if (texture_.get() == nullptr && target.getDefaultTexture() == nullptr) {
         return;
     }
     const float effective = getEffectiveOpacity();
@@ -109,7 +108,7 @@ void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
     DrawCall call;
     call.transform = matrix;
     call.model = acquireModel();
-    call.texture = texture;
+    call.texture = texture_;
     if (shader_ && shader_->pipeline != VK_NULL_HANDLE) {
         call.shader = *shader_;
     }
@@ -143,7 +142,8 @@ std::uint64_t Renderable::getContentVersion() const {
 }
 
 std::uint64_t Renderable::textureVersion() const {
-    return texture_ != nullptr ? texture_->getVersion() : 0;
+    const vk::Texture* texture = texture_.get();
+    return texture != nullptr ? texture->versionCounter : 0;
 }
 
 void Renderable::onTextureChanged() {}
@@ -156,8 +156,8 @@ glm::vec4 Renderable::getBaseColour() const {
     return glm::vec4(1.0f);
 }
 
-void Renderable::setTexture(SceneTexture* texture) {
-    texture_ = texture;
+void Renderable::setTexture(vk::TextureHandle texture) {
+    texture_ = std::move(texture);
     onTextureChanged();
     bumpContentVersion();
 }

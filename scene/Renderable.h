@@ -7,7 +7,8 @@
 #include "scene/Animation.h"
 #include "scene/DrawTarget.h"
 #include "scene/MeshHandoff.h"
-#include "scene/SceneTexture.h"
+#include "renderer/Texture.h"
+#include "renderer/TextureHandle.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
@@ -63,8 +64,10 @@ public:
 
     Type getType() const { return type_; }
 
-    SceneTexture* getTexture() const { return texture_; }
-    void setTexture(SceneTexture* texture);
+    // The texture the handle resolves to now; null without one.
+    vk::Texture* getTexture() const { return texture_.get(); }
+    const vk::TextureHandle& getTextureHandle() const { return texture_; }
+    void setTexture(vk::TextureHandle texture);
     void setShader(const vk::ShaderHandle& shader);
     void clearShader();
     const vk::ShaderHandle* getShader() const;
@@ -126,7 +129,7 @@ private:
     std::int32_t layer_ = 0;
     bool enabled_ = true;
     Type type_;
-    SceneTexture* texture_ = nullptr;
+    vk::TextureHandle texture_;
     MeshHandoff meshes_;
     std::optional<vk::ShaderHandle> shader_;
     std::int32_t currentAnimation_ = -1;

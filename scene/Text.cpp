@@ -38,7 +38,7 @@ struct Extents {
         maxX = std::max(maxX, x);
         maxY = std::max(maxY, y);
     }
-    void includeGlyph(const TextGlyph& glyph, const Point& pen, float shear) {
+    void includeGlyph(const vkr::Glyph& glyph, const Point& pen, float shear) {
         includeLow(pen.x + glyph.bounds.min.x - shear * glyph.bounds.max.y,
                    pen.y + glyph.bounds.min.y);
         includeHigh(pen.x + glyph.bounds.max.x - shear * glyph.bounds.min.y,
@@ -88,7 +88,7 @@ struct Text::Build {
 Text::Text()
     : Renderable(Type::Text) {}
 
-Text::Text(std::string string, TextFont& font, std::uint32_t characterSize)
+Text::Text(std::string string, const vkr::FontMetrics& font, std::uint32_t characterSize)
     : Renderable(Type::Text)
     , string_(std::move(string))
     , font_(&font)
@@ -99,7 +99,7 @@ Text::~Text() {
     unregisterListener();
 }
 
-void Text::atlasChanged(void* owner) {
+void Text::atlasChanged(void* owner, const std::string& /*atlasKey*/, vk::Texture& /*texture*/) {
     if (owner != nullptr) {
         static_cast<Text*>(owner)->onAtlasChanged();
     }
@@ -135,7 +135,7 @@ void Text::setString(const std::string& string) {
     }
 }
 
-void Text::setFont(TextFont& font) {
+void Text::setFont(const vkr::FontMetrics& font) {
     if (&font == font_) {
         return;
     }
@@ -380,7 +380,7 @@ Text::Derived Text::derive() const {
 
 namespace {
 
-void appendGlyphQuad(vkr::Model& mesh, const TextGlyph& glyph, const Point& pen, float shear,
+void appendGlyphQuad(vkr::Model& mesh, const vkr::Glyph& glyph, const Point& pen, float shear,
                      const glm::vec4& colour) {
     const float left = glyph.bounds.min.x - 1.0f;
     const float top = glyph.bounds.min.y - 1.0f;
@@ -459,7 +459,7 @@ void Text::buildWrapped(const Derived& derived, float wrapWidth, Build& build) {
     }
     const bool bold = derived.measure.bold;
     for (const WrappedLayout::PlacedGlyph& placed : layout.glyphs) {
-        const TextGlyph& glyph = font_->getGlyph(placed.codepoint, characterSize_, bold, 0.0f);
+        const vkr::Glyph& glyph = font_->getGlyph(placed.codepoint, characterSize_, bold, 0.0f);
         const Point pen(derived.snap(placed.x), derived.snap(placed.y));
         appendGlyphQuad(build.mesh, glyph, pen, derived.shear,
                         withOpacity(getCharacterColour(placed.characterIndex), build.opacity));
@@ -513,7 +513,7 @@ void Text::buildDirect(const Derived& derived, Build& build) {
             }
             extents.includeHigh(derived.snap(x), derived.snap(y));
         } else {
-            const TextGlyph& glyph = font_->getGlyph(c, characterSize_, measure.bold, 0.0f);
+            const vkr::Glyph& glyph = font_->getGlyph(c, characterSize_, measure.bold, 0.0f);
             const Point pen(derived.snap(x), derived.snap(y));
             appendGlyphQuad(build.mesh, glyph, pen, derived.shear,
                             withOpacity(getCharacterColour(decoded.index), build.opacity));
@@ -628,12 +628,12 @@ void Text::prepare() {
         build.characterIndices.clear();
     }
     inkBox_ = boxOfVertices(build.mesh.vertices);
-    SceneTexture* atlas = font_->getTexture(characterSize_);
-    if (atlas == nullptr) {
+    vk::TextureHandle atlas = font_->getTexture(characterSize_);
+    if (!atlas) {
         requiresRebuild_ = true;
         return;
     }
-    const Point size = atlas->getSize();
+    const Point size = atlas.get()->getSize();
     const float scaleU = size.x > 0.0f ? 1.0f / size.x : 0.0f;
     const float scaleV = size.y > 0.0f ? 1.0f / size.y : 0.0f;
     for (vkr::Vertex& vertex : build.mesh.vertices) {

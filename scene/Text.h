@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scene/Renderable.h"
-#include "scene/TextFont.h"
+#include "renderer/FontMetrics.h"
 #include "scene/WrappedLayout.h"
 
 #include <cstdint>
@@ -31,11 +31,11 @@ public:
     };
 
     Text();
-    Text(std::string string, TextFont& font, std::uint32_t characterSize);
+    Text(std::string string, const vkr::FontMetrics& font, std::uint32_t characterSize);
     ~Text() override;
 
     void setString(const std::string& string);
-    void setFont(TextFont& font);
+    void setFont(const vkr::FontMetrics& font);
     void setCharacterSize(std::uint32_t size);
     void setLetterSpacing(float factor);
     void setLineSpacing(float factor);
@@ -52,7 +52,7 @@ public:
     void onAtlasChanged();
 
     const std::string& getString() const { return string_; }
-    TextFont* getFont() const { return font_; }
+    const vkr::FontMetrics* getFont() const { return font_; }
     std::uint32_t getCharacterSize() const { return characterSize_; }
     float getLetterSpacing() const { return letterSpacing_; }
     float getLineSpacing() const { return lineSpacing_; }
@@ -100,10 +100,10 @@ private:
     void recolourUnlessRebuilding();
     void registerListener();
     void unregisterListener();
-    static void atlasChanged(void* owner);
+    static void atlasChanged(void* owner, const std::string& atlasKey, vk::Texture& texture);
 
     std::string string_;
-    TextFont* font_ = nullptr;
+    const vkr::FontMetrics* font_ = nullptr;
     std::uint32_t characterSize_ = 30;
     float letterSpacing_ = 1.0f;
     float lineSpacing_ = 1.0f;
@@ -127,7 +127,7 @@ private:
     std::uint64_t builtTextureCacheId_ = 0;
     std::uint64_t contentVersion_ = 0;
     Point atlasSize_;
-    SceneTexture* atlasTexture_ = nullptr;
+    vk::TextureHandle atlasTexture_;
     bool atlasListenerRegistered_ = false;
     std::uint64_t builtImageCacheId_ = 0;
     struct Scratch {

@@ -102,7 +102,7 @@ void TileMap::rebuildMesh() {
     mesh.cacheInvalid = true;
     mesh.indexCacheInvalid = true;
     mesh.cacheDestroy = true;
-    const SceneTexture* texture = getTexture();
+    const vk::Texture* texture = getTexture();
     if (texture == nullptr || !(tileTextureSize_.x > 0.0f)) {
         return;
     }

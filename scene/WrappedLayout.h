@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Point.h"
-#include "scene/TextFont.h"
+#include "renderer/FontMetrics.h"
 #include "scene/Utf8.h"
 
 #include <cstdint>
@@ -44,7 +44,7 @@ struct WrappedLayout {
 // How a layout measures: the font and size it asks, and the spacing the
 // text derives from its settings.
 struct TextMeasure {
-    TextFont* font = nullptr;
+    const vkr::FontMetrics* font = nullptr;
     std::uint32_t characterSize = 0;
     bool bold = false;
     float whitespaceWidth = 0.0f;

@@ -108,7 +108,7 @@ TEST(BoxTest, ColourAndOpacityRecolourWithoutRebuilding) {
     test::FakeTexture texture(1, 1);
     test::FakeDrawTarget target;
     Box box(wide, 10.0f, 4, glm::vec4(1, 0, 0, 0.5f));
-    box.setTexture(&texture);
+    box.setTexture(texture.handle());
     box.setInheritedOpacity(0.5f);
     box.render(target, glm::mat4(1.0f));
     for (const vkr::Vertex& vertex : box.getModel()->vertices) {

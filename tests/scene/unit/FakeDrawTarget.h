@@ -7,18 +7,26 @@
 
 namespace Vorel::test {
 
-class FakeTexture : public SceneTexture {
+// A texture without a device (the kind that names a descriptor set owned
+// elsewhere) and a handle that resolves to it.
+class FakeTexture {
 public:
-    FakeTexture(float width, float height, std::uint64_t version = 0)
-        : size_(width, height)
-        , version_(version) {}
-    Point getSize() const override { return size_; }
-    std::uint64_t getVersion() const override { return version_; }
-    void resize(float width, float height) { size_ = Point(width, height); }
+    FakeTexture(int width, int height, std::uint64_t version = 0)
+        : texture_(VK_NULL_HANDLE, width, height)
+        , handle_(std::make_shared<vk::TextureHandle::Entry>(
+              vk::TextureHandle::Entry{"test/texture", &texture_})) {
+        texture_.versionCounter = version;
+    }
+    vk::TextureHandle handle() const { return handle_; }
+    vk::Texture* get() { return &texture_; }
+    void resize(int width, int height) {
+        texture_.width = width;
+        texture_.height = height;
+    }
 
 private:
-    Point size_;
-    std::uint64_t version_;
+    vk::Texture texture_;
+    vk::TextureHandle handle_;
 };
 
 // Records the draws queued on it, like a renderer between two frames.
@@ -28,13 +36,13 @@ public:
     int getBufferScale() const override { return bufferScale; }
     int getRenderWidth() const override { return renderWidth; }
     int getRenderHeight() const override { return renderHeight; }
-    SceneTexture* getDefaultTexture() override { return defaultTexture; }
+    vk::Texture* getDefaultTexture() override { return defaultTexture; }
     void draw(DrawCall call) override { draws.push_back(std::move(call)); }
 
     int bufferScale = 1;
     int renderWidth = 800;
     int renderHeight = 600;
-    SceneTexture* defaultTexture = nullptr;
+    vk::Texture* defaultTexture = nullptr;
     std::vector<DrawCall> draws;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FakeDrawTarget.h"
-#include "scene/TextFont.h"
+#include "renderer/FontMetrics.h"
 
 #include <map>
 #include <utility>
@@ -13,10 +13,10 @@ namespace Vorel::test {
 // a space advances 1, "b " kerns by +1 and "AV" by -2. Line spacing is 1.2
 // times the size, ascender 0.8, descender -0.2, underline 2 below with
 // thickness 1. Each letter has its own 6 x 10 cell in a 128 x 64 atlas.
-class FakeFont : public TextFont {
+class FakeFont : public vkr::FontMetrics {
 public:
-    const TextGlyph& getGlyph(std::uint32_t codepoint, std::uint32_t, bool bold,
-                              float) override {
+    const vkr::Glyph& getGlyph(std::uint32_t codepoint, std::uint32_t, bool bold,
+                               float) const override {
         const auto key = std::make_pair(codepoint, bold);
         auto found = glyphs_.find(key);
         if (found == glyphs_.end()) {
@@ -24,31 +24,38 @@ public:
         }
         return found->second;
     }
-    float getKerning(std::uint32_t first, std::uint32_t second, std::uint32_t, bool) override {
+    bool hasGlyph(std::uint32_t codepoint) const override { return codepoint >= 0x20; }
+    float getKerning(std::uint32_t first, std::uint32_t second, std::uint32_t,
+                     bool) const override {
         if (first == 'b' && second == ' ') {
             return 1.0f;
         }
         return first == 'A' && second == 'V' ? -2.0f : 0.0f;
     }
-    float getLineSpacing(std::uint32_t size) override { return 1.2f * static_cast<float>(size); }
-    float getAscender(std::uint32_t size) override { return 0.8f * static_cast<float>(size); }
-    float getDescender(std::uint32_t size) override { return -0.2f * static_cast<float>(size); }
-    float getUnderlinePosition(std::uint32_t) override { return 2.0f; }
-    float getUnderlineThickness(std::uint32_t) override { return 1.0f; }
+    float getLineSpacing(std::uint32_t size) const override { return 1.2f * static_cast<float>(size); }
+    float getAscender(std::uint32_t size) const override { return 0.8f * static_cast<float>(size); }
+    float getDescender(std::uint32_t size) const override { return -0.2f * static_cast<float>(size); }
+    float getUnderlinePosition(std::uint32_t) const override { return 2.0f; }
+    float getUnderlineThickness(std::uint32_t) const override { return 1.0f; }
     float getRasterScale() const override { return rasterScale; }
-    SceneTexture* getTexture(std::uint32_t) override { return atlasPresent ? &atlas : nullptr; }
-    std::uint64_t getImageCacheId(std::uint32_t) override { return imageCacheId; }
-    std::uint64_t getTextureCacheId(std::uint32_t) override { return imageCacheId; }
-    void addAtlasListener(std::uint32_t size, AtlasListener listener, void* owner) override {
+    vk::TextureHandle getTexture(std::uint32_t) const override {
+        return atlasPresent ? atlas.handle() : vk::TextureHandle();
+    }
+    std::uint64_t getImageCacheId(std::uint32_t) const override { return imageCacheId; }
+    std::uint64_t getTextureCacheId(std::uint32_t) const override { return imageCacheId; }
+    void addAtlasListener(std::uint32_t size, AtlasListener listener,
+                          void* owner) const override {
         listeners[owner] = {size, listener};
     }
-    void removeAtlasListener(std::uint32_t, void* owner) override { listeners.erase(owner); }
+    void removeAtlasListener(std::uint32_t, void* owner) const override {
+        listeners.erase(owner);
+    }
 
     // As a pool does when the page's texture is created or re-uploaded.
     void notifyAtlasChanged() {
         const auto copy = listeners;
         for (const auto& [owner, entry] : copy) {
-            entry.second(owner);
+            entry.second(owner, "test/atlas", *atlas.get());
         }
     }
 
@@ -56,11 +63,11 @@ public:
     bool atlasPresent = true;
     FakeTexture atlas{128, 64};
     std::uint64_t imageCacheId = 1;
-    std::map<void*, std::pair<std::uint32_t, AtlasListener>> listeners;
+    mutable std::map<void*, std::pair<std::uint32_t, AtlasListener>> listeners;
 
 private:
-    static TextGlyph makeGlyph(std::uint32_t codepoint, bool bold) {
-        TextGlyph glyph;
+    static vkr::Glyph makeGlyph(std::uint32_t codepoint, bool bold) {
+        vkr::Glyph glyph;
         if (codepoint == ' ') {
             glyph.advance = 1.0f;
             return glyph;
@@ -77,7 +84,7 @@ private:
         return glyph;
     }
 
-    std::map<std::pair<std::uint32_t, bool>, TextGlyph> glyphs_;
+    mutable std::map<std::pair<std::uint32_t, bool>, vkr::Glyph> glyphs_;
 };
 
 } // namespace Vorel::test

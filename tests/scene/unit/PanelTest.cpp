@@ -28,7 +28,7 @@ void expectCorners(const vkr::Model& mesh, std::size_t first, Corner topLeft, Co
 TEST(PanelTest, StretchedPanelTakesItsDefaultFrameFromTheTexture) {
     FakeTexture texture(64, 32);
     Panel panel(Panel::Type::Stretched);
-    panel.setTexture(&texture);
+    panel.setTexture(texture.handle());
     panel.prepare();
     ASSERT_EQ(panel.frames().size(), 1u);
     EXPECT_EQ(panel.frames()[0].size, Point(64, 32));
@@ -49,7 +49,7 @@ TEST(PanelTest, WithoutTextureTheFrameIsSixtyFourSquareInPixelCoordinates) {
 TEST(PanelTest, SlicedPanelKeepsBorderPixels) {
     FakeTexture texture(64, 64);
     Panel panel(Panel::Type::Sliced);
-    panel.setTexture(&texture);
+    panel.setTexture(texture.handle());
     panel.frames().push_back({Point(100, 50), Point(), AABB(Point(), Point(64, 64)), glm::vec4(1)});
     panel.setEdge(4, 10, 6, 12);
     const vkr::Model& mesh = *panel.getModel();
@@ -62,7 +62,7 @@ TEST(PanelTest, SlicedPanelKeepsBorderPixels) {
 TEST(PanelTest, CoverPanelShowsTheTextureInsideTheInsets) {
     FakeTexture texture(400, 200);
     Panel panel(Panel::Type::Cover);
-    panel.setTexture(&texture);
+    panel.setTexture(texture.handle());
     panel.frames().push_back(
         {Point(200, 100), Point(), AABB(Point(), Point(400, 200)), glm::vec4(1)});
     panel.setEdge(10, 20, 10, 20);
@@ -106,7 +106,7 @@ TEST(PanelTest, EdgeAndTintChangesCountOnce) {
 TEST(PanelTest, EmptyTextureRectangleTakesTheWholeTexture) {
     FakeTexture texture(128, 64);
     Panel panel(Panel::Type::Stretched);
-    panel.setTexture(&texture);
+    panel.setTexture(texture.handle());
     panel.frames().push_back({Point(10, 10), Point(), AABB(Point(), Point(0, 64)), glm::vec4(1)});
     panel.prepare();
     EXPECT_EQ(panel.frames()[0].textureRect.max, Point(128, 64));

@@ -16,7 +16,7 @@ using test::FakeTexture;
 struct Scene {
     FakeTexture fallback{1, 1};
     FakeDrawTarget target;
-    Scene() { target.defaultTexture = &fallback; }
+    Scene() { target.defaultTexture = fallback.get(); }
 };
 
 std::vector<Polyline::PointStyle> line(std::initializer_list<Point> points) {

@@ -26,11 +26,12 @@ public:
 TEST(RenderableTest, ANewRenderableDrawsItsEmptyMeshWithTheDefaultTexture) {
     FakeTexture fallback(1, 1);
     FakeDrawTarget target;
-    target.defaultTexture = &fallback;
+    target.defaultTexture = fallback.get();
     CountingRenderable renderable(Renderable::Type::None);
     renderable.render(target, glm::mat4(1.0f));
     ASSERT_EQ(target.draws.size(), 1u);
-    EXPECT_EQ(target.draws[0].texture, &fallback);
+    // An empty handle: the renderer's default texture.
+    EXPECT_EQ(target.draws[0].texture.get(), nullptr);
     EXPECT_TRUE(target.draws[0].model->vertices.empty());
     EXPECT_FALSE(target.draws[0].shader.has_value());
     EXPECT_FALSE(target.draws[0].parameters.has_value());
@@ -44,7 +45,7 @@ TEST(RenderableTest, DisabledOrTexturelessRenderablesQueueNothing) {
     EXPECT_TRUE(target.draws.empty());
 
     FakeTexture fallback(1, 1);
-    target.defaultTexture = &fallback;
+    target.defaultTexture = fallback.get();
     renderable.setEnabled(false);
     renderable.render(target, glm::mat4(1.0f), glm::mat4(1.0f));
     EXPECT_EQ(renderable.prepares, 1);
@@ -69,7 +70,7 @@ TEST(RenderableTest, OnlyTextSnapsPureTranslationsToTheBufferPixelGrid) {
         FakeDrawTarget target;
         target.bufferScale = row.bufferScale;
         Renderable renderable(row.type);
-        renderable.setTexture(&texture);
+        renderable.setTexture(texture.handle());
         renderable.setPosition(10.4f, 20.6f);
         renderable.render(target, glm::mat4(1.0f));
         ASSERT_EQ(target.draws.size(), 1u);
@@ -78,7 +79,7 @@ TEST(RenderableTest, OnlyTextSnapsPureTranslationsToTheBufferPixelGrid) {
     }
     FakeDrawTarget target;
     Renderable rotated(Renderable::Type::Text);
-    rotated.setTexture(&texture);
+    rotated.setTexture(texture.handle());
     rotated.setPosition(10.4f, 20.6f);
     rotated.setRotation(Angle{0, 0.001});
     rotated.render(target, glm::mat4(1.0f));
@@ -89,7 +90,7 @@ TEST(RenderableTest, OpacityRefreshRunsOnlyWhenTheEffectiveOpacityChanged) {
     FakeTexture texture(1, 1);
     FakeDrawTarget target;
     CountingRenderable renderable(Renderable::Type::None);
-    renderable.setTexture(&texture);
+    renderable.setTexture(texture.handle());
     renderable.render(target, glm::mat4(1.0f));
     renderable.render(target, glm::mat4(1.0f));
     EXPECT_EQ(renderable.refreshes, 1);
@@ -105,7 +106,7 @@ TEST(RenderableTest, ContentVersionCountsTextureShaderAndParameterChanges) {
     Renderable renderable(Renderable::Type::None);
     EXPECT_EQ(renderable.getContentVersion(), 1u);
     FakeTexture texture(8, 8, 40);
-    renderable.setTexture(&texture);
+    renderable.setTexture(texture.handle());
     EXPECT_EQ(renderable.getContentVersion(), 2u + 40u);
     renderable.clearShader();
     EXPECT_EQ(renderable.getContentVersion(), 3u + 40u);
@@ -118,7 +119,7 @@ TEST(RenderableTest, ShaderAndParametersChooseTheDrawOverload) {
     FakeTexture texture(1, 1);
     FakeDrawTarget target;
     Renderable renderable(Renderable::Type::None);
-    renderable.setTexture(&texture);
+    renderable.setTexture(texture.handle());
     // A handle without a pipeline is ignored.
     renderable.setShader(vk::ShaderHandle{});
     renderable.render(target, glm::mat4(1.0f));

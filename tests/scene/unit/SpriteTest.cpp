@@ -13,7 +13,7 @@ TEST(SpriteTest, WaitsForATextureThenShowsItWhole) {
     sprite.prepare();
     EXPECT_TRUE(sprite.getModel()->vertices.empty());
     FakeTexture texture(64, 32);
-    sprite.setTexture(&texture);
+    sprite.setTexture(texture.handle());
     sprite.prepare();
     ASSERT_EQ(sprite.frames().size(), 1u);
     const vkr::Model& mesh = *sprite.getModel();
@@ -28,7 +28,7 @@ TEST(SpriteTest, WaitsForATextureThenShowsItWhole) {
 TEST(SpriteTest, FramesSelectTextureRectanglesAndFallBackToFrameZero) {
     FakeTexture texture(64, 32);
     Sprite sprite;
-    sprite.setTexture(&texture);
+    sprite.setTexture(texture.handle());
     sprite.frames().push_back({Point(0, 10), Point(), AABB(Point(16, 0), Point(32, 16)),
                                glm::vec4(1)});
     sprite.frames().push_back({Point(8, 8), Point(), AABB(), glm::vec4(1)});
@@ -50,7 +50,7 @@ TEST(SpriteTest, FramesSelectTextureRectanglesAndFallBackToFrameZero) {
 TEST(SpriteTest, TintAndOpacityColourTheQuad) {
     FakeTexture texture(4, 4);
     Sprite sprite;
-    sprite.setTexture(&texture);
+    sprite.setTexture(texture.handle());
     sprite.prepare();
     const std::uint64_t version = sprite.getContentVersion();
     sprite.setFrame(0);

@@ -46,7 +46,7 @@ TEST(TextTest, GlyphQuadsCarryTheirAtlasCellsAndAlignToTheInkTop) {
     EXPECT_FLOAT_EQ(text.getInkBox().min.y, 0.0f);
     EXPECT_FLOAT_EQ(mesh.vertices[0].x, -1.0f);
     EXPECT_FLOAT_EQ(mesh.vertices[4].x, 7.0f);
-    EXPECT_EQ(text.getTexture(), &font.atlas);
+    EXPECT_EQ(text.getTexture(), font.atlas.get());
 }
 
 TEST(TextTest, JustifyAndMetricsBasisMoveTheAnchor) {

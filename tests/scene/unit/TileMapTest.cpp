@@ -16,7 +16,7 @@ TEST(TileMapTest, CellsBecomeQuadsOfTheirSheetTiles) {
     map.setTileSize({16, 16});
     map.setTileTextureSize({16, 16});
     map.setMapData({1, 0, 0, 6});
-    map.setTexture(&sheet);
+    map.setTexture(sheet.handle());
     map.prepare();
     const vkr::Model& mesh = *map.getModel();
     ASSERT_EQ(mesh.vertices.size(), 8u);
@@ -40,10 +40,9 @@ TEST(TileMapTest, EmptyOrUnusableMapsBuildEmptyMeshesWithFlagsSet) {
     map.setMapShape({2, 2});
     map.setTileSize({16, 16});
     map.setTileTextureSize({16, 16});
-    for (SceneTexture* texture : {static_cast<SceneTexture*>(&sheet),
-                                  static_cast<SceneTexture*>(&narrow)}) {
+    for (FakeTexture* texture : {&sheet, &narrow}) {
         map.setMapData({0, 0, 0, 0});
-        map.setTexture(texture);
+        map.setTexture(texture->handle());
         map.getModel()->cacheDestroy = false;
         map.prepare();
         EXPECT_TRUE(map.getModel()->vertices.empty());
@@ -89,7 +88,7 @@ TEST(TileMapTest, MapsBeyondOneMeshAreRefused) {
     map.setTileSize({1, 1});
     map.setTileTextureSize({16, 16});
     map.setMapData(std::vector<std::uint16_t>(20000, 1));
-    map.setTexture(&sheet);
+    map.setTexture(sheet.handle());
     map.prepare();
     EXPECT_TRUE(map.getModel()->vertices.empty());
     map.setMapData(std::vector<std::uint16_t>(16384, 1));

@@ -23,13 +23,16 @@ void paintVertices(vkr::Model& mesh, const glm::vec4& colour, std::size_t count)
     }
     const std::size_t end = std::min(count, mesh.vertices.size());
     for (std::size_t i = 0; i < end; ++i) {
-        vkr::Vertex& vertex = mesh.vertices[i];
-        vertex.r = colour.r;
-        vertex.g = colour.g;
-        vertex.b = colour.b;
-        vertex.a = colour.a;
+        setVertexColour(mesh.vertices[i], colour);
     }
     mesh.cacheInvalid = true;
+}
+
+void setVertexColour(vkr::Vertex& vertex, const glm::vec4& colour) {
+    vertex.r = colour.r;
+    vertex.g = colour.g;
+    vertex.b = colour.b;
+    vertex.a = colour.a;
 }
 
 void appendQuadIndices(vkr::Model& mesh, std::size_t base, QuadSplit split) {

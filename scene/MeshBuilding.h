@@ -18,6 +18,8 @@ inline constexpr std::size_t maxMeshVertices = 65536;
 // warning naming what was refused.
 bool meshFitsIndexRange(std::size_t vertexCount, std::string_view what);
 
+void setVertexColour(vkr::Vertex& vertex, const glm::vec4& colour);
+
 // Writes the colour into the first `count` vertices (all by default) and
 // marks the vertex data changed; an empty mesh stays untouched.
 void paintVertices(vkr::Model& mesh, const glm::vec4& colour,

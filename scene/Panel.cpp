@@ -120,31 +120,34 @@ void Panel::prepare() {
     }
 }
 
-void Panel::resizeMesh(std::size_t vertices, std::size_t indices) {
+vkr::Model& Panel::beginMesh(std::size_t vertices, std::size_t indices) {
+    textureSize_ = textureSizeOrOne();
     vkr::Model& mesh = *getModel();
     if (mesh.vertices.empty()) {
         mesh.vertices.resize(vertices);
         mesh.indices.resize(indices);
     }
+    mesh.indices.clear();
+    return mesh;
 }
 
-void Panel::prepareStretched() {
-    textureSize_ = textureSizeOrOne();
-    resizeMesh(4, 6);
-    const Frame& frame = *currentFrame();
-    vkr::Model& mesh = *getModel();
-    const glm::vec2 divisor = vec(textureSize_);
-    writeQuad(mesh.vertices.data(), {0.0f, 0.0f}, vec(frame.size),
-              vec(frame.textureRect.min) / divisor, vec(frame.textureRect.max) / divisor);
-    mesh.indices.clear();
-    appendQuadIndices(mesh, 0, QuadSplit::TopLeftToBottomRight);
+void Panel::finishMesh(vkr::Model& mesh) const {
     paintVertices(mesh, vertexColour());
     mesh.indexCacheInvalid = true;
 }
 
+void Panel::prepareStretched() {
+    vkr::Model& mesh = beginMesh(4, 6);
+    const Frame& frame = *currentFrame();
+    const glm::vec2 divisor = vec(textureSize_);
+    writeQuad(mesh.vertices.data(), {0.0f, 0.0f}, vec(frame.size),
+              vec(frame.textureRect.min) / divisor, vec(frame.textureRect.max) / divisor);
+    appendQuadIndices(mesh, 0, QuadSplit::TopLeftToBottomRight);
+    finishMesh(mesh);
+}
+
 void Panel::prepareSliced() {
-    textureSize_ = textureSizeOrOne();
-    resizeMesh(36, 54);
+    vkr::Model& mesh = beginMesh(36, 54);
     const Frame& frame = *currentFrame();
     const float w = frame.size.x;
     const float h = frame.size.y;
@@ -165,8 +168,6 @@ void Panel::prepareSliced() {
     v[1] = pixel(static_cast<float>(v[0]) + top);
     v[2] = v[1] + pixel(static_cast<float>(pixel(rect.max.y - rect.min.y)) - (top + bottom));
     v[3] = v[2] + edges_[Bottom];
-    vkr::Model& mesh = *getModel();
-    mesh.indices.clear();
     for (std::size_t r = 0; r < 3; ++r) {
         for (std::size_t c = 0; c < 3; ++c) {
             const std::size_t base = (r * 3 + c) * 4;
@@ -178,13 +179,11 @@ void Panel::prepareSliced() {
             appendQuadIndices(mesh, base, QuadSplit::TopLeftToBottomRight);
         }
     }
-    paintVertices(mesh, vertexColour());
-    mesh.indexCacheInvalid = true;
+    finishMesh(mesh);
 }
 
 void Panel::prepareCover() {
-    textureSize_ = textureSizeOrOne();
-    resizeMesh(4, 6);
+    vkr::Model& mesh = beginMesh(4, 6);
     const Frame& frame = *currentFrame();
     const float w = frame.size.x;
     const float h = frame.size.y;
@@ -195,17 +194,14 @@ void Panel::prepareCover() {
     const auto right = static_cast<float>(edges_[Right]);
     const auto bottom = static_cast<float>(edges_[Bottom]);
     const auto left = static_cast<float>(edges_[Left]);
-    vkr::Model& mesh = *getModel();
     writeQuad(mesh.vertices.data(), {left, top}, {w - right, h - bottom},
               glm::vec2(rect.min.x + insetShare(rw, left, w), rect.min.y + insetShare(rh, top, h)) /
                   vec(textureSize_),
               glm::vec2(rect.max.x - insetShare(rw, right, w),
                         rect.max.y - insetShare(rh, bottom, h)) /
                   vec(textureSize_));
-    mesh.indices.clear();
     appendQuadIndices(mesh, 0, QuadSplit::TopLeftToBottomRight);
-    paintVertices(mesh, vertexColour());
-    mesh.indexCacheInvalid = true;
+    finishMesh(mesh);
 }
 
 } // namespace Vorel

@@ -31,7 +31,10 @@ private:
 
     Point textureSizeOrOne() const;
     void ensureFrame();
-    void resizeMesh(std::size_t vertices, std::size_t indices);
+    // Reads the texture size and sizes the mesh on its first build; the
+    // indices are rewritten by the builder.
+    vkr::Model& beginMesh(std::size_t vertices, std::size_t indices);
+    void finishMesh(vkr::Model& mesh) const;
     void prepareStretched();
     void prepareSliced();
     void prepareCover();

@@ -338,13 +338,10 @@ void Text::refreshVertexColorsWithEffectiveOpacity() {
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         const bool styled =
             i < vertexCharacterIndices_.size() && vertexCharacterIndices_[i] != decorationIndex;
-        const glm::vec4 colour = withOpacity(
-            styled ? getCharacterColour(vertexCharacterIndices_[i]) : fillColour_, opacity);
-        vkr::Vertex& vertex = mesh.vertices[i];
-        vertex.r = colour.r;
-        vertex.g = colour.g;
-        vertex.b = colour.b;
-        vertex.a = colour.a;
+        setVertexColour(mesh.vertices[i],
+                        withOpacity(styled ? getCharacterColour(vertexCharacterIndices_[i])
+                                           : fillColour_,
+                                    opacity));
     }
     mesh.cacheInvalid = true;
 }

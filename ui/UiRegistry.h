@@ -21,8 +21,16 @@ struct UiRegistry {
 
     ~UiRegistry();
 
+    // The window's UI with its time stamped from the clock, or null.
+    std::shared_ptr<UserInterface> get(uint32_t windowId) const;
+    // The window's UI, made when missing; a positive size (pixels) becomes
+    // its output size. Never null.
+    std::shared_ptr<UserInterface> ensure(uint32_t windowId, int32_t width, int32_t height);
     // Removes every UI, cancelling its input with "registry-cleared" first.
     void clearState();
+
+private:
+    void stampTime(UserInterface& ui) const;
 };
 
 } // namespace Vorel

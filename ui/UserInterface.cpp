@@ -1,5 +1,10 @@
 #include "ui/UserInterface.h"
 
+#include "ui/DebugLine.h"
+#include "ui/UiLayout.h"
+
+#include <algorithm>
+
 namespace Vorel {
 
 namespace {
@@ -8,15 +13,135 @@ constexpr uint64_t emptyStateHash = 14695981039346656037ull;
 } // namespace
 
 UserInterface::UserInterface(Point outputSize)
-    : outputSize(outputSize) {}
+    : outputSize(outputSize)
+    , canvasSize(outputSize) {
+    input.windowTargets = [this] { return windowTargets(); };
+}
+
+std::vector<InputTarget> UserInterface::windowTargets() const {
+    std::vector<InputTarget> targets;
+    targets.reserve(windowHandlers.size());
+    for (const auto& [key, handlers] : windowHandlers) {
+        InputTarget target;
+        target.options = input.windowOptions;
+        if (handlers) {
+            target.handlers = *handlers;
+        }
+        target.ownerKey = key;
+        targets.push_back(std::move(target));
+    }
+    return targets;
+}
+
+void UserInterface::cancelInput(const std::string& reason, int32_t elementId, const void* owner) {
+    const std::shared_ptr<UserInterface> keepAlive = weak_from_this().lock();
+    input.cancel(*this, reason, elementId, owner);
+}
 
 void UserInterface::setOutputSize(Point size) {
+    if (size == outputSize) {
+        return;
+    }
     outputSize = size;
+    recomputeCanvas();
 }
 
 void UserInterface::setUiScaling(Point size, UiScaleMode mode) {
     designSize = size;
     scaleMode = mode;
+    recomputeCanvas();
+}
+
+void UserInterface::recomputeCanvas() {
+    const Point out(std::max(outputSize.x, 1.0f), std::max(outputSize.y, 1.0f));
+    const float designWidth = std::max(designSize.x, 1.0f);
+    const float designHeight = std::max(designSize.y, 1.0f);
+    float scale = 1.0f;
+    switch (scaleMode) {
+    case UiScaleMode::MatchWidth:
+        scale = out.x / designWidth;
+        break;
+    case UiScaleMode::MatchHeight:
+        scale = out.y / designHeight;
+        break;
+    case UiScaleMode::Expand:
+        scale = std::min(out.y / designHeight, out.x / designWidth);
+        break;
+    default:
+        break;
+    }
+    if (!(scale > 0.0f)) {
+        scale = 1.0f;
+    }
+    uiScale = scale;
+    setCanvasSize(Point(out.x / scale, out.y / scale));
+}
+
+void UserInterface::setCanvasSize(Point size) {
+    if (size == canvasSize) {
+        return;
+    }
+    canvasSize = size;
+    for (auto& [id, element] : elements) {
+        element.layoutDirty = true;
+    }
+}
+
+namespace {
+
+int32_t findIn(const UserInterface& ui, const UiElement& element, Point point) {
+    if (!element.enabled || !element.contains(point)) {
+        return -1;
+    }
+    debugLine(Debug::Channel::MouseEvents, [&](std::ostream& out) {
+        out << "[mouse] UI findAt: globalPoint=(" << point.x << "," << point.y << ") localPoint=(" << point.x
+            << "," << point.y << ") in element id=" << element.id << " name='" << element.name
+            << "' hitTarget=" << (element.hitTarget ? "true" : "false");
+    });
+    int32_t result = element.hitTarget ? element.elementId() : -1;
+    for (const uint64_t childId : element.children) {
+        const UiElement* child = ui.findElement(static_cast<int32_t>(childId));
+        const int32_t hit = child ? findIn(ui, *child, point) : -1;
+        if (hit >= 0) {
+            result = hit;
+            debugLine(Debug::Channel::MouseEvents,
+                      [&](std::ostream& out) { out << "[mouse] UI findAt: child element matched id=" << hit; });
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+int32_t UserInterface::findAt(Point point) const {
+    int32_t result = -1;
+    for (const uint64_t rootId : roots) {
+        const Element* root = findElement(static_cast<int32_t>(rootId));
+        if (!root) {
+            continue;
+        }
+        if (const int32_t hit = findIn(*this, *root, point); hit != -1) {
+            result = hit;
+        }
+    }
+    return result;
+}
+
+void UserInterface::performLayout() {
+    for (const uint64_t rootId : roots) {
+        if (Element* root = findElement(static_cast<int32_t>(rootId))) {
+            root->bounds = AABB(Point(0.0f, 0.0f), canvasSize);
+            UiLayout::layout(*this, *root);
+        }
+    }
+    for (auto& [id, element] : elements) {
+        element.layoutDirty = false;
+    }
+}
+
+bool UserInterface::anyLayoutDirty() const {
+    return std::any_of(elements.begin(), elements.end(),
+                       [](const auto& entry) { return entry.second.layoutDirty; });
 }
 
 uint64_t UserInterface::prepareAndComputeCombinedHash(double frameTime) {
@@ -27,9 +152,5 @@ uint64_t UserInterface::prepareAndComputeCombinedHash(double frameTime) {
 }
 
 void UserInterface::drawPrepared(VulkanRenderer&) {}
-
-void UserInterface::cancelInput(const std::string& reason, int32_t elementId, const void* owner) {
-    input.cancel(*this, reason, elementId, owner);
-}
 
 } // namespace Vorel

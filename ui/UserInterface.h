@@ -1,19 +1,29 @@
 #pragma once
 
 #include "app/Point.h"
+#include "ui/InputHandlers.h"
+#include "ui/SiblingOrder.h"
+#include "ui/UiElement.h"
 #include "ui/UiInput.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace Vorel {
 
 class VulkanRenderer;
 
-// The element tree of one window with its canvas and input. No element can
-// be created yet: a UI holds its sizes and clock and draws nothing.
-class UserInterface {
+// The element tree of one window with its canvas, scaling and input. Always
+// owned through a shared pointer: operations that run input cancellations
+// hold a strong reference to the UI meanwhile, since a handler may drop it.
+class UserInterface : public std::enable_shared_from_this<UserInterface> {
 public:
+    using Element = UiElement;
+
     enum class UiScaleMode : int32_t {
         Fixed = 0,
         Expand = 1,
@@ -21,29 +31,87 @@ public:
         MatchHeight = 3,
     };
 
-    // The window's size in pixels.
+    // The window's size in pixels; the canvas starts at the same size.
     explicit UserInterface(Point outputSize);
+    UserInterface(const UserInterface&) = delete;
+    UserInterface& operator=(const UserInterface&) = delete;
 
+    // Structure. Every operation that cancels input looks its elements up
+    // again afterwards: a handler run by the cancellation may have destroyed
+    // them, and the operation then stops where it is.
+    int32_t createElement();
+    Element* findElement(int32_t id);
+    const Element* findElement(int32_t id) const;
+    int32_t findParentOf(int32_t id) const;
+    int32_t findByName(const std::string& name) const;
+    void assignName(int32_t id, const std::string& name);
+    // Makes the element a root; 1, or 0 for an unknown id.
+    int32_t attach(int32_t id);
+    // Makes the child a child of the parent; false (nothing changed, nothing
+    // cancelled) for unknown ids, the parent itself or one of its ancestors.
+    bool attach(int32_t parentId, uint64_t childId);
+    // 1, or 0 when the id is not one of the parent's children.
+    int32_t detach(int32_t parentId, uint64_t childId);
+    void resortChildren(int32_t parentId);
+    // Re-sorts the lists holding the element after its order changed.
+    void resortContainingParents(int32_t id);
+    // Destroys the element and its subtree, cancelling input element by
+    // element, parent before children.
+    void destroyElement(int32_t id);
+
+    // Canvas and scaling.
     void setOutputSize(Point size);
     void setUiScaling(Point designSize, UiScaleMode mode);
+    void recomputeCanvas();
+    void setCanvasSize(Point size);
+    // The deepest, last-in-order hit target containing the canvas point, or -1.
+    int32_t findAt(Point point) const;
+
+    // Lays out every root over the whole canvas and clears every dirty flag.
+    void performLayout();
+    bool anyLayoutDirty() const;
 
     // Prepares the frame at that time (seconds) and returns the UI state
     // hash; clears both needs-frame flags first.
     uint64_t prepareAndComputeCombinedHash(double frameTime);
     // Queues the draws of the prepared frame on the window's renderer.
     void drawPrepared(VulkanRenderer& renderer);
-    // Ends the interactions of one element (-1 for all) and owner key (null for any).
+    // Ends the interactions of one element (-1 for all) and owner key (null
+    // for any), holding the UI alive while the handlers run.
     void cancelInput(const std::string& reason, int32_t elementId, const void* owner);
 
-    // Current UI time in seconds.
-    double time = 0.0;
+    // The window-level targets of the installed handler sets, by owner key.
+    std::vector<InputTarget> windowTargets() const;
+
+    std::map<const void*, std::shared_ptr<InputHandlers>> windowHandlers;
+    std::map<const void*, std::weak_ptr<InputHandlers>> windowHandlerRefs;
+    // Window size in pixels.
+    Point outputSize;
+    // Logical size in which elements are laid out and hit.
+    Point canvasSize;
+    Point designSize{1920.0f, 1080.0f};
+    UiScaleMode scaleMode = UiScaleMode::Fixed;
+    // Pixels per canvas unit.
+    float uiScale = 1.0f;
+    // Canvas size at the last layout pass.
+    Point layoutCanvas;
+    std::vector<uint64_t> roots;
+    int32_t nextId = 0;
+    ElementMap elements;
+    std::unordered_map<std::string, int32_t> names;
+    uint64_t lastCombinedHash = 0;
     bool animationNeedsFrame = false;
     bool scrollNeedsFrame = false;
     UiInput input;
+    // Current UI time in seconds.
+    double time = 0.0;
 
-    Point outputSize;
-    Point designSize{1920.0f, 1080.0f};
-    UiScaleMode scaleMode = UiScaleMode::Fixed;
+private:
+    bool canAttach(int32_t parentId, uint64_t childId) const;
+    bool liesAbove(int32_t ancestorId, int32_t id) const;
+    void cleanAndSortRoots();
+    void sortList(std::vector<uint64_t>& list) const;
+    void eraseNamesOf(int32_t id);
 };
 
 } // namespace Vorel

@@ -240,35 +240,12 @@ void EngineHooks::renderWindow(uint32_t id, double time, double alpha, bool cont
         return;
     }
     targets.runtime.nativeModules().renderBegin(id, time, alpha);
-    const auto ui = uiForWindow(id, window->width, window->height);
+    const auto ui = targets.uiRegistry.ensure(id, window->width, window->height);
     if (prepareAndDecideDraw(id, *window, *ui, time, continuous)) {
         drawWindow(id, *window, *ui);
     }
     if (window->renderer->texturePool) {
         window->renderer->texturePool->tick_cleanup();
-    }
-}
-
-std::shared_ptr<Vorel::UserInterface> EngineHooks::uiForWindow(uint32_t id, int32_t width,
-                                                               int32_t height) {
-    Vorel::UiRegistry& registry = targets.uiRegistry;
-    const Point size(static_cast<float>(width), static_cast<float>(height));
-    if (const auto found = registry.windows.find(id); found != registry.windows.end()) {
-        stampTime(*found->second);
-        if (width > 0 && height > 0) {
-            found->second->setOutputSize(size);
-        }
-        return found->second;
-    }
-    auto ui = std::make_shared<Vorel::UserInterface>(size);
-    stampTime(*ui);
-    ui->setUiScaling(registry.designSize, registry.scaleMode);
-    return registry.windows.try_emplace(id, std::move(ui)).first->second;
-}
-
-void EngineHooks::stampTime(Vorel::UserInterface& ui) const {
-    if (targets.uiRegistry.clock) {
-        ui.time = targets.uiRegistry.clock();
     }
 }
 
@@ -440,12 +417,7 @@ bool EngineHooks::windowWantsFrame(uint32_t id, const Vorel::Window& window, boo
         !targets.compositor.isWindowConfigured(id)) {
         return false;
     }
-    std::shared_ptr<Vorel::UserInterface> ui;
-    if (const auto found = targets.uiRegistry.windows.find(id);
-        found != targets.uiRegistry.windows.end()) {
-        ui = found->second;
-        stampTime(*ui);
-    }
+    const std::shared_ptr<Vorel::UserInterface> ui = targets.uiRegistry.get(id);
     return state.frameRequested || window.redrawWanted || window.needsPresent || continuous ||
            (ui && (ui->animationNeedsFrame || ui->scrollNeedsFrame)) ||
            window.renderer->particlesNeedFrame(targets.engine.getTime());

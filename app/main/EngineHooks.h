@@ -94,8 +94,6 @@ private:
     bool windowIsDrawable(const Vorel::Window& window) const;
     bool rawWindowWaits(uint32_t id, const Vorel::Window& window) const;
     void renderWindow(uint32_t id, double time, double alpha, bool continuous);
-    std::shared_ptr<Vorel::UserInterface> uiForWindow(uint32_t id, int32_t width, int32_t height);
-    void stampTime(Vorel::UserInterface& ui) const;
     bool prepareAndDecideDraw(uint32_t id, Vorel::Window& window, Vorel::UserInterface& ui,
                               double time, bool continuous);
     bool keepsDrawing(Vorel::Window& window, Vorel::UserInterface& ui, double time) const;

@@ -6,12 +6,47 @@
 
 namespace {
 
+using Vorel::UserInterface;
+
+TEST(UiRegistryTest, EnsureMakesAUiOnceAndResizesItWithPositiveSizes) {
+    Vorel::UiRegistry registry{{}, Point(1920.0f, 1080.0f), UserInterface::UiScaleMode::Fixed, [] { return 2.5; }};
+    const auto ui = registry.ensure(7, 800, 600);
+    EXPECT_EQ(ui->outputSize, Point(800.0f, 600.0f));
+    EXPECT_EQ(ui->canvasSize, Point(800.0f, 600.0f));
+    EXPECT_EQ(ui->uiScale, 1.0f);
+    EXPECT_EQ(ui->time, 2.5);
+    const int32_t id = ui->createElement();
+    ui->findElement(id)->layoutDirty = false;
+
+    EXPECT_EQ(registry.ensure(7, 0, 0), ui);
+    EXPECT_EQ(ui->outputSize, Point(800.0f, 600.0f));
+    EXPECT_FALSE(ui->findElement(id)->layoutDirty);
+
+    EXPECT_EQ(registry.ensure(7, 1024, 768), ui);
+    EXPECT_EQ(ui->canvasSize, Point(1024.0f, 768.0f));
+    EXPECT_TRUE(ui->findElement(id)->layoutDirty);
+    EXPECT_EQ(registry.get(7), ui);
+    EXPECT_EQ(registry.get(8), nullptr);
+}
+
+TEST(UiRegistryTest, NewUisTakeTheRegistryScaling) {
+    Vorel::UiRegistry registry{{}, Point(1920.0f, 1080.0f), UserInterface::UiScaleMode::MatchWidth, {}};
+    const auto ui = registry.ensure(1, 960, 600);
+    EXPECT_EQ(ui->uiScale, 0.5f);
+    EXPECT_EQ(ui->canvasSize, Point(1920.0f, 1200.0f));
+    EXPECT_EQ(ui->time, 0.0);
+    // A size not above 0 gives a canvas made from an output of at least 1 x 1.
+    const auto empty = registry.ensure(2, -5, 0);
+    EXPECT_EQ(empty->outputSize, Point(-5.0f, 0.0f));
+    EXPECT_FLOAT_EQ(empty->canvasSize.x, 1920.0f);
+    EXPECT_FLOAT_EQ(empty->canvasSize.y, 1920.0f);
+}
+
 TEST(UiRegistryTest, ClearStateEmptiesTheMapAndLeavesHeldUisAlive) {
-    Vorel::UiRegistry registry{{}, Point(1920.0f, 1080.0f), {}, [] { return 2.5; }};
+    Vorel::UiRegistry registry;
     // Kept here as well, as a running operation would keep it.
-    auto held = std::make_shared<Vorel::UserInterface>(Point(640.0f, 480.0f));
-    registry.windows[1] = held;
-    registry.windows[2] = std::make_shared<Vorel::UserInterface>(Point(800.0f, 600.0f));
+    auto held = registry.ensure(1, 640, 480);
+    registry.ensure(2, 800, 600);
 
     registry.clearState();
 
@@ -20,30 +55,12 @@ TEST(UiRegistryTest, ClearStateEmptiesTheMapAndLeavesHeldUisAlive) {
 }
 
 TEST(UiRegistryTest, DestroyingARegistryWithUisReleasesThem) {
-    std::weak_ptr<Vorel::UserInterface> released;
+    std::weak_ptr<UserInterface> released;
     {
         Vorel::UiRegistry registry;
-        auto ui = std::make_shared<Vorel::UserInterface>(Point(1.0f, 1.0f));
-        released = ui;
-        registry.windows[3] = std::move(ui);
+        released = registry.ensure(3, 1, 1);
     }
     EXPECT_TRUE(released.expired());
-}
-
-TEST(UserInterfaceTest, PreparationClearsTheNeedsFrameFlagsAndStampsTheTime) {
-    Vorel::UserInterface ui(Point(100.0f, 50.0f));
-    ui.animationNeedsFrame = true;
-    ui.scrollNeedsFrame = true;
-
-    const uint64_t first = ui.prepareAndComputeCombinedHash(1.25);
-
-    EXPECT_FALSE(ui.animationNeedsFrame);
-    EXPECT_FALSE(ui.scrollNeedsFrame);
-    EXPECT_EQ(ui.time, 1.25);
-    // A window's stored hash starts at 0: its first prepared frame counts as a change.
-    EXPECT_NE(first, 0u);
-    EXPECT_EQ(ui.prepareAndComputeCombinedHash(2.0), first);
-    EXPECT_FALSE(ui.input.deadline().has_value());
 }
 
 } // namespace

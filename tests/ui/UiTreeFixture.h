@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/UserInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace UiTest {
+
+// A UI owned as the registry owns it, with helpers that build small trees.
+struct UiTree {
+    std::shared_ptr<Vorel::UserInterface> ui;
+
+    explicit UiTree(Point size = Point(200.0f, 100.0f))
+        : ui(std::make_shared<Vorel::UserInterface>(size)) {}
+
+    Vorel::UiElement& at(int32_t id) {
+        Vorel::UiElement* element = ui->findElement(id);
+        EXPECT_NE(element, nullptr) << "element " << id;
+        return *element;
+    }
+    int32_t root() {
+        const int32_t id = ui->createElement();
+        ui->attach(id);
+        return id;
+    }
+    int32_t child(int32_t parent) {
+        const int32_t id = ui->createElement();
+        ui->attach(parent, static_cast<uint64_t>(id));
+        return id;
+    }
+    std::vector<uint64_t> childrenOf(int32_t id) { return at(id).children; }
+};
+
+} // namespace UiTest

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace Vorel {
+
+// A margin or padding: four widths in canvas units.
+struct Edges {
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    float left = 0.0f;
+};
+
+} // namespace Vorel

@@ -1,0 +1,226 @@
+#include "ui/UserInterface.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+#include <utility>
+
+namespace Vorel {
+
+namespace {
+
+constexpr uint64_t largestId = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+
+void removeAll(std::vector<uint64_t>& list, uint64_t id) {
+    std::erase(list, id);
+}
+
+bool holds(const std::vector<uint64_t>& list, uint64_t id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+} // namespace
+
+int32_t UserInterface::createElement() {
+    const int32_t id = ++nextId;
+    Element element;
+    element.id = static_cast<uint64_t>(static_cast<int64_t>(id));
+    element.owner = this;
+    elements.try_emplace(id, std::move(element));
+    return id;
+}
+
+UserInterface::Element* UserInterface::findElement(int32_t id) {
+    return const_cast<Element*>(std::as_const(*this).findElement(id));
+}
+
+const UserInterface::Element* UserInterface::findElement(int32_t id) const {
+    if (id < 0) {
+        return nullptr;
+    }
+    const auto found = elements.find(id);
+    if (found == elements.end() || found->second.owner != this ||
+        found->second.id != static_cast<uint64_t>(id)) {
+        return nullptr;
+    }
+    return &found->second;
+}
+
+int32_t UserInterface::findParentOf(int32_t id) const {
+    const Element* element = findElement(id);
+    return element ? element->parent : -1;
+}
+
+int32_t UserInterface::findByName(const std::string& name) const {
+    const auto found = names.find(name);
+    return found == names.end() ? -1 : found->second;
+}
+
+void UserInterface::assignName(int32_t id, const std::string& name) {
+    if (name.empty()) {
+        return;
+    }
+    eraseNamesOf(id);
+    names[name] = id;
+    if (Element* element = findElement(id)) {
+        element->name = name;
+    }
+}
+
+void UserInterface::eraseNamesOf(int32_t id) {
+    std::erase_if(names, [id](const auto& entry) { return entry.second == id; });
+}
+
+int32_t UserInterface::attach(int32_t id) {
+    const Element* element = findElement(id);
+    if (!element) {
+        return 0;
+    }
+    if (element->parent != -1) {
+        detach(element->parent, static_cast<uint64_t>(id));
+        if (!findElement(id)) {
+            return 0;
+        }
+    }
+    if (!holds(roots, static_cast<uint64_t>(id))) {
+        roots.push_back(static_cast<uint64_t>(id));
+    }
+    cleanAndSortRoots();
+    findElement(id)->layoutDirty = true;
+    return 1;
+}
+
+bool UserInterface::liesAbove(int32_t ancestorId, int32_t id) const {
+    // Walks the ancestor's subtree; a visited set keeps a damaged tree from looping.
+    std::vector<uint64_t> stack{static_cast<uint64_t>(ancestorId)};
+    std::unordered_set<uint64_t> visited;
+    while (!stack.empty()) {
+        const uint64_t current = stack.back();
+        stack.pop_back();
+        if (current == static_cast<uint64_t>(id)) {
+            return true;
+        }
+        if (!visited.insert(current).second) {
+            continue;
+        }
+        if (const Element* element = current <= largestId ? findElement(static_cast<int32_t>(current)) : nullptr) {
+            stack.insert(stack.end(), element->children.begin(), element->children.end());
+        }
+    }
+    return false;
+}
+
+bool UserInterface::canAttach(int32_t parentId, uint64_t childId) const {
+    if (childId > largestId || !findElement(parentId)) {
+        return false;
+    }
+    const auto child = static_cast<int32_t>(childId);
+    return child != parentId && findElement(child) && !liesAbove(child, parentId);
+}
+
+bool UserInterface::attach(int32_t parentId, uint64_t childId) {
+    if (!canAttach(parentId, childId)) {
+        return false;
+    }
+    const auto child = static_cast<int32_t>(childId);
+    cancelInput("owner-reparented", child, nullptr);
+    if (!canAttach(parentId, childId)) {
+        return false;
+    }
+    removeAll(roots, childId);
+    const int32_t oldParent = findElement(child)->parent;
+    if (oldParent != -1 && oldParent != parentId) {
+        detach(oldParent, childId);
+        if (!canAttach(parentId, childId)) {
+            return false;
+        }
+    }
+    Element& parent = *findElement(parentId);
+    if (!parent.containsChild(childId)) {
+        parent.children.push_back(childId);
+    }
+    resortChildren(parentId);
+    parent.layoutDirty = true;
+    Element& attached = *findElement(child);
+    attached.layoutDirty = true;
+    attached.parent = parentId;
+    return true;
+}
+
+int32_t UserInterface::detach(int32_t parentId, uint64_t childId) {
+    const Element* parent = findElement(parentId);
+    if (parent && parent->containsChild(childId)) {
+        cancelInput("owner-detached", childId <= largestId ? static_cast<int32_t>(childId) : -1, nullptr);
+    }
+    Element* current = findElement(parentId);
+    if (!current || !current->containsChild(childId)) {
+        return 0;
+    }
+    removeAll(current->children, childId);
+    current->layoutDirty = true;
+    if (Element* child = childId <= largestId ? findElement(static_cast<int32_t>(childId)) : nullptr) {
+        child->parent = -1;
+    }
+    return 1;
+}
+
+void UserInterface::sortList(std::vector<uint64_t>& list) const {
+    remove_invalid_child_ids(list, this, elements);
+    stable_sort_children(list, [this](uint64_t id) { return findElement(static_cast<int32_t>(id)); });
+}
+
+void UserInterface::resortChildren(int32_t parentId) {
+    if (Element* parent = findElement(parentId)) {
+        sortList(parent->children);
+    }
+}
+
+void UserInterface::cleanAndSortRoots() {
+    sortList(roots);
+}
+
+void UserInterface::resortContainingParents(int32_t id) {
+    const Element* element = findElement(id);
+    if (!element) {
+        return;
+    }
+    if (element->parent != -1) {
+        resortChildren(element->parent);
+    }
+    if (holds(roots, static_cast<uint64_t>(id))) {
+        cleanAndSortRoots();
+    }
+}
+
+void UserInterface::destroyElement(int32_t id) {
+    cancelInput("owner-destroyed", id, nullptr);
+    const Element* element = findElement(id);
+    if (!element) {
+        return;
+    }
+    const std::vector<uint64_t> children = element->children;
+    if (const int32_t parent = element->parent; parent != -1) {
+        detach(parent, static_cast<uint64_t>(id));
+        resortChildren(parent);
+    }
+    if (holds(roots, static_cast<uint64_t>(id))) {
+        removeAll(roots, static_cast<uint64_t>(id));
+        cleanAndSortRoots();
+    }
+    for (const uint64_t child : children) {
+        if (child <= largestId) {
+            destroyElement(static_cast<int32_t>(child));
+        }
+    }
+    // A handler may have attached the element again meanwhile.
+    if (const Element* survivor = findElement(id)) {
+        if (Element* parent = findElement(survivor->parent)) {
+            removeAll(parent->children, static_cast<uint64_t>(id));
+        }
+        removeAll(roots, static_cast<uint64_t>(id));
+    }
+    eraseNamesOf(id);
+    elements.erase(id);
+}
+
+} // namespace Vorel

@@ -24,6 +24,11 @@ struct InputTarget {
     bool touchScroll = false;
 
     bool handles(InputKind kind) const { return static_cast<bool>(handlers[kindIndex(kind)]); }
+    // A candidate for a press of that button: it blocks input, or it handles
+    // a pointer gesture (hover and scroll do not count) and takes the button.
+    bool takesPress(int32_t button) const;
+    // Handles a pointer gesture or blocks input: it stops window hover.
+    bool interactive() const;
 };
 
 } // namespace Vorel

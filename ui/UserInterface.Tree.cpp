@@ -72,6 +72,7 @@ void UserInterface::eraseNamesOf(int32_t id) {
 }
 
 int32_t UserInterface::attach(int32_t id) {
+    const auto keepAlive = weak_from_this().lock();
     const Element* element = findElement(id);
     if (!element) {
         return 0;
@@ -122,6 +123,7 @@ bool UserInterface::attach(int32_t parentId, uint64_t childId) {
     if (!canAttach(parentId, childId)) {
         return false;
     }
+    const auto keepAlive = weak_from_this().lock();
     const auto child = static_cast<int32_t>(childId);
     cancelInput("owner-reparented", child, nullptr);
     if (!canAttach(parentId, childId)) {
@@ -148,6 +150,7 @@ bool UserInterface::attach(int32_t parentId, uint64_t childId) {
 }
 
 int32_t UserInterface::detach(int32_t parentId, uint64_t childId) {
+    const auto keepAlive = weak_from_this().lock();
     const Element* parent = findElement(parentId);
     if (parent && parent->containsChild(childId)) {
         cancelInput("owner-detached", childId <= largestId ? static_cast<int32_t>(childId) : -1, nullptr);
@@ -193,6 +196,7 @@ void UserInterface::resortContainingParents(int32_t id) {
 }
 
 void UserInterface::destroyElement(int32_t id) {
+    const auto keepAlive = weak_from_this().lock();
     cancelInput("owner-destroyed", id, nullptr);
     const Element* element = findElement(id);
     if (!element) {

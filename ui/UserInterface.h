@@ -36,9 +36,10 @@ public:
     UserInterface(const UserInterface&) = delete;
     UserInterface& operator=(const UserInterface&) = delete;
 
-    // Structure. Every operation that cancels input looks its elements up
-    // again afterwards: a handler run by the cancellation may have destroyed
-    // them, and the operation then stops where it is.
+    // Structure. Every operation that cancels input keeps the UI alive until
+    // it returns and looks its elements up again after each cancellation: a
+    // handler run by it may have destroyed them, or dropped the UI, and the
+    // operation then stops where it is.
     int32_t createElement();
     Element* findElement(int32_t id);
     const Element* findElement(int32_t id) const;

@@ -7,10 +7,6 @@
 
 namespace Vorel {
 
-namespace {
-// The combined state hash of a UI without elements.
-constexpr uint64_t emptyStateHash = 14695981039346656037ull;
-} // namespace
 
 UserInterface::UserInterface(Point outputSize)
     : outputSize(outputSize)
@@ -142,13 +138,6 @@ void UserInterface::performLayout() {
 bool UserInterface::anyLayoutDirty() const {
     return std::any_of(elements.begin(), elements.end(),
                        [](const auto& entry) { return entry.second.layoutDirty; });
-}
-
-uint64_t UserInterface::prepareAndComputeCombinedHash(double frameTime) {
-    animationNeedsFrame = false;
-    scrollNeedsFrame = false;
-    time = frameTime;
-    return emptyStateHash;
 }
 
 void UserInterface::drawPrepared(VulkanRenderer&) {}

@@ -73,8 +73,12 @@ public:
     bool anyLayoutDirty() const;
 
     // Prepares the frame at that time (seconds) and returns the UI state
-    // hash; clears both needs-frame flags first.
+    // hash; clears both needs-frame flags first and lays out when needed.
     uint64_t prepareAndComputeCombinedHash(double frameTime);
+    // Prepares the element and its enabled subtree for the frame time.
+    void prepareElement(Element& element, double frameTime, float parentOpacity);
+    // The state hash of the element and its enabled subtree.
+    uint64_t elementStateHash(const Element& element) const;
     // Queues the draws of the prepared frame on the window's renderer.
     void drawPrepared(VulkanRenderer& renderer);
     // Ends the interactions of one element (-1 for all) and owner key (null

@@ -1,0 +1,85 @@
+#include "ui/UserInterface.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// A window-sized tree of `count` elements: a column root of wrapping rows,
+// each row a hundred fixed-size items, as a long list or a grid of tiles.
+std::shared_ptr<Vorel::UserInterface> makeTree(int64_t count) {
+    auto ui = std::make_shared<Vorel::UserInterface>(Point(1920, 1080));
+    const int32_t root = ui->createElement();
+    ui->attach(root);
+    ui->findElement(root)->layout.type = Vorel::ContainerLayout::Column;
+    int32_t row = -1;
+    for (int64_t i = 1; i < count; ++i) {
+        if (row < 0 || ui->findElement(row)->children.size() == 100) {
+            row = ui->createElement();
+            ui->attach(root, static_cast<uint64_t>(row));
+            Vorel::UiElement& settings = *ui->findElement(row);
+            settings.layout.type = Vorel::ContainerLayout::Row;
+            settings.layout.wrap = true;
+            settings.layout.gap = 2;
+            settings.item.size = Point(0, 40);
+            ++i;
+        }
+        const int32_t item = ui->createElement();
+        ui->attach(row, static_cast<uint64_t>(item));
+        Vorel::UiElement& element = *ui->findElement(item);
+        element.item.size = Point(16, 16);
+        element.item.margin = {1, 1, 1, 1};
+        element.hitTarget = true;
+    }
+    ui->prepareAndComputeCombinedHash(0.0);
+    return ui;
+}
+
+void BM_LayoutFull(benchmark::State& state) {
+    const auto ui = makeTree(state.range(0));
+    for (auto _ : state) {
+        ui->performLayout();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// One item changes size: the frame lays out and hashes again.
+void BM_FrameAfterOneChange(benchmark::State& state) {
+    const auto ui = makeTree(state.range(0));
+    Vorel::UiElement& changed = *ui->findElement(static_cast<int32_t>(state.range(0) / 2));
+    float width = 16;
+    for (auto _ : state) {
+        width = width == 16 ? 17 : 16;
+        changed.item.size.x = width;
+        changed.layoutDirty = true;
+        benchmark::DoNotOptimize(ui->prepareAndComputeCombinedHash(1.0));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Nothing changed: preparation and the state hash only.
+void BM_UnchangedFrame(benchmark::State& state) {
+    const auto ui = makeTree(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ui->prepareAndComputeCombinedHash(1.0));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_HitTest(benchmark::State& state) {
+    const auto ui = makeTree(state.range(0));
+    float x = 0;
+    for (auto _ : state) {
+        x = x > 1900 ? 0 : x + 7;
+        benchmark::DoNotOptimize(ui->findAt(Point(x, 30)));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LayoutFull)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameAfterOneChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnchangedFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HitTest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

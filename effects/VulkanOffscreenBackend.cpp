@@ -1,26 +1,59 @@
 #include "effects/VulkanOffscreenBackend.h"
 
 #include "renderer/VulkanFrameBackend.h"
+#include "renderer/VulkanRenderer.h"
 
 #include <algorithm>
 
 namespace Vorel {
+namespace {
 
-bool VulkanOffscreenBackend::requestCapture(bool) {
-    return false;
+constexpr std::uint64_t passCacheWaitNs = 5'000'000'000;
+
+} // namespace
+
+void VulkanOffscreenBackend::setSwapchainCaptureSupported(bool supported) {
+    capture_.setSupported(supported);
 }
 
-bool VulkanOffscreenBackend::recordCapture(VkDevice, VkPhysicalDevice, VkCommandBuffer, VkImage,
-                                           VkExtent2D, VkFormat) {
-    return false;
+bool VulkanOffscreenBackend::swapchainCaptureSupported() const {
+    return capture_.supported();
 }
 
-bool VulkanOffscreenBackend::takeCapture(std::vector<std::uint8_t>&, int&, int&) {
-    return false;
+bool VulkanOffscreenBackend::requestCapture(bool available) {
+    return capture_.request(available);
+}
+
+bool VulkanOffscreenBackend::recordCapture(VkDevice device, VkPhysicalDevice physicalDevice,
+                                           VkCommandBuffer commandBuffer, VkImage swapchainImage,
+                                           VkExtent2D extent, VkFormat format) {
+    return capture_.record(device, physicalDevice, commandBuffer, swapchainImage, extent, format);
+}
+
+void VulkanOffscreenBackend::onFrameSubmitted(std::uint64_t serial) {
+    capture_.onFrameSubmitted(serial);
+}
+
+void VulkanOffscreenBackend::cancelUnsubmittedCapture(VkDevice device) {
+    capture_.cancelUnsubmitted(device);
+}
+
+void VulkanOffscreenBackend::collectCapture(VkDevice device, std::uint64_t completedSerial) {
+    capture_.collect(device, completedSerial);
+}
+
+bool VulkanOffscreenBackend::takeCapture(std::vector<std::uint8_t>& pixels, int& width,
+                                         int& height) {
+    return capture_.take(pixels, width, height);
+}
+
+std::string VulkanOffscreenBackend::takeCaptureError() {
+    return capture_.takeError();
 }
 
 void VulkanOffscreenBackend::trackSubmission(VkCommandBuffer commandBuffer, std::uint64_t serial) {
-    submissions_.push_back({commandBuffer, serial});
+    if (commandBuffer && serial)
+        submissions_.push_back({commandBuffer, serial});
 }
 
 void VulkanOffscreenBackend::collectSubmissions(VulkanFrameBackend& frames, VkDevice device) {
@@ -35,6 +68,8 @@ void VulkanOffscreenBackend::collectSubmissions(VulkanFrameBackend& frames, VkDe
 
 bool VulkanOffscreenBackend::waitForSubmissions(VulkanFrameBackend& frames, VkDevice device,
                                                 std::uint64_t timeoutNs) {
+    if (submissions_.empty())
+        return true;
     std::uint64_t highest = 0;
     for (const Submission& submission : submissions_)
         highest = std::max(highest, submission.serial);
@@ -50,14 +85,30 @@ void VulkanOffscreenBackend::discardSubmissions(VulkanFrameBackend& frames) {
     submissions_.clear();
 }
 
-bool VulkanOffscreenBackend::ensurePassCache(VulkanRenderer&, vk::Texture&, int, int, VkFormat,
-                                             VkFormat, VkSampleCountFlagBits) {
-    return false;
+bool VulkanOffscreenBackend::ensurePassCache(VulkanRenderer& renderer, VkImage target, int width,
+                                             int height, VkFormat colour, VkFormat depthStencil,
+                                             VkSampleCountFlagBits samples) {
+    const OffscreenPassCache::Key key{width, height, colour, depthStencil, samples};
+    const VkDevice device = renderer.window_backend->device;
+    // Nothing the GPU may still use is replaced.
+    if (passCache_.changeFor(key, target) != OffscreenPassCache::Change::None &&
+        !waitForSubmissions(*renderer.frame_backend, device, passCacheWaitNs))
+        return false;
+    return passCache_.ensure(
+        device,
+        [&renderer](std::uint32_t typeBits, VkMemoryPropertyFlags flags) {
+            return renderer.find_memory_type(typeBits, flags);
+        },
+        key, target);
 }
 
-void VulkanOffscreenBackend::shutdown(VkDevice) {
-    submissions_.clear();
-    captureSupported_ = false;
+void VulkanOffscreenBackend::destroyPassCache(VulkanRenderer& renderer) {
+    passCache_.release(renderer.window_backend->device);
+}
+
+void VulkanOffscreenBackend::shutdown(VkDevice device) {
+    capture_.shutdown(device);
+    passCache_.release(device);
 }
 
 } // namespace Vorel

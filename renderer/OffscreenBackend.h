@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace vk {
-class Texture;
-}
-
 namespace Vorel {
 
 class VulkanFrameBackend;
@@ -42,11 +38,15 @@ public:
                                     std::uint64_t timeoutNs) = 0;
     virtual void discardSubmissions(VulkanFrameBackend& frames) = 0;
 
-    // The render pass and framebuffer for rendering into the target, with
-    // the window pass's attachments.
-    virtual bool ensurePassCache(VulkanRenderer& renderer, vk::Texture& target, int width,
-                                 int height, VkFormat colour, VkFormat depthStencil,
+    // The render pass and framebuffer for rendering into the target image,
+    // with the window pass's attachments.
+    virtual bool ensurePassCache(VulkanRenderer& renderer, VkImage target, int width, int height,
+                                 VkFormat colour, VkFormat depthStencil,
                                  VkSampleCountFlagBits samples) = 0;
+    virtual VkRenderPass passCacheRenderPass() const = 0;
+    virtual VkFramebuffer passCacheFramebuffer() const = 0;
+    // The target image is about to be destroyed: nothing may keep naming it.
+    virtual void forgetPassCacheTarget(VkImage target) = 0;
     virtual void destroyPassCache(VulkanRenderer& renderer) = 0;
     // Back to the empty state.
     virtual void shutdown(VkDevice device) = 0;

@@ -225,6 +225,9 @@ void VulkanRenderer::wait_for_gpu_before_teardown() {
 
 void VulkanRenderer::release_device_resources() {
     const VkDevice device = window_backend->device;
+    // Queued draws and the overlay name objects of this device.
+    draw_queue.clear();
+    presentation_overlay_model.reset();
     if (particle_backend) {
         particle_backend->shutdown();
         particle_backend.reset();

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "app/AABB.h"
 #include "renderer/DefaultTexture.h"
+#include "renderer/DrawQueue.h"
+#include "renderer/DrawRecorder.h"
 #include "renderer/FontCache.h"
+#include "renderer/MeshUploadManager.h"
 #include "renderer/OffscreenBackend.h"
 #include "renderer/ParticleSystem.h"
 #include "renderer/PostFxBackend.h"
 #include "renderer/RendererResult.h"
+#include "renderer/ShaderHandle.h"
 #include "renderer/SwapchainGeneration.h"
 #include "renderer/TexturePool.h"
 #include "renderer/VulkanFrameBackend.h"
 #include "renderer/VulkanWindowBackend.h"
 
 #include <vulkan/vulkan_core.h>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 
 #include <array>
 #include <cstdint>
@@ -35,7 +43,6 @@ namespace Vorel {
 
 class Assets;
 class MeshBufferAllocator;
-class MeshUploadManager;
 struct VulkanDeviceCandidate;
 
 // The GPU renderer of one window: chooses a GPU for its surface, brings up
@@ -62,6 +69,70 @@ public:
     bool create_logical_device();
     // Orderly teardown; safe to call again.
     void cleanup();
+
+    // The frame loop: draws the queued draws and presents them. Repairs the
+    // swapchain, the surface or the device itself when they need it, and
+    // then answers with that repair's result.
+    RendererResult render();
+    // Set when the last render() presented nothing: whatever was queued for
+    // it must be queued again.
+    bool redraw_needed = true;
+
+    // Presentation lifecycle.
+    RendererResult recreate_swapchain();
+    RendererResult suspend_presentation();
+    RendererResult resume_presentation(int width, int height);
+    void resize(int width, int height);
+    void resize_surface(int width, int height);
+    void update_scale(int bufferScale, float fractionalScale);
+    RendererResult handle_device_lost();
+
+    // The draw queue. A UI pass starts with begin_draw_pass(); the draws it
+    // queues are recorded by the next frame.
+    void begin_draw_pass();
+    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture);
+    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture,
+              const vk::ShaderHandle& shader);
+    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture,
+              const glm::vec4& user0, const glm::vec4& user1);
+    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture,
+              const glm::vec4& user0, const glm::vec4& user1, const vk::ShaderHandle& shader);
+    // The same, keeping the mesh alive until the draw is recorded; nothing
+    // for a null mesh.
+    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+              const vk::Texture& texture);
+    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+              const vk::Texture& texture, const vk::ShaderHandle& shader);
+    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+              const vk::Texture& texture, const glm::vec4& user0, const glm::vec4& user1);
+    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+              const vk::Texture& texture, const glm::vec4& user0, const glm::vec4& user1,
+              const vk::ShaderHandle& shader);
+    // Clips the draws queued until the matching pop to the pixels covering
+    // `bounds` under `transform` (and to the enclosing clip rectangles).
+    void push_scissor(const AABB& bounds, const glm::mat4& transform);
+    void pop_scissor();
+    // Opens a mask level: draws queued until the matching end appear only
+    // where the shape's alpha (texture times vertex) exceeds the cut-off,
+    // and inside every enclosing mask. False at the deepest level (254) or
+    // without a shape. The end replays the shape exactly as opened.
+    bool begin_alpha_mask_scope(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& shape,
+                                const vk::Texture* texture, float alphaCutoff);
+    void end_alpha_mask_scope();
+    // A model drawn last in every frame, the transform mapping it into
+    // physical pixels; a null model removes it.
+    void set_presentation_overlay(std::shared_ptr<vkr::Model> model, const glm::mat4& transform);
+    void record_presentation_overlay(VkCommandBuffer commandBuffer);
+    bool record_command_buffer(VkCommandBuffer commandBuffer, std::uint32_t imageIndex);
+    glm::mat4 getLogicalToNDCTransform() const;
+    VkExtent2D get_render_extent() const;
+    bool uses_scaled_render_target() const;
+
+    // Copies of the next presented frame, collected asynchronously.
+    bool request_swapchain_capture();
+    bool poll_swapchain_capture(std::vector<std::uint8_t>& pixels, int& width, int& height);
+    bool supports_swapchain_capture() const;
+    std::string take_swapchain_capture_error();
 
     // The choice of GPU.
     bool select_physical_device();
@@ -170,8 +241,48 @@ public:
     std::unique_ptr<SwapchainGeneration> suspended_generation;
     std::unique_ptr<OffscreenBackend> offscreen_backend;
     std::unique_ptr<PostFxBackend> post_fx_backend;
+    DrawQueue draw_queue;
+    // Pushed as user0 and user1 by draws that bring none.
+    std::array<glm::vec4, 2> default_shader_params{};
+    bool logical_to_ndc_override = false;
+    glm::mat4 logical_to_ndc_override_matrix{1.0f};
+    std::shared_ptr<vkr::Model> presentation_overlay_model;
+    glm::mat4 presentation_overlay_transform{1.0f};
 
 private:
+    static RendererResult raw_device_lost_result();
+    RendererResult render_gated();
+    RendererResult render_frame();
+    void reclaim_completed_work();
+    RendererResult acquisition_outcome(VkResult acquired);
+    RendererResult surface_lost_outcome();
+    RendererResult record_submit_present(std::uint32_t imageIndex, bool suboptimal);
+    void abandon_unsubmitted_frame();
+    void abandon_acquired_image(bool fenceWasReset);
+    RendererResult present(std::uint32_t imageIndex, bool suboptimal);
+    RendererResult advance_frame();
+    std::uint64_t presentation_wait_ns() const;
+    RendererResult rebuild_swapchain();
+    void release_render_pass_resources();
+    RendererResult rebuild_render_pass_resources();
+    void latch_raw_device_loss();
+    void park_render_pass();
+    RendererResult recover_device();
+    bool record_mesh_uploads(VkCommandBuffer commandBuffer, bool withOverlay);
+    void record_main_pass(VkCommandBuffer commandBuffer, std::uint32_t imageIndex);
+    DrawRecorder::Target recorder_target(VkCommandBuffer commandBuffer, const VkRect2D& full,
+                                         bool missingPipelineIsMain) const;
+    DrawRecorder::FrameConstants frame_constants() const;
+    void record_queued_draws(DrawRecorder& recorder, const VkRect2D& full);
+    void record_particles(DrawRecorder& recorder, const VkRect2D& full, ParticleChannel channel);
+    DrawRecorder::DescriptorSets descriptor_sets_for(const PendingDraw& draw,
+                                                     bool offscreen) const;
+    void queue_draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture,
+                    VkPipeline pipeline, const std::array<glm::vec4, 2>* params);
+    void own_last_draw(const std::shared_ptr<vkr::Model>& model);
+
+    // Reused from frame to frame.
+    std::vector<MeshUploadManager::UploadRequest> upload_requests;
     VkPhysicalDevice raw_output_gpu() const;
     void log_selection(const std::vector<VulkanDeviceCandidate>& candidates,
                        const VulkanDeviceCandidate* selected) const;

@@ -1,0 +1,50 @@
+#include "renderer/DrawQueue.h"
+
+#include "renderer/ScissorRect.h"
+
+namespace Vorel {
+
+PendingDraw& DrawQueue::queue(PendingDraw draw) {
+    draw.stencilReference = maskDepth();
+    draw.hasScissor = !scissors_.empty();
+    draw.scissor = draw.hasScissor ? scissors_.back() : VkRect2D{};
+    return draws_.emplace_back(std::move(draw));
+}
+
+void DrawQueue::pushScissor(const VkRect2D& rect) {
+    scissors_.push_back(scissors_.empty() ? rect : ScissorRect::intersect(scissors_.back(), rect));
+}
+
+void DrawQueue::popScissor() {
+    if (!scissors_.empty())
+        scissors_.pop_back();
+}
+
+std::uint32_t DrawQueue::maskDepth() const {
+    return static_cast<std::uint32_t>(masks_.size());
+}
+
+bool DrawQueue::openMask(PendingDraw increment) {
+    if (maskDepth() >= maxMaskDepth)
+        return false;
+    increment.pipelineKind = PipelineKind::MaskIncrement;
+    masks_.push_back(queue(std::move(increment)));
+    return true;
+}
+
+void DrawQueue::closeMask() {
+    if (masks_.empty())
+        return;
+    PendingDraw decrement = std::move(masks_.back());
+    decrement.pipelineKind = PipelineKind::MaskDecrement;
+    queue(std::move(decrement));
+    masks_.pop_back();
+}
+
+void DrawQueue::clear() {
+    draws_.clear();
+    scissors_.clear();
+    masks_.clear();
+}
+
+} // namespace Vorel

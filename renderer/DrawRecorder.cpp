@@ -1,0 +1,148 @@
+#include "renderer/DrawRecorder.h"
+
+#include "app/Debug.h"
+#include "renderer/ScissorRect.h"
+
+#include <cstring>
+
+namespace Vorel {
+namespace {
+
+constexpr std::uint32_t frameConstantBytes = 112;
+constexpr VkShaderStageFlags pushStages = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
+
+// The shaders' push-constant block.
+struct PushConstants {
+    glm::mat4 mvp;
+    glm::vec4 time;
+    glm::vec4 user0;
+    glm::vec4 user1;
+    glm::vec4 extra;
+};
+static_assert(sizeof(PushConstants) == 128);
+
+bool sameRect(const VkRect2D& a, const VkRect2D& b) {
+    return a.offset.x == b.offset.x && a.offset.y == b.offset.y &&
+           a.extent.width == b.extent.width && a.extent.height == b.extent.height;
+}
+
+void traceMissingBinding(const vkr::Model& model) {
+    if (model.vertices.empty() && model.indices.empty())
+        return;
+    Debug::stream(Debug::Channel::UiTrace)
+        << "[ui-trace:mesh-missing-binding] model=" << static_cast<const void*>(&model)
+        << " vertices=" << model.vertices.size() << " indices=" << model.indices.size()
+        << " cacheInvalid=" << model.cacheInvalid
+        << " indexCacheInvalid=" << model.indexCacheInvalid
+        << " cacheDestroy=" << model.cacheDestroy << std::endl;
+}
+
+} // namespace
+
+DrawRecorder::DrawRecorder(const Target& target, const FrameConstants& constants,
+                           const MeshUploadManager* meshes)
+    : target_(target)
+    , constants_(constants)
+    , meshes_(meshes) {}
+
+void DrawRecorder::begin(const glm::mat4& logicalToNdc) {
+    bindPipeline(target_.main);
+    const PushConstants push{logicalToNdc, glm::vec4(constants_.time, 0.0f, 0.0f, 0.0f),
+                             constants_.user0, constants_.user1, glm::vec4(0.0f)};
+    vkCmdPushConstants(target_.commandBuffer, target_.layout, pushStages, 0, frameConstantBytes,
+                       &push);
+}
+
+void DrawRecorder::record(const PendingDraw& draw, const DescriptorSets& sets) {
+    setScissor(draw.hasScissor ? ScissorRect::intersect(draw.scissor, target_.full)
+                               : target_.full);
+    if (const VkPipeline pipeline = pipelineOf(draw))
+        bindPipeline(pipeline);
+    setStencilReference(draw.stencilReference);
+    bindSets(sets);
+    if (draw.model)
+        drawModel(draw);
+}
+
+VkPipeline DrawRecorder::pipelineOf(const PendingDraw& draw) const {
+    VkPipeline pipeline = draw.pipeline;
+    if (draw.pipelineKind == PipelineKind::MaskIncrement)
+        pipeline = target_.maskIncrement;
+    else if (draw.pipelineKind == PipelineKind::MaskDecrement)
+        pipeline = target_.maskDecrement;
+    return pipeline || !target_.missingPipelineIsMain ? pipeline : target_.main;
+}
+
+void DrawRecorder::setScissor(const VkRect2D& rect) {
+    if (scissorBound_ && sameRect(rect, boundScissor_))
+        return;
+    vkCmdSetScissor(target_.commandBuffer, 0, 1, &rect);
+    boundScissor_ = rect;
+    scissorBound_ = true;
+}
+
+void DrawRecorder::setStencilReference(std::uint32_t reference) {
+    if (stencilBound_ && reference == boundStencil_)
+        return;
+    vkCmdSetStencilReference(target_.commandBuffer, VK_STENCIL_FACE_FRONT_AND_BACK, reference);
+    boundStencil_ = reference;
+    stencilBound_ = true;
+}
+
+void DrawRecorder::bindPipeline(VkPipeline pipeline) {
+    if (pipeline == boundPipeline_)
+        return;
+    vkCmdBindPipeline(target_.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+    boundPipeline_ = pipeline;
+}
+
+void DrawRecorder::bindSets(const DescriptorSets& sets) {
+    for (std::uint32_t i = 0; i < textureSets; ++i) {
+        if (!sets[i] || sets[i] == boundSets_[i])
+            continue;
+        vkCmdBindDescriptorSets(target_.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS,
+                                target_.layout, i, 1, &sets[i], 0, nullptr);
+        boundSets_[i] = sets[i];
+    }
+}
+
+void DrawRecorder::drawModel(const PendingDraw& draw) {
+    if (!draw.model || !meshes_)
+        return;
+    MeshUploadManager::DrawBinding binding;
+    if (!meshes_->bindingFor(*draw.model, binding) || !binding.valid) {
+        traceMissingBinding(*draw.model);
+        return;
+    }
+    const PushConstants push{
+        draw.mvp,
+        glm::vec4(constants_.time, draw.timeParams.x, draw.timeParams.y, draw.timeParams.z),
+        draw.hasUserParams ? draw.user0 : constants_.user0,
+        draw.hasUserParams ? draw.user1 : constants_.user1, draw.extraParam};
+    const VkCommandBuffer commandBuffer = target_.commandBuffer;
+    vkCmdPushConstants(commandBuffer, target_.layout, pushStages, 0, sizeof(push), &push);
+    if (binding.vertexBuffer != boundVertexBuffer_ || binding.vertexOffset != boundVertexOffset_) {
+        const VkDeviceSize offset = binding.vertexOffset;
+        vkCmdBindVertexBuffers(commandBuffer, 0, 1, &binding.vertexBuffer, &offset);
+        boundVertexBuffer_ = binding.vertexBuffer;
+        boundVertexOffset_ = binding.vertexOffset;
+    }
+    if (binding.indexBuffer != boundIndexBuffer_ || binding.indexOffset != boundIndexOffset_) {
+        vkCmdBindIndexBuffer(commandBuffer, binding.indexBuffer, binding.indexOffset,
+                             VK_INDEX_TYPE_UINT16);
+        boundIndexBuffer_ = binding.indexBuffer;
+        boundIndexOffset_ = binding.indexOffset;
+    }
+    vkCmdDrawIndexed(commandBuffer, binding.indexCount, 1, 0, 0, 0);
+}
+
+void DrawRecorder::invalidate() {
+    boundPipeline_ = VK_NULL_HANDLE;
+    boundSets_ = {};
+    scissorBound_ = false;
+    stencilBound_ = false;
+    boundVertexBuffer_ = VK_NULL_HANDLE;
+    boundIndexBuffer_ = VK_NULL_HANDLE;
+}
+
+} // namespace Vorel

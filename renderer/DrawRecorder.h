@@ -1,0 +1,79 @@
+#pragma once
+
+#include "renderer/MeshUploadManager.h"
+#include "renderer/PendingDraw.h"
+
+#include <vulkan/vulkan_core.h>
+
+#include <array>
+#include <cstdint>
+
+namespace Vorel {
+
+// Records queued draws into an open render pass. It remembers what the
+// command buffer has bound (pipeline, descriptor sets, clip rectangle,
+// stencil reference, buffers) and leaves out every bind that would change
+// nothing, so a frame of many similar draws costs little more than their
+// push constants and draw calls.
+class DrawRecorder {
+public:
+    static constexpr std::size_t textureSets = 5;
+    using DescriptorSets = std::array<VkDescriptorSet, textureSets>;
+
+    struct Target {
+        VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
+        VkPipelineLayout layout = VK_NULL_HANDLE;
+        // The whole target: the clip rectangle of draws without one.
+        VkRect2D full{};
+        // The built-in pipelines of the render pass.
+        VkPipeline main = VK_NULL_HANDLE;
+        VkPipeline maskIncrement = VK_NULL_HANDLE;
+        VkPipeline maskDecrement = VK_NULL_HANDLE;
+        // Whether a draw without a pipeline uses the main one, or keeps
+        // whatever the draw before it bound.
+        bool missingPipelineIsMain = false;
+    };
+    // The frame-wide values every draw pushes.
+    struct FrameConstants {
+        float time = 0.0f;
+        glm::vec4 user0{0.0f};
+        glm::vec4 user1{0.0f};
+    };
+
+    DrawRecorder(const Target& target, const FrameConstants& constants,
+                 const MeshUploadManager* meshes);
+
+    // Binds the main pipeline and pushes the frame's matrix and constants.
+    void begin(const glm::mat4& logicalToNdc);
+    // One draw with the descriptor sets chosen for it (null: left unbound).
+    void record(const PendingDraw& draw, const DescriptorSets& sets);
+    void setScissor(const VkRect2D& rect);
+    void setStencilReference(std::uint32_t reference);
+    // Pushes the draw's constants and draws its mesh; nothing when the mesh
+    // has no device copy.
+    void drawModel(const PendingDraw& draw);
+    VkCommandBuffer commandBuffer() const { return target_.commandBuffer; }
+    // Forget what is bound: another recorder wrote to the command buffer.
+    void invalidate();
+
+private:
+    VkPipeline pipelineOf(const PendingDraw& draw) const;
+    void bindPipeline(VkPipeline pipeline);
+    void bindSets(const DescriptorSets& sets);
+
+    Target target_;
+    FrameConstants constants_;
+    const MeshUploadManager* meshes_;
+    VkPipeline boundPipeline_ = VK_NULL_HANDLE;
+    DescriptorSets boundSets_{};
+    VkRect2D boundScissor_{};
+    bool scissorBound_ = false;
+    std::uint32_t boundStencil_ = 0;
+    bool stencilBound_ = false;
+    VkBuffer boundVertexBuffer_ = VK_NULL_HANDLE;
+    std::uint64_t boundVertexOffset_ = 0;
+    VkBuffer boundIndexBuffer_ = VK_NULL_HANDLE;
+    std::uint64_t boundIndexOffset_ = 0;
+};
+
+} // namespace Vorel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "renderer/Model.h"
+
+#include <vulkan/vulkan_core.h>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace vk {
+class Texture;
+}
+
+namespace Vorel {
+
+// Which pipeline a queued draw uses. The built-in ones are looked up in the
+// committed generation when the draw is recorded.
+enum class PipelineKind : std::int32_t { Own = 0, MaskIncrement = 1, MaskDecrement = 2 };
+
+// One queued draw, captured when it was queued and replayed by the next
+// recording. Queued draws never outlive the render pass or the device they
+// were queued for: the queue is emptied when either changes.
+struct PendingDraw {
+    glm::mat4 mvp{1.0f};
+    // Not owned; null draws nothing.
+    vkr::Model* model = nullptr;
+    // Set 0; null: the renderer's default texture.
+    const vk::Texture* texture = nullptr;
+    // The pipeline of kind Own; null keeps the one bound before.
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    PipelineKind pipelineKind = PipelineKind::Own;
+    bool hasUserParams = false;
+    glm::vec4 user0{0.0f};
+    glm::vec4 user1{0.0f};
+    // The mask depth the draw is visible at.
+    std::uint32_t stencilReference = 0;
+    // Sets 1 to 4; null: not bound.
+    std::array<const vk::Texture*, 4> extraTextures{};
+    glm::vec4 extraParam{0.0f};
+    // x, y, z go to the shaders after the frame time.
+    glm::vec4 timeParams{0.0f};
+    // Without a clip rectangle the draw covers the whole target.
+    bool hasScissor = false;
+    VkRect2D scissor{};
+    // Keeps a shared mesh alive until the queue is emptied.
+    std::shared_ptr<vkr::Model> modelOwner;
+};
+
+} // namespace Vorel

@@ -1,0 +1,177 @@
+#include "renderer/VulkanRenderer.h"
+
+#include "renderer/CoordinateTransform.h"
+#include "renderer/DrawRecorder.h"
+#include "renderer/MeshUploadManager.h"
+#include "renderer/VkStructure.h"
+
+#include <cmath>
+#include <iostream>
+
+// Recording a frame: mesh uploads, particle simulation, the main render pass
+// with the queued draws, and the capture copy.
+namespace Vorel {
+namespace {
+
+float srgbToLinear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+} // namespace
+
+glm::mat4 VulkanRenderer::getLogicalToNDCTransform() const {
+    if (logical_to_ndc_override)
+        return logical_to_ndc_override_matrix;
+    return CoordinateTransform::createLogicalToNDCTransform(static_cast<float>(render_width),
+                                                            static_cast<float>(render_height));
+}
+
+VkExtent2D VulkanRenderer::get_render_extent() const {
+    const std::uint32_t scale = std::max(buffer_scale, 1);
+    return {scale * static_cast<std::uint32_t>(std::max(render_width, 1)),
+            scale * static_cast<std::uint32_t>(std::max(render_height, 1))};
+}
+
+bool VulkanRenderer::uses_scaled_render_target() const {
+    const VkExtent2D render = get_render_extent();
+    const VkExtent2D swapchain = window_backend->generation.extent;
+    return render.width != swapchain.width || render.height != swapchain.height;
+}
+
+bool VulkanRenderer::record_mesh_uploads(VkCommandBuffer commandBuffer, bool withOverlay) {
+    if (!mesh_uploads)
+        return true;
+    upload_requests.clear();
+    for (const PendingDraw& draw : draw_queue.draws()) {
+        if (draw.model)
+            upload_requests.push_back({draw.model, draw.modelOwner, draw.modelOwner != nullptr});
+    }
+    if (withOverlay && presentation_overlay_model)
+        upload_requests.push_back(
+            {presentation_overlay_model.get(), presentation_overlay_model, true});
+    return mesh_uploads->recordUploads(upload_requests, commandBuffer);
+}
+
+bool VulkanRenderer::record_command_buffer(VkCommandBuffer commandBuffer,
+                                           std::uint32_t imageIndex) {
+    auto begin = vkStructure<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
+    if (vkBeginCommandBuffer(commandBuffer, &begin) != VK_SUCCESS) {
+        std::cerr << "Failed to begin recording command buffer!\n";
+        return false;
+    }
+    const bool postFx = post_fx_backend &&
+                        post_fx_backend->prepareRecording(*this, uses_scaled_render_target());
+    if (!record_mesh_uploads(commandBuffer, true)) {
+        std::cerr << "Failed to record mesh uploads!\n";
+        return false;
+    }
+    if (particle_backend &&
+        !particle_backend->recordSimulation(
+            commandBuffer, static_cast<std::uint32_t>(frame_backend->currentFrame), shaderTime)) {
+        std::cerr << "Failed to record particle simulation\n";
+        return false;
+    }
+    if (postFx) {
+        if (!post_fx_backend->recordFrame(*this, commandBuffer, imageIndex))
+            return false;
+    } else {
+        record_main_pass(commandBuffer, imageIndex);
+    }
+    const SwapchainGeneration& generation = window_backend->generation;
+    if (offscreen_backend)
+        offscreen_backend->recordCapture(window_backend->device, window_backend->physicalDevice,
+                                         commandBuffer, generation.images[imageIndex],
+                                         generation.extent, generation.colorFormat);
+    if (vkEndCommandBuffer(commandBuffer) != VK_SUCCESS) {
+        std::cerr << "Failed to record command buffer!\n";
+        return false;
+    }
+    return true;
+}
+
+void VulkanRenderer::record_main_pass(VkCommandBuffer commandBuffer, std::uint32_t imageIndex) {
+    const SwapchainGeneration& generation = window_backend->generation;
+    std::array<VkClearValue, 3> clears{};
+    VkClearValue colour{};
+    colour.color = {{srgbToLinear(clear_color[0]), srgbToLinear(clear_color[1]),
+                     srgbToLinear(clear_color[2]), clear_color[3]}};
+    VkClearValue depth{};
+    depth.depthStencil = {1.0f, 0};
+    const bool multisampled = generation.sampleCount != VK_SAMPLE_COUNT_1_BIT;
+    clears[0] = colour;
+    clears[multisampled ? 2 : 1] = depth;
+    const VkRect2D full{{0, 0}, generation.extent};
+    auto pass = vkStructure<VkRenderPassBeginInfo>(VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO);
+    pass.renderPass = generation.renderPass;
+    pass.framebuffer = generation.framebuffers[imageIndex];
+    pass.renderArea = full;
+    pass.clearValueCount = multisampled ? 3 : 2;
+    pass.pClearValues = clears.data();
+    vkCmdBeginRenderPass(commandBuffer, &pass, VK_SUBPASS_CONTENTS_INLINE);
+    const VkViewport viewport{0.0f, 0.0f, static_cast<float>(generation.extent.width),
+                              static_cast<float>(generation.extent.height), 0.0f, 1.0f};
+    vkCmdSetViewport(commandBuffer, 0, 1, &viewport);
+    DrawRecorder recorder(recorder_target(commandBuffer, full, false), frame_constants(),
+                          mesh_uploads.get());
+    recorder.setScissor(full);
+    recorder.begin(getLogicalToNDCTransform());
+    record_queued_draws(recorder, full);
+    draw_queue.clear();
+    if (post_fx_backend)
+        post_fx_backend->setUiBoundary(-1);
+    record_presentation_overlay(commandBuffer);
+    vkCmdEndRenderPass(commandBuffer);
+}
+
+DrawRecorder::Target VulkanRenderer::recorder_target(VkCommandBuffer commandBuffer,
+                                                     const VkRect2D& full,
+                                                     bool missingPipelineIsMain) const {
+    const SwapchainGeneration& generation = window_backend->generation;
+    return {commandBuffer,
+            generation.pipelineLayout,
+            full,
+            generation.pipeline,
+            generation.maskIncrementPipeline,
+            generation.maskDecrementPipeline,
+            missingPipelineIsMain};
+}
+
+DrawRecorder::FrameConstants VulkanRenderer::frame_constants() const {
+    return {shaderTime, default_shader_params[0], default_shader_params[1]};
+}
+
+void VulkanRenderer::record_queued_draws(DrawRecorder& recorder, const VkRect2D& full) {
+    const auto& draws = draw_queue.draws();
+    const std::int64_t boundary = post_fx_backend ? post_fx_backend->uiBoundary() : -1;
+    bool worldDrawn = false;
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+        if (particle_backend && static_cast<std::int64_t>(i) == boundary) {
+            record_particles(recorder, full, ParticleChannel::World);
+            worldDrawn = true;
+        }
+        recorder.record(draws[i], descriptor_sets_for(draws[i], false));
+    }
+    if (!particle_backend)
+        return;
+    if (!worldDrawn)
+        record_particles(recorder, full, ParticleChannel::World);
+    record_particles(recorder, full, ParticleChannel::Overlay);
+}
+
+void VulkanRenderer::record_particles(DrawRecorder& recorder, const VkRect2D& full,
+                                      ParticleChannel channel) {
+    recorder.setScissor(full);
+    particle_backend->recordDraw(recorder.commandBuffer(), channel,
+                                 getLogicalToNDCTransform(), false);
+    recorder.invalidate();
+}
+
+} // namespace Vorel
+namespace Vorel {
+
+DrawRecorder::DescriptorSets VulkanRenderer::descriptor_sets_for(const PendingDraw&, bool) const {
+    // No texture exists yet: nothing to bind.
+    return {};
+}
+
+} // namespace Vorel

@@ -1,0 +1,139 @@
+#include "renderer/VulkanRenderer.h"
+
+#include "renderer/CoordinateTransform.h"
+#include "renderer/ScissorRect.h"
+
+// Queueing draws, clip rectangles, alpha-mask scopes and the presentation
+// overlay between frames.
+namespace Vorel {
+
+void VulkanRenderer::begin_draw_pass() {
+    // Draws left from a pass that no frame recorded would be drawn under
+    // this one; the new pass queues everything again.
+    draw_queue.clear();
+}
+
+void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture) {
+    queue_draw(mvp, model, texture, window_backend->generation.pipeline, nullptr);
+}
+
+void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture,
+                          const vk::ShaderHandle& shader) {
+    queue_draw(mvp, model, texture, shader.pipeline, nullptr);
+}
+
+void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture,
+                          const glm::vec4& user0, const glm::vec4& user1) {
+    const std::array<glm::vec4, 2> params{user0, user1};
+    queue_draw(mvp, model, texture, window_backend->generation.pipeline, &params);
+}
+
+void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture,
+                          const glm::vec4& user0, const glm::vec4& user1,
+                          const vk::ShaderHandle& shader) {
+    const std::array<glm::vec4, 2> params{user0, user1};
+    queue_draw(mvp, model, texture, shader.pipeline, &params);
+}
+
+void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+                          const vk::Texture& texture) {
+    if (model)
+        draw(mvp, *model, texture);
+    own_last_draw(model);
+}
+
+void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+                          const vk::Texture& texture, const vk::ShaderHandle& shader) {
+    if (model)
+        draw(mvp, *model, texture, shader);
+    own_last_draw(model);
+}
+
+void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+                          const vk::Texture& texture, const glm::vec4& user0,
+                          const glm::vec4& user1) {
+    if (model)
+        draw(mvp, *model, texture, user0, user1);
+    own_last_draw(model);
+}
+
+void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+                          const vk::Texture& texture, const glm::vec4& user0,
+                          const glm::vec4& user1, const vk::ShaderHandle& shader) {
+    if (model)
+        draw(mvp, *model, texture, user0, user1, shader);
+    own_last_draw(model);
+}
+
+void VulkanRenderer::queue_draw(const glm::mat4& mvp, vkr::Model& model,
+                                const vk::Texture& texture, VkPipeline pipeline,
+                                const std::array<glm::vec4, 2>* params) {
+    PendingDraw draw;
+    draw.mvp = mvp;
+    draw.model = &model;
+    draw.texture = &texture;
+    draw.pipeline = pipeline;
+    if (params) {
+        draw.hasUserParams = true;
+        draw.user0 = (*params)[0];
+        draw.user1 = (*params)[1];
+    }
+    draw_queue.queue(std::move(draw));
+}
+
+void VulkanRenderer::own_last_draw(const std::shared_ptr<vkr::Model>& model) {
+    if (model)
+        draw_queue.lastDraw().modelOwner = model;
+}
+
+void VulkanRenderer::push_scissor(const AABB& bounds, const glm::mat4& transform) {
+    draw_queue.pushScissor(ScissorRect::cover(bounds, transform, buffer_scale));
+}
+
+void VulkanRenderer::pop_scissor() {
+    draw_queue.popScissor();
+}
+
+bool VulkanRenderer::begin_alpha_mask_scope(const glm::mat4& mvp,
+                                            const std::shared_ptr<vkr::Model>& shape,
+                                            const vk::Texture* texture, float alphaCutoff) {
+    if (!shape)
+        return false;
+    PendingDraw draw;
+    draw.mvp = mvp;
+    draw.model = shape.get();
+    draw.modelOwner = shape;
+    draw.texture = texture;
+    draw.hasUserParams = true;
+    draw.user0 = glm::vec4(alphaCutoff, 0.0f, 0.0f, 0.0f);
+    return draw_queue.openMask(std::move(draw));
+}
+
+void VulkanRenderer::end_alpha_mask_scope() {
+    draw_queue.closeMask();
+}
+
+void VulkanRenderer::set_presentation_overlay(std::shared_ptr<vkr::Model> model,
+                                              const glm::mat4& transform) {
+    presentation_overlay_model = std::move(model);
+    presentation_overlay_transform = transform;
+}
+
+void VulkanRenderer::record_presentation_overlay(VkCommandBuffer commandBuffer) {
+    if (!presentation_overlay_model)
+        return;
+    const SwapchainGeneration& generation = window_backend->generation;
+    const VkRect2D full{{0, 0}, generation.extent};
+    DrawRecorder recorder(recorder_target(commandBuffer, full, true), frame_constants(),
+                          mesh_uploads.get());
+    PendingDraw overlay;
+    overlay.mvp = CoordinateTransform::createLogicalToNDCTransform(
+                      static_cast<float>(generation.extent.width),
+                      static_cast<float>(generation.extent.height)) *
+                  presentation_overlay_transform;
+    overlay.model = presentation_overlay_model.get();
+    overlay.pipeline = generation.pipeline;
+    recorder.record(overlay, descriptor_sets_for(overlay, false));
+}
+
+} // namespace Vorel

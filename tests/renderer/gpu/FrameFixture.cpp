@@ -1,0 +1,53 @@
+#include "FrameFixture.h"
+
+#include <cstdlib>
+
+namespace TeskTest {
+
+std::array<int, 4> CapturedFrame::at(int x, int y) const {
+    const std::size_t offset = (static_cast<std::size_t>(y) * width + x) * 4;
+    return {pixels[offset], pixels[offset + 1], pixels[offset + 2], pixels[offset + 3]};
+}
+
+void FrameFixture::bringUp(const std::string& faults) {
+    openWindow(faults);
+    const auto result = initialize();
+    ASSERT_TRUE(result.ok()) << result.message;
+}
+
+Vorel::RendererResult FrameFixture::renderFrame() {
+    return capture([&] { return renderer_->render(); });
+}
+
+void FrameFixture::waitForGpu() {
+    auto& frames = *renderer_->frame_backend;
+    ASSERT_EQ(frames.wait(renderer_->window_backend->device, frames.lastSubmittedSerial,
+                          30'000'000'000),
+              VK_SUCCESS);
+}
+
+CapturedFrame FrameFixture::captureFrame() {
+    CapturedFrame frame;
+    EXPECT_TRUE(renderer_->request_swapchain_capture());
+    const auto result = renderFrame();
+    EXPECT_TRUE(result.ok() && result.stage == Vorel::RendererStage::Presentation)
+        << result.message << output_.errors;
+    waitForGpu();
+    EXPECT_TRUE(renderer_->poll_swapchain_capture(frame.pixels, frame.width, frame.height))
+        << renderer_->take_swapchain_capture_error();
+    return frame;
+}
+
+::testing::AssertionResult pixelNear(const std::array<int, 4>& actual,
+                                     const std::array<int, 4>& expected, int tolerance) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (std::abs(actual[i] - expected[i]) > tolerance)
+            return ::testing::AssertionFailure()
+                   << "pixel (" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", "
+                   << actual[3] << "), expected (" << expected[0] << ", " << expected[1] << ", "
+                   << expected[2] << ", " << expected[3] << ") +- " << tolerance;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace TeskTest

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "RendererFixture.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace TeskTest {
+
+// One presented frame read back from the swapchain.
+struct CapturedFrame {
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+
+    // R, G, B, A of the pixel at (x, y).
+    std::array<int, 4> at(int x, int y) const;
+};
+
+// A renderer that is up and draws frames.
+class FrameFixture : public RendererFixture {
+protected:
+    // Opens the window with the faults and brings the renderer up.
+    void bringUp(const std::string& faults = {});
+    // render(), capturing what it printed.
+    Vorel::RendererResult renderFrame();
+    // Waits until the GPU has finished everything submitted so far.
+    void waitForGpu();
+    // Renders one frame with a capture requested and reads it back; the
+    // frame must be presented.
+    CapturedFrame captureFrame();
+};
+
+// Every channel of the pixel within `tolerance` of the expected value.
+::testing::AssertionResult pixelNear(const std::array<int, 4>& actual,
+                                     const std::array<int, 4>& expected, int tolerance = 2);
+
+} // namespace TeskTest

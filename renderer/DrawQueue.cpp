@@ -41,6 +41,11 @@ void DrawQueue::closeMask() {
     masks_.pop_back();
 }
 
+void DrawQueue::clearStacks() {
+    scissors_.clear();
+    masks_.clear();
+}
+
 void DrawQueue::clear() {
     draws_.clear();
     scissors_.clear();

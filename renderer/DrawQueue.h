@@ -35,6 +35,8 @@ public:
 
     // Empties the queue, both stacks and the meshes' references.
     void clear();
+    // Empties both stacks; the draws stay.
+    void clearStacks();
 
     const std::vector<PendingDraw>& draws() const { return draws_; }
     // The draw queued last; the queue must not be empty.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/Model.h"
+#include "renderer/TextureHandle.h"
 
 #include <vulkan/vulkan_core.h>
 
@@ -10,10 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-
-namespace vk {
-class Texture;
-}
 
 namespace Vorel {
 
@@ -28,8 +25,8 @@ struct PendingDraw {
     glm::mat4 mvp{1.0f};
     // Not owned; null draws nothing.
     vkr::Model* model = nullptr;
-    // Set 0; null: the renderer's default texture.
-    const vk::Texture* texture = nullptr;
+    // Set 0; a handle that resolves to nothing: the renderer's default texture.
+    vk::TextureHandle texture;
     // The pipeline of kind Own; null keeps the one bound before.
     VkPipeline pipeline = VK_NULL_HANDLE;
     PipelineKind pipelineKind = PipelineKind::Own;
@@ -38,8 +35,8 @@ struct PendingDraw {
     glm::vec4 user1{0.0f};
     // The mask depth the draw is visible at.
     std::uint32_t stencilReference = 0;
-    // Sets 1 to 4; null: not bound.
-    std::array<const vk::Texture*, 4> extraTextures{};
+    // Sets 1 to 4; see the recording for what an empty one binds.
+    std::array<vk::TextureHandle, 4> extraTextures{};
     glm::vec4 extraParam{0.0f};
     // x, y, z go to the shaders after the frame time.
     glm::vec4 timeParams{0.0f};

@@ -56,12 +56,12 @@ ShaderHandle ShaderPool::load(const std::string& vertexPath, const std::string& 
                               vkr::BlendMode blendMode) {
     Key key{vertexPath, fragmentPath, blendMode};
     if (const auto cached = cache_.find(key); cached != cache_.end())
-        return {cached->second, blendMode};
+        return {cached->second, blendMode, vertexPath, fragmentPath};
     const auto vertex = read(vertexPath, "vert");
     const auto fragment = read(fragmentPath, "frag");
     const VkPipeline pipeline = createPipeline(vertex, fragment, blendMode);
     cache_.emplace(std::move(key), pipeline);
-    return {pipeline, blendMode};
+    return {pipeline, blendMode, vertexPath, fragmentPath};
 }
 
 VkPipeline ShaderPool::createPipeline(const std::vector<std::uint8_t>& vertexSpirv,

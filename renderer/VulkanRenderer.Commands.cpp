@@ -3,6 +3,7 @@
 #include "renderer/CoordinateTransform.h"
 #include "renderer/DrawRecorder.h"
 #include "renderer/MeshUploadManager.h"
+#include "renderer/Texture.h"
 #include "renderer/VkStructure.h"
 
 #include <cmath>
@@ -149,7 +150,7 @@ void VulkanRenderer::record_queued_draws(DrawRecorder& recorder, const VkRect2D&
             record_particles(recorder, full, ParticleChannel::World);
             worldDrawn = true;
         }
-        recorder.record(draws[i], descriptor_sets_for(draws[i], false));
+        recorder.record(draws[i], descriptor_sets_for(draws[i]));
     }
     if (!particle_backend)
         return;
@@ -166,12 +167,24 @@ void VulkanRenderer::record_particles(DrawRecorder& recorder, const VkRect2D& fu
     recorder.invalidate();
 }
 
-} // namespace Vorel
-namespace Vorel {
-
-DrawRecorder::DescriptorSets VulkanRenderer::descriptor_sets_for(const PendingDraw&, bool) const {
-    // No texture exists yet: nothing to bind.
-    return {};
+DrawRecorder::DescriptorSets VulkanRenderer::descriptor_sets_for(const PendingDraw& draw) const {
+    // A handle resolves only to a texture its pool still holds: a retired
+    // texture is never bound, and checking costs one pointer read.
+    const VkDescriptorSet fallback = default_texture.descriptorSet();
+    const auto setOf = [](const vk::TextureHandle& handle) {
+        const vk::Texture* texture = handle.get();
+        return texture ? texture->descriptorSet : VK_NULL_HANDLE;
+    };
+    const auto orDefault = [&](const vk::TextureHandle& handle) {
+        const VkDescriptorSet set = setOf(handle);
+        return set ? set : fallback;
+    };
+    // Sets 2 to 4 fall back only for a texture that was named.
+    const auto ifNamed = [&](const vk::TextureHandle& handle) {
+        return handle.key().empty() ? VK_NULL_HANDLE : orDefault(handle);
+    };
+    return {orDefault(draw.texture), setOf(draw.extraTextures[0]), ifNamed(draw.extraTextures[1]),
+            ifNamed(draw.extraTextures[2]), ifNamed(draw.extraTextures[3])};
 }
 
 } // namespace Vorel

@@ -2,6 +2,9 @@
 
 #include "renderer/CoordinateTransform.h"
 #include "renderer/ScissorRect.h"
+#include "renderer/ShaderPool.h"
+
+#include <iostream>
 
 // Queueing draws, clip rectangles, alpha-mask scopes and the presentation
 // overlay between frames.
@@ -13,44 +16,44 @@ void VulkanRenderer::begin_draw_pass() {
     draw_queue.clear();
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture) {
+void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture) {
     queue_draw(mvp, model, texture, window_backend->generation.pipeline, nullptr);
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture,
+void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
                           const vk::ShaderHandle& shader) {
-    queue_draw(mvp, model, texture, shader.pipeline, nullptr);
+    queue_draw(mvp, model, texture, resolve_pipeline(shader), nullptr);
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture,
+void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
                           const glm::vec4& user0, const glm::vec4& user1) {
     const std::array<glm::vec4, 2> params{user0, user1};
     queue_draw(mvp, model, texture, window_backend->generation.pipeline, &params);
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture,
+void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
                           const glm::vec4& user0, const glm::vec4& user1,
                           const vk::ShaderHandle& shader) {
     const std::array<glm::vec4, 2> params{user0, user1};
-    queue_draw(mvp, model, texture, shader.pipeline, &params);
+    queue_draw(mvp, model, texture, resolve_pipeline(shader), &params);
 }
 
 void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
-                          const vk::Texture& texture) {
+                          const vk::TextureHandle& texture) {
     if (model)
         draw(mvp, *model, texture);
     own_last_draw(model);
 }
 
 void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
-                          const vk::Texture& texture, const vk::ShaderHandle& shader) {
+                          const vk::TextureHandle& texture, const vk::ShaderHandle& shader) {
     if (model)
         draw(mvp, *model, texture, shader);
     own_last_draw(model);
 }
 
 void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
-                          const vk::Texture& texture, const glm::vec4& user0,
+                          const vk::TextureHandle& texture, const glm::vec4& user0,
                           const glm::vec4& user1) {
     if (model)
         draw(mvp, *model, texture, user0, user1);
@@ -58,7 +61,7 @@ void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model
 }
 
 void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
-                          const vk::Texture& texture, const glm::vec4& user0,
+                          const vk::TextureHandle& texture, const glm::vec4& user0,
                           const glm::vec4& user1, const vk::ShaderHandle& shader) {
     if (model)
         draw(mvp, *model, texture, user0, user1, shader);
@@ -66,12 +69,12 @@ void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model
 }
 
 void VulkanRenderer::queue_draw(const glm::mat4& mvp, vkr::Model& model,
-                                const vk::Texture& texture, VkPipeline pipeline,
+                                const vk::TextureHandle& texture, VkPipeline pipeline,
                                 const std::array<glm::vec4, 2>* params) {
     PendingDraw draw;
     draw.mvp = mvp;
     draw.model = &model;
-    draw.texture = &texture;
+    draw.texture = texture;
     draw.pipeline = pipeline;
     if (params) {
         draw.hasUserParams = true;
@@ -79,6 +82,19 @@ void VulkanRenderer::queue_draw(const glm::mat4& mvp, vkr::Model& model,
         draw.user1 = (*params)[1];
     }
     draw_queue.queue(std::move(draw));
+}
+
+VkPipeline VulkanRenderer::resolve_pipeline(const vk::ShaderHandle& shader) {
+    const VkPipeline main = window_backend->generation.pipeline;
+    if (!shader_pool || shader.vertexPath.empty())
+        return main;
+    try {
+        return shader_pool->load(shader.vertexPath, shader.fragmentPath, shader.blendMode).pipeline;
+    } catch (const std::exception& error) {
+        std::cerr << "Failed to resolve shader " << shader.vertexPath << " + "
+                  << shader.fragmentPath << ": " << error.what() << '\n';
+        return main;
+    }
 }
 
 void VulkanRenderer::own_last_draw(const std::shared_ptr<vkr::Model>& model) {
@@ -96,7 +112,7 @@ void VulkanRenderer::pop_scissor() {
 
 bool VulkanRenderer::begin_alpha_mask_scope(const glm::mat4& mvp,
                                             const std::shared_ptr<vkr::Model>& shape,
-                                            const vk::Texture* texture, float alphaCutoff) {
+                                            const vk::TextureHandle& texture, float alphaCutoff) {
     if (!shape)
         return false;
     PendingDraw draw;
@@ -133,7 +149,7 @@ void VulkanRenderer::record_presentation_overlay(VkCommandBuffer commandBuffer) 
                   presentation_overlay_transform;
     overlay.model = presentation_overlay_model.get();
     overlay.pipeline = generation.pipeline;
-    recorder.record(overlay, descriptor_sets_for(overlay, false));
+    recorder.record(overlay, descriptor_sets_for(overlay));
 }
 
 } // namespace Vorel

@@ -205,6 +205,11 @@ void VulkanRenderer::cleanup() {
     if (window_backend->device) {
         if (!recovering)
             wait_for_gpu_before_teardown();
+        else
+            // A lost device answers at once; a loss reported by one call
+            // while the queue still runs must not free objects in use.
+            frame_backend->wait(window_backend->device, frame_backend->lastSubmittedSerial,
+                                teardownWaitNs);
         release_device_resources();
         window_backend->destroyDevice();
     }

@@ -258,6 +258,7 @@ void VulkanRenderer::update_scale(int bufferScale, float fractionalScale) {
     fractional_scale = fractionalScale;
     vulkanLog() << "[vulkan] Scale updated to " << bufferScale << " (buffer) and "
                 << fractionalScale << " (fractional)" << std::endl;
+    update_cached_font_scales(bufferScale);
     if (window_backend->generation.swapchain && !recreation_suspended) {
         vulkanLog() << "[vulkan] Scale changed, triggering swapchain recreation..." << std::endl;
         recreate_swapchain();

@@ -12,6 +12,7 @@
 #include "renderer/RendererResult.h"
 #include "renderer/ShaderHandle.h"
 #include "renderer/SwapchainGeneration.h"
+#include "renderer/TextureHandle.h"
 #include "renderer/TexturePool.h"
 #include "renderer/VulkanFrameBackend.h"
 #include "renderer/VulkanWindowBackend.h"
@@ -90,23 +91,23 @@ public:
     // The draw queue. A UI pass starts with begin_draw_pass(); the draws it
     // queues are recorded by the next frame.
     void begin_draw_pass();
-    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture);
-    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture,
+    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture);
+    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
               const vk::ShaderHandle& shader);
-    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture,
+    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
               const glm::vec4& user0, const glm::vec4& user1);
-    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture,
+    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
               const glm::vec4& user0, const glm::vec4& user1, const vk::ShaderHandle& shader);
     // The same, keeping the mesh alive until the draw is recorded; nothing
     // for a null mesh.
     void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
-              const vk::Texture& texture);
+              const vk::TextureHandle& texture);
     void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
-              const vk::Texture& texture, const vk::ShaderHandle& shader);
+              const vk::TextureHandle& texture, const vk::ShaderHandle& shader);
     void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
-              const vk::Texture& texture, const glm::vec4& user0, const glm::vec4& user1);
+              const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1);
     void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
-              const vk::Texture& texture, const glm::vec4& user0, const glm::vec4& user1,
+              const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
               const vk::ShaderHandle& shader);
     // Clips the draws queued until the matching pop to the pixels covering
     // `bounds` under `transform` (and to the enclosing clip rectangles).
@@ -117,13 +118,22 @@ public:
     // and inside every enclosing mask. False at the deepest level (254) or
     // without a shape. The end replays the shape exactly as opened.
     bool begin_alpha_mask_scope(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& shape,
-                                const vk::Texture* texture, float alphaCutoff);
+                                const vk::TextureHandle& texture, float alphaCutoff);
     void end_alpha_mask_scope();
     // A model drawn last in every frame, the transform mapping it into
     // physical pixels; a null model removes it.
     void set_presentation_overlay(std::shared_ptr<vkr::Model> model, const glm::mat4& transform);
     void record_presentation_overlay(VkCommandBuffer commandBuffer);
     bool record_command_buffer(VkCommandBuffer commandBuffer, std::uint32_t imageIndex);
+    // Draws the queued draws into a colour render target of the swapchain's
+    // format in a one-shot submission, finished when it returns; the queue
+    // stays, its stacks are emptied. The clear colour is used as given.
+    bool render_element_to_texture(vk::Texture& target, int width, int height,
+                                   const glm::vec4& clearColour, const glm::mat4& mvp);
+    // Mid-frame offscreen rendering: the queued state is set aside (the queue
+    // starts empty) and put back afterwards, releasing what was queued since.
+    DrawQueue take_draw_state();
+    void restore_draw_state(DrawQueue saved);
     glm::mat4 getLogicalToNDCTransform() const;
     VkExtent2D get_render_extent() const;
     bool uses_scaled_render_target() const;
@@ -275,11 +285,16 @@ private:
     DrawRecorder::FrameConstants frame_constants() const;
     void record_queued_draws(DrawRecorder& recorder, const VkRect2D& full);
     void record_particles(DrawRecorder& recorder, const VkRect2D& full, ParticleChannel channel);
-    DrawRecorder::DescriptorSets descriptor_sets_for(const PendingDraw& draw,
-                                                     bool offscreen) const;
-    void queue_draw(const glm::mat4& mvp, vkr::Model& model, const vk::Texture& texture,
+    DrawRecorder::DescriptorSets descriptor_sets_for(const PendingDraw& draw) const;
+    bool record_offscreen(VkCommandBuffer commandBuffer, VkImage target, int width, int height,
+                          const glm::vec4& clearColour, const glm::mat4& mvp);
+    bool submit_offscreen(VkCommandBuffer commandBuffer);
+    void queue_draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
                     VkPipeline pipeline, const std::array<glm::vec4, 2>* params);
     void own_last_draw(const std::shared_ptr<vkr::Model>& model);
+    // The current pool's pipeline for the shader's key; the main pipeline
+    // when it has none or cannot be built.
+    VkPipeline resolve_pipeline(const vk::ShaderHandle& shader);
 
     // Reused from frame to frame.
     std::vector<MeshUploadManager::UploadRequest> upload_requests;

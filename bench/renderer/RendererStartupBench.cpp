@@ -41,65 +41,11 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Clears the first image and presents it, as the frame loop's simplest frame.
+// The frame loop's first frame, presented and on the display.
 bool presentFirstFrame(Vorel::VulkanRenderer& renderer) {
-    Vorel::VulkanWindowBackend& window = *renderer.window_backend;
-    Vorel::VulkanFrameBackend& frames = *renderer.frame_backend;
-    Vorel::SwapchainGeneration& generation = window.generation;
-    std::uint32_t image = 0;
-    if (vkAcquireNextImageKHR(window.device, generation.swapchain, waitNs,
-                              frames.imageAvailableSemaphores[0], VK_NULL_HANDLE,
-                              &image) != VK_SUCCESS ||
-        frames.resetCurrentFrame() != VK_SUCCESS)
-        return false;
-    VkCommandBuffer commandBuffer = frames.commandBuffers[0];
-    const VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO, nullptr,
-                                         VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT, nullptr};
-    vkBeginCommandBuffer(commandBuffer, &begin);
-    VkClearValue clears[3]{};
-    clears[0].color = {{0.1f, 0.2f, 0.3f, 1.0f}};
-    clears[1].color = clears[0].color;
-    const bool multisampled = generation.sampleCount != VK_SAMPLE_COUNT_1_BIT;
-    clears[multisampled ? 2 : 1].depthStencil = {1.0f, 0};
-    VkRenderPassBeginInfo pass{};
-    pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-    pass.renderPass = generation.renderPass;
-    pass.framebuffer = generation.framebuffers[image];
-    pass.renderArea = {{0, 0}, generation.extent};
-    pass.clearValueCount = multisampled ? 3 : 2;
-    pass.pClearValues = clears;
-    vkCmdBeginRenderPass(commandBuffer, &pass, VK_SUBPASS_CONTENTS_INLINE);
-    vkCmdEndRenderPass(commandBuffer);
-    vkEndCommandBuffer(commandBuffer);
-
-    const VkPipelineStageFlags stage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    VkSubmitInfo submit{};
-    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    submit.waitSemaphoreCount = 1;
-    submit.pWaitSemaphores = &frames.imageAvailableSemaphores[0];
-    submit.pWaitDstStageMask = &stage;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &commandBuffer;
-    submit.signalSemaphoreCount = 1;
-    submit.pSignalSemaphores = &generation.presentSemaphores[image];
-    VkResult result = VK_SUCCESS;
-    frames.submit(window.queue, submit, frames.inFlightFences[0], result);
-    if (result != VK_SUCCESS)
-        return false;
-    const std::uint64_t presentId = window.nextPresentId++;
-    const VkPresentIdKHR id{VK_STRUCTURE_TYPE_PRESENT_ID_KHR, nullptr, 1, &presentId};
-    VkPresentInfoKHR present{};
-    present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
-    present.pNext = &id;
-    present.waitSemaphoreCount = 1;
-    present.pWaitSemaphores = &generation.presentSemaphores[image];
-    present.swapchainCount = 1;
-    present.pSwapchains = &generation.swapchain;
-    present.pImageIndices = &image;
-    if (vkQueuePresentKHR(window.queue, &present) != VK_SUCCESS)
-        return false;
-    generation.lastPresentId = presentId;
-    return window.waitForLastPresent(waitNs) == VK_SUCCESS;
+    const Vorel::RendererResult result = renderer.render();
+    return result.ok() && result.stage == Vorel::RendererStage::Presentation &&
+           renderer.window_backend->waitForLastPresent(waitNs) == VK_SUCCESS;
 }
 
 // One renderer from construction to its first presented frame.

@@ -9,7 +9,8 @@ using ::testing::HasSubstr;
 using Kind = Vorel::RendererResultKind;
 using Stage = Vorel::RendererStage;
 
-// One outcome row: a fault injected into the second frame and what render()
+// One outcome row: a fault injected into the second frame (the bring-up
+// submits once, to fill the default texture) and what render()
 // answers for that frame. The frame after it always presents again.
 struct OutcomeRow {
     const char* name;
@@ -110,11 +111,11 @@ const OutcomeRow frameRows[] = {
      Kind::Success, Stage::Recovery, VK_SUCCESS, "", "Vulkan device recovery completed.\n"},
     // The acquired image's semaphore is consumed and its frame's fence
     // signalled by an empty batch; the validation layer would name either.
-    {"SubmissionFailureIsRetryable", "fail=vkQueueSubmit@2:VK_ERROR_OUT_OF_HOST_MEMORY", false,
+    {"SubmissionFailureIsRetryable", "fail=vkQueueSubmit@3:VK_ERROR_OUT_OF_HOST_MEMORY", false,
      Kind::RetryableFailure, Stage::Submission, VK_ERROR_OUT_OF_HOST_MEMORY,
      "failed to submit the frame command buffer",
      "Failed to submit draw command buffer! VkResult=-1\n"},
-    {"SubmissionDeviceLostRecovers", "fail=vkQueueSubmit@2:VK_ERROR_DEVICE_LOST", false,
+    {"SubmissionDeviceLostRecovers", "fail=vkQueueSubmit@3:VK_ERROR_DEVICE_LOST", false,
      Kind::Success, Stage::Recovery, VK_SUCCESS, "", "Vulkan device recovery completed.\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Frame, FrameOutcomeTest, ::testing::ValuesIn(frameRows),

@@ -37,7 +37,7 @@ TEST_F(PresentationLifecycleTest, ANewSampleCountRebuildsTheRenderPassAndDropsQu
     ASSERT_TRUE(initialize(4).ok());
     const VkRenderPass renderPass = renderer_->window_backend->generation.renderPass;
     auto mesh = std::make_shared<vkr::Model>();
-    renderer_->begin_alpha_mask_scope(glm::mat4(1.0f), mesh, nullptr, 0.5f);
+    renderer_->begin_alpha_mask_scope(glm::mat4(1.0f), mesh, {}, 0.5f);
     ASSERT_EQ(renderer_->draw_queue.draws().size(), 1u);
     renderer_->set_msaa_sample_count(VK_SAMPLE_COUNT_1_BIT);
     const auto result = capture([&] { return renderer_->recreate_swapchain(); });
@@ -138,7 +138,7 @@ TEST_F(PresentationLifecycleTest, SizeAndScaleChangesFollowTheirRules) {
 class RecoveryTest : public FrameFixture {};
 
 TEST_F(RecoveryTest, ALostDeviceIsRebuiltOnTheSameGpuAndDrawsAgain) {
-    bringUp("fail=vkQueueSubmit@2:VK_ERROR_DEVICE_LOST");
+    bringUp("fail=vkQueueSubmit@3:VK_ERROR_DEVICE_LOST");
     renderer_->set_clear_color(0.5f, 0.5f, 0.5f, 1.0f);
     renderer_->set_presentation_overlay(std::make_shared<vkr::Model>(), glm::mat4(1.0f));
     ASSERT_TRUE(renderFrame().ok());
@@ -149,14 +149,15 @@ TEST_F(RecoveryTest, ALostDeviceIsRebuiltOnTheSameGpuAndDrawsAgain) {
                               "Vulkan device recovery completed.\n");
     EXPECT_NE(renderer_->window_backend->device, lost);
     EXPECT_EQ(renderer_->frame_backend->currentFrame, 0u);
-    EXPECT_EQ(renderer_->frame_backend->lastSubmittedSerial, 0u);
+    // Serials start again: the new device's only submission filled the default texture.
+    EXPECT_EQ(renderer_->frame_backend->lastSubmittedSerial, 1u);
     EXPECT_EQ(renderer_->presentation_overlay_model, nullptr);
     EXPECT_FALSE(renderer_->recovering);
     EXPECT_TRUE(pixelNear(captureFrame().at(5, 5), {128, 128, 128, 255}));
 }
 
 TEST_F(RecoveryTest, WithoutAFactoryTheLossIsFatal) {
-    bringUp("fail=vkQueueSubmit@1:VK_ERROR_DEVICE_LOST");
+    bringUp("fail=vkQueueSubmit@2:VK_ERROR_DEVICE_LOST");
     renderer_->surface_factory = nullptr;
     EXPECT_TRUE(resultIs(renderFrame(), Kind::FatalFailure, Stage::Recovery, VK_ERROR_DEVICE_LOST,
                          "device loss is unrecoverable without a borrowed instance and "
@@ -167,7 +168,7 @@ TEST_F(RecoveryTest, WithoutAFactoryTheLossIsFatal) {
 }
 
 TEST_F(RecoveryTest, AFactoryWithoutASurfaceLeavesARetry) {
-    bringUp("fail=vkQueueSubmit@1:VK_ERROR_DEVICE_LOST");
+    bringUp("fail=vkQueueSubmit@2:VK_ERROR_DEVICE_LOST");
     auto factory = renderer_->surface_factory;
     renderer_->surface_factory = [](VkInstance) { return VkSurfaceKHR{VK_NULL_HANDLE}; };
     EXPECT_TRUE(resultIs(renderFrame(), Kind::RetryableFailure, Stage::Recovery,
@@ -180,7 +181,7 @@ TEST_F(RecoveryTest, AFactoryWithoutASurfaceLeavesARetry) {
 }
 
 TEST_F(RecoveryTest, ARawOutputLatchesTheLoss) {
-    bringUp("fail=vkQueueSubmit@1:VK_ERROR_DEVICE_LOST");
+    bringUp("fail=vkQueueSubmit@2:VK_ERROR_DEVICE_LOST");
     renderer_->raw_output = true;
     const VkDevice device = renderer_->window_backend->device;
     for (int i = 0; i < 2; ++i)

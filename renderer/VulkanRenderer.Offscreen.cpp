@@ -1,5 +1,6 @@
 #include "renderer/VulkanRenderer.h"
 
+#include "renderer/ImageBarrier.h"
 #include "renderer/Texture.h"
 #include "renderer/VkStructure.h"
 
@@ -12,29 +13,11 @@ namespace {
 
 constexpr std::uint64_t offscreenWaitNs = 5'000'000'000;
 
-VkFormat offscreenDepthFormat(VkPhysicalDevice physicalDevice) {
-    for (const VkFormat format :
-         {VK_FORMAT_D32_SFLOAT_S8_UINT, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D16_UNORM_S8_UINT}) {
-        VkFormatProperties properties{};
-        vkGetPhysicalDeviceFormatProperties(physicalDevice, format, &properties);
-        if (properties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT)
-            return format;
-    }
-    return VK_FORMAT_UNDEFINED;
-}
-
 void targetBarrier(VkCommandBuffer commandBuffer, VkImage image, VkImageLayout from,
                    VkImageLayout to, VkPipelineStageFlags sourceStage, VkAccessFlags sourceAccess,
                    VkPipelineStageFlags destinationStage, VkAccessFlags destinationAccess) {
-    auto barrier = vkStructure<VkImageMemoryBarrier>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER);
-    barrier.srcAccessMask = sourceAccess;
-    barrier.dstAccessMask = destinationAccess;
-    barrier.oldLayout = from;
-    barrier.newLayout = to;
-    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    const VkImageMemoryBarrier barrier =
+        colourImageBarrier(image, sourceAccess, destinationAccess, from, to);
     vkCmdPipelineBarrier(commandBuffer, sourceStage, destinationStage, 0, 0, nullptr, 0, nullptr,
                          1, &barrier);
 }
@@ -55,7 +38,7 @@ bool VulkanRenderer::render_element_to_texture(vk::Texture& target, int targetWi
     const VkDevice device = window_backend->device;
     if (!device || !offscreen_backend || targetWidth < 1 || targetHeight < 1)
         return false;
-    const VkFormat depthFormat = offscreenDepthFormat(window_backend->physicalDevice);
+    const VkFormat depthFormat = choose_depth_stencil_format();
     if (depthFormat == VK_FORMAT_UNDEFINED) {
         std::cerr << "Failed to find depth/stencil format for offscreen pass\n";
         return false;

@@ -6,17 +6,6 @@
 namespace Vorel {
 namespace {
 
-VkFormat chooseDepthStencilFormat(VkPhysicalDevice physicalDevice) {
-    for (const VkFormat format :
-         {VK_FORMAT_D32_SFLOAT_S8_UINT, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D16_UNORM_S8_UINT}) {
-        VkFormatProperties properties{};
-        vkGetPhysicalDeviceFormatProperties(physicalDevice, format, &properties);
-        if (properties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT)
-            return format;
-    }
-    return VK_FORMAT_UNDEFINED;
-}
-
 VkAttachmentDescription attachment(VkFormat format, VkSampleCountFlagBits samples,
                                    VkAttachmentLoadOp load, VkAttachmentStoreOp store,
                                    VkAttachmentStoreOp stencilStore, VkImageLayout finalLayout) {
@@ -34,8 +23,19 @@ VkAttachmentDescription attachment(VkFormat format, VkSampleCountFlagBits sample
 
 } // namespace
 
+VkFormat VulkanRenderer::choose_depth_stencil_format() const {
+    for (const VkFormat format :
+         {VK_FORMAT_D32_SFLOAT_S8_UINT, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D16_UNORM_S8_UINT}) {
+        VkFormatProperties properties{};
+        vkGetPhysicalDeviceFormatProperties(window_backend->physicalDevice, format, &properties);
+        if (properties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT)
+            return format;
+    }
+    return VK_FORMAT_UNDEFINED;
+}
+
 bool VulkanRenderer::create_render_pass(SwapchainGeneration& generation) {
-    generation.depthStencilFormat = chooseDepthStencilFormat(window_backend->physicalDevice);
+    generation.depthStencilFormat = choose_depth_stencil_format();
     if (generation.depthStencilFormat == VK_FORMAT_UNDEFINED) {
         std::cerr << "Failed to find supported depth/stencil format!\n";
         return false;

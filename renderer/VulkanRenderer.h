@@ -167,6 +167,8 @@ public:
     bool create_presentation_sync_objects(SwapchainGeneration& generation);
 
     // Render pass and built-in pipelines of a generation.
+    // The first depth/stencil format the GPU can attach; undefined when none.
+    VkFormat choose_depth_stencil_format() const;
     bool create_render_pass(SwapchainGeneration& generation);
     bool create_graphics_pipeline(SwapchainGeneration& generation);
 

@@ -11,6 +11,7 @@ std::array<int, 4> CapturedFrame::at(int x, int y) const {
 
 void FrameFixture::bringUp(const std::string& faults) {
     openWindow(faults);
+    renderer_->assets = &store_.assets;
     const auto result = initialize();
     ASSERT_TRUE(result.ok()) << result.message;
 }
@@ -36,6 +37,18 @@ CapturedFrame FrameFixture::captureFrame() {
     EXPECT_TRUE(renderer_->poll_swapchain_capture(frame.pixels, frame.width, frame.height))
         << renderer_->take_swapchain_capture_error();
     return frame;
+}
+
+std::shared_ptr<vkr::Model> quad(float x0, float y0, float x1, float y1,
+                                 const std::array<float, 4>& colour) {
+    auto model = std::make_shared<vkr::Model>();
+    const auto [r, g, b, a] = colour;
+    model->vertices = {{x0, y0, 0, r, g, b, a, 0, 0},
+                       {x1, y0, 0, r, g, b, a, 1, 0},
+                       {x1, y1, 0, r, g, b, a, 1, 1},
+                       {x0, y1, 0, r, g, b, a, 0, 1}};
+    model->indices = {0, 1, 2, 0, 2, 3};
+    return model;
 }
 
 ::testing::AssertionResult pixelNear(const std::array<int, 4>& actual,

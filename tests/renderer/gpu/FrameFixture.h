@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoryAssets.h"
 #include "RendererFixture.h"
 
 #include <array>
@@ -21,7 +22,8 @@ struct CapturedFrame {
 // A renderer that is up and draws frames.
 class FrameFixture : public RendererFixture {
 protected:
-    // Opens the window with the faults and brings the renderer up.
+    // Opens the window with the faults and brings the renderer up, with an
+    // (empty) asset store, so that it has a texture pool.
     void bringUp(const std::string& faults = {});
     // render(), capturing what it printed.
     Vorel::RendererResult renderFrame();
@@ -30,7 +32,13 @@ protected:
     // Renders one frame with a capture requested and reads it back; the
     // frame must be presented.
     CapturedFrame captureFrame();
+
+    MemoryAssets store_;
 };
+
+// A rectangle of one colour in logical pixels, as two clockwise triangles.
+std::shared_ptr<vkr::Model> quad(float x0, float y0, float x1, float y1,
+                                 const std::array<float, 4>& colour);
 
 // Every channel of the pixel within `tolerance` of the expected value.
 ::testing::AssertionResult pixelNear(const std::array<int, 4>& actual,

@@ -1,7 +1,9 @@
 #include "tests/support/wayland/ChildProcess.h"
 
+#include "tests/support/wayland/ProcessHandle.h"
+#include "tests/support/wayland/ReadableBy.h"
+
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,16 +90,8 @@ bool readLine(int fd, std::string& line, int timeoutMs) {
     line.clear();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd pfd{fd, POLLIN, 0};
-        const int ready = poll(&pfd, 1, static_cast<int>(left.count()));
         // Read only when poll said so: the descriptor blocks.
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
+        if (!readableBy(fd, deadline))
             return false;
         char c = 0;
         const ssize_t got = read(fd, &c, 1);
@@ -132,16 +126,13 @@ ProcessOutput runProgram(const std::vector<std::string>& argv) {
 void stopChild(int pid, int graceMs) {
     if (pid <= 0)
         return;
+    const ProcessHandle child(pid);
     kill(pid, SIGTERM);
-    int ignored = 0;
-    for (int waited = 0; waited < graceMs; waited += 10) {
-        if (reapChild(pid, WNOHANG, ignored))
-            return;
-        usleep(10 * 1000);
+    if (!child.endsWithin(std::chrono::milliseconds(graceMs))) {
+        // The whole group: a supervisor killed this way cannot stop its own children.
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
     }
-    // The whole group: a supervisor killed this way cannot stop its own children.
-    kill(-pid, SIGKILL);
-    kill(pid, SIGKILL);
     waitForExit(pid);
 }
 

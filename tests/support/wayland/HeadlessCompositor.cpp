@@ -3,8 +3,10 @@
 #include "tests/support/wayland/ChildProcess.h"
 #include "tests/support/wayland/TestCompositorLaunch.h"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -54,6 +56,10 @@ HeadlessCompositor::HeadlessCompositor(const CompositorOptions& options)
         startTestCompositor(options);
         return;
     }
+    // sway is its supervisor's child. Should the supervisor end without
+    // reaping it, sway becomes this process's child rather than init's, so
+    // that stop() can reap it before the test goes on.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     const auto optionArgs = optionArguments(options);
     int readFd = -1;
     pid_ = spawnWithOutputPipe(scriptCommand("serve", optionArgs), readFd, &lifelineFd_);
@@ -66,7 +72,9 @@ HeadlessCompositor::HeadlessCompositor(const CompositorOptions& options)
         if (!started)
             throw std::runtime_error("headless compositor did not start");
         runtimeDir_ = valueOf(dirLine, "XDG_RUNTIME_DIR");
-        auto readyArgs = std::vector<std::string>{runtimeDir_, valueOf(pidLine, "COMPOSITOR_PID")};
+        const std::string swayPid = valueOf(pidLine, "COMPOSITOR_PID");
+        sway_ = ProcessHandle(std::stoi(swayPid));
+        auto readyArgs = std::vector<std::string>{runtimeDir_, swayPid};
         readyArgs.insert(readyArgs.end(), optionArgs.begin(), optionArgs.end());
         const auto ready = runProgram(scriptCommand("ready", readyArgs));
         if (ready.status != 0)
@@ -107,6 +115,9 @@ void HeadlessCompositor::stop() {
     lifelineFd_ = -1;
     stopChild(pid_, stopGraceMs);
     pid_ = -1;
+    // The supervisor normally reaps sway before it ends; one it left behind
+    // dies with it and is reaped here.
+    sway_.killAndReap(std::chrono::milliseconds(stopGraceMs));
     if (!runtimeDir_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(runtimeDir_, ignored);

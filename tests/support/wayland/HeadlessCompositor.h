@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/wayland/CompositorControl.h"
+#include "tests/support/wayland/ProcessHandle.h"
 
 #include <sys/types.h>
 
@@ -66,6 +67,8 @@ private:
     std::string controlPath_;
     std::unique_ptr<CompositorControl> control_;
     pid_t pid_ = -1;
+    // sway itself, under its supervisor pid_.
+    ProcessHandle sway_;
     int lifelineFd_ = -1;
 };
 

@@ -1,5 +1,6 @@
 #include "tests/support/wayland/HeadlessCompositor.h"
 
+#include "tests/support/wayland/ProcessHandle.h"
 #include "tests/support/wayland/TestToplevel.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <thread>
 
 using TeskTest::CompositorKind;
 using TeskTest::CompositorOptions;
@@ -30,22 +29,9 @@ pid_t compositorPid(const HeadlessCompositor& compositor) {
     return static_cast<pid_t>(std::stol(name.substr(begin, end - begin)));
 }
 
-// Gone, or a zombie waiting to be reaped by whoever inherited it.
-bool processEnded(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string pidField, name, state;
-    return !(stat >> pidField >> name >> state) || state == "Z";
-}
-
-bool endsWithin(pid_t pid, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!processEnded(pid)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+// A safety net: a compositor ends within moments of losing its test, but a
+// sanitized one on a loaded machine can take seconds.
+constexpr auto endLimit = std::chrono::seconds(30);
 
 // Both compositors live and die the same way.
 class CompositorLifetimeTest : public ::testing::TestWithParam<CompositorKind> {};
@@ -83,7 +69,7 @@ TEST_P(CompositorLifetimeTest, KilledTestTakesItsCompositorAlong) {
     kill(testProcess, SIGKILL);
     waitpid(testProcess, nullptr, 0);
     ASSERT_TRUE(reported);
-    EXPECT_TRUE(endsWithin(compositor, std::chrono::seconds(10)));
+    EXPECT_TRUE(TeskTest::ProcessHandle(compositor).endsWithin(endLimit));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CompositorLifetimeTest,
@@ -91,6 +77,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CompositorLifetimeTest,
                          [](const auto& info) {
                              return info.param == CompositorKind::Test ? "Test" : "Sway";
                          });
+
+TEST(HeadlessCompositorTest, SwayEndsWhenItsSupervisorIsKilled) {
+    HeadlessCompositor compositor({.kind = CompositorKind::Sway});
+    const TeskTest::ProcessHandle sway(compositorPid(compositor));
+    ASSERT_FALSE(sway.endsWithin(std::chrono::milliseconds(0)));
+    kill(compositor.pid(), SIGKILL);
+    EXPECT_TRUE(sway.endsWithin(endLimit));
+}
 
 TEST(HeadlessCompositorTest, SwayTilesAWindowOverTheWholeOutput) {
     HeadlessCompositor compositor({.width = 800, .height = 600, .kind = CompositorKind::Sway});

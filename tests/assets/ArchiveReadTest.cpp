@@ -107,8 +107,11 @@ TEST_F(ArchiveRead, ConcurrentReadsOfOneArchiveGetTheirOwnMembers) {
     constexpr int memberCount = 8;
     std::vector<Member> members;
     for (int i = 0; i < memberCount; ++i) {
-        members.push_back(
-            {"m" + std::to_string(i), patterned(20000 + i * 1000, static_cast<char>(i))});
+        // Appended rather than "m" + number: GCC 12 warns wrongly (restrict)
+        // about such a concatenation in optimised builds.
+        std::string name = "m";
+        name += std::to_string(i);
+        members.push_back({name, patterned(20000 + i * 1000, static_cast<char>(i))});
     }
     writeZip(zip(), members);
     writeFile(scratch / "dir/plain.txt", "plain");
@@ -121,12 +124,10 @@ TEST_F(ArchiveRead, ConcurrentReadsOfOneArchiveGetTheirOwnMembers) {
         readers.emplace_back([&, thread] {
             for (int round = 0; round < 20; ++round) {
                 const Member& member = members[(thread + round) % memberCount];
-                // Appended rather than "/rom/" + name: GCC 12 warns wrongly
-                // (restrict) about that concatenation in optimised builds.
+                // Appended, as the names above.
                 std::string path = "/rom/";
                 path += member.name;
-                if (read(path) != member.content ||
-                    read("/dir/plain.txt") != "plain") {
+                if (read(path) != member.content || read("/dir/plain.txt") != "plain") {
                     ++wrong;
                 }
             }

@@ -26,7 +26,8 @@ void sendSignal(int pidfd, int number) {
 
 } // namespace
 
-ProcessHandle::ProcessHandle(pid_t pid) : pidfd_(openPidfd(pid)) {
+ProcessHandle::ProcessHandle(pid_t pid)
+    : pidfd_(openPidfd(pid)) {
     if (pidfd_ < 0 && errno != ESRCH)
         throw std::system_error(errno, std::generic_category(), "pidfd_open");
 }

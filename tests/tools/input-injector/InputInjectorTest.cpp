@@ -169,9 +169,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {WL_POINTER_AXIS_HORIZONTAL_SCROLL, -30, -2, WL_POINTER_AXIS_SOURCE_WHEEL}}),
     CaseName());
 
+// The chord's parts rather than a KeyChord: GCC 12 warns wrongly
+// (maybe-uninitialized) about destroying a string inside these temporaries
+// in -O3 builds.
 struct KeyCase {
     const char* name;
-    KeyChord keys;
+    unsigned modifierKeys;
+    const char* keyName;
     uint32_t keysym;
     std::vector<std::string> modifiers;
 };
@@ -193,8 +197,8 @@ class InputInjectorKeys : public InputInjectorTest,
                           public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(InputInjectorKeys, GiveTheKeysymWithTheModifiersActive) {
-    injector().key(GetParam().keys, PressAction::PressAndRelease);
-    const auto pressesAndReleases = 2 * (1 + std::popcount(GetParam().keys.modifiers));
+    injector().key({GetParam().modifierKeys, GetParam().keyName}, PressAction::PressAndRelease);
+    const auto pressesAndReleases = 2 * (1 + std::popcount(GetParam().modifierKeys));
     ASSERT_TRUE(recorder().waitFor([&] {
         return recorder().keyboard().keys().size() >= static_cast<size_t>(pressesAndReleases);
     }));
@@ -207,17 +211,18 @@ TEST_P(InputInjectorKeys, GiveTheKeysymWithTheModifiersActive) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chords, InputInjectorKeys,
-    ::testing::Values(KeyCase{"a", {0, "a"}, XKB_KEY_a, {}},
-                      KeyCase{"ctrl+a", {ModifierCtrl, "a"}, XKB_KEY_a, {"Control"}},
-                      KeyCase{"shift+a", {ModifierShift, "a"}, XKB_KEY_A, {"Shift"}},
-                      KeyCase{"A", {0, "A"}, XKB_KEY_A, {"Shift"}},
-                      KeyCase{"alt+x", {ModifierAlt, "x"}, XKB_KEY_x, {"Mod1"}},
-                      KeyCase{"super+Return", {ModifierSuper, "Return"}, XKB_KEY_Return, {"Mod4"}},
+    ::testing::Values(KeyCase{"a", 0, "a", XKB_KEY_a, {}},
+                      KeyCase{"ctrl+a", ModifierCtrl, "a", XKB_KEY_a, {"Control"}},
+                      KeyCase{"shift+a", ModifierShift, "a", XKB_KEY_A, {"Shift"}},
+                      KeyCase{"A", 0, "A", XKB_KEY_A, {"Shift"}},
+                      KeyCase{"alt+x", ModifierAlt, "x", XKB_KEY_x, {"Mod1"}},
+                      KeyCase{"super+Return", ModifierSuper, "Return", XKB_KEY_Return, {"Mod4"}},
                       KeyCase{"ctrl+shift+Tab",
-                              {ModifierCtrl | ModifierShift, "Tab"},
+                              ModifierCtrl | ModifierShift,
+                              "Tab",
                               XKB_KEY_ISO_Left_Tab,
                               {"Shift", "Control"}},
-                      KeyCase{"F5", {0, "F5"}, XKB_KEY_F5, {}}),
+                      KeyCase{"F5", 0, "F5", XKB_KEY_F5, {}}),
     CaseName());
 
 TEST_F(InputInjectorTest, HeldModifierAppliesToLaterKeys) {

@@ -91,8 +91,7 @@ Texture* TexturePool::create_from_rgba(const std::string& key, const std::uint8_
         notify_listeners_for_key(key, *texture);
         return texture;
     }
-    requireBackend();
-    Texture::checkSize(backend_.physicalDevice, width, height);
+    check_size(width, height);
     const auto prepared = prepareUploadPixels(pixels, width, height, semantic);
     maybe_warn_descriptor_pool_pressure("TexturePool::create_from_rgba(new)", key);
     Texture* texture = enter(key, uploadTexture(prepared.data(), width, height, mipmaps, semantic));
@@ -106,8 +105,7 @@ void TexturePool::reupload_existing(Texture& texture, const std::uint8_t* pixels
     const std::string* key = registry_.keyOf(&texture);
     if (!key)
         throw std::runtime_error("TexturePool: texture is not in this pool");
-    requireBackend();
-    Texture::checkSize(backend_.physicalDevice, width, height);
+    check_size(width, height);
     const auto prepared = prepareUploadPixels(pixels, width, height, semantic);
     if (width == texture.width && height == texture.height &&
         Texture::formatFor(semantic) == texture.format)
@@ -169,6 +167,11 @@ bool TexturePool::is_known_texture(const Texture* texture) const {
 
 bool TexturePool::is_active_texture(const Texture* texture) const {
     return texture && registry_.keyOf(texture);
+}
+
+void TexturePool::check_size(int width, int height) const {
+    requireBackend();
+    Texture::checkSize(backend_.physicalDevice, width, height);
 }
 
 TextureHandle TexturePool::handle(const std::string& key) {

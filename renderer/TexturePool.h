@@ -77,6 +77,9 @@ public:
     bool is_known_texture(const Texture* texture) const;
     // Keyed: the only textures a draw may bind. Constant time.
     bool is_active_texture(const Texture* texture) const;
+    // Throws std::runtime_error for a size the device cannot hold (or
+    // without a device); lets callers refuse before preparing pixels.
+    void check_size(int width, int height) const;
     // Follows the key across replacement, unloading and recovery.
     TextureHandle handle(const std::string& key);
 

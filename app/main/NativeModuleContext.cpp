@@ -1,7 +1,7 @@
 #include "app/main/NativeModuleContext.h"
 
 #include "assets/tesk_assets.h"
-#include "renderer/tesk_renderer.h"
+#include "native/tesk_renderer.h"
 #include "scripting/NativeModules.h"
 
 #include <memory>

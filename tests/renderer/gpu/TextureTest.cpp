@@ -201,6 +201,64 @@ TEST_F(TextureTest, SizesOutsideTheDeviceLimitsAreRefusedClearly) {
                                                           TextureSemantic::Data); },
                            "exceeds the device limit"));
     EXPECT_EQ(readBack(*small), one);
+
+    // A render target whose replacement fails leaves its key absent, not empty.
+    pool_->create_render_target("target", 8, 8, false, VK_FORMAT_R8G8B8A8_UNORM);
+    const vk::TextureHandle target = pool_->handle("target");
+    EXPECT_TRUE(throwsWith(
+        [&] { pool_->create_render_target("target", beyond, 8, false, VK_FORMAT_R8G8B8A8_UNORM); },
+        "exceeds the device limit"));
+    EXPECT_EQ(pool_->try_get("target"), nullptr);
+    EXPECT_FALSE(target);
+    EXPECT_FALSE(pool_->unload("target"));
+    EXPECT_NE(pool_->create_render_target("target", 8, 8, false, VK_FORMAT_R8G8B8A8_UNORM), nullptr);
+    EXPECT_TRUE(target);
+}
+
+TEST_F(TextureTest, FailedUploadsThrowCacheNothingAndNeverLeaveADanglingDescriptor) {
+    // Bring-up submits once (the white texture); the counts below follow it.
+    bringUp("fail=vkQueueSubmit@2:VK_ERROR_OUT_OF_DEVICE_MEMORY;"
+            "fail=vkWaitSemaphores@2:VK_TIMEOUT;"
+            "fail=vkQueueSubmit@6:VK_ERROR_OUT_OF_DEVICE_MEMORY");
+    Vorel::VulkanFrameBackend& frames = *renderer_->frame_backend;
+    ASSERT_EQ(frames.lastSubmittedSerial, 1u);
+    const Pixels small = pattern(2, 2);
+    const int sets = pool_->live_sets();
+
+    // Refused by the queue: nothing is pending, nothing is kept.
+    EXPECT_TRUE(throwsWith(
+        [&] { pool_->create_from_rgba("refused", small.data(), 2, 2, false, TextureSemantic::Data); },
+        "Failed to submit upload commands"));
+    EXPECT_TRUE(frames.retireQueue.empty());
+
+    // Not finished in time: the staging buffer and the image wait for the serial.
+    const vk::TextureHandle slow = pool_->handle("slow");
+    EXPECT_TRUE(throwsWith(
+        [&] { pool_->create_from_rgba("slow", small.data(), 2, 2, false, TextureSemantic::Data); },
+        "Upload did not complete"));
+    EXPECT_EQ(pool_->try_get("slow"), nullptr);
+    EXPECT_FALSE(slow);
+    EXPECT_EQ(pool_->live_sets(), sets);
+    ASSERT_FALSE(frames.retireQueue.empty());
+    const std::uint64_t pending = frames.retireQueue.front().serial;
+    ASSERT_EQ(frames.wait(renderer_->window_backend->device, pending, 120'000'000'000ull),
+              VK_SUCCESS);
+    frames.drainCompleted(renderer_->window_backend->device, false);
+    EXPECT_TRUE(frames.retireQueue.empty());
+
+    // A rebuild whose upload fails keeps the old image behind the same set.
+    vk::Texture* kept =
+        pool_->create_from_rgba("kept", small.data(), 2, 2, false, TextureSemantic::Data);
+    const VkImage image = kept->image;
+    const Pixels larger = pattern(4, 4);
+    EXPECT_TRUE(throwsWith(
+        [&] { pool_->create_from_rgba("kept", larger.data(), 4, 4, false, TextureSemantic::Data); },
+        "Failed to submit upload commands"));
+    EXPECT_EQ(pool_->try_get("kept"), kept);
+    EXPECT_EQ(kept->image, image);
+    EXPECT_EQ(kept->width, 2);
+    EXPECT_EQ(kept->versionCounter, 0u);
+    EXPECT_EQ(readBack(*kept), small);
 }
 
 TEST_F(TextureTest, RenderTargetsAreReusedOnlyForTheSameSizeMipsAndFormat) {

@@ -1,8 +1,9 @@
 #pragma once
 
 /* Renderer C API for native modules: textures in a window's texture pool.
- * Every function returns 1 on success and 0 on failure (among them an unknown
- * window or one without a renderer). */
+ * Process thread only. Every function returns 1 on success and 0 on failure
+ * (among them an unknown window, one without a renderer, a size beyond the
+ * device's limits and a GPU failure, which is logged). */
 
 #include "app/TeskExport.h"
 

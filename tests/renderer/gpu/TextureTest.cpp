@@ -1,6 +1,7 @@
 #include "MemoryAssets.h"
 #include "RendererFixture.h"
 #include "renderer/Font.h"
+#include "renderer/OneShotCommands.h"
 #include "renderer/Texture.h"
 #include "renderer/TexturePool.h"
 #include "renderer/UploadPixels.h"
@@ -66,6 +67,31 @@ protected:
         EXPECT_TRUE(renderer_->read_texture_rgba(texture, texture.width, texture.height, out));
         return out;
     }
+    // Fills a render target with one colour and leaves it shader-readable.
+    void clear(const vk::Texture& target, VkClearColorValue colour) {
+        vk::OneShotCommands commands(*renderer_->frame_backend, renderer_->window_backend->device,
+                                     renderer_->window_backend->queue);
+        VkImageMemoryBarrier barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.image = target.image;
+        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+        barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        vkCmdPipelineBarrier(commands.buffer(), VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+                             VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+        vkCmdClearColorImage(commands.buffer(), target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                             &colour, 1, &barrier.subresourceRange);
+        barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+        barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+        vkCmdPipelineBarrier(commands.buffer(), VK_PIPELINE_STAGE_TRANSFER_BIT,
+                             VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr, 0, nullptr, 1,
+                             &barrier);
+        commands.submitAndWait();
+    }
     static void countCall(void* user, const std::string&, vk::Texture&) {
         ++*static_cast<int*>(user);
     }
@@ -98,6 +124,16 @@ TEST_F(TextureTest, ReadBackReturnsThePixelsEachSemanticStored) {
     EXPECT_EQ(corner, Pixels(source.begin(), source.begin() + 8));
     for (const auto& [w, h] : {std::pair{0, 3}, {5, 0}, {6, 3}, {5, 4}, {-1, 1}})
         EXPECT_FALSE(renderer_->read_texture_rgba(data, w, h, corner)) << w << "x" << h;
+}
+
+TEST_F(TextureTest, ReadBackOfABgraTargetGivesRgbaOrder) {
+    bringUp();
+    for (const VkFormat format : {VK_FORMAT_B8G8R8A8_UNORM, VK_FORMAT_R8G8B8A8_UNORM}) {
+        vk::Texture* target =
+            pool_->create_render_target("target" + std::to_string(format), 2, 1, false, format);
+        clear(*target, {{1.0f, 0.0f, 0.2f, 1.0f}});
+        EXPECT_EQ(readBack(*target), (Pixels{255, 0, 51, 255, 255, 0, 51, 255})) << format;
+    }
 }
 
 TEST_F(TextureTest, RefreshingInPlaceOrRebuildingKeepsThePointerAndItsDescriptorSet) {

@@ -2,6 +2,7 @@
 
 #include "app/Debug.h"
 #include "renderer/DeviceMemory.h"
+#include "renderer/ImageClear.h"
 #include "renderer/OneShotCommands.h"
 #include "renderer/Texture.h"
 #include "renderer/VkStructure.h"
@@ -142,26 +143,7 @@ void DefaultTexture::createImage(VkPhysicalDevice physicalDevice) {
 
 void DefaultTexture::fillWhite(VkQueue queue, Vorel::VulkanFrameBackend& frames) {
     OneShotCommands commands(frames, device_, queue);
-    auto barrier = Vorel::vkStructure<VkImageMemoryBarrier>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER);
-    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image_;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-    barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    vkCmdPipelineBarrier(commands.buffer(), VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
-                         VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
-    const VkClearColorValue white{{1.0f, 1.0f, 1.0f, 1.0f}};
-    vkCmdClearColorImage(commands.buffer(), image_, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &white, 1,
-                         &barrier.subresourceRange);
-    barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-    barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-    barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-    vkCmdPipelineBarrier(commands.buffer(), VK_PIPELINE_STAGE_TRANSFER_BIT,
-                         VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr, 0, nullptr, 1,
-                         &barrier);
+    recordClearToShaderRead(commands.buffer(), image_, {{1.0f, 1.0f, 1.0f, 1.0f}});
     try {
         commands.submitAndWait();
     } catch (const UploadFailure& failure) {

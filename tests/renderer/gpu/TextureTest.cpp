@@ -1,6 +1,7 @@
 #include "MemoryAssets.h"
 #include "RendererFixture.h"
 #include "renderer/Font.h"
+#include "renderer/ImageClear.h"
 #include "renderer/OneShotCommands.h"
 #include "renderer/Texture.h"
 #include "renderer/TexturePool.h"
@@ -71,25 +72,7 @@ protected:
     void clear(const vk::Texture& target, VkClearColorValue colour) {
         vk::OneShotCommands commands(*renderer_->frame_backend, renderer_->window_backend->device,
                                      renderer_->window_backend->queue);
-        VkImageMemoryBarrier barrier{};
-        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.image = target.image;
-        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-        barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-        vkCmdPipelineBarrier(commands.buffer(), VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
-                             VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
-        vkCmdClearColorImage(commands.buffer(), target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                             &colour, 1, &barrier.subresourceRange);
-        barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
-        barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-        barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-        barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-        vkCmdPipelineBarrier(commands.buffer(), VK_PIPELINE_STAGE_TRANSFER_BIT,
-                             VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr, 0, nullptr, 1,
-                             &barrier);
+        vk::recordClearToShaderRead(commands.buffer(), target.image, colour);
         commands.submitAndWait();
     }
     static void countCall(void* user, const std::string&, vk::Texture&) {

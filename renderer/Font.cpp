@@ -310,8 +310,13 @@ bool Font::setCurrentSize(std::uint32_t pixelSize) const {
         } else {
             Logger::error("Failed to set bitmap font size to " + std::to_string(pixelSize));
             Logger::debug("Available sizes are: ");
-            for (FT_Int i = 0; i < face->num_fixed_sizes; ++i)
-                Logger::debug("\t" + std::to_string((face->available_sizes[i].y_ppem + 32) >> 6));
+            for (FT_Int i = 0; i < face->num_fixed_sizes; ++i) {
+                // Appended rather than "\t" + text: GCC 12 warns wrongly
+                // (restrict) about that concatenation in optimised builds.
+                std::string line = "\t";
+                line += std::to_string((face->available_sizes[i].y_ppem + 32) >> 6);
+                Logger::debug(line);
+            }
         }
     }
     return error == 0;

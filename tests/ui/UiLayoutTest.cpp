@@ -68,7 +68,7 @@ void run(const Fixture& f) {
 ContainerLayout::Type rowType = ContainerLayout::Row;
 
 auto type(int32_t t, std::function<void(ContainerLayout&)> more = {}) {
-    return [=](ContainerLayout& l) {
+    return [t, more = std::move(more)](ContainerLayout& l) {
         l.type = t;
         if (more) {
             more(l);
@@ -154,7 +154,7 @@ TEST(UiLayoutTest, FlowLayoutWrapsGrowsJustifiesAndAligns) {
 }
 
 TEST(UiLayoutTest, GridDerivesColumnsAndPlacesCells) {
-    const auto grid = [](std::function<void(ContainerLayout&)> more = {}) { return type(ContainerLayout::Grid, more); };
+    const auto grid = [](std::function<void(ContainerLayout&)> more = {}) { return type(ContainerLayout::Grid, std::move(more)); };
     const auto gapped = grid([](auto& l) { l.columnGap = 10; });
     const Fixture fixtures[] = {
         {"four columns fit", {400, 100}, gapped,

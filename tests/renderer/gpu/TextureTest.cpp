@@ -19,12 +19,16 @@ using vkr::TextureSemantic;
 
 // A width x height image whose every pixel differs from its neighbours.
 Pixels pattern(int width, int height, std::uint8_t alpha = 255) {
-    Pixels pixels;
+    // Sized first and written by index: GCC 12 warns wrongly (stringop-overflow)
+    // about inserting into an empty vector in optimised builds.
+    Pixels pixels(static_cast<std::size_t>(width) * height * 4);
+    std::size_t at = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            pixels.insert(pixels.end(), {static_cast<std::uint8_t>(40 * x + 7),
-                                         static_cast<std::uint8_t>(50 * y + 3),
-                                         static_cast<std::uint8_t>(x * y + 90), alpha});
+            for (const std::uint8_t value : {static_cast<std::uint8_t>(40 * x + 7),
+                                             static_cast<std::uint8_t>(50 * y + 3),
+                                             static_cast<std::uint8_t>(x * y + 90), alpha})
+                pixels[at++] = value;
     return pixels;
 }
 

@@ -176,12 +176,8 @@ void SwapchainCapture::fail(std::string error) {
 void SwapchainCapture::releaseStorage(VkDevice device) {
     if (!device)
         device = device_;
-    if (device) {
-        if (buffer_)
-            vkDestroyBuffer(device, buffer_, nullptr);
-        if (memory_)
-            vkFreeMemory(device, memory_, nullptr);
-    }
+    if (device)
+        DeviceMemory::destroyBuffer(device, buffer_, memory_);
     buffer_ = VK_NULL_HANDLE;
     memory_ = VK_NULL_HANDLE;
     size_ = 0;

@@ -1,29 +1,52 @@
 #include "compositor/Compositor.h"
 
-#include "compositor/WakeWait.h"
+#include "app/Debug.h"
+#include "compositor/WaylandOutput.h"
+#include "platform/wayland/WaylandClient.h"
+#include "platform/wayland/WaylandSession.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace Tesk {
 
 namespace {
-constexpr int32_t unknownRefreshHz = 60;
+
+std::ostream& compositorLog() {
+    return Vorel::Debug::stream(Vorel::Debug::Channel::Compositor);
 }
 
+// Clears the flag however the pump ends.
+class PumpScope {
+public:
+    explicit PumpScope(bool& flag)
+        : flag(flag) {
+        flag = true;
+    }
+    ~PumpScope() { flag = false; }
+    PumpScope(const PumpScope&) = delete;
+    PumpScope& operator=(const PumpScope&) = delete;
+
+private:
+    bool& flag;
+};
+
+} // namespace
+
 Compositor::Compositor(Vorel::Assets& assets)
-    : assets(assets) {}
+    : assets(assets)
+    , session(std::make_shared<WaylandSession>()) {}
 
 Compositor::~Compositor() {
     windowDestroyedHook = nullptr;
-    windowResizedHook = nullptr;
+    windowResizedHook.clear();
     cleanup();
 }
 
 bool Compositor::initialize() {
+    compositorLog() << "[compositor] Initializing TeskCompositor...\n";
+    compositorLog() << "[compositor] TeskCompositor initialized successfully\n";
     return true;
-}
-
-void Compositor::cleanup() {
-    windows.clear();
-    rawSession.reset();
 }
 
 Vorel::Window* Compositor::getWindow(uint32_t id) {
@@ -31,41 +54,232 @@ Vorel::Window* Compositor::getWindow(uint32_t id) {
     return found == windows.end() ? nullptr : found->second.get();
 }
 
-// Without a display back end there is no configure to wait for.
-bool Compositor::isWindowConfigured(uint32_t id) const {
+bool Compositor::windowExists(uint32_t id) const {
     return windows.contains(id);
 }
 
-bool Compositor::isRawWindow(uint32_t) const {
-    return false;
+std::vector<uint32_t> Compositor::listWindows() const {
+    std::vector<uint32_t> ids;
+    ids.reserve(windows.size());
+    for (const auto& entry : windows) {
+        ids.push_back(entry.first);
+    }
+    return ids;
 }
 
-std::shared_ptr<PlatformOutput> Compositor::getOutput(uint32_t) const {
-    return {};
+Vorel::Assets& Compositor::getAssets() {
+    return assets;
+}
+
+WaylandClient* Compositor::getWaylandClient(uint32_t id) const {
+    const auto clientId = windowClients.find(id);
+    if (clientId == windowClients.end() || clientId->second == 0) {
+        return nullptr;
+    }
+    const auto client = clients.find(clientId->second);
+    return client == clients.end() ? nullptr : client->second.get();
+}
+
+std::shared_ptr<PlatformOutput> Compositor::getOutput(uint32_t id) const {
+    const auto found = outputs.find(id);
+    return found == outputs.end() ? nullptr : found->second;
+}
+
+bool Compositor::isRawWindow(uint32_t id) const {
+    const auto output = getOutput(id);
+    return output && output->backend() == OutputBackend::Raw;
+}
+
+bool Compositor::isWindowConfigured(uint32_t id) const {
+    if (const auto output = getOutput(id)) {
+        return output->ready();
+    }
+    const WaylandClient* client = getWaylandClient(id);
+    return client == nullptr || client->configured();
+}
+
+uint32_t Compositor::getWindowRefreshHz(uint32_t id) const {
+    int32_t milliHz = 0;
+    if (const auto output = getOutput(id)) {
+        milliHz = output->metadata().refreshMilliHz;
+    } else if (const WaylandClient* client = getWaylandClient(id)) {
+        milliHz = selectedOutputRefreshMilliHz(*client);
+    }
+    return static_cast<uint32_t>(std::max<int64_t>(0, std::lround(milliHz / 1000.0)));
+}
+
+void Compositor::setWindowKey(uint32_t id, const std::string& key) {
+    if (id == 0 || key.empty()) {
+        return;
+    }
+    if (const auto previous = windowKeys.find(id); previous != windowKeys.end()) {
+        keyWindows.erase(previous->second);
+        windowKeys.erase(previous);
+    }
+    if (const auto holder = keyWindows.find(key); holder != keyWindows.end()) {
+        windowKeys.erase(holder->second);
+    }
+    keyWindows[key] = id;
+    windowKeys[id] = key;
+}
+
+uint32_t Compositor::getWindowByKey(const std::string& key) const {
+    const auto found = keyWindows.find(key);
+    return found != keyWindows.end() && windowExists(found->second) ? found->second : 0;
+}
+
+std::shared_ptr<BackendState::Lease> Compositor::reserveBackend(OutputBackend backend,
+                                                                std::string& error) {
+    if (backendState->reserved && backendState->backend != backend) {
+        error = "Wayland and raw windows cannot be mixed in one process";
+        return nullptr;
+    }
+    auto lease = std::make_shared<BackendState::Lease>(backendState);
+    backendState->backend = backend;
+    backendState->reserved = true;
+    return lease;
+}
+
+void Compositor::setWindowResizedHook(WindowResizedHook hook) {
+    if (hook) {
+        windowResizedHook.publish(std::move(hook));
+    } else {
+        windowResizedHook.clear();
+    }
+}
+
+void Compositor::notifyResized(uint32_t id, int width, int height) const {
+    if (const auto hook = windowResizedHook.current()) {
+        (*hook)(id, width, height);
+    }
+}
+
+void Compositor::setWindowRenderingEnabled(uint32_t id, bool enabled) {
+    Vorel::Window* window = getWindow(id);
+    if (window == nullptr) {
+        return;
+    }
+    window->renderingEnabled = enabled;
+    compositorLog() << "[compositor] Window " << id
+                    << (enabled ? " rendering enabled\n" : " rendering disabled\n");
 }
 
 void Compositor::requestFrame(uint32_t id) {
+    WaylandClient* client = getWaylandClient(id);
+    if (client == nullptr) {
+        return;
+    }
+    client->request_frame();
     if (Vorel::Window* window = getWindow(id)) {
         window->framePending = true;
     }
 }
 
-int32_t Compositor::getWindowRefreshHz(uint32_t) const {
-    return unknownRefreshHz;
-}
-
-// There is no surface to present to: a drawn frame counts as presented.
-void Compositor::presentWindow(uint32_t id, double) {
-    if (Vorel::Window* window = getWindow(id)) {
-        window->needsPresent = false;
+void Compositor::processInputEvents() {
+    {
+        PumpScope pump(inEventPump);
+        session->pump();
+    }
+    std::vector<uint32_t> due;
+    due.swap(pendingDestroys);
+    for (const uint32_t id : due) {
+        destroyWindow(id);
     }
 }
 
-void Compositor::processInputEvents() {}
-
 bool Compositor::waitForEvents(int wakeFd, std::optional<double> timeoutSeconds) {
-    waitForReadable(wakeFd, timeoutSeconds);
-    return false;
+    return session->waitForEvents(wakeFd, timeoutSeconds);
+}
+
+void Compositor::scheduleWindowDestroy(uint32_t id) {
+    if (windowExists(id) &&
+        std::find(pendingDestroys.begin(), pendingDestroys.end(), id) == pendingDestroys.end()) {
+        pendingDestroys.push_back(id);
+    }
+}
+
+void Compositor::destroyWindow(uint32_t id) {
+    if (inEventPump) {
+        scheduleWindowDestroy(id);
+        return;
+    }
+    Vorel::Window* window = getWindow(id);
+    if (window == nullptr || !beingDestroyed.insert(id).second) {
+        return;
+    }
+    if (const auto output = getOutput(id)) {
+        output->beforeDestroy();
+    }
+    if (windowDestroyedHook) {
+        windowDestroyedHook(id);
+    }
+    if (const auto key = windowKeys.find(id); key != windowKeys.end()) {
+        keyWindows.erase(key->second);
+        windowKeys.erase(key);
+    }
+    uint32_t clientId = 0;
+    if (const auto client = windowClients.find(id); client != windowClients.end()) {
+        clientId = client->second;
+        windowClients.erase(client);
+    }
+    releaseWindowResources(*getWindow(id));
+    windows.erase(id);
+    eraseWindowEntries(id);
+    if (clientId != 0) {
+        removeWaylandClient(clientId);
+    }
+    beingDestroyed.erase(id);
+    compositorLog() << "[compositor] Destroyed window " << id << '\n';
+}
+
+// The Vulkan side goes first, while the surface it presents to still exists.
+void Compositor::releaseWindowResources(Vorel::Window& window) {
+    if (window.renderer) {
+        window.renderer->cleanup();
+    }
+    if (window.ownsInstance && window.instance != VK_NULL_HANDLE) {
+        vkDestroyInstance(window.instance, nullptr);
+        window.instance = VK_NULL_HANDLE;
+    }
+}
+
+void Compositor::eraseWindowEntries(uint32_t id) {
+    outputs.erase(id);
+    leases.erase(id);
+}
+
+void Compositor::removeWaylandClient(uint32_t clientId) {
+    if (clients.erase(clientId) == 0) {
+        return;
+    }
+    compositorLog() << "[compositor] Removed Wayland client with ID: " << clientId << '\n';
+}
+
+void Compositor::cleanup() {
+    pendingWindows.clear();
+    {
+        PumpScope teardown(inEventPump);
+        for (auto& [id, output] : outputs) {
+            output->setCallbacks({});
+        }
+        for (const uint32_t id : listWindows()) {
+            if (windowDestroyedHook) {
+                windowDestroyedHook(id);
+            }
+            if (Vorel::Window* window = getWindow(id)) {
+                releaseWindowResources(*window);
+            }
+        }
+        windows.clear();
+        outputs.clear();
+        leases.clear();
+        windowClients.clear();
+        keyWindows.clear();
+        windowKeys.clear();
+        pendingDestroys.clear();
+    }
+    clients.clear();
+    session->cleanup();
 }
 
 } // namespace Tesk

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "compositor/BackendState.h"
+#include "compositor/PendingWindowCreation.h"
+#include "compositor/PendingWindowTable.h"
 #include "compositor/PlatformOutput.h"
+#include "compositor/Published.h"
 #include "compositor/Window.h"
 #include "compositor/WindowProvider.h"
+
+#include <vulkan/vulkan_core.h>
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +16,13 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class WaylandClient;
+class WaylandSession;
+struct wl_display;
+struct wl_surface;
 
 namespace Vorel {
 class Assets;
@@ -19,55 +32,128 @@ namespace Tesk {
 
 class RawSession;
 
-// The window compositor: owns the windows and the display back end. No back
-// end exists yet, so no window is ever created and only the main loop's wake
-// descriptor can end a wait for events.
+// The window compositor: owns every window with its renderer, presentation
+// target and Wayland client, the process's Wayland session, and the
+// reservation that keeps the process on one output backend. Main thread
+// only, except where said otherwise.
 class Compositor : public Vorel::WindowProvider {
 public:
+    using WindowResizedHook = std::function<void(uint32_t windowId, int32_t width, int32_t height)>;
+
     explicit Compositor(Vorel::Assets& assets);
     ~Compositor() override;
     Compositor(const Compositor&) = delete;
     Compositor& operator=(const Compositor&) = delete;
 
-    // False when no display back end could be set up.
     bool initialize();
-    // Tears down every window and the back-end session.
+    // Tears down every window and the Wayland session; pending destructions
+    // are dropped.
     void cleanup();
 
+    // The registry.
     Vorel::Window* getWindow(uint32_t id) override;
-    // The window's output is ready to be drawn to.
-    bool isWindowConfigured(uint32_t id) const;
-    bool isRawWindow(uint32_t id) const;
+    bool windowExists(uint32_t id) const;
+    // Every window id, in the map's own order.
+    std::vector<uint32_t> listWindows() const;
+    Vorel::Assets& getAssets();
+    // Null for an unknown window and for windows without a client (raw).
+    WaylandClient* getWaylandClient(uint32_t id) const;
     // The window's presentation target, or empty.
     std::shared_ptr<PlatformOutput> getOutput(uint32_t id) const;
-    // Asks for a frame callback and marks the window frame-pending.
+    bool isRawWindow(uint32_t id) const;
+    // True for ids the compositor does not know.
+    bool isWindowConfigured(uint32_t id) const;
+    // The window's output refresh in whole hertz; 60 when the output reports
+    // none, 0 without output or client.
+    uint32_t getWindowRefreshHz(uint32_t id) const;
+    const std::shared_ptr<WaylandSession>& waylandSession() const { return session; }
+
+    // Window keys: a key names at most one window, a window has at most one key.
+    void setWindowKey(uint32_t id, const std::string& key);
+    // 0 when the key is unbound or its window is gone.
+    uint32_t getWindowByKey(const std::string& key) const;
+
+    // Size, scale and frames.
+    void applyConfigure(uint32_t id, int width, int height);
+    void resizeWindow(uint32_t id, int width, int height);
+    void updateWindowScale(uint32_t id, int bufferScale, float fractionalScale);
+    void setWindowRenderingEnabled(uint32_t id, bool enabled);
+    // Asks the window's Wayland client for a frame callback.
     void requestFrame(uint32_t id);
-    // The refresh rate of the window's output mode; 60 when unknown.
-    int32_t getWindowRefreshHz(uint32_t id) const;
-    // Presents a freshly drawn frame when the output is due.
+    // Presents a freshly drawn frame when the window and its output allow.
+    void presentWindow(uint32_t id);
     void presentWindow(uint32_t id, double nowMs);
-    // Pumps the back-end session; may throw std::exception.
+
+    // Events. Destruction requested while events are pumped waits for the
+    // pump to return. Pumping may throw std::exception (a lost connection).
     void processInputEvents();
-    // Blocks until back-end input, wakeFd becoming readable, or the timeout
-    // (seconds; none waits without limit). True when back-end events arrived.
-    // Throws std::system_error when waiting fails.
+    // Blocks until backend events, wakeFd becoming readable, or the timeout
+    // (seconds; none waits without limit). True when backend events arrived.
     bool waitForEvents(int wakeFd, std::optional<double> timeoutSeconds);
 
+    // Destruction. A window already being destroyed is left alone, so a
+    // handler run by its teardown cannot destroy it a second time.
+    void destroyWindow(uint32_t id);
+    void scheduleWindowDestroy(uint32_t id);
+
+    // The first window pins the process to its backend; an empty lease with
+    // the reason in `error` when the other backend is pinned.
+    std::shared_ptr<BackendState::Lease> reserveBackend(OutputBackend backend, std::string& error);
+
+    // Two-phase creation of a window for an existing Wayland surface: the
+    // first phase makes the record, instance and surface and lists the GPUs;
+    // the second builds the renderer on one of them and registers the window.
+    // An empty lease reserves the Wayland backend. Null, or 0, on failure.
+    std::unique_ptr<PendingWindowCreation> prepareWindow(wl_display* display, wl_surface* surface,
+                                                         int width, int height, int msaa,
+                                                         bool transparent,
+                                                         std::shared_ptr<BackendState::Lease> lease);
+    uint32_t finishWindow(std::unique_ptr<PendingWindowCreation>& creation,
+                          VkPhysicalDevice device, const char* sourceLabel);
+    uint32_t addWaylandClient(std::unique_ptr<WaylandClient> client);
+    void attachClientToWindow(uint32_t windowId, uint32_t clientId);
+    void removeWaylandClient(uint32_t clientId);
+
+    // May be set from any thread; the main thread calls the whole hook
+    // last published.
+    void setWindowResizedHook(WindowResizedHook hook);
+
+    // Windows between the creation phases, kept on the main thread.
+    PendingWindowTable pendingWindows;
     // Every window, by id, iterated in the map's own order.
     std::unordered_map<uint32_t, std::unique_ptr<Vorel::Window>> windows;
     // Held weakly: the raw outputs keep the session alive, the compositor does not.
     std::weak_ptr<RawSession> rawSession;
     // Terminal device for raw output; set before initialize.
     std::string rawTtyPath;
-    // Called with the id of a window that goes away.
+    // Called on the main thread with the id of a window that goes away.
     std::function<void(uint32_t windowId)> windowDestroyedHook;
-    // Called with the id and new size of a resized window.
-    std::function<void(uint32_t windowId, int32_t width, int32_t height)> windowResizedHook;
 
 private:
-    // Passed on to the renderers of the windows, which read through it; the
-    // compositor itself reads nothing.
-    [[maybe_unused]] Vorel::Assets& assets;
+    void releaseWindowResources(Vorel::Window& window);
+    uint32_t registerWindow(std::unique_ptr<PendingWindowCreation>& creation,
+                            std::unique_ptr<Vorel::Window> window);
+    void eraseWindowEntries(uint32_t id);
+    void notifyResized(uint32_t id, int width, int height) const;
+    bool waylandWindowPresentable(uint32_t id, const Vorel::Window& window) const;
+    void logTransition(Vorel::Window& window, const Vorel::RendererResult& result) const;
+
+    Vorel::Assets& assets;
+    std::shared_ptr<WaylandSession> session;
+    std::unordered_map<uint32_t, std::shared_ptr<WaylandClient>> clients;
+    uint32_t nextClientId = 1;
+    std::unordered_map<uint32_t, uint32_t> windowClients;
+    std::shared_ptr<BackendState> backendState = std::make_shared<BackendState>();
+    std::unordered_map<uint32_t, std::shared_ptr<BackendState::Lease>> leases;
+    std::unordered_map<uint32_t, std::shared_ptr<PlatformOutput>> outputs;
+    uint32_t nextWindowId = 1;
+    std::unordered_map<std::string, uint32_t> keyWindows;
+    std::unordered_map<uint32_t, std::string> windowKeys;
+    // Request order, no duplicates.
+    std::vector<uint32_t> pendingDestroys;
+    bool inEventPump = false;
+    std::unordered_set<uint32_t> beingDestroyed;
+    Published<WindowResizedHook> windowResizedHook;
 };
 
 } // namespace Tesk

@@ -1,9 +1,27 @@
 #include "compositor/PlatformOutput.h"
 
+#include <utility>
+
 namespace Tesk {
 
+void PlatformOutput::presented(double) {}
+
+void PlatformOutput::beforeDestroy() {}
+
 bool PlatformOutput::presentationDue(double) const {
-    return true;
+    return ready();
 }
+
+void PlatformOutput::setCallbacks(OutputCallbacks replacement) {
+    callbacks = std::move(replacement);
+}
+
+bool PlatformOutput::setCursor(const std::string&) {
+    return false;
+}
+
+void PlatformOutput::setPointerEvents(bool) {}
+
+void PlatformOutput::setKeyboardInteractivity(std::uint32_t) {}
 
 } // namespace Tesk

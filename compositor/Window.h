@@ -2,6 +2,8 @@
 
 #include "renderer/VulkanRenderer.h"
 
+#include <vulkan/vulkan_core.h>
+
 #include <cstdint>
 #include <memory>
 
@@ -13,10 +15,17 @@ public:
     virtual ~Window() = default;
 
     uint32_t id = 0;
+    // Logical size last applied by a configure, or requested at creation.
     int32_t width = 0;
     int32_t height = 0;
+    int32_t bufferScale = 1;
+    float fractionalScale = 1.0f;
     // Null until the window has a renderer.
     std::unique_ptr<VulkanRenderer> renderer;
+    VkInstance instance = VK_NULL_HANDLE;
+    // Teardown destroys `instance` (Wayland windows have their own; raw
+    // windows borrow the raw session's).
+    bool ownsInstance = true;
     // Combined UI state hash of the last prepared frame; only the render hook uses it.
     uint64_t uiStateHash = 0;
     // A frame callback was asked for and has not arrived.
@@ -27,6 +36,10 @@ public:
     bool renderingEnabled = true;
     // A drawn frame waits to be presented.
     bool needsPresent = false;
+    // Kind and stage of the last present (or of the renderer's bring-up).
+    bool lastResultValid = false;
+    int32_t lastResultKind = 0;
+    int32_t lastResultStage = 0;
 };
 
 } // namespace Vorel

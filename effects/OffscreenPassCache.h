@@ -1,9 +1,10 @@
 #pragma once
 
+#include "renderer/DeviceMemory.h"
+
 #include <vulkan/vulkan_core.h>
 
 #include <cstdint>
-#include <functional>
 
 namespace Vorel {
 
@@ -23,9 +24,6 @@ public:
         VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT;
         bool operator==(const Key&) const = default;
     };
-    // The renderer's device-local memory type search; throws when none fits.
-    using MemoryTypeFinder = std::function<std::uint32_t(std::uint32_t, VkMemoryPropertyFlags)>;
-
     OffscreenPassCache() = default;
     ~OffscreenPassCache();
     OffscreenPassCache(const OffscreenPassCache&) = delete;
@@ -38,7 +36,7 @@ public:
     // Makes the cache serve `target` with `key`, after the owner waited for
     // the GPU when changeFor asked for a change. False after writing one line
     // to standard error; the cache is then empty.
-    bool ensure(VkDevice device, const MemoryTypeFinder& findMemory, const Key& key,
+    bool ensure(VkDevice device, VkPhysicalDevice physicalDevice, const Key& key,
                 VkImage target);
     // Forgets a target image that is about to be destroyed.
     void forgetTarget(VkImage target);
@@ -53,18 +51,11 @@ private:
         VkDeviceMemory memory = VK_NULL_HANDLE;
         VkImageView view = VK_NULL_HANDLE;
     };
-    struct AttachmentFailures {
-        const char* image;
-        const char* memory;
-        const char* bind;
-        const char* view;
-    };
 
-    bool rebuild(const MemoryTypeFinder& findMemory, const Key& key);
+    bool rebuild(VkPhysicalDevice physicalDevice, const Key& key);
     bool createRenderPass(const Key& key);
-    bool createAttachment(const MemoryTypeFinder& findMemory, const Key& key, VkFormat format,
-                          VkImageUsageFlags usage, VkSampleCountFlagBits samples,
-                          VkImageAspectFlags aspect, const AttachmentFailures& failures,
+    bool createAttachment(VkPhysicalDevice physicalDevice, const VkImageCreateInfo& image,
+                          VkImageAspectFlags aspect, const DeviceMemory::ImageFailures& failures,
                           Attachment& out);
     bool createTargetView(VkImage target);
     bool createFramebuffer();

@@ -94,12 +94,7 @@ bool VulkanOffscreenBackend::ensurePassCache(VulkanRenderer& renderer, VkImage t
     if (passCache_.changeFor(key, target) != OffscreenPassCache::Change::None &&
         !waitForSubmissions(*renderer.frame_backend, device, passCacheWaitNs))
         return false;
-    return passCache_.ensure(
-        device,
-        [&renderer](std::uint32_t typeBits, VkMemoryPropertyFlags flags) {
-            return renderer.find_memory_type(typeBits, flags);
-        },
-        key, target);
+    return passCache_.ensure(device, renderer.window_backend->physicalDevice, key, target);
 }
 
 void VulkanOffscreenBackend::destroyPassCache(VulkanRenderer& renderer) {

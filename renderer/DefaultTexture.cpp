@@ -64,15 +64,9 @@ void DefaultTexture::build(VkPhysicalDevice physicalDevice, VkQueue queue,
         << ", maxPerStageDescriptorSampledImages="
         << properties.limits.maxPerStageDescriptorSampledImages << std::endl;
 
-    auto allocation =
-        Vorel::vkStructure<VkDescriptorSetAllocateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO);
-    allocation.descriptorPool = pool_;
-    allocation.descriptorSetCount = 1;
-    allocation.pSetLayouts = &layout;
-    if (vkAllocateDescriptorSets(device_, &allocation, &set_) != VK_SUCCESS) {
-        set_ = VK_NULL_HANDLE;
+    set_ = Texture::allocateSet(device_, pool_, layout);
+    if (!set_)
         throw std::runtime_error("Failed to allocate default texture descriptor set");
-    }
     Vorel::Debug::stream(Vorel::Debug::Channel::Vulkan)
         << "[vulkan] Descriptor pool usage: allocatedSets=1, estimatedRemainingSets="
         << descriptorSets - 1 << std::endl;
@@ -80,54 +74,20 @@ void DefaultTexture::build(VkPhysicalDevice physicalDevice, VkQueue queue,
     createImage(physicalDevice);
     fillWhite(queue, frames);
 
-    VkDescriptorImageInfo image{sampler_, view_, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-    auto write = Vorel::vkStructure<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
-    write.dstSet = set_;
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-    write.pImageInfo = &image;
-    vkUpdateDescriptorSets(device_, 1, &write, 0, nullptr);
+    Texture::writeSet(device_, set_, sampler_, view_);
 }
 
 void DefaultTexture::createImage(VkPhysicalDevice physicalDevice) {
-    auto info = Vorel::vkStructure<VkImageCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO);
-    info.imageType = VK_IMAGE_TYPE_2D;
-    info.format = whiteFormat;
-    info.extent = {1, 1, 1};
-    info.mipLevels = 1;
-    info.arrayLayers = 1;
-    info.samples = VK_SAMPLE_COUNT_1_BIT;
-    info.tiling = VK_IMAGE_TILING_OPTIMAL;
-    info.usage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    if (vkCreateImage(device_, &info, nullptr, &image_) != VK_SUCCESS) {
-        image_ = VK_NULL_HANDLE;
-        throw std::runtime_error("Failed to create default texture image");
-    }
-    VkMemoryRequirements requirements{};
-    vkGetImageMemoryRequirements(device_, image_, &requirements);
-    const auto type = Vorel::DeviceMemory::findType(physicalDevice, requirements.memoryTypeBits,
-                                                    VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    if (!type)
-        throw std::runtime_error("Failed to find suitable memory type!");
-    auto allocation = Vorel::vkStructure<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
-    allocation.allocationSize = requirements.size;
-    allocation.memoryTypeIndex = *type;
-    if (vkAllocateMemory(device_, &allocation, nullptr, &memory_) != VK_SUCCESS) {
-        memory_ = VK_NULL_HANDLE;
-        throw std::runtime_error("Failed to allocate default texture memory");
-    }
-    if (vkBindImageMemory(device_, image_, memory_, 0) != VK_SUCCESS)
-        throw std::runtime_error("Failed to bind default texture image memory");
-    auto view = Vorel::vkStructure<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
-    view.image = image_;
-    view.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    view.format = whiteFormat;
-    view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    if (vkCreateImageView(device_, &view, nullptr, &view_) != VK_SUCCESS) {
-        view_ = VK_NULL_HANDLE;
-        throw std::runtime_error("Failed to create default texture image view");
-    }
+    const VkImageCreateInfo info = Vorel::DeviceMemory::image2D(
+        whiteFormat, 1, 1, VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT);
+    if (const char* failure = Vorel::DeviceMemory::createImageWithView(
+            device_, physicalDevice, info, VK_IMAGE_ASPECT_COLOR_BIT,
+            {"Failed to create default texture image", "Failed to find suitable memory type!",
+             "Failed to allocate default texture memory",
+             "Failed to bind default texture image memory",
+             "Failed to create default texture image view"},
+            image_, memory_, view_))
+        throw std::runtime_error(failure);
     auto sampler = Vorel::vkStructure<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
     sampler.magFilter = VK_FILTER_NEAREST;
     sampler.minFilter = VK_FILTER_NEAREST;
@@ -171,14 +131,9 @@ void DefaultTexture::destroyTexture() {
         vkDestroySampler(device_, sampler_, nullptr);
     if (view_)
         vkDestroyImageView(device_, view_, nullptr);
-    if (image_)
-        vkDestroyImage(device_, image_, nullptr);
-    if (memory_)
-        vkFreeMemory(device_, memory_, nullptr);
+    Vorel::DeviceMemory::destroyImage(device_, image_, memory_);
     sampler_ = VK_NULL_HANDLE;
     view_ = VK_NULL_HANDLE;
-    image_ = VK_NULL_HANDLE;
-    memory_ = VK_NULL_HANDLE;
 }
 
 void DefaultTexture::destroy() {

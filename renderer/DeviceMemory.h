@@ -8,7 +8,8 @@
 
 namespace Vorel {
 
-// Buffers with their own memory, and the lookups the GPU resource code shares.
+// Buffers and images with their own memory, and the lookups the GPU resource
+// code shares.
 class DeviceMemory {
 public:
     // The lowest memory type allowed by `typeBits` whose flags hold all of `flags`.
@@ -21,6 +22,36 @@ public:
                              VkBufferUsageFlags usage, VkMemoryPropertyFlags flags,
                              VkBuffer& buffer, VkDeviceMemory& memory);
     static void destroyBuffer(VkDevice device, VkBuffer& buffer, VkDeviceMemory& memory);
+
+    // The text each caller reports for a step of createImage that failed.
+    struct ImageFailures {
+        const char* image;
+        const char* memoryType;
+        const char* allocate;
+        const char* bind;
+        const char* view;
+    };
+    // A 2D image of one layer with optimal tiling, exclusive, undefined at first.
+    static VkImageCreateInfo image2D(VkFormat format, std::uint32_t width, std::uint32_t height,
+                                     VkImageUsageFlags usage, std::uint32_t mipLevels = 1,
+                                     VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT);
+    // An image bound at offset 0 to device-local memory of its own. Null on
+    // success, else the failed step's text from `failures`; whatever was made
+    // is then destroyed and both handles are null.
+    static const char* createImage(VkDevice device, VkPhysicalDevice physicalDevice,
+                                   const VkImageCreateInfo& info, const ImageFailures& failures,
+                                   VkImage& image, VkDeviceMemory& memory);
+    // createImage and a view of the whole image (one mip level); on failure
+    // nothing is left and all three handles are null.
+    static const char* createImageWithView(VkDevice device, VkPhysicalDevice physicalDevice,
+                                           const VkImageCreateInfo& info,
+                                           VkImageAspectFlags aspect,
+                                           const ImageFailures& failures, VkImage& image,
+                                           VkDeviceMemory& memory, VkImageView& view);
+    static void destroyImage(VkDevice device, VkImage& image, VkDeviceMemory& memory);
+    // A 2D view of the first `levels` mip levels of layer 0; null on failure.
+    static VkImageView createView(VkDevice device, VkImage image, VkFormat format,
+                                  VkImageAspectFlags aspect, std::uint32_t levels = 1);
 };
 
 // Runs a count-then-fill Vulkan query; empty when the counting call fails.

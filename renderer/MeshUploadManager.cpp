@@ -7,7 +7,6 @@
 #include <array>
 #include <cstring>
 #include <tuple>
-#include <unordered_set>
 
 namespace Vorel {
 namespace {
@@ -68,6 +67,7 @@ void MeshUploadManager::shutdown() {
         destroyArena(arena);
     arenas_.clear();
     states_.clear();
+    visits_.clear();
     handlesToRetire_.clear();
     clearedThisFrame_.clear();
     allocator_ = nullptr;
@@ -94,18 +94,16 @@ bool MeshUploadManager::recordUploads(const std::vector<UploadRequest>& requests
     if (!allocator_ || arenas_.empty() || !commandBuffer)
         return false;
     sweepExpiredOwners();
+    visitRequests(requests);
     std::uint64_t vertexBytes = 0;
     std::uint64_t indexBytes = 0;
-    if (!plan(requests, vertexBytes, indexBytes) ||
+    if (!plan(vertexBytes, indexBytes) ||
         !ensureArenaCapacity(arenas_[currentArena_], vertexBytes, indexBytes))
         return false;
     bool vertexCopied = false;
     bool indexCopied = false;
-    std::unordered_set<const vkr::Model*> seen;
-    for (const UploadRequest& request : requests) {
-        if (!request.model || !seen.insert(request.model).second)
-            continue;
-        if (!recordModel(request, commandBuffer, vertexCopied, indexCopied)) {
+    for (const Visit& visit : visits_) {
+        if (!recordModel(visit, commandBuffer, vertexCopied, indexCopied)) {
             recordUploadBarrier(commandBuffer, vertexCopied, indexCopied);
             return false;
         }
@@ -139,24 +137,38 @@ MeshUploadManager::UploadNeeds MeshUploadManager::needsFor(const vkr::Model& mod
             model.indexCacheInvalid || model.cacheDestroy};
 }
 
-bool MeshUploadManager::plan(const std::vector<UploadRequest>& requests, std::uint64_t& vertexBytes,
-                             std::uint64_t& indexBytes) const {
+void MeshUploadManager::visitRequests(const std::vector<UploadRequest>& requests) {
+    ++visitCount_;
+    visits_.clear();
+    for (const UploadRequest& request : requests) {
+        if (!request.model)
+            continue;
+        ModelState& state = states_[request.model];
+        if (state.lastVisit == visitCount_)
+            continue;
+        state.lastVisit = visitCount_;
+        // The same owner again is the common case: no reference-count traffic.
+        const bool sameOwner = state.tracksOwner && !state.owner.owner_before(request.owner) &&
+                               !request.owner.owner_before(state.owner);
+        if (request.hasOwner && !sameOwner) {
+            state.owner = request.owner;
+            state.tracksOwner = true;
+        }
+        visits_.push_back({&request, &state});
+    }
+}
+
+bool MeshUploadManager::plan(std::uint64_t& vertexBytes, std::uint64_t& indexBytes) const {
     vertexBytes = arenas_[currentArena_].vertexUsed;
     indexBytes = arenas_[currentArena_].indexUsed;
-    std::unordered_set<const vkr::Model*> seen;
-    for (const UploadRequest& request : requests) {
-        if (!request.model || !seen.insert(request.model).second)
-            continue;
-        const vkr::Model& model = *request.model;
+    for (const Visit& visit : visits_) {
+        const vkr::Model& model = *visit.request->model;
         const std::uint64_t vb = vertexBytesOf(model);
         const std::uint64_t ib = indexBytesOf(model);
         if (vb == 0 || ib == 0)
             continue;
-        const auto state = states_.find(&model);
         MeshBufferAllocator::AllocationBinding binding;
-        const bool usable =
-            state != states_.end() && usableAllocation(state->second, model, binding);
-        const UploadNeeds needs = needsFor(model, usable);
+        const UploadNeeds needs = needsFor(model, usableAllocation(*visit.state, model, binding));
         if ((needs.vertices && !reserve(vertexBytes, vertexAlignment, vb)) ||
             (needs.indices && !reserve(indexBytes, indexAlignment, ib)))
             return false;
@@ -164,14 +176,11 @@ bool MeshUploadManager::plan(const std::vector<UploadRequest>& requests, std::ui
     return true;
 }
 
-bool MeshUploadManager::recordModel(const UploadRequest& request, VkCommandBuffer commandBuffer,
+bool MeshUploadManager::recordModel(const Visit& visit, VkCommandBuffer commandBuffer,
                                     bool& vertexCopied, bool& indexCopied) {
+    const UploadRequest& request = *visit.request;
     vkr::Model& model = *request.model;
-    ModelState& state = states_[&model];
-    if (request.hasOwner) {
-        state.owner = request.owner;
-        state.tracksOwner = true;
-    }
+    ModelState& state = *visit.state;
     MeshBufferAllocator::AllocationBinding binding;
     const bool usable = usableAllocation(state, model, binding);
     if (state.allocated && !usable)

@@ -79,6 +79,13 @@ private:
         bool allocated = false;
         std::weak_ptr<vkr::Model> owner;
         bool tracksOwner = false;
+        // The recordUploads call that last saw the model, to skip repeats.
+        std::uint64_t lastVisit = 0;
+    };
+    // A request's first occurrence in a frame, with its model's state.
+    struct Visit {
+        const UploadRequest* request;
+        ModelState* state;
     };
     struct UploadNeeds {
         bool vertices = false;
@@ -113,11 +120,12 @@ private:
     bool usableAllocation(const ModelState& state, const vkr::Model& model,
                           MeshBufferAllocator::AllocationBinding& binding) const;
     static UploadNeeds needsFor(const vkr::Model& model, bool usableAllocation);
-    bool plan(const std::vector<UploadRequest>& requests, std::uint64_t& vertexBytes,
-              std::uint64_t& indexBytes) const;
+    // Fills visits_ with each model's first request and notes its owner.
+    void visitRequests(const std::vector<UploadRequest>& requests);
+    bool plan(std::uint64_t& vertexBytes, std::uint64_t& indexBytes) const;
     // Records one model's copies; sets the copy flags it recorded.
-    bool recordModel(const UploadRequest& request, VkCommandBuffer commandBuffer,
-                     bool& vertexCopied, bool& indexCopied);
+    bool recordModel(const Visit& visit, VkCommandBuffer commandBuffer, bool& vertexCopied,
+                     bool& indexCopied);
     void giveUpAllocation(ModelState& state);
     void clearFlags(const UploadRequest& request);
     void recordUploadBarrier(VkCommandBuffer commandBuffer, bool vertexCopied,
@@ -132,6 +140,9 @@ private:
     std::unordered_map<const vkr::Model*, ModelState> states_;
     std::vector<MeshBufferAllocator::AllocationHandle> handlesToRetire_;
     std::vector<ClearedFlags> clearedThisFrame_;
+    // Kept between frames so that a frame allocates nothing for them.
+    std::vector<Visit> visits_;
+    std::uint64_t visitCount_ = 0;
     std::size_t currentArena_ = 0;
     bool uploadsRecorded_ = false;
     std::uint64_t completedSerial_ = 0;

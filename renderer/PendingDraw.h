@@ -37,6 +37,8 @@ struct PendingDraw {
     std::uint32_t stencilReference = 0;
     // Sets 1 to 4; see the recording for what an empty one binds.
     std::array<vk::TextureHandle, 4> extraTextures{};
+    // Lit draws: sets 2 to 4 bind the default texture where none is named.
+    bool extraTexturesDefault = false;
     glm::vec4 extraParam{0.0f};
     // x, y, z go to the shaders after the frame time.
     glm::vec4 timeParams{0.0f};

@@ -221,49 +221,25 @@ void Texture::checkSize(VkPhysicalDevice physicalDevice, int width, int height) 
 
 Texture::Image Texture::createImage(VkPhysicalDevice physicalDevice, VkImageUsageFlags usage,
                                     const Messages& messages) const {
-    auto info = Vorel::vkStructure<VkImageCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO);
-    info.imageType = VK_IMAGE_TYPE_2D;
-    info.format = format;
-    info.extent = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1};
-    info.mipLevels = mipLevels;
-    info.arrayLayers = 1;
-    info.samples = VK_SAMPLE_COUNT_1_BIT;
-    info.tiling = VK_IMAGE_TILING_OPTIMAL;
-    info.usage = usage;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    const VkImageCreateInfo info =
+        Vorel::DeviceMemory::image2D(format, static_cast<std::uint32_t>(width),
+                                     static_cast<std::uint32_t>(height), usage, mipLevels);
     Image parts;
-    if (vkCreateImage(device, &info, nullptr, &parts.image) != VK_SUCCESS)
-        throw std::runtime_error(messages.image);
-    VkMemoryRequirements requirements{};
-    vkGetImageMemoryRequirements(device, parts.image, &requirements);
-    const auto type = Vorel::DeviceMemory::findType(physicalDevice, requirements.memoryTypeBits,
-                                                    VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    auto allocation = Vorel::vkStructure<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
-    allocation.allocationSize = requirements.size;
-    allocation.memoryTypeIndex = type.value_or(0);
-    const char* failure = !type ? "No suitable memory type" : nullptr;
-    if (!failure && vkAllocateMemory(device, &allocation, nullptr, &parts.memory) != VK_SUCCESS)
-        failure = messages.memory;
-    if (!failure && vkBindImageMemory(device, parts.image, parts.memory, 0) != VK_SUCCESS)
-        failure = messages.memory;
-    if (failure) {
-        destroy(device, parts);
+    if (const char* failure = Vorel::DeviceMemory::createImage(
+            device, physicalDevice, info,
+            {messages.image, "No suitable memory type", messages.memory, messages.memory,
+             messages.view},
+            parts.image, parts.memory))
         throw std::runtime_error(failure);
-    }
     return parts;
 }
 
 void Texture::finishImage(Image& parts, const Messages& messages) const {
-    auto view = Vorel::vkStructure<VkImageViewCreateInfo>(VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO);
-    view.image = parts.image;
-    view.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    view.format = format;
-    view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, mipLevels, 0, 1};
-    if (vkCreateImageView(device, &view, nullptr, &parts.view) != VK_SUCCESS) {
-        parts.view = VK_NULL_HANDLE;
+    parts.view =
+        Vorel::DeviceMemory::createView(device, parts.image, format, VK_IMAGE_ASPECT_COLOR_BIT,
+                                        mipLevels);
+    if (!parts.view)
         throw std::runtime_error(messages.view);
-    }
     const bool mipmapped = mipLevels > 1;
     auto sampler = Vorel::vkStructure<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
     sampler.magFilter = VK_FILTER_LINEAR;
@@ -359,21 +335,32 @@ void Texture::recordMipChain(VkCommandBuffer commands, VkImage target) const {
 }
 
 void Texture::allocateDescriptorSet(VkDescriptorSetLayout layout) {
-    auto info =
-        Vorel::vkStructure<VkDescriptorSetAllocateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO);
-    info.descriptorPool = descriptorPool;
-    info.descriptorSetCount = 1;
-    info.pSetLayouts = &layout;
-    if (vkAllocateDescriptorSets(device, &info, &descriptorSet) != VK_SUCCESS) {
-        descriptorSet = VK_NULL_HANDLE;
+    descriptorSet = allocateSet(device, descriptorPool, layout);
+    if (!descriptorSet)
         throw std::runtime_error("Failed to allocate descriptor set");
-    }
 }
 
 void Texture::writeDescriptorSet() const {
+    writeSet(device, descriptorSet, sampler, view);
+}
+
+VkDescriptorSet Texture::allocateSet(VkDevice device, VkDescriptorPool pool,
+                                     VkDescriptorSetLayout layout) {
+    auto info =
+        Vorel::vkStructure<VkDescriptorSetAllocateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO);
+    info.descriptorPool = pool;
+    info.descriptorSetCount = 1;
+    info.pSetLayouts = &layout;
+    VkDescriptorSet set = VK_NULL_HANDLE;
+    if (vkAllocateDescriptorSets(device, &info, &set) != VK_SUCCESS)
+        return VK_NULL_HANDLE;
+    return set;
+}
+
+void Texture::writeSet(VkDevice device, VkDescriptorSet set, VkSampler sampler, VkImageView view) {
     VkDescriptorImageInfo imageInfo{sampler, view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
     auto write = Vorel::vkStructure<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
-    write.dstSet = descriptorSet;
+    write.dstSet = set;
     write.descriptorCount = 1;
     write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
     write.pImageInfo = &imageInfo;
@@ -410,6 +397,8 @@ void Texture::releaseAfter(std::uint64_t serial) {
     descriptorSet = VK_NULL_HANDLE;
     const Image parts = owned();
     adopt({});
+    if (parts.image && beforeImageRelease)
+        beforeImageRelease(parts.image);
     const VkDevice owner = device;
     auto release = [owner, parts] { destroy(owner, parts); };
     if (serial && frameBackend)

@@ -6,6 +6,7 @@
 #include <vulkan/vulkan_core.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace Vorel {
 class VulkanFrameBackend;
@@ -54,6 +55,12 @@ public:
     static std::uint32_t mipLevelsFor(int width, int height, bool mipmaps);
     // Throws std::runtime_error for a size of zero or beyond the device's limit.
     static void checkSize(VkPhysicalDevice physicalDevice, int width, int height);
+    // One set of the texture layout from `pool`; null on failure.
+    static VkDescriptorSet allocateSet(VkDevice device, VkDescriptorPool pool,
+                                       VkDescriptorSetLayout layout);
+    // Points the set's one binding at the view, read through the sampler.
+    static void writeSet(VkDevice device, VkDescriptorSet set, VkSampler sampler,
+                         VkImageView view);
 
     VkDevice device = VK_NULL_HANDLE;
     VkImage image = VK_NULL_HANDLE;
@@ -70,6 +77,8 @@ public:
     std::uint64_t versionCounter = 0;
     // One-shot submissions; null for render targets and wrappers.
     Vorel::VulkanFrameBackend* frameBackend = nullptr;
+    // Told the image just before it is destroyed, so that nothing keeps naming it.
+    std::function<void(VkImage)> beforeImageRelease;
 
 private:
     // The objects behind the descriptor set, replaced as a whole by a rebuild.

@@ -128,10 +128,15 @@ Texture* TexturePool::create_render_target(const std::string& key, int width, in
     requireBackend();
     maybe_warn_descriptor_pool_pressure("TexturePool::create_render_target", key);
     loads_.erase(key);
-    return enter(key, std::make_unique<Texture>(backend_.device, backend_.physicalDevice,
-                                                backend_.descriptorPool, backend_.layout, width,
-                                                height, mipmaps,
-                                                VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT, format));
+    auto target = std::make_unique<Texture>(backend_.device, backend_.physicalDevice,
+                                            backend_.descriptorPool, backend_.layout, width, height,
+                                            mipmaps, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT, format);
+    target->beforeImageRelease = renderTargetReleased_;
+    return enter(key, std::move(target));
+}
+
+void TexturePool::set_render_target_release_hook(std::function<void(VkImage)> hook) {
+    renderTargetReleased_ = std::move(hook);
 }
 
 bool TexturePool::unload(const std::string& key) {

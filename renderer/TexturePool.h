@@ -7,6 +7,7 @@
 #include <vulkan/vulkan_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -69,6 +70,8 @@ public:
     // target is retired. A failed replacement leaves the key absent. Throws.
     Texture* create_render_target(const std::string& key, int width, int height, bool mipmaps,
                                   VkFormat format);
+    // Told each render target's image just before it is destroyed.
+    void set_render_target_release_hook(std::function<void(VkImage)> hook);
     bool unload(const std::string& key);
     void retire_texture(std::unique_ptr<Texture> texture);
     // Once per frame: destroys the retired textures the GPU is done with.
@@ -113,6 +116,7 @@ private:
     Backend backend_;
     TextureRegistry registry_;
     std::unordered_map<std::string, std::vector<Listener>> listeners_;
+    std::function<void(VkImage)> renderTargetReleased_;
     // What `load` made of which path, to load again after a recovery.
     std::unordered_map<std::string, std::pair<std::string, vkr::TextureSemantic>> loads_;
     std::shared_ptr<int> liveness_ = std::make_shared<int>(0);

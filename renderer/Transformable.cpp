@@ -1,28 +1,63 @@
 #include "renderer/Transformable.h"
 
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <glm/matrix.hpp>
 
 namespace vk {
 
+namespace {
+
+// Shared by every object, so that no two states ever get the same stamp;
+// renderables may be built on other threads.
+std::uint64_t nextStamp() {
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// Bit for bit: -0.0 and 0.0 give different matrices, a NaN stays a NaN.
+bool sameBits(const Point& a, const Point& b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y);
+}
+
+} // namespace
+
+Transformable::Transformable()
+    : stamp_(nextStamp()) {}
+
+// Setting what is already there keeps the cached matrices: animations set
+// every value on every frame.
 void Transformable::setPosition(const Point& position) {
-    position_ = position;
-    markDirty();
+    if (!sameBits(position_, position)) {
+        position_ = position;
+        markDirty();
+    }
 }
 
 void Transformable::setRotation(Angle rotation) {
+    const bool same = std::bit_cast<std::uint64_t>(rotation_.value) ==
+                      std::bit_cast<std::uint64_t>(rotation.value);
     rotation_ = rotation;
-    markDirty();
+    if (!same) {
+        markDirty();
+    }
 }
 
 void Transformable::setScale(const Point& scale) {
-    scale_ = scale;
-    markDirty();
+    if (!sameBits(scale_, scale)) {
+        scale_ = scale;
+        markDirty();
+    }
 }
 
 void Transformable::setOrigin(const Point& origin) {
-    origin_ = origin;
-    markDirty();
+    if (!sameBits(origin_, origin)) {
+        origin_ = origin;
+        markDirty();
+    }
 }
 
 void Transformable::move(const Point& delta) {
@@ -63,6 +98,7 @@ const glm::mat4& Transformable::getInverseTransform() const {
 }
 
 void Transformable::markDirty() {
+    stamp_ = nextStamp();
     transformDirty_ = true;
     inverseDirty_ = true;
 }

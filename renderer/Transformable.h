@@ -3,6 +3,7 @@
 #include "app/Angle.h"
 #include "app/Point.h"
 
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 
 namespace vk {
@@ -12,7 +13,7 @@ namespace vk {
 // cached until a value changes. Not synchronised: the getters write the cache.
 class Transformable {
 public:
-    Transformable() = default;
+    Transformable();
     virtual ~Transformable() = default;
 
     void setPosition(float x, float y) { setPosition(Point(x, y)); }
@@ -36,6 +37,10 @@ public:
     void scale(const Point& factors);
 
     const glm::mat4& getTransform() const;
+    // Changes with every change of the values, and differs between any two
+    // objects whose values were set separately: equal stamps mean equal
+    // matrices without comparing them.
+    std::uint64_t getStateStamp() const { return stamp_; }
     // No singularity check: a zero scale gives non-finite entries.
     const glm::mat4& getInverseTransform() const;
 
@@ -50,6 +55,7 @@ private:
     mutable bool transformDirty_ = true;
     mutable glm::mat4 inverse_{0.0f};
     mutable bool inverseDirty_ = true;
+    std::uint64_t stamp_;
 };
 
 } // namespace vk

@@ -179,9 +179,11 @@ DrawRecorder::DescriptorSets VulkanRenderer::descriptor_sets_for(const PendingDr
         const VkDescriptorSet set = setOf(handle);
         return set ? set : fallback;
     };
-    // Sets 2 to 4 fall back only for a texture that was named.
+    // Sets 2 to 4 fall back only for a texture that was named, or always in
+    // a lit draw, whose shaders read all of them.
     const auto ifNamed = [&](const vk::TextureHandle& handle) {
-        return handle.key().empty() ? VK_NULL_HANDLE : orDefault(handle);
+        return handle.key().empty() && !draw.extraTexturesDefault ? VK_NULL_HANDLE
+                                                                  : orDefault(handle);
     };
     return {orDefault(draw.texture), setOf(draw.extraTextures[0]), ifNamed(draw.extraTextures[1]),
             ifNamed(draw.extraTextures[2]), ifNamed(draw.extraTextures[3])};

@@ -138,8 +138,10 @@ RendererResult VulkanRenderer::record_submit_present(std::uint32_t imageIndex, b
         return handle_device_lost();
     if (reset != VK_SUCCESS) {
         std::cerr << "Failed to reset frame resources! VkResult=" << reset << '\n';
-        // Which of the two resets failed is unknown: the fence may be unsignalled.
-        abandon_acquired_image(true);
+        // A fence whose reset failed is still signalled and must not be
+        // submitted; one that was reset needs signalling for the next wait.
+        const VkFence fence = frames.inFlightFences[frames.currentFrame];
+        abandon_acquired_image(vkGetFenceStatus(window_backend->device, fence) == VK_NOT_READY);
         return retryable(RendererStage::Frames, reset, "failed to reset the current frame");
     }
     const VkCommandBuffer commandBuffer = frames.commandBuffers[frames.currentFrame];

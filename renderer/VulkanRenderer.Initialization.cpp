@@ -198,6 +198,8 @@ RendererResult VulkanRenderer::build_device_resources(const SwapchainGeneration&
         return fatal(RendererStage::Frames, VK_ERROR_INITIALIZATION_FAILED,
                      "failed to initialize particles");
     }
+    if (scene_lighting_enabled)
+        initialize_lighting_resources();
     return RendererResult::success(RendererStage::Frames);
 }
 
@@ -255,6 +257,8 @@ void VulkanRenderer::release_device_resources() {
         shader_pool.reset();
     }
     window_backend->generation.reset();
+    // A later device builds lighting again only when it is still asked for.
+    lighting.clear();
     release_texture_resources();
     if (offscreen_backend)
         offscreen_backend->shutdown(device);

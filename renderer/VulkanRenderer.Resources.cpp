@@ -59,6 +59,11 @@ bool VulkanRenderer::build_texture_resources() {
         texturePool = std::make_unique<vk::TexturePool>(
             *assets, textures.device, textures.physicalDevice, textures.queue, *frame_backend,
             textures.descriptorPool, textures.layout);
+        // The offscreen pass cache may hold a view and framebuffer of a target.
+        texturePool->set_render_target_release_hook([this](VkImage image) {
+            if (offscreen_backend)
+                offscreen_backend->forgetPassCacheTarget(image);
+        });
         return true;
     }
     // After a recovery: the same pool and fonts on the new device.

@@ -151,6 +151,9 @@ RendererResult VulkanRenderer::rebuild_render_pass_resources() {
         return {Kind::FatalFailure, RendererStage::Frames, VK_ERROR_INITIALIZATION_FAILED,
                 "failed to rebuild generation-dependent particle pipelines"};
     }
+    // The lighting shaders went with the old shader pool.
+    if (scene_lighting_enabled)
+        initialize_lighting_resources();
     return RendererResult::success(RendererStage::Swapchain);
 }
 

@@ -29,6 +29,8 @@ VulkanRenderer::VulkanRenderer()
 
 VulkanRenderer::~VulkanRenderer() {
     cleanup();
+    // Before the offscreen backend its render targets tell about.
+    texturePool.reset();
 }
 
 std::uint32_t VulkanRenderer::find_memory_type(std::uint32_t typeFilter,

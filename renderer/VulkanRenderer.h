@@ -5,11 +5,13 @@
 #include "renderer/DrawQueue.h"
 #include "renderer/DrawRecorder.h"
 #include "renderer/FontCache.h"
+#include "renderer/LightingResources.h"
 #include "renderer/MeshUploadManager.h"
 #include "renderer/OffscreenBackend.h"
 #include "renderer/ParticleSystem.h"
 #include "renderer/PostFxBackend.h"
 #include "renderer/RendererResult.h"
+#include "renderer/SceneLighting.h"
 #include "renderer/ShaderHandle.h"
 #include "renderer/SwapchainGeneration.h"
 #include "renderer/TextureHandle.h"
@@ -109,6 +111,22 @@ public:
     void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
               const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
               const vk::ShaderHandle& shader);
+    // Scene lighting. The switch counts only before the device exists; the
+    // resources are (re)built with the device and with every new shader pool.
+    using LightingPass = vkr::LightingPass;
+    // The base texture (set 0), the normal map (set 1) and three material
+    // textures (sets 2 to 4).
+    using LitTextures = std::array<vk::TextureHandle, 5>;
+    void set_scene_lighting_enabled(bool enabled);
+    void initialize_lighting_resources();
+    // Queues one pass of a lit draw: `a` goes to the shaders' extra
+    // parameter, `b` and `c` to the user parameters, `d`'s x, y, z after the
+    // frame time. The pipeline is `shader`'s when it has one, else the
+    // lighting shader of the pass; without either nothing is queued.
+    void drawLit(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+                 const LitTextures& textures, const glm::vec4& a, const glm::vec4& b,
+                 const glm::vec4& c, const glm::vec4& d, LightingPass pass,
+                 const vk::ShaderHandle* shader);
     // Clips the draws queued until the matching pop to the pixels covering
     // `bounds` under `transform` (and to the enclosing clip rectangles).
     void push_scissor(const AABB& bounds, const glm::mat4& transform);
@@ -230,6 +248,8 @@ public:
     // device recovery (cleaned, then rebound), so handles into it stay valid.
     std::unique_ptr<vk::TexturePool> texturePool;
     vk::DefaultTexture default_texture;
+    bool scene_lighting_enabled = false;
+    vk::LightingResources lighting;
     // Outlives recovery with the pool; fonts re-upload their atlases.
     vkr::FontCache font_cache;
     std::unique_ptr<vk::ShaderPool> shader_pool;
@@ -297,6 +317,8 @@ private:
     // The current pool's pipeline for the shader's key; the main pipeline
     // when it has none or cannot be built.
     VkPipeline resolve_pipeline(const vk::ShaderHandle& shader);
+    // Null when the pass has no pipeline to draw with.
+    VkPipeline lit_pipeline(LightingPass pass, const vk::ShaderHandle* shader);
 
     // Reused from frame to frame.
     std::vector<MeshUploadManager::UploadRequest> upload_requests;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/Model.h"
+#include "renderer/SceneLighting.h"
 #include "renderer/ShaderHandle.h"
 #include "renderer/Texture.h"
 #include "renderer/TextureHandle.h"
@@ -8,6 +9,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -25,6 +27,22 @@ struct DrawCall {
     std::optional<std::pair<glm::vec4, glm::vec4>> parameters;
 };
 
+// One pass of a lit draw: the base texture, the normal map and three
+// material textures (an empty handle draws with the default texture), the
+// four parameter vectors of the pass, and optionally a shader of the
+// renderable's own (one without a pipeline counts as none).
+struct LitDrawCall {
+    glm::mat4 transform{1.0f};
+    std::shared_ptr<vkr::Model> model;
+    std::array<vk::TextureHandle, 5> textures{};
+    glm::vec4 parameter{0.0f};
+    glm::vec4 light{0.0f};
+    glm::vec4 lightColour{0.0f};
+    glm::vec4 material{0.0f};
+    vkr::LightingPass pass = vkr::LightingPass::Ambient;
+    vk::ShaderHandle shader;
+};
+
 // The side of a window's renderer that renderables draw through.
 class DrawTarget {
 public:
@@ -38,6 +56,10 @@ public:
     // Null when the renderer has none (no device yet).
     virtual vk::Texture* getDefaultTexture() = 0;
     virtual void draw(DrawCall call) = 0;
+    // Scene lighting; a target without it has no flat-normal texture and
+    // draws nothing lit.
+    virtual vk::TextureHandle getFlatNormalTexture() { return {}; }
+    virtual void drawLit(LitDrawCall /*call*/) {}
 };
 
 } // namespace Vorel

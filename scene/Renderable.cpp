@@ -1,6 +1,7 @@
 #include "scene/Renderable.h"
 
 #include "app/FloatNarrowing.h"
+#include "scene/LitPasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,12 +100,7 @@ void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
     if (texture_.get() == nullptr && target.getDefaultTexture() == nullptr) {
         return;
     }
-    const float effective = getEffectiveOpacity();
-    // A NaN never equals itself, so it always refreshes.
-    if (effective != lastAppliedOpacity_) {
-        refreshVertexColorsWithEffectiveOpacity();
-        lastAppliedOpacity_ = effective;
-    }
+    refreshOpacityIfChanged();
     DrawCall call;
     call.transform = matrix;
     call.model = acquireModel();
@@ -116,6 +112,48 @@ void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
         call.parameters = std::make_pair(shaderParameterA_, shaderParameterB_);
     }
     target.draw(std::move(call));
+}
+
+void Renderable::refreshOpacityIfChanged() {
+    const float effective = getEffectiveOpacity();
+    // A NaN never equals itself, so it always refreshes.
+    if (effective != lastAppliedOpacity_) {
+        refreshVertexColorsWithEffectiveOpacity();
+        lastAppliedOpacity_ = effective;
+    }
+}
+
+void Renderable::renderLit(DrawTarget& target, glm::mat4 parent, glm::mat4 projection,
+                           const vkr::SceneLighting& lighting,
+                           const std::vector<vkr::PointLightSubmission>& pointLights) {
+    if (!enabled_) {
+        return;
+    }
+    prepare();
+    const LitMaterial& material = litMaterial_;
+    const vk::TextureHandle normal =
+        material.normalTexture.key().empty() ? target.getFlatNormalTexture() : material.normalTexture;
+    if ((texture_.get() == nullptr && target.getDefaultTexture() == nullptr) ||
+        normal.get() == nullptr) {
+        return;
+    }
+    refreshOpacityIfChanged();
+    const glm::mat4 logical = getLogicalTransform(parent);
+    LitDrawCall call;
+    call.transform = projection * logical;
+    call.model = acquireModel();
+    call.textures = {texture_, normal, material.materialTextures[0],
+                     material.materialTextures[1], material.materialTextures[2]};
+    call.parameter = material.parameter;
+    call.material = litMaterialVector(material);
+    for (const LitPass& pass :
+         planLitPasses(material, logical, getLocalBoundsAABB(), lighting, pointLights)) {
+        call.pass = pass.pass;
+        call.light = pass.light;
+        call.lightColour = pass.lightColour;
+        call.shader = material.shaders[static_cast<std::size_t>(pass.pass)];
+        target.drawLit(call);
+    }
 }
 
 AABB Renderable::getLocalBoundsAABB() const {

@@ -6,6 +6,7 @@
 #include "renderer/Transformable.h"
 #include "scene/Animation.h"
 #include "scene/DrawTarget.h"
+#include "scene/LitMaterial.h"
 #include "scene/MeshHandoff.h"
 #include "renderer/Texture.h"
 #include "renderer/TextureHandle.h"
@@ -51,6 +52,11 @@ public:
     virtual void prepare();
     virtual void render(DrawTarget& target, glm::mat4 parent);
     virtual void render(DrawTarget& target, glm::mat4 parent, glm::mat4 projection);
+    // Draws the mesh once per light pass of the scene (Ambient, then the
+    // directional and point lights when the lit material asks for them).
+    void renderLit(DrawTarget& target, glm::mat4 parent, glm::mat4 projection,
+                   const vkr::SceneLighting& lighting,
+                   const std::vector<vkr::PointLightSubmission>& pointLights);
     virtual AABB getLocalBoundsAABB() const;
     virtual AABB getGlobalBoundsAABB() const;
     virtual AABB getContentAlignmentBoundsAABB() const;
@@ -77,7 +83,12 @@ public:
     const glm::vec4& getShaderParameterA() const { return shaderParameterA_; }
     const glm::vec4& getShaderParameterB() const { return shaderParameterB_; }
 
+    LitMaterial& litMaterial() { return litMaterial_; }
+    const LitMaterial& litMaterial() const { return litMaterial_; }
+
     const glm::mat4& getAnimationTransform() const;
+    // Changes whenever the animation transform does (vk::Transformable::getStateStamp).
+    std::uint64_t getAnimationTransformStamp() const { return animationTransform_.getStateStamp(); }
     glm::mat4 getLogicalTransform(const glm::mat4& parent) const;
 
     // Opacity handed down by the UI tree before every prepare and draw.
@@ -105,6 +116,7 @@ public:
     // Shows an animation's definition at a fixed time until cleared.
     void sampleAnimation(int index, double time);
     void clearSampling();
+    bool isSampling() const { return sampling_; }
 
     // Mesh hand-off.
     vkr::Model* getModel() { return meshes_.front(); }
@@ -121,6 +133,7 @@ protected:
 
 private:
     void queueDraw(DrawTarget& target, const glm::mat4& matrix);
+    void refreshOpacityIfChanged();
     glm::mat4 composeForDraw(DrawTarget& target, const glm::mat4& parent) const;
     Point noiseSample(const KeyFrame& key, double time) const;
     KeyFrame dynamicZeroKey(const vk::Transformable& current) const;
@@ -128,6 +141,7 @@ private:
     Point offset_;
     std::int32_t layer_ = 0;
     bool enabled_ = true;
+    LitMaterial litMaterial_;
     Type type_;
     vk::TextureHandle texture_;
     MeshHandoff meshes_;

@@ -377,13 +377,19 @@ Text::Derived Text::derive() const {
 
 namespace {
 
-void appendGlyphQuad(vkr::Model& mesh, const vkr::Glyph& glyph, const Point& pen, float shear,
-                     const glm::vec4& colour) {
+// A glyph without a bitmap (a space, a glyph the face lacks) has nothing to
+// show: a quad for it would sample whatever lies at the atlas origin.
+void appendGlyphQuad(vkr::Model& mesh, std::vector<std::uint64_t>& characterIndices,
+                     const vkr::Glyph& glyph, const Point& pen, float shear,
+                     const glm::vec4& colour, std::uint64_t characterIndex) {
+    const AABB& rect = glyph.textureRect;
+    if (!(rect.size.x > 0.0f && rect.size.y > 0.0f)) {
+        return;
+    }
     const float left = glyph.bounds.min.x - 1.0f;
     const float top = glyph.bounds.min.y - 1.0f;
     const float right = glyph.bounds.max.x + 1.0f;
     const float bottom = glyph.bounds.max.y + 1.0f;
-    const AABB& rect = glyph.textureRect;
     const std::size_t base = mesh.vertices.size();
     const auto vertex = [&colour](float x, float y, float u, float v) {
         return vkr::Vertex{x, y, 0.0f, colour.r, colour.g, colour.b, colour.a, u, v};
@@ -397,6 +403,7 @@ void appendGlyphQuad(vkr::Model& mesh, const vkr::Glyph& glyph, const Point& pen
     mesh.vertices.push_back(vertex(pen.x + left - shear * bottom, pen.y + bottom,
                                    rect.min.x - 1.0f, rect.max.y + 1.0f));
     appendQuadIndices(mesh, base, QuadSplit::TopRightToBottomLeft);
+    characterIndices.insert(characterIndices.end(), 4, characterIndex);
 }
 
 void appendDecoration(vkr::Model& mesh, std::vector<std::uint64_t>& characterIndices,
@@ -458,9 +465,9 @@ void Text::buildWrapped(const Derived& derived, float wrapWidth, Build& build) {
     for (const WrappedLayout::PlacedGlyph& placed : layout.glyphs) {
         const vkr::Glyph& glyph = font_->getGlyph(placed.codepoint, characterSize_, bold, 0.0f);
         const Point pen(derived.snap(placed.x), derived.snap(placed.y));
-        appendGlyphQuad(build.mesh, glyph, pen, derived.shear,
-                        withOpacity(getCharacterColour(placed.characterIndex), build.opacity));
-        build.characterIndices.insert(build.characterIndices.end(), 4, placed.characterIndex);
+        appendGlyphQuad(build.mesh, build.characterIndices, glyph, pen, derived.shear,
+                        withOpacity(getCharacterColour(placed.characterIndex), build.opacity),
+                        placed.characterIndex);
         extents.includeGlyph(glyph, pen, derived.shear);
     }
     if (!layout.lines.empty()) {
@@ -512,9 +519,9 @@ void Text::buildDirect(const Derived& derived, Build& build) {
         } else {
             const vkr::Glyph& glyph = font_->getGlyph(c, characterSize_, measure.bold, 0.0f);
             const Point pen(derived.snap(x), derived.snap(y));
-            appendGlyphQuad(build.mesh, glyph, pen, derived.shear,
-                            withOpacity(getCharacterColour(decoded.index), build.opacity));
-            build.characterIndices.insert(build.characterIndices.end(), 4, decoded.index);
+            appendGlyphQuad(build.mesh, build.characterIndices, glyph, pen, derived.shear,
+                            withOpacity(getCharacterColour(decoded.index), build.opacity),
+                            decoded.index);
             extents.includeGlyph(glyph, pen, derived.shear);
             x += measure.letterSpacing + glyph.advance;
         }

@@ -3,10 +3,12 @@
 #include "app/AABB.h"
 #include "app/Point.h"
 #include "renderer/Model.h"
+#include "scene/Renderable.h"
 #include "ui/ContainerLayout.h"
 #include "ui/InputHandlers.h"
 #include "ui/InputOptions.h"
 #include "ui/ItemLayout.h"
+#include "ui/OwnStateHash.h"
 
 #include <array>
 #include <cstdint>
@@ -17,7 +19,6 @@
 
 namespace Vorel {
 
-class Renderable;
 class UserInterface;
 
 // One rectangle of a window's element tree. Owned by value by its UI's element
@@ -70,9 +71,13 @@ struct UiElement {
     std::vector<uint64_t> children;
     std::string name;
     std::string compositeKey;
-    vkr::Model compositeQuad;
+    // Shared with the draws queued of it, which outlive the element when it
+    // is destroyed before the frame is recorded.
+    std::shared_ptr<vkr::Model> compositeQuad;
     std::array<float, 2> compositeQuadSize{0.0f, 0.0f};
     int32_t parent = -1;
+    // Written while hashing, which leaves the element's state as it is.
+    mutable OwnStateHash ownStateHash;
 
     int32_t elementId() const { return static_cast<int32_t>(id); }
     bool containsChild(uint64_t childId) const;

@@ -3,7 +3,7 @@
 #include "app/Point.h"
 #include "ui/InputEvent.h"
 #include "ui/InputOptions.h"
-#include "ui/InputSample.h"
+#include "app/InputSample.h"
 #include "ui/InputTarget.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
-#include "ui/StateHash.h"
 #include "ui/UserInterface.h"
+
+#include "ui/StateHash.h"
+#include "ui/TreeWalk.h"
 
 #include <utility>
 #include <vector>
@@ -8,16 +10,35 @@ namespace Vorel {
 
 namespace {
 
-// Calls the action for every enabled element of the id list, mutable or not
-// as the UI is.
-template <typename Ui, typename Action>
-void forEnabled(Ui& ui, const std::vector<uint64_t>& ids, Action&& action) {
-    for (const uint64_t id : ids) {
-        auto* element = ui.findElement(static_cast<int32_t>(id));
-        if (element && element->enabled) {
-            action(*element);
-        }
+// A finished animation keeps the window drawing only while the noise of its
+// last key still moves something.
+bool noiseStillMoves(const KeyFrame& key) {
+    const bool moves = key.noisePositionAmplitude.x + key.noisePositionAmplitude.y > 0.0f ||
+                       key.noiseScaleAmplitude.x + key.noiseScaleAmplitude.y > 0.0f ||
+                       key.noiseRotationAmplitude > 0.0f;
+    return (key.flags & KeyFrame::Noise) &&
+           (key.noiseTimeScale.x != 0.0f || key.noiseTimeScale.y != 0.0f) &&
+           key.noiseFrequency != 0.0f && moves;
+}
+
+bool animationNeedsFrames(Renderable& renderable) {
+    const int32_t index = renderable.getCurrentAnimation();
+    if (renderable.isSampling() || index < 0 ||
+        static_cast<size_t>(index) >= renderable.getAnimationCount()) {
+        return false;
     }
+    const Animation& animation = *renderable.getAnimation(static_cast<size_t>(index));
+    if (animation.effective.empty()) {
+        return false;
+    }
+    if (animation.effective.size() > 1 && (animation.looping || !animation.completed)) {
+        return true;
+    }
+    return noiseStillMoves(animation.effective.rbegin()->second);
+}
+
+bool differs(float a, float b) {
+    return !(a == b);
 }
 
 } // namespace
@@ -30,42 +51,95 @@ uint64_t UserInterface::prepareAndComputeCombinedHash(double frameTime) {
         performLayout();
         layoutCanvas = canvasSize;
     }
-    forEnabled(*this, roots, [&](Element& root) { prepareElement(root, frameTime, 1.0f); });
+    preparedOrder.clear();
+    size_t enabledRoots = 0;
+    forEnabled(*this, roots, [&](Element& root) {
+        prepareTree(root, frameTime, 1.0f, &preparedOrder);
+        ++enabledRoots;
+    });
     StateHash hash;
     hash.add(outputSize.x).add(outputSize.y).add(canvasSize.x).add(canvasSize.y).add(uiScale);
-    forEnabled(std::as_const(*this), roots, [&](const Element& root) { hash.add(elementStateHash(root)); });
+    // Preparation changed no enabled flag and no child list: the elements it
+    // visited, in its order, are the ones hashed, without looking them up.
+    size_t next = 0;
+    for (size_t root = 0; root < enabledRoots; ++root) {
+        hash.add(preparedStateHash(next));
+    }
     lastCombinedHash = hash.value();
     return lastCombinedHash;
 }
 
 void UserInterface::prepareElement(Element& element, double frameTime, float parentOpacity) {
-    forEnabled(*this, element.children,
-               [&](Element& child) { prepareElement(child, frameTime, parentOpacity); });
+    prepareTree(element, frameTime, parentOpacity, nullptr);
+}
+
+void UserInterface::prepareTree(Element& element, double frameTime, float parentOpacity,
+                                std::vector<PreparedElement>* order) {
+    const size_t recorded = order ? order->size() : 0;
+    if (order) {
+        order->push_back({&element, 0});
+    }
+    float childOpacity = parentOpacity;
+    // No renderable call reaches back into the tree, so the element keeps it.
+    if (Renderable* const renderable = element.renderable.get()) {
+        renderable->setInheritedOpacity(parentOpacity);
+        reportBounds(element, *renderable);
+        if (element.originNormalized) {
+            const Point fraction = element.normalizedOrigin;
+            const AABB local = renderable->getLocalBoundsAABB();
+            if (fraction.x >= 0.0f && fraction.x <= 1.0f && fraction.y >= 0.0f &&
+                fraction.y <= 1.0f) {
+                renderable->setOrigin(local.min +
+                                      Point(fraction.x * local.size.x, fraction.y * local.size.y));
+            }
+        }
+        renderable->animate(frameTime);
+        if (animationNeedsFrames(*renderable)) {
+            animationNeedsFrame = true;
+        }
+        renderable->prepare();
+        childOpacity *= animationOpacityFactor(*renderable);
+    }
+    uint32_t enabledChildren = 0;
+    forEnabled(*this, element.children, [&](Element& child) {
+        prepareTree(child, frameTime, childOpacity, order);
+        ++enabledChildren;
+    });
+    if (order) {
+        (*order)[recorded].enabledChildren = enabledChildren;
+    }
+}
+
+void UserInterface::reportBounds(Element& element, Renderable& renderable) {
+    if (!element.contentFill) {
+        renderable.onElementFillDisabled();
+        return;
+    }
+    const AABB& now = element.bounds;
+    const AABB& reported = element.reportedBounds;
+    if (element.reportedBoundsValid && !differs(now.min.x, reported.min.x) &&
+        !differs(now.min.y, reported.min.y) && !differs(now.max.x, reported.max.x) &&
+        !differs(now.max.y, reported.max.y)) {
+        return;
+    }
+    renderable.onElementBoundsChanged(now);
+    element.reportedBounds = now;
+    element.reportedBoundsValid = true;
 }
 
 uint64_t UserInterface::elementStateHash(const Element& element) const {
-    StateHash hash;
-    hash.add(element.id)
-        .add(element.enabled)
-        .add(element.hitTarget)
-        .add(element.clipToBounds)
-        .add(element.scrollEnabled)
-        .add(element.scrollOffset.x)
-        .add(element.scrollOffset.y)
-        .add(element.clipToMask)
-        .add(element.clipMaskAlphaThreshold)
-        .addByte(element.contentFill)
-        .addByte(element.inheritAnimation)
-        .addByte(element.layoutDirty)
-        .add(element.contentAlignX)
-        .add(element.contentAlignY)
-        .add(element.contentPositioning)
-        .add(element.opacityMode)
-        .add(element.bounds.min.x)
-        .add(element.bounds.min.y)
-        .add(element.bounds.max.x)
-        .add(element.bounds.max.y);
-    forEnabled(*this, element.children, [&](const Element& child) { hash.add(elementStateHash(child)); });
+    StateHash hash = element.ownStateHash.of(element);
+    forEnabled(*this, element.children,
+               [&](const Element& child) { hash.add(elementStateHash(child)); });
+    return hash.value();
+}
+
+uint64_t UserInterface::preparedStateHash(size_t& next) const {
+    const PreparedElement prepared = preparedOrder[next++];
+    StateHash hash = prepared.element->ownStateHash.of(*prepared.element);
+    for (uint32_t child = 0; child < prepared.enabledChildren; ++child) {
+        hash.add(preparedStateHash(next));
+    }
     return hash.value();
 }
 

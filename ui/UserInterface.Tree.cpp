@@ -26,6 +26,7 @@ int32_t UserInterface::createElement() {
     Element element;
     element.id = static_cast<uint64_t>(static_cast<int64_t>(id));
     element.owner = this;
+    element.renderable = std::make_shared<Renderable>(Renderable::Type::None);
     elements.try_emplace(id, std::move(element));
     return id;
 }

@@ -140,6 +140,5 @@ bool UserInterface::anyLayoutDirty() const {
                        [](const auto& entry) { return entry.second.layoutDirty; });
 }
 
-void UserInterface::drawPrepared(VulkanRenderer&) {}
 
 } // namespace Vorel

@@ -7,6 +7,7 @@
 #include "ui/UiInput.h"
 
 #include <cstdint>
+#include <glm/mat4x4.hpp>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 namespace Vorel {
 
+class UiDrawSurface;
 class VulkanRenderer;
 
 // The element tree of one window with its canvas, scaling and input. Always
@@ -81,6 +83,14 @@ public:
     uint64_t elementStateHash(const Element& element) const;
     // Queues the draws of the prepared frame on the window's renderer.
     void drawPrepared(VulkanRenderer& renderer);
+    void drawPrepared(UiDrawSurface& surface);
+    // Draws the element and its enabled subtree under the parent matrix at
+    // the opacity handed down; a subtree is composed offscreen only where
+    // allowed (never inside another composition).
+    void drawElement(Element& element, UiDrawSurface& surface, const glm::mat4& parent,
+                     float opacity, bool compositeAllowed);
+    // Draws the element's own renderable only, within its clip rectangle.
+    void drawElementSelfOnly(Element& element, UiDrawSurface& surface, const glm::mat4& parent);
     // Ends the interactions of one element (-1 for all) and owner key (null
     // for any), holding the UI alive while the handlers run.
     void cancelInput(const std::string& reason, int32_t elementId, const void* owner);
@@ -112,11 +122,38 @@ public:
     double time = 0.0;
 
 private:
+    // One element visited by the frame's preparation, in visiting order.
+    struct PreparedElement {
+        const Element* element;
+        uint32_t enabledChildren;
+    };
+
+    // Prepares as prepareElement does; with an order, appends each element
+    // visited to it.
+    void prepareTree(Element& element, double frameTime, float parentOpacity,
+                     std::vector<PreparedElement>* order);
+    // The state hash of the prepared element at `next`, moving `next` past
+    // its subtree.
+    uint64_t preparedStateHash(size_t& next) const;
     bool canAttach(int32_t parentId, uint64_t childId) const;
     bool liesAbove(int32_t ancestorId, int32_t id) const;
     void cleanAndSortRoots();
     void sortList(std::vector<uint64_t>& list) const;
     void eraseNamesOf(int32_t id);
+    void drawWithRenderable(Element& element, Renderable& renderable, UiDrawSurface& surface,
+                            const glm::mat4& parent, float opacity, bool compositeAllowed);
+    void drawChildren(Element& element, UiDrawSurface& surface, const glm::mat4& matrix,
+                      float opacity, bool compositeAllowed);
+    // Draws the children into an offscreen image of the whole canvas and
+    // shows it at the opacity; false, with nothing drawn, when no image
+    // could be made.
+    bool drawComposite(Element& element, UiDrawSurface& surface, const glm::mat4& childMatrix,
+                       float opacity);
+    // Tells a filling renderable about new bounds, once per change.
+    void reportBounds(Element& element, Renderable& renderable);
+
+    // Kept between frames so that an unchanged frame allocates nothing.
+    std::vector<PreparedElement> preparedOrder;
 };
 
 } // namespace Vorel

@@ -154,7 +154,7 @@ void Application::shutDown() {
     uiRegistry.clearState();
     compositor.cleanup();
     compositor.windowDestroyedHook = nullptr;
-    compositor.windowResizedHook = nullptr;
+    compositor.setWindowResizedHook({});
     clearUiProvider();
 }
 

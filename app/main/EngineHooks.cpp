@@ -179,7 +179,7 @@ void EngineHooks::advanceUiInput() {
 void EngineHooks::followFastestRefreshRate() {
     int32_t fastest = 0;
     for (const uint32_t id : windowIds()) {
-        fastest = std::max(fastest, targets.compositor.getWindowRefreshHz(id));
+        fastest = std::max(fastest, static_cast<int32_t>(targets.compositor.getWindowRefreshHz(id)));
     }
     if (fastest >= 1 && fastest != targets.engine.targetFps) {
         targets.engine.targetFps = fastest;

@@ -5,7 +5,9 @@
 #include "platform/wayland/OutputDirectory.h"
 #include "platform/wayland/ScreencopyCapture.h"
 #include "platform/wayland/SurfaceScale.h"
+#include "platform/wayland/TextInputStateCheck.h"
 #include "platform/wayland/ToplevelRole.h"
+#include "platform/wayland/WaylandCursor.h"
 #include "platform/wayland/WaylandDebug.h"
 #include "platform/wayland/WaylandSession.h"
 
@@ -17,6 +19,7 @@
 
 #include <wayland-client.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -63,6 +66,8 @@ void WaylandClient::cleanup() {
         return;
     }
     cleanedUp_ = true;
+    cancel_input("window-closed", "", "*");
+    repeat_.stop();
     if (session_ && clientId_ != 0) {
         session_->detach(clientId_);
     }
@@ -477,4 +482,127 @@ bool WaylandClient::capture_output_rgba(std::vector<uint8_t>& rgba, int& width, 
         return false;
     }
     return ScreencopyCapture(*session_, output, overlayCursor).take(rgba, width, height);
+}
+
+bool WaylandClient::set_clipboard_text(const std::string& text) {
+    return session_ && session_->dataDevice().clipboard().setText(text);
+}
+
+bool WaylandClient::get_clipboard_text(std::string& out) {
+    out.clear();
+    return session_ && session_->dataDevice().clipboard().getText(out);
+}
+
+bool WaylandClient::start_drag(DragItems items, uint32_t actions) {
+    return session_ && session_->dataDevice().dragSource().start(*this, std::move(items), actions);
+}
+
+bool WaylandClient::cancel_drag() {
+    return session_ && session_->dataDevice().dragSource().cancel(*this);
+}
+
+bool WaylandClient::set_text_input(TextInputState state, bool newFocus) {
+    if (!TextInputStateCheck::normalise(state) || !session_) {
+        return false;
+    }
+    TextInput& textInput = session_->textInput();
+    if (!newFocus && state == textInputState_) {
+        return textInput.exists();
+    }
+    const bool reenable = newFocus || TextInputSync::needsReenable(textInputState_, state);
+    textInputState_ = std::move(state);
+    if (surface_ != nullptr && surface_ == textInput.focus()) {
+        textInput.sync(reenable);
+    }
+    return textInput.exists();
+}
+
+// --- Input -----------------------------------------------------------------
+
+void WaylandClient::queue_input(Vorel::InputSample sample, bool defer) {
+    if (session_ && session_->keyboardState().hasState()) {
+        sample.modifiers = session_->keyboardState().modifierMask();
+    }
+    input_.queue(std::move(sample), defer);
+}
+
+void WaylandClient::flush_input(const std::string& pointerType) {
+    input_.flush(pointerType, Vorel::steadyNowMs());
+}
+
+void WaylandClient::cancel_input(const std::string& reason, const std::string& pointerType,
+                                 const std::string& pointerId) {
+    input_.cancel(reason, pointerType, pointerId, Vorel::steadyNowMs());
+}
+
+void WaylandClient::pointer_entered(uint32_t serial, Point position) {
+    pointerFocused_ = true;
+    pointerEnterSerial_ = serial;
+    if (!cursorName_.empty()) {
+        set_cursor_from_name(cursorName_);
+    }
+    lastPointerPosition_ = position;
+}
+
+void WaylandClient::key_event(uint32_t key, uint32_t state, uint32_t time) {
+    if (on_key) {
+        on_key(key, state, time);
+    }
+}
+
+void WaylandClient::text_event(const std::string& text) {
+    if (on_text && !text.empty()) {
+        on_text(text);
+    }
+}
+
+void WaylandClient::update_keyboard_repeat() {
+    if (!session_ || !session_->keyboardState().hasState()) {
+        return;
+    }
+    // A hook may stop the repeat, or end this client's focus, in between.
+    for (int due = repeat_.take(session_->clockNs()); due > 0 && repeat_.active(); --due) {
+        if (on_key_repeat) {
+            on_key_repeat(repeat_.key(), static_cast<uint32_t>(session_->clockNs() / 1000000));
+        }
+        const std::string text = session_->keyboardState().text(repeat_.key() + 8);
+        if (on_text_repeat && !text.empty()) {
+            on_text_repeat(text);
+        }
+    }
+}
+
+// --- Cursor ----------------------------------------------------------------
+
+bool WaylandClient::set_cursor(CursorShape shape) {
+    static const std::array<const char*, 10> names = {
+        "left_ptr",          "left_ptr",          "text",
+        "hand2",             "crosshair",         "sb_h_double_arrow",
+        "sb_v_double_arrow", "bottom_right_corner", "bottom_left_corner",
+        "watch"};
+    const auto index = static_cast<std::size_t>(shape);
+    return index < names.size() && set_cursor_from_name(names[index]);
+}
+
+bool WaylandClient::set_cursor_from_name(const std::string& name) {
+    if (!cursorTheming) {
+        waylandDebug() << "[wayland] cursor: theming disabled due to previous failure\n";
+        return false;
+    }
+    wl_pointer* pointer = session_ ? session_->seat().pointer() : nullptr;
+    cursorName_ = name;
+    if (pointer == nullptr || globals_.compositor == nullptr || globals_.shm == nullptr) {
+        return false;
+    }
+    if (!pointerFocused_) {
+        waylandDebug() << "[wayland] cursor: deferred cursor apply (focused=" << pointerFocused_
+                       << ", enter_serial=" << pointerEnterSerial_ << ", name='" << name << "')\n";
+        return false;
+    }
+    const auto outcome = session_->cursor().show(name, pointer, pointerEnterSerial_,
+                                                 globals_.compositor, globals_.shm);
+    if (outcome == WaylandCursor::Outcome::DisableTheming) {
+        cursorTheming = false;
+    }
+    return outcome == WaylandCursor::Outcome::Shown;
 }

@@ -1,5 +1,12 @@
 #pragma once
 
+#include "app/InputSample.h"
+#include "platform/wayland/DragItems.h"
+#include "platform/wayland/InputFrame.h"
+#include "platform/wayland/KeyRepeat.h"
+#include "platform/wayland/TeskDrag.h"
+#include "platform/wayland/TextInputEdit.h"
+#include "platform/wayland/TextInputState.h"
 #include "platform/wayland/WaylandGlobals.h"
 #include "platform/wayland/WaylandOutputInfo.h"
 
@@ -30,6 +37,19 @@ struct zwlr_layer_surface_v1;
 class WaylandClient {
 public:
     using OutputInfo = WaylandOutputInfo;
+    // Standard cursor shapes; each is a cursor of the theme.
+    enum class CursorShape : uint32_t {
+        Default,
+        Arrow,
+        Text,
+        Hand,
+        Crosshair,
+        ResizeEW,
+        ResizeNS,
+        ResizeNWSE,
+        ResizeNESW,
+        Wait,
+    };
 
     // Without a session the client makes its own.
     explicit WaylandClient(std::shared_ptr<WaylandSession> session);
@@ -100,10 +120,78 @@ public:
     bool capture_output_rgba(std::vector<uint8_t>& rgba, int& width, int& height,
                              const std::string& display, bool overlayCursor);
 
+    // The session's clipboard (any client may act for it): false without
+    // a data device, before any input (setting), or without a text
+    // selection (reading; out is then empty).
+    bool set_clipboard_text(const std::string& text);
+    bool get_clipboard_text(std::string& out);
+
+    // Starts a drag carrying items from the press held on this window
+    // (copy 1, move 2 or both); false when no press is held here, the
+    // actions or items are not allowed, or a drag already runs.
+    bool start_drag(DragItems items, uint32_t actions);
+    // Ends this window's own drag; false when it has none.
+    bool cancel_drag();
+
+    // The text input this window asks for: false for a state that cannot be
+    // sent (nothing changes then) or without a session; otherwise whether
+    // the session has a text input. Sent at once when the window has
+    // text-input focus, else at the next focus.
+    bool set_text_input(TextInputState state, bool newFocus);
+    const TextInputState& text_input_state() const { return textInputState_; }
+    void disable_text_input() { textInputState_.enabled = false; }
+
+    // What lies under a drag at (x, y), surface-local; none: nothing takes it.
+    std::function<TeskDrag::Target(float x, float y)> on_drop_target;
+    std::function<void(const TeskDrag::Event& event)> on_drag_event;
+    std::function<void(const TextInputEdit& edit, uint32_t inputId)> on_text_input_edit;
     std::function<void(int width, int height)> on_configure;
     std::function<void(int bufferScale, float fractionalScale)> on_scale;
     std::function<void()> on_close;
     std::function<void()> on_frame_done;
+    // Pointer and touch samples, each protocol frame closed by a FrameEnd.
+    std::function<void(const Vorel::InputSample&)> on_input;
+    // Keys of the focused window: evdev code, 1 pressed / 0 released, the
+    // event's time; focus changes give key 0, state 0 and their serial.
+    std::function<void(uint32_t key, uint32_t state, uint32_t time)> on_key;
+    std::function<void(const std::string& text)> on_text;
+    // A held key repeats; time is steady milliseconds, truncated.
+    std::function<void(uint32_t key, uint32_t time)> on_key_repeat;
+    std::function<void(const std::string& text)> on_text_repeat;
+    std::function<void(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group)>
+        on_modifiers;
+
+    // Pointer and touch input of this window (the seat's listeners feed it).
+    // queue_input stamps the keyboard's modifiers; deferred samples wait for
+    // flush_input of their pointer type ("mouse", "touch"; empty: all).
+    void queue_input(Vorel::InputSample sample, bool defer);
+    void flush_input(const std::string& pointerType);
+    // Delivers what waits, then cancels the pointers of a type (empty: every
+    // device) with a reason.
+    void cancel_input(const std::string& reason, const std::string& pointerType,
+                      const std::string& pointerId);
+    InputFrame& input_frame() { return input_; }
+    void pointer_entered(uint32_t serial, Point position);
+    void pointer_moved(Point position) { lastPointerPosition_ = position; }
+    void pointer_left() { pointerFocused_ = false; }
+    Point last_pointer_position() const { return lastPointerPosition_; }
+    bool pointer_focused() const { return pointerFocused_; }
+    uint32_t pointer_enter_serial() const { return pointerEnterSerial_; }
+
+    // Keyboard: hooks fired by the seat, and the repeat the pump drives.
+    void key_event(uint32_t key, uint32_t state, uint32_t time);
+    void text_event(const std::string& text);
+    KeyRepeat& key_repeat() { return repeat_; }
+    const KeyRepeat& key_repeat() const { return repeat_; }
+    void stop_keyboard_repeat() { repeat_.stop(); }
+    // Fires the repeats that are due on the session's clock.
+    void update_keyboard_repeat();
+
+    // Cursors: true when shown now; a request while the pointer is elsewhere
+    // is kept and shown when it enters.
+    bool set_cursor(CursorShape shape);
+    bool set_cursor_from_name(const std::string& name);
+    const std::string& cursor_name() const { return cursorName_; }
 
     // What a renderer and the window compositor read.
     wl_surface* surface() const { return surface_; }
@@ -117,6 +205,9 @@ public:
     bool awaiting_next_frame() const { return awaitingNextFrame_; }
     bool is_frame_presented() const { return framePresented_; }
     const std::string& location() const { return location_; }
+    const std::string& anchor() const { return anchor_; }
+    int margin_x() const { return marginX_; }
+    int margin_y() const { return marginY_; }
     const std::string& last_error() const { return lastError_; }
     uint64_t client_id() const { return clientId_; }
     int output_width() const { return outputWidth_; }
@@ -193,6 +284,13 @@ private:
     wl_callback* frameCallback_ = nullptr;
     std::string lastError_;
     std::shared_ptr<WaylandSession> session_;
+    TextInputState textInputState_;
     uint64_t clientId_ = 0;
     bool cleanedUp_ = false;
+    InputFrame input_{on_input};
+    KeyRepeat repeat_;
+    bool pointerFocused_ = false;
+    uint32_t pointerEnterSerial_ = 0;
+    Point lastPointerPosition_;
+    std::string cursorName_;
 };

@@ -7,6 +7,7 @@
 
 #include "ext-session-lock-v1-client-protocol.h"
 #include "fractional-scale-v1-client-protocol.h"
+#include "text-input-unstable-v3-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "platform/wayland/LayerShellProtocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
@@ -81,11 +82,19 @@ bool WaylandSession::connect() {
 
 uint64_t WaylandSession::attach(WaylandClient* client) {
     const uint64_t id = client == nullptr ? 0 : registry_.add(client);
+    if (client != nullptr) {
+        client->key_repeat().setInfo(seat_.repeatRate(), seat_.repeatDelay());
+    }
     syncClients();
     return id;
 }
 
 void WaylandSession::detach(uint64_t clientId) {
+    seat_.forget(clientId);
+    if (WaylandClient* client = registry_.client(clientId)) {
+        textInput_.detach(*client);
+        dataDevice_.detach(clientId, client->surface());
+    }
     registry_.erase(clientId);
 }
 
@@ -105,6 +114,8 @@ void WaylandSession::registryGlobal(void* data, wl_registry*, uint32_t name, con
     auto* session = static_cast<WaylandSession*>(data);
     waylandDebug() << "[wayland] Registry global: " << interface << " version " << version << "\n";
     session->bindGlobal(name, interface, version);
+    session->dataDevice_.create();
+    session->textInput_.create(session->globals_.seat);
     session->syncClients();
 }
 
@@ -145,11 +156,16 @@ void WaylandSession::bindGlobal(uint32_t name, const char* interface, uint32_t v
         waylandDebug() << "[wayland] Binding wl_seat...\n";
         if (globals_.seat != nullptr) {
             waylandDebug() << "[wayland] wl_seat version=" << wl_seat_get_version(globals_.seat) << "\n";
+            seat_.listen(globals_.seat);
         }
     } else if (which == "wl_data_device_manager") {
         globals_.data_device_manager = bind<wl_data_device_manager>(
             registry, name, &wl_data_device_manager_interface, upTo(3));
         waylandDebug() << "[wayland] Binding wl_data_device_manager...\n";
+    } else if (which == "zwp_text_input_manager_v3") {
+        textInput_.bindManager(
+            bind<zwp_text_input_manager_v3>(registry, name, &zwp_text_input_manager_v3_interface, 1),
+            name);
     } else if (which == "wl_output") {
         bindOutput(name, upTo(3));
     } else if (which == "wp_fractional_scale_manager_v1") {
@@ -214,8 +230,9 @@ void WaylandSession::bindXdgOutputs() {
 }
 
 void WaylandSession::registryGlobalRemove(void* data, wl_registry*, uint32_t name) {
-    if (data != nullptr) {
-        static_cast<WaylandSession*>(data)->removeOutput(name);
+    auto* session = static_cast<WaylandSession*>(data);
+    if (session != nullptr && !session->textInput_.removeGlobal(name)) {
+        session->removeOutput(name);
     }
 }
 
@@ -249,8 +266,27 @@ int WaylandSession::pollTimeoutMs(std::optional<double> timeoutSeconds) {
     return ms >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(ms);
 }
 
+std::optional<double> WaylandSession::untilKeyRepeat(std::optional<double> timeoutSeconds) const {
+    const WaylandClient* client = registry_.client(seat_.keyboardFocus);
+    const auto deadline = client == nullptr ? std::nullopt : client->key_repeat().deadline();
+    if (!deadline) {
+        return timeoutSeconds;
+    }
+    const double left = std::max(0.0, static_cast<double>(*deadline - clockNs()) / 1e9);
+    return timeoutSeconds ? std::min(*timeoutSeconds, left) : left;
+}
+
+void WaylandSession::repeatKeys() {
+    if (WaylandClient* client = registry_.client(seat_.keyboardFocus)) {
+        client->update_keyboard_repeat();
+    }
+}
+
 bool WaylandSession::waitForEvents(int wakeFd, std::optional<double> timeoutSeconds) {
-    const int timeoutMs = pollTimeoutMs(timeoutSeconds);
+    if (dataDevice_.dropTarget().transferPending()) {
+        timeoutSeconds = std::min(timeoutSeconds.value_or(dropWaitSeconds), dropWaitSeconds);
+    }
+    const int timeoutMs = pollTimeoutMs(untilKeyRepeat(timeoutSeconds));
     if (globals_.display == nullptr) {
         pollfd wake{wakeFd, POLLIN, 0};
         if (poll(&wake, 1, timeoutMs) < 0 && errno != EINTR) {
@@ -304,6 +340,7 @@ bool WaylandSession::waitOnDisplay(int wakeFd, int timeoutMs) {
 }
 
 void WaylandSession::pump() {
+    dataDevice_.dropTarget().finishTransfer();
     wl_display* display = globals_.display;
     if (display == nullptr) {
         return;
@@ -321,6 +358,7 @@ void WaylandSession::pump() {
         wl_display_cancel_read(display);
     }
     wl_display_dispatch_pending(display);
+    repeatKeys();
     wl_display_flush(display);
 }
 
@@ -360,9 +398,16 @@ void WaylandSession::cleanup() {
         return;
     }
     cleanedUp_ = true;
+    registry_.forEach(
+        [](uint64_t, WaylandClient& client) { client.cancel_input("connection-lost", "", "*"); });
     // Clients let go of their surfaces while the connection still exists.
     registry_.forEach([](uint64_t, WaylandClient& client) { client.releaseConnection(); });
     lock_.release();
+    seat_.release();
+    textInput_.release();
+    dataDevice_.release();
+    keyboard_.clear();
+    cursor_.release();
     for (auto& info : outputs_) {
         if (info.xdg_output != nullptr) {
             zxdg_output_v1_destroy(info.xdg_output);

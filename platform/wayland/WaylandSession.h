@@ -1,9 +1,15 @@
 #pragma once
 
+#include "app/SteadyClock.h"
+#include "platform/wayland/DataDevice.h"
 #include "platform/wayland/SessionLock.h"
+#include "platform/wayland/TextInput.h"
+#include "platform/wayland/WaylandCursor.h"
 #include "platform/wayland/WaylandGlobals.h"
 #include "platform/wayland/WaylandOutputInfo.h"
+#include "platform/wayland/WaylandSeat.h"
 #include "platform/wayland/WaylandSessionRegistry.h"
+#include "platform/wayland/XkbKeyboard.h"
 
 #include <chrono>
 #include <cstdint>
@@ -52,12 +58,25 @@ public:
     const std::vector<WaylandOutputInfo>& outputs() const { return outputs_; }
     const WaylandSessionRegistry& registry() const { return registry_; }
     SessionLock& sessionLock() { return lock_; }
+    WaylandSeat& seat() { return seat_; }
+    const WaylandSeat& seat() const { return seat_; }
+    DataDevice& dataDevice() { return dataDevice_; }
+    TextInput& textInput() { return textInput_; }
+    WaylandCursor& cursor() { return cursor_; }
+    XkbKeyboard& keyboardState() { return keyboard_; }
+    const XkbKeyboard& keyboardState() const { return keyboard_; }
+    // Steady nanoseconds: the clock of key repeat; tests may replace it.
+    int64_t clockNs() const { return clock_(); }
+    void setClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
     // The serial of the latest pointer, touch or key input; 0 before any.
-    uint32_t lastInputSerial() const { return lastInputSerial_; }
+    uint32_t lastInputSerial() const { return seat_.serials().lastInput(); }
 
     // The poll timeout for a wait: seconds rounded up to milliseconds,
     // capped to int; -1 (no limit) for none.
     static int pollTimeoutMs(std::optional<double> timeoutSeconds);
+    // While a drop is being read the wait is this short, so that the drop
+    // is delivered promptly.
+    static constexpr double dropWaitSeconds = 0.02;
 
 private:
     friend class OutputEvents;
@@ -70,12 +89,20 @@ private:
     void bindXdgOutputs();
     void removeOutput(uint32_t name);
     bool waitOnDisplay(int wakeFd, int timeoutMs);
+    // The wait's timeout, shortened to the focused window's next key repeat.
+    std::optional<double> untilKeyRepeat(std::optional<double> timeoutSeconds) const;
+    void repeatKeys();
     void destroyGlobals();
 
     WaylandGlobals globals_;
     SessionLock lock_;
     std::vector<WaylandOutputInfo> outputs_;
     WaylandSessionRegistry registry_;
-    uint32_t lastInputSerial_ = 0;
+    WaylandSeat seat_{*this};
+    DataDevice dataDevice_{*this};
+    TextInput textInput_{*this};
+    XkbKeyboard keyboard_;
+    WaylandCursor cursor_;
+    std::function<int64_t()> clock_ = &Vorel::steadyNowNs;
     bool cleanedUp_ = false;
 };

@@ -27,6 +27,11 @@ WaylandClient* WaylandSessionRegistry::client(uint64_t id) const {
     return found == entries_.end() ? nullptr : found->second.client;
 }
 
+wl_surface* WaylandSessionRegistry::surface(uint64_t id) const {
+    const auto found = entries_.find(id);
+    return found == entries_.end() ? nullptr : found->second.surface;
+}
+
 void WaylandSessionRegistry::bind(uint64_t id, wl_surface* surface) {
     const auto found = entries_.find(id);
     if (found == entries_.end()) {

@@ -20,6 +20,8 @@ public:
     void erase(uint64_t id);
     void clear();
     WaylandClient* client(uint64_t id) const;
+    // The surface the client has bound; null for none or an unknown id.
+    wl_surface* surface(uint64_t id) const;
     // Gives the client the surface (null: none); a surface bound to another
     // client moves to this one. Unknown ids are ignored.
     void bind(uint64_t id, wl_surface* surface);

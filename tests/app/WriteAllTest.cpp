@@ -110,6 +110,21 @@ TEST(WriteAll, AFullNonBlockingDescriptorTakesTheRestOnceItsReaderMakesRoom) {
     EXPECT_EQ(received.substr(filled), rows);
 }
 
+// A reader that never makes room cannot hold the writer once its wait limit
+// runs out; the limit is asked again after each fruitless wait.
+TEST(WriteAll, AFullDescriptorIsGivenUpWhenTheWaitLimitRunsOut) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    for (const std::string chunk(4096, 'f'); write(ends[1], chunk.data(), chunk.size()) > 0;) {
+    }
+    std::vector<int> limits{1, 1, 0};
+    std::size_t asked = 0;
+    EXPECT_FALSE(Tesk::writeAll(ends[1], "more", ::write, [&] { return limits.at(asked++); }));
+    EXPECT_EQ(asked, limits.size());
+    close(ends[0]);
+    close(ends[1]);
+}
+
 TEST(WriteAll, EmptyTextWritesNothing) {
     ScriptedWrites writes;
     EXPECT_TRUE(Tesk::writeAll(1, "", writes.call()));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tests/ui/UiTreeFixture.h"
-#include "ui/InputSample.h"
+#include "app/InputSample.h"
 
 #include <memory>
 #include <string>

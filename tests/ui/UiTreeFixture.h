@@ -34,4 +34,15 @@ struct UiTree {
     std::vector<uint64_t> childrenOf(int32_t id) { return at(id).children; }
 };
 
+// Starts an animation that holds the renderable's opacity at 0.5.
+inline void fadeToHalf(Vorel::Renderable& renderable) {
+    Vorel::KeyFrame key;
+    key.flags = Vorel::KeyFrame::Opacity;
+    key.opacity = 0.5f;
+    Vorel::Animation fade;
+    fade.define({{0.0, key}, {10.0, key}});
+    renderable.addAnimation(std::move(fade));
+    renderable.startAnimation(0, 0.0, false);
+}
+
 } // namespace UiTest

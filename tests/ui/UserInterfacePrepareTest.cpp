@@ -11,13 +11,16 @@ constexpr uint64_t emptyUiHash = 0xa0e6fe015acec76full;
 constexpr uint64_t twoElementHash = 0x7d49732ed46f58edull;
 constexpr uint64_t twoElementScaledHash = 0x1e6462d11df60412ull;
 
-// Root 1 over a 100 x 50 canvas holding hit target 2 at (10, 20)-(40, 25).
+// Root 1 over a 100 x 50 canvas holding hit target 2 at (10, 20)-(40, 25),
+// both without renderables so that only the tree's own terms count.
 struct TwoElements : UiTree {
     int32_t top = root();
     int32_t leaf = child(top);
 
     explicit TwoElements(Point output = Point(100, 50))
         : UiTree(output) {
+        at(top).renderable.reset();
+        at(leaf).renderable.reset();
         at(leaf).hitTarget = true;
         at(leaf).item.hasPosition = true;
         at(leaf).item.position = Point(10, 20);
@@ -41,7 +44,8 @@ TEST(UserInterfacePrepareTest, TheHashFollowsVisibleStateOnly) {
     const uint64_t base = tree.ui->prepareAndComputeCombinedHash(1.0);
     UiTree other(Point(100, 50));
     UiTree same(Point(100, 50));
-    EXPECT_EQ(other.ui->prepareAndComputeCombinedHash(0.0), same.ui->prepareAndComputeCombinedHash(5.0));
+    EXPECT_EQ(other.ui->prepareAndComputeCombinedHash(0.0),
+              same.ui->prepareAndComputeCombinedHash(5.0));
 
     tree.at(tree.top).enabled = false;
     EXPECT_EQ(tree.ui->prepareAndComputeCombinedHash(2.0), emptyUiHash);
@@ -73,6 +77,165 @@ TEST(UserInterfacePrepareTest, PreparationClearsTheNeedsFrameFlagsAndStampsTheTi
     EXPECT_FALSE(tree.ui->scrollNeedsFrame);
     EXPECT_EQ(tree.ui->time, 1.25);
     EXPECT_FALSE(tree.ui->anyLayoutDirty());
+}
+
+// Reports what preparation tells it; its local bounds are fixed.
+class ProbeRenderable : public Vorel::Renderable {
+public:
+    ProbeRenderable()
+        : Renderable(Type::Box) {}
+    AABB getLocalBoundsAABB() const override { return AABB(Point(10, 20), Point(30, 60)); }
+    void onElementBoundsChanged(const AABB& bounds) override { reported.push_back(bounds); }
+    void onElementFillDisabled() override { ++fillDisabled; }
+
+    std::vector<AABB> reported;
+    int fillDisabled = 0;
+};
+
+Vorel::KeyFrame opacityKey(float opacity) {
+    Vorel::KeyFrame key;
+    key.flags = Vorel::KeyFrame::Opacity;
+    key.opacity = opacity;
+    return key;
+}
+
+TEST(UserInterfacePrepareTest, RenderablesAreToldBoundsOriginsAndOpacity) {
+    TwoElements tree;
+    auto probe = std::make_shared<ProbeRenderable>();
+    tree.at(tree.leaf).renderable = probe;
+    tree.at(tree.leaf).contentFill = true;
+    tree.at(tree.leaf).originNormalized = true;
+    tree.at(tree.leaf).normalizedOrigin = Point(0.5f, 0.5f);
+    tree.ui->prepareAndComputeCombinedHash(0.0);
+    tree.ui->prepareAndComputeCombinedHash(0.1);
+    ASSERT_EQ(probe->reported.size(), 1u);
+    EXPECT_EQ(probe->reported[0].max, Point(40, 25));
+    EXPECT_EQ(probe->getOrigin(), Point(20, 40));
+    tree.at(tree.leaf).item.position = Point(0, 0);
+    tree.at(tree.leaf).layoutDirty = true;
+    tree.ui->prepareAndComputeCombinedHash(0.2);
+    ASSERT_EQ(probe->reported.size(), 2u);
+    EXPECT_EQ(probe->reported[1].min, Point(0, 0));
+
+    tree.at(tree.leaf).contentFill = false;
+    tree.at(tree.leaf).normalizedOrigin = Point(1.5f, 0.0f);
+    probe->setOrigin(Point(1, 1));
+    tree.ui->prepareAndComputeCombinedHash(0.3);
+    tree.ui->prepareAndComputeCombinedHash(0.4);
+    EXPECT_EQ(probe->fillDisabled, 2);
+    EXPECT_EQ(probe->getOrigin(), Point(1, 1));
+
+    // A parent animating its opacity at 0.5 halves what its children receive.
+    Vorel::Animation fade;
+    fade.define({{0.0, opacityKey(0.5f)}, {10.0, opacityKey(0.5f)}});
+    tree.at(tree.top).renderable =
+        std::make_shared<Vorel::Renderable>(Vorel::Renderable::Type::Box);
+    Vorel::Renderable& parent = *tree.at(tree.top).renderable;
+    parent.addAnimation(std::move(fade));
+    parent.startAnimation(0, 0.0, false);
+    tree.ui->prepareAndComputeCombinedHash(1.0);
+    EXPECT_FLOAT_EQ(probe->getInheritedOpacity(), 0.5f);
+    EXPECT_TRUE(tree.ui->animationNeedsFrame);
+    tree.ui->prepareAndComputeCombinedHash(20.0);
+    EXPECT_FALSE(tree.ui->animationNeedsFrame);
+}
+
+TEST(UserInterfacePrepareTest, FinishedAnimationsAskForFramesOnlyWhileTheirNoiseMoves) {
+    struct Case {
+        const char* name;
+        Vorel::KeyFrame last;
+        bool needsFrames;
+    };
+    Vorel::KeyFrame noisy = opacityKey(1.0f);
+    noisy.flags |= Vorel::KeyFrame::Noise;
+    noisy.noisePositionAmplitude = Point(2, 0);
+    Vorel::KeyFrame frozen = noisy;
+    frozen.noiseTimeScale = Point(0, 0);
+    Vorel::KeyFrame still = noisy;
+    still.noisePositionAmplitude = Point(0, 0);
+    const Case cases[] = {{"live noise", noisy, true},
+                          {"no time scale", frozen, false},
+                          {"no amplitude", still, false},
+                          {"no noise", opacityKey(1.0f), false}};
+    for (const Case& c : cases) {
+        TwoElements tree;
+        tree.at(tree.top).renderable =
+            std::make_shared<Vorel::Renderable>(Vorel::Renderable::Type::Box);
+        Vorel::Animation animation;
+        animation.define({{0.0, opacityKey(1.0f)}, {1.0, c.last}});
+        tree.at(tree.top).renderable->addAnimation(std::move(animation));
+        tree.at(tree.top).renderable->startAnimation(0, 0.0, false);
+        tree.ui->prepareAndComputeCombinedHash(5.0);
+        EXPECT_EQ(tree.ui->animationNeedsFrame, c.needsFrames) << c.name;
+    }
+}
+
+TEST(UserInterfacePrepareTest, TheRenderableTypeIsPartOfTheHash) {
+    TwoElements tree;
+    tree.at(tree.leaf).renderable =
+        std::make_shared<Vorel::Renderable>(Vorel::Renderable::Type::None);
+    const uint64_t none = tree.ui->prepareAndComputeCombinedHash(0.0);
+    EXPECT_NE(none, twoElementHash);
+    tree.at(tree.leaf).renderable =
+        std::make_shared<Vorel::Renderable>(Vorel::Renderable::Type::Box);
+    EXPECT_NE(tree.ui->prepareAndComputeCombinedHash(0.0), none);
+    tree.at(tree.leaf).renderable->setShaderParameters(glm::vec4(1.0f), glm::vec4(0.0f));
+    const uint64_t shaded = tree.ui->prepareAndComputeCombinedHash(0.0);
+    tree.at(tree.leaf).renderable->setShaderParameters(glm::vec4(1.0f), glm::vec4(0.5f));
+    EXPECT_NE(tree.ui->prepareAndComputeCombinedHash(0.0), shaded);
+}
+
+// A frame reuses what it hashed before for what did not change: after any
+// change its hash must be the one a UI that never hashed the old state gives.
+TEST(UserInterfacePrepareTest, AReusedHashFollowsEveryChange) {
+    using Change = void (*)(TwoElements&);
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"scroll offset", [](TwoElements& t) { t.at(t.top).scrollOffset = Point(0, 3); }},
+        {"moved by layout",
+         [](TwoElements& t) {
+             t.at(t.leaf).item.position = Point(11, 20);
+             t.at(t.leaf).layoutDirty = true;
+         }},
+        {"mask flag", [](TwoElements& t) { t.at(t.leaf).clipToMask = true; }},
+        {"position", [](TwoElements& t) { t.at(t.leaf).renderable->setPosition(4, 5); }},
+        {"rotation",
+         [](TwoElements& t) {
+             t.at(t.leaf).renderable->setRotation(Angle{0, 0.5});
+         }},
+        {"scale", [](TwoElements& t) { t.at(t.leaf).renderable->setScale(2, 1); }},
+        {"content", [](TwoElements& t) { t.at(t.leaf).renderable->setTexture({}); }},
+        {"shader parameters",
+         [](TwoElements& t) {
+             t.at(t.leaf).renderable->setShaderParameters(glm::vec4(1), glm::vec4(2));
+         }},
+        {"replaced renderable",
+         [](TwoElements& t) {
+             t.at(t.leaf).renderable =
+                 std::make_shared<Vorel::Renderable>(Vorel::Renderable::Type::Box);
+             t.at(t.leaf).renderable->setPosition(1, 0);
+         }},
+        {"disabled child", [](TwoElements& t) { t.at(t.leaf).enabled = false; }},
+    };
+    const auto withRenderable = [](TwoElements& tree) {
+        tree.at(tree.leaf).renderable =
+            std::make_shared<Vorel::Renderable>(Vorel::Renderable::Type::Box);
+    };
+    for (const auto& c : cases) {
+        TwoElements warm;
+        withRenderable(warm);
+        const uint64_t before = warm.ui->prepareAndComputeCombinedHash(0.0);
+        ASSERT_EQ(warm.ui->prepareAndComputeCombinedHash(1.0), before) << c.name;
+        c.change(warm);
+        TwoElements cold;
+        withRenderable(cold);
+        c.change(cold);
+        const uint64_t after = warm.ui->prepareAndComputeCombinedHash(2.0);
+        EXPECT_NE(after, before) << c.name;
+        EXPECT_EQ(after, cold.ui->prepareAndComputeCombinedHash(2.0)) << c.name;
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@ const struct tc_command tc_commands[] = {
     {"focus", tc_cmd_focus},
     {"lock", tc_cmd_lock},
     {"pointer", tc_cmd_pointer},
+    {"seat", tc_cmd_seat},
     {"key", tc_cmd_key},
     {"touch", tc_cmd_touch},
     {"text", tc_cmd_text},

@@ -11,6 +11,7 @@ void tc_cmd_window(struct tc_request *request);
 void tc_cmd_focus(struct tc_request *request);
 void tc_cmd_lock(struct tc_request *request);
 void tc_cmd_pointer(struct tc_request *request);
+void tc_cmd_seat(struct tc_request *request);
 void tc_cmd_key(struct tc_request *request);
 void tc_cmd_touch(struct tc_request *request);
 void tc_cmd_text(struct tc_request *request);

@@ -132,12 +132,49 @@ void tc_cmd_pointer(struct tc_request *request) {
     }
 }
 
+/* seat; seat capabilities none|[pointer] [keyboard] [touch] */
+void tc_cmd_seat(struct tc_request *request) {
+    static const struct {
+        const char *name;
+        uint32_t bit;
+    } names[] = {{"pointer", WL_SEAT_CAPABILITY_POINTER},
+                 {"keyboard", WL_SEAT_CAPABILITY_KEYBOARD},
+                 {"touch", WL_SEAT_CAPABILITY_TOUCH}};
+    struct wlr_seat *seat = request->server->seat;
+    const char *action = tc_arg(request, 1);
+    if (!action) {
+        for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+            if (seat->capabilities & names[i].bit)
+                tc_put_word(request, names[i].name);
+        }
+        return;
+    }
+    if (strcmp(action, "capabilities") != 0 || !tc_arg_count(request, 3, 5)) {
+        tc_fail(request, "seat: capabilities none|[pointer] [keyboard] [touch]");
+        return;
+    }
+    uint32_t capabilities = 0;
+    for (int i = 2; i < request->words.count; ++i) {
+        const char *word = tc_arg(request, i);
+        size_t n = 0;
+        while (n < sizeof names / sizeof names[0] && strcmp(word, names[n].name) != 0)
+            ++n;
+        if (n < sizeof names / sizeof names[0])
+            capabilities |= names[n].bit;
+        else if (strcmp(word, "none") != 0) {
+            tc_fail(request, "unknown capability %s", word);
+            return;
+        }
+    }
+    wlr_seat_set_capabilities(seat, capabilities);
+}
+
 void tc_cmd_key(struct tc_request *request) {
     struct tc_server *server = request->server;
     const char *action = tc_arg(request, 1);
     long rate = 0, delay = 0;
     if (action && strcmp(action, "repeat") == 0) {
-        if (tc_arg_count(request, 4, 4) && tc_arg_int(request, 2, 0, 1000, &rate) &&
+        if (tc_arg_count(request, 4, 4) && tc_arg_int(request, 2, 0, 1000000, &rate) &&
             tc_arg_int(request, 3, 0, 10000, &delay))
             tc_seat_set_repeat(server, (int32_t)rate, (int32_t)delay);
         return;

@@ -7,6 +7,7 @@
 #include "lock.h"
 #include "options.h"
 #include "output.h"
+#include "screencopy_dmabuf.h"
 #include "seat.h"
 #include "server.h"
 #include "view.h"
@@ -94,7 +95,7 @@ static void create_scene(struct tc_server *server) {
     wlr_scene_node_set_enabled(server->stack[TC_STACK_LOCK], false);
 }
 
-static bool create_globals(struct tc_server *server) {
+static bool create_globals(struct tc_server *server, const struct tc_options *options) {
     struct wl_display *display = server->display;
     if (!wlr_compositor_create(display, server->renderer))
         return false;
@@ -103,7 +104,10 @@ static bool create_globals(struct tc_server *server) {
     wlr_data_control_manager_v1_create(display);
     wlr_xdg_output_manager_v1_create(display, server->layout);
     wlr_viewporter_create(display);
-    wlr_screencopy_manager_v1_create(display);
+    if (options->screencopy_dmabuf_only)
+        tc_screencopy_dmabuf_init(server);
+    else
+        wlr_screencopy_manager_v1_create(display);
     struct wlr_presentation *presentation = wlr_presentation_create(display, server->backend);
     if (presentation)
         wlr_scene_set_presentation(server->scene, presentation);
@@ -131,7 +135,7 @@ static bool create_server(struct tc_server *server, const struct tc_options *opt
         return false;
     create_scene(server);
     tc_output_init(server);
-    if (!create_globals(server))
+    if (!create_globals(server, options))
         return false;
     if (options->without)
         wl_display_set_global_filter(server->display, global_hidden, (void *)options->without);

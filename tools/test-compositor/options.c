@@ -7,7 +7,7 @@
 static const char usage[] =
     "usage: tesk-test-compositor [--size WxH] [--scale S] [--refresh MHZ]\n"
     "           [--background RRGGBB] [--control PATH] [--without GLOBAL[,GLOBAL...]]\n"
-    "           [--exit-with-stdin] [-- COMMAND...]\n";
+    "           [--exit-with-stdin] [--screencopy-dmabuf-only] [-- COMMAND...]\n";
 
 static bool parse_background(const char *text, float colour[4]) {
     unsigned value = 0;
@@ -60,6 +60,10 @@ bool tc_options_parse(int argc, char **argv, struct tc_options *options) {
         }
         if (strcmp(arg, "--exit-with-stdin") == 0) {
             options->exit_with_stdin = true;
+            continue;
+        }
+        if (strcmp(arg, "--screencopy-dmabuf-only") == 0) {
+            options->screencopy_dmabuf_only = true;
             continue;
         }
         if (i + 1 >= argc || !parse_value(arg, argv[i + 1], options)) {

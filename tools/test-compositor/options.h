@@ -10,6 +10,7 @@ struct tc_options {
     const char *control_path; /* NULL: $XDG_RUNTIME_DIR/tesk-compositor-<display> */
     const char *without;      /* comma-separated global interface names */
     bool exit_with_stdin;
+    bool screencopy_dmabuf_only; /* frames describe no shared-memory buffer */
     char **command; /* run with the display, then stop; NULL for none */
 };
 

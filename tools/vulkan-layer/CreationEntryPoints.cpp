@@ -2,7 +2,8 @@
 #include "tools/vulkan-layer/LayerEntryPoints.h"
 
 // Object creation only counts calls and injects faults, so that tests can
-// make any step of a renderer's bring-up fail.
+// make any step of a renderer's bring-up fail; command buffers are
+// remembered with their device.
 namespace TeskVulkanLayer {
 
 VKAPI_ATTR VkResult VKAPI_CALL CreateImageView(VkDevice device, const VkImageViewCreateInfo* info,
@@ -87,9 +88,31 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateCommandPool(VkDevice device,
 VKAPI_ATTR VkResult VKAPI_CALL AllocateCommandBuffers(VkDevice device,
                                                       const VkCommandBufferAllocateInfo* info,
                                                       VkCommandBuffer* buffers) {
-    return creationCall(
+    const VkResult result = creationCall(
         device, FaultEntryPoint::AllocateCommandBuffers, buffers, info->commandBufferCount,
         [&](DeviceState& s) { return s.next().allocateCommandBuffers(device, info, buffers); });
+    if (result != VK_SUCCESS)
+        return result;
+    // Calls on a command buffer find their device (and its faults) through it.
+    return guarded([&] {
+        auto& registry = LayerRegistry::get();
+        const auto state = registry.devices.require(device);
+        for (uint32_t i = 0; i < info->commandBufferCount; ++i)
+            registry.commandBuffers.add(buffers[i], state);
+        return VK_SUCCESS;
+    });
+}
+
+VKAPI_ATTR void VKAPI_CALL FreeCommandBuffers(VkDevice device, VkCommandPool pool, uint32_t count,
+                                              const VkCommandBuffer* buffers) {
+    Tesk::guardCApi([&] {
+        auto& registry = LayerRegistry::get();
+        for (uint32_t i = 0; i < count; ++i) {
+            if (buffers[i])
+                registry.commandBuffers.take(buffers[i]);
+        }
+        registry.devices.require(device)->next().freeCommandBuffers(device, pool, count, buffers);
+    });
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL CreateBuffer(VkDevice device, const VkBufferCreateInfo* info,

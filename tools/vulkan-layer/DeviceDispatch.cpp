@@ -36,6 +36,8 @@ DeviceDispatch DeviceDispatch::load(VkDevice device, PFN_vkGetDeviceProcAddr nex
     load(dispatch.createSemaphore, "vkCreateSemaphore");
     load(dispatch.createCommandPool, "vkCreateCommandPool");
     load(dispatch.allocateCommandBuffers, "vkAllocateCommandBuffers");
+    load(dispatch.freeCommandBuffers, "vkFreeCommandBuffers");
+    load(dispatch.endCommandBuffer, "vkEndCommandBuffer");
     load(dispatch.createBuffer, "vkCreateBuffer");
     load(dispatch.createShaderModule, "vkCreateShaderModule");
     load(dispatch.createDescriptorSetLayout, "vkCreateDescriptorSetLayout");

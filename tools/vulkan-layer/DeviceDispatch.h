@@ -33,6 +33,8 @@ struct DeviceDispatch {
     PFN_vkCreateSemaphore createSemaphore = nullptr;
     PFN_vkCreateCommandPool createCommandPool = nullptr;
     PFN_vkAllocateCommandBuffers allocateCommandBuffers = nullptr;
+    PFN_vkFreeCommandBuffers freeCommandBuffers = nullptr;
+    PFN_vkEndCommandBuffer endCommandBuffer = nullptr;
     PFN_vkCreateBuffer createBuffer = nullptr;
     PFN_vkCreateShaderModule createShaderModule = nullptr;
     PFN_vkCreateDescriptorSetLayout createDescriptorSetLayout = nullptr;

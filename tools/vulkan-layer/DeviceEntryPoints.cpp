@@ -81,6 +81,7 @@ VKAPI_ATTR void VKAPI_CALL DestroyDevice(VkDevice device, const VkAllocationCall
         if (!state)
             return;
         registry.queues.eraseState(state);
+        registry.commandBuffers.eraseState(state);
         state->shutdown();
         state->next().destroyDevice(device, allocator);
     });

@@ -19,6 +19,8 @@ constexpr std::array<NamedEntryPoint, faultEntryPointCount + 2> names{{
     {"vkWaitForFences", FaultEntryPoint::WaitForFences},
     {"vkWaitSemaphores", FaultEntryPoint::WaitSemaphores},
     {"vkWaitForPresentKHR", FaultEntryPoint::WaitForPresent},
+    {"vkResetFences", FaultEntryPoint::ResetFences},
+    {"vkEndCommandBuffer", FaultEntryPoint::EndCommandBuffer},
     {"vkGetPhysicalDeviceSurfaceSupportKHR", FaultEntryPoint::SurfaceSupport},
     {"vkGetPhysicalDeviceSurfaceCapabilitiesKHR", FaultEntryPoint::SurfaceCapabilities},
     {"vkGetPhysicalDeviceSurfaceCapabilities2KHR", FaultEntryPoint::SurfaceCapabilities2},

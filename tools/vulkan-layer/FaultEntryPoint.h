@@ -19,6 +19,9 @@ enum class FaultEntryPoint {
     WaitForFences,
     WaitSemaphores,
     WaitForPresent,
+    ResetFences,
+    // Ending the recording of a command buffer.
+    EndCommandBuffer,
     SurfaceSupport,
     SurfaceCapabilities,
     SurfaceCapabilities2,

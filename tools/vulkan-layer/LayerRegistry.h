@@ -12,6 +12,9 @@ struct LayerRegistry {
     HandleMap<VkPhysicalDevice, InstanceState> physicalDevices;
     HandleMap<VkDevice, DeviceState> devices;
     HandleMap<VkQueue, DeviceState> queues;
+    // Command buffers allocated through this layer; a pool's destruction
+    // leaves its entries until the device goes or the handle is reused.
+    HandleMap<VkCommandBuffer, DeviceState> commandBuffers;
 
     static LayerRegistry& get();
 };

@@ -1,7 +1,8 @@
 #include "tools/vulkan-layer/InterceptSupport.h"
 #include "tools/vulkan-layer/LayerEntryPoints.h"
 
-// Submissions and CPU waits only count calls and inject faults.
+// Submissions, CPU waits, fence resets and the end of a recording only count
+// calls and inject faults.
 namespace TeskVulkanLayer {
 
 VKAPI_ATTR VkResult VKAPI_CALL QueueSubmit(VkQueue queue, uint32_t count,
@@ -22,6 +23,22 @@ VKAPI_ATTR VkResult VKAPI_CALL WaitForFences(VkDevice device, uint32_t count, co
                                              VkBool32 waitAll, uint64_t timeout) {
     return deviceCall(device, FaultEntryPoint::WaitForFences, [&](DeviceState& state) {
         return state.next().waitForFences(device, count, fences, waitAll, timeout);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL ResetFences(VkDevice device, uint32_t count,
+                                           const VkFence* fences) {
+    return deviceCall(device, FaultEntryPoint::ResetFences, [&](DeviceState& state) {
+        return state.next().resetFences(device, count, fences);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL EndCommandBuffer(VkCommandBuffer commandBuffer) {
+    return guarded([&] {
+        return deviceStateCall(LayerRegistry::get().commandBuffers.require(commandBuffer),
+                               FaultEntryPoint::EndCommandBuffer, [&](DeviceState& state) {
+                                   return state.next().endCommandBuffer(commandBuffer);
+                               });
     });
 }
 

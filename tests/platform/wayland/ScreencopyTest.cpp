@@ -88,5 +88,26 @@ TEST_F(ScreencopyUnavailable, NoCaptureWithoutTheProtocol) {
     EXPECT_FALSE(bar->capture_output_rgba(rgba, width, height, "", false));
 }
 
+class ScreencopyWithoutShm : public WaylandFixture {
+protected:
+    ScreencopyWithoutShm() : WaylandFixture({.screencopyDmabufOnly = true}) {}
+};
+
+TEST_F(ScreencopyWithoutShm, ADescriptionWithoutAnShmBufferFailsAtItsEnd) {
+    auto bar = makeLayer("top", 0, 40);
+    std::vector<uint8_t> rgba{1, 2, 3};
+    int width = 7;
+    int height = 9;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(bar->capture_output_rgba(rgba, width, height, "", false));
+    // It ended at buffer_done, not at the time limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, ScreencopyCapture::timeLimit);
+    EXPECT_EQ(rgba, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(height, 9);
+    // The session is still sound afterwards.
+    EXPECT_EQ(wl_display_roundtrip(session_->globals().display) >= 0, true);
+}
+
 } // namespace
 } // namespace TeskTest

@@ -186,7 +186,11 @@ TEST_F(Session, ARemovedOutputMovesItsLayerClientsToTheFirstAndLeavesLockClients
 
 TEST_F(Session, TheWaitReturnsForWaylandEventsAndForTheWakeAlike) {
     ASSERT_TRUE(session_->connect());
-    session_->pump();
+    // The seat tells its capabilities after the first round trip, and the
+    // devices made for them describe themselves after the next.
+    for (int trip = 0; trip < 2; ++trip) {
+        ASSERT_GE(wl_display_roundtrip(session_->globals().display), 0);
+    }
     EXPECT_FALSE(session_->waitForEvents(wake_, 0.0));
     const uint64_t one = 1;
     ASSERT_EQ(write(wake_, &one, sizeof one), static_cast<ssize_t>(sizeof one));

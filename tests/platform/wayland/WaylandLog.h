@@ -1,23 +1,14 @@
 #pragma once
 
-#include <string>
+#include "tests/support/wayland/ChannelLog.h"
 
 namespace TeskTest {
 
 // Records the wayland debug channel (standard output) while it lives.
-class WaylandLog {
+class WaylandLog : public ChannelLog {
 public:
-    WaylandLog();
-    ~WaylandLog();
-    WaylandLog(const WaylandLog&) = delete;
-    WaylandLog& operator=(const WaylandLog&) = delete;
-
-    // Stops recording and returns what was written.
-    std::string text();
-
-private:
-    bool capturing_ = true;
-    std::string text_;
+    WaylandLog()
+        : ChannelLog("wayland") {}
 };
 
 } // namespace TeskTest

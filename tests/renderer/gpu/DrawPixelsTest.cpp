@@ -8,21 +8,14 @@
 namespace TeskTest {
 namespace {
 
-using Pixel = std::array<int, 4>;
-
 constexpr std::array<float, 4> red{1, 0, 0, 1};
 constexpr std::array<float, 4> green{0, 1, 0, 1};
 constexpr std::array<float, 4> blue{0, 0, 1, 1};
-constexpr Pixel redPixel{255, 0, 0, 255};
-constexpr Pixel greenPixel{0, 255, 0, 255};
-constexpr Pixel bluePixel{0, 0, 255, 255};
-constexpr Pixel blackPixel{0, 0, 0, 255};
 
 class DrawPixelsTest : public FrameFixture {
 protected:
     void SetUp() override {
-        bringUp();
-        renderer_->set_clear_color(0, 0, 0, 1);
+        bringUpOverBlack();
     }
     glm::mat4 screen() const { return renderer_->getLogicalToNDCTransform(); }
     // A quad over the whole window.
@@ -125,6 +118,30 @@ TEST_F(DrawPixelsTest, AnElementRenderedIntoATextureIsDrawnFromIt) {
     EXPECT_TRUE(pixelNear(frame.at(10, 30), redPixel));
     EXPECT_TRUE(pixelNear(frame.at(50, 30), bluePixel));
     EXPECT_TRUE(pixelNear(frame.at(100, 30), blackPixel));
+}
+
+TEST_F(DrawPixelsTest, ADestroyedRenderTargetLeavesNothingInTheOffscreenPassCache) {
+    const glm::mat4 target = Vorel::CoordinateTransform::createLogicalToNDCTransform(64, 64);
+    auto renderInto = [&](const std::string& key, const std::array<float, 4>& colour) {
+        vk::Texture* texture = renderer_->texturePool->create_render_target(
+            key, 64, 64, false, renderer_->get_color_format());
+        renderer_->draw(target, quad(0, 0, 64, 64, colour), {});
+        EXPECT_TRUE(renderer_->render_element_to_texture(*texture, 64, 64, {0, 0, 0, 1},
+                                                         glm::mat4(1.0f)));
+        return texture;
+    };
+    renderInto("first", red);
+    ASSERT_NE(renderer_->offscreen_backend->passCacheFramebuffer(), VK_NULL_HANDLE);
+    ASSERT_TRUE(renderer_->texturePool->unload("first"));
+    waitForGpu();
+    renderer_->texturePool->tick_cleanup();
+    EXPECT_EQ(renderer_->offscreen_backend->passCacheFramebuffer(), VK_NULL_HANDLE);
+
+    // A target of the same size (whose image may reuse the freed handle) draws into itself.
+    vk::Texture* second = renderInto("second", green);
+    std::vector<std::uint8_t> pixels;
+    ASSERT_TRUE(renderer_->read_texture_rgba(*second, 64, 64, pixels));
+    EXPECT_TRUE(pixelNear(CapturedFrame{pixels, 64, 64}.at(32, 32), greenPixel));
 }
 
 TEST_F(DrawPixelsTest, DrawsThatNoFrameRecordedAreDroppedByTheNextPass) {

@@ -16,6 +16,11 @@ void FrameFixture::bringUp(const std::string& faults) {
     ASSERT_TRUE(result.ok()) << result.message;
 }
 
+void FrameFixture::bringUpOverBlack() {
+    bringUp();
+    renderer_->set_clear_color(0, 0, 0, 1);
+}
+
 Vorel::RendererResult FrameFixture::renderFrame() {
     return capture([&] { return renderer_->render(); });
 }

@@ -9,6 +9,13 @@
 
 namespace TeskTest {
 
+// R, G, B, A of one read-back pixel, and the colours the pixel tests draw.
+using Pixel = std::array<int, 4>;
+constexpr Pixel redPixel{255, 0, 0, 255};
+constexpr Pixel greenPixel{0, 255, 0, 255};
+constexpr Pixel bluePixel{0, 0, 255, 255};
+constexpr Pixel blackPixel{0, 0, 0, 255};
+
 // One presented frame read back from the swapchain.
 struct CapturedFrame {
     std::vector<std::uint8_t> pixels;
@@ -25,6 +32,8 @@ protected:
     // Opens the window with the faults and brings the renderer up, with an
     // (empty) asset store, so that it has a texture pool.
     void bringUp(const std::string& faults = {});
+    // bringUp() with a black clear colour, the background of pixel tests.
+    void bringUpOverBlack();
     // render(), capturing what it printed.
     Vorel::RendererResult renderFrame();
     // Waits until the GPU has finished everything submitted so far.

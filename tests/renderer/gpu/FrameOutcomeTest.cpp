@@ -117,9 +117,55 @@ const OutcomeRow frameRows[] = {
      "Failed to submit draw command buffer! VkResult=-1\n"},
     {"SubmissionDeviceLostRecovers", "fail=vkQueueSubmit@3:VK_ERROR_DEVICE_LOST", false,
      Kind::Success, Stage::Recovery, VK_SUCCESS, "", "Vulkan device recovery completed.\n"},
+    // The fence kept its signal: submitting it again would be invalid.
+    {"ResetFailureIsRetryable", "fail=vkResetFences@2:VK_ERROR_OUT_OF_HOST_MEMORY", false,
+     Kind::RetryableFailure, Stage::Frames, VK_ERROR_OUT_OF_HOST_MEMORY,
+     "failed to reset the current frame", "Failed to reset frame resources! VkResult=-1\n"},
+    {"ResetDeviceLostRecovers", "fail=vkResetFences@2:VK_ERROR_DEVICE_LOST", false, Kind::Success,
+     Stage::Recovery, VK_SUCCESS, "", "Vulkan device recovery completed.\n"},
+    // The bring-up's one-shot upload ends the first recording.
+    {"RecordingFailureIsRetryable", "fail=vkEndCommandBuffer@3:VK_ERROR_OUT_OF_HOST_MEMORY",
+     false, Kind::RetryableFailure, Stage::Submission, VK_ERROR_INITIALIZATION_FAILED,
+     "failed to record the frame command buffer", "Failed to record command buffer!\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Frame, FrameOutcomeTest, ::testing::ValuesIn(frameRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class FrameFailureTest : public FrameFixture {};
+
+TEST_F(FrameFailureTest, AnImageFenceTimeOutIsRetryableAndTheNextFramePresents) {
+    // The first frame waits once, for its own fence; the second waits for
+    // its own, then for the fence of whichever image it acquired.
+    bringUp("fail=vkWaitForFences@3:VK_TIMEOUT");
+    ASSERT_TRUE(resultIs(renderFrame(), Kind::Success, Stage::Presentation, VK_SUCCESS, ""));
+    waitForGpu();
+    auto& frames = *renderer_->frame_backend;
+    // Every image counts as still drawn by the first frame.
+    for (VkFence& fence : renderer_->window_backend->generation.imagesInFlight)
+        fence = frames.inFlightFences[0];
+    EXPECT_TRUE(resultIs(renderFrame(), Kind::RetryableFailure, Stage::Frames, VK_TIMEOUT,
+                         "swapchain image completion wait timed out"));
+    EXPECT_THAT(output_.errors, HasSubstr("Image fence wait timed out\n"));
+    EXPECT_TRUE(resultIs(renderFrame(), Kind::Success, Stage::Swapchain, VK_SUCCESS, ""));
+    EXPECT_TRUE(resultIs(renderFrame(), Kind::Success, Stage::Presentation, VK_SUCCESS, ""));
+}
+
+TEST_F(FrameFailureTest, ARecordingFailureCancelsTheCaptureItHadRecorded) {
+    bringUp("fail=vkEndCommandBuffer@3:VK_ERROR_OUT_OF_HOST_MEMORY");
+    ASSERT_TRUE(resultIs(renderFrame(), Kind::Success, Stage::Presentation, VK_SUCCESS, ""));
+    ASSERT_TRUE(renderer_->request_swapchain_capture());
+    EXPECT_EQ(renderFrame().kind, Kind::RetryableFailure);
+    waitForGpu();
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    EXPECT_FALSE(renderer_->poll_swapchain_capture(pixels, width, height));
+    EXPECT_EQ(renderer_->take_swapchain_capture_error(),
+              "Screenshot capture was cancelled before submission");
+    // The storage went with the cancellation: a new capture works.
+    EXPECT_TRUE(resultIs(renderFrame(), Kind::Success, Stage::Swapchain, VK_SUCCESS, ""));
+    EXPECT_EQ(captureFrame().width, windowWidth);
+}
 
 } // namespace
 } // namespace TeskTest

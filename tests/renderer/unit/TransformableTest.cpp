@@ -82,5 +82,26 @@ TEST(TransformableTest, ZeroScaleGivesANonFiniteInverseButAValidTransform) {
     EXPECT_TRUE(nonFinite);
 }
 
+TEST(TransformableTest, TheStampChangesWithTheValuesOnly) {
+    Transformable t;
+    const Transformable other;
+    EXPECT_NE(t.getStateStamp(), other.getStateStamp());
+    t.setPosition(3, 4);
+    const std::uint64_t moved = t.getStateStamp();
+    const glm::mat4 matrix = t.getTransform();
+    t.setPosition(3, 4);
+    t.setScale(1, 1);
+    t.setRotation(Angle{1, 0.0});
+    EXPECT_EQ(t.getStateStamp(), moved);
+    EXPECT_EQ(t.getTransform(), matrix);
+    // Bit for bit: -0.0 is not the 0.0 already there.
+    t.setOrigin(Point(-0.0f, 0));
+    const std::uint64_t negativeZero = t.getStateStamp();
+    EXPECT_NE(negativeZero, moved);
+    t.setOrigin(Point(0, 0));
+    EXPECT_NE(t.getStateStamp(), negativeZero);
+    EXPECT_EQ(t.getTransform(), matrix);
+}
+
 } // namespace
 } // namespace vk

@@ -38,12 +38,16 @@ public:
     int getRenderHeight() const override { return renderHeight; }
     vk::Texture* getDefaultTexture() override { return defaultTexture; }
     void draw(DrawCall call) override { draws.push_back(std::move(call)); }
+    vk::TextureHandle getFlatNormalTexture() override { return flatNormal; }
+    void drawLit(LitDrawCall call) override { litDraws.push_back(std::move(call)); }
 
     int bufferScale = 1;
     int renderWidth = 800;
     int renderHeight = 600;
     vk::Texture* defaultTexture = nullptr;
     std::vector<DrawCall> draws;
+    vk::TextureHandle flatNormal;
+    std::vector<LitDrawCall> litDraws;
 };
 
 } // namespace Vorel::test

@@ -13,8 +13,12 @@ namespace Vorel::test {
 // a space advances 1, "b " kerns by +1 and "AV" by -2. Line spacing is 1.2
 // times the size, ascender 0.8, descender -0.2, underline 2 below with
 // thickness 1. Each letter has its own 6 x 10 cell in a 128 x 64 atlas.
+// `missing` stands for a character the face lacks: it advances 8 and has no
+// bitmap.
 class FakeFont : public vkr::FontMetrics {
 public:
+    static constexpr std::uint32_t missing = 0xE000;
+
     const vkr::Glyph& getGlyph(std::uint32_t codepoint, std::uint32_t, bool bold,
                                float) const override {
         const auto key = std::make_pair(codepoint, bold);
@@ -24,7 +28,9 @@ public:
         }
         return found->second;
     }
-    bool hasGlyph(std::uint32_t codepoint) const override { return codepoint >= 0x20; }
+    bool hasGlyph(std::uint32_t codepoint) const override {
+        return codepoint >= 0x20 && codepoint != missing;
+    }
     float getKerning(std::uint32_t first, std::uint32_t second, std::uint32_t,
                      bool) const override {
         if (first == 'b' && second == ' ') {
@@ -76,6 +82,9 @@ private:
             return glyph;
         }
         glyph.advance = bold ? 9.0f : 8.0f;
+        if (codepoint == missing) {
+            return glyph;
+        }
         const float descent = codepoint == 'g' ? 3.0f : 0.0f;
         const float height = codepoint == 'x' ? 6.0f : 10.0f;
         glyph.bounds = AABB(Point(0, -height), Point(6, descent));

@@ -136,3 +136,61 @@ TEST(RenderableTest, ShaderAndParametersChooseTheDrawOverload) {
 
 } // namespace
 } // namespace Vorel
+
+namespace Vorel {
+namespace {
+
+TEST(RenderableLitTest, LitPassesCarryTheTexturesMaterialAndShadersOfTheRenderable) {
+    FakeTexture fallback(1, 1);
+    FakeTexture flat(1, 1);
+    FakeTexture material(1, 1);
+    FakeDrawTarget target;
+    target.defaultTexture = fallback.get();
+    CountingRenderable renderable(Renderable::Type::None);
+    renderable.setPosition(Point(10, 20));
+    LitMaterial& lit = renderable.litMaterial();
+    lit.lightingEnabled = true;
+    lit.materialTextures[1] = material.handle();
+    lit.parameter = glm::vec4(7);
+    lit.shaders[1].vertexPath = "own.vert";
+    vkr::SceneLighting scene;
+    scene.directionalEnabled = true;
+    scene.directionalIntensity = 1.0f;
+    const glm::mat4 projection(2.0f);
+
+    // Without a normal map and without the renderer's flat normal: nothing.
+    renderable.renderLit(target, glm::mat4(1.0f), projection, scene, {});
+    EXPECT_EQ(renderable.prepares, 1);
+    EXPECT_TRUE(target.litDraws.empty());
+
+    target.flatNormal = flat.handle();
+    renderable.renderLit(target, glm::mat4(1.0f), projection, scene, {});
+    ASSERT_EQ(target.litDraws.size(), 2u);
+    EXPECT_EQ(renderable.refreshes, 1);
+    const LitDrawCall& ambient = target.litDraws[0];
+    const LitDrawCall& directional = target.litDraws[1];
+    EXPECT_EQ(ambient.pass, vkr::LightingPass::Ambient);
+    EXPECT_EQ(directional.pass, vkr::LightingPass::Directional);
+    EXPECT_EQ(ambient.transform, projection * renderable.getLogicalTransform(glm::mat4(1.0f)));
+    EXPECT_EQ(ambient.textures[0].get(), nullptr);
+    EXPECT_EQ(ambient.textures[1], flat.handle());
+    EXPECT_EQ(ambient.textures[3], material.handle());
+    EXPECT_EQ(ambient.parameter, glm::vec4(7));
+    EXPECT_EQ(ambient.material, glm::vec4(-1, 0, 1, 0));
+    EXPECT_TRUE(ambient.shader.vertexPath.empty());
+    EXPECT_EQ(directional.shader.vertexPath, "own.vert");
+    EXPECT_EQ(directional.model, ambient.model);
+
+    // An own normal map replaces the flat one; a disabled renderable draws nothing.
+    lit.normalTexture = material.handle();
+    target.litDraws.clear();
+    renderable.renderLit(target, glm::mat4(1.0f), projection, scene, {});
+    EXPECT_EQ(target.litDraws.at(0).textures[1], material.handle());
+    renderable.setEnabled(false);
+    renderable.renderLit(target, glm::mat4(1.0f), projection, scene, {});
+    EXPECT_EQ(target.litDraws.size(), 2u);
+    EXPECT_EQ(renderable.prepares, 3);
+}
+
+} // namespace
+} // namespace Vorel

@@ -49,6 +49,41 @@ TEST(TextTest, GlyphQuadsCarryTheirAtlasCellsAndAlignToTheInkTop) {
     EXPECT_EQ(text.getTexture(), font.atlas.get());
 }
 
+TEST(TextTest, GlyphsWithoutABitmapEmitNoQuadButStillAdvance) {
+    struct Case {
+        std::string string;
+        Text::LayoutMode mode;
+        // The left edge of each quad: the pen of a drawn glyph, less one pixel.
+        std::vector<float> quadLefts;
+    };
+    // U+E000 is the fake font's missing character; U+0001 has an empty glyph.
+    const Case cases[] = {
+        {"a\uE000b", Text::LayoutMode::None, {-1.0f, 15.0f}},
+        {"a\x01" "b", Text::LayoutMode::None, {-1.0f, 7.0f}},
+        {"\uE000\uE000", Text::LayoutMode::None, {}},
+        {"a\uE000b", Text::LayoutMode::WordWrap, {-1.0f, 15.0f}},
+        {"\uE000 a", Text::LayoutMode::WordWrap, {8.0f}},
+    };
+    FakeFont font;
+    for (const Case& c : cases) {
+        Text text(c.string, font, 30);
+        text.setLayoutMode(c.mode);
+        text.setLayoutBounds(AABB(Point(0, 0), Point(500, 100)));
+        const vkr::Model& mesh = built(text);
+        ASSERT_EQ(mesh.vertices.size(), 4 * c.quadLefts.size()) << c.string;
+        EXPECT_EQ(mesh.indices.size(), 6 * c.quadLefts.size()) << c.string;
+        for (std::size_t quad = 0; quad < c.quadLefts.size(); ++quad) {
+            EXPECT_FLOAT_EQ(mesh.vertices[4 * quad].x, c.quadLefts[quad])
+                << c.string << " quad " << quad;
+        }
+        // The colour map follows the quads that were emitted.
+        text.addColourArea(0, 3, glm::vec4(1, 0, 0, 1));
+        for (const vkr::Vertex& vertex : mesh.vertices) {
+            EXPECT_EQ(colourOf(vertex), glm::vec4(1, 0, 0, 1)) << c.string;
+        }
+    }
+}
+
 TEST(TextTest, JustifyAndMetricsBasisMoveTheAnchor) {
     FakeFont font;
     Text text("ab", font, 30);

@@ -25,6 +25,8 @@ struct CompositorOptions {
     // Test compositor only: comma-separated globals it leaves out (e.g.
     // "ext_session_lock_manager_v1").
     std::string without{};
+    // Test compositor only: screen captures describe no shared-memory buffer.
+    bool screencopyDmabufOnly = false;
 };
 
 // A headless compositor of its own for one test process: private runtime

@@ -1,4 +1,4 @@
-#include "WaylandLog.h"
+#include "ChannelLog.h"
 
 #include "app/Debug.h"
 
@@ -8,19 +8,19 @@
 
 namespace TeskTest {
 
-WaylandLog::WaylandLog() {
+ChannelLog::ChannelLog(const std::string& channels) {
     std::string error;
-    Vorel::Debug::configure_verbose("wayland", error);
+    Vorel::Debug::configure_verbose(channels, error);
     ::testing::internal::CaptureStdout();
 }
 
-WaylandLog::~WaylandLog() {
+ChannelLog::~ChannelLog() {
     text();
     std::string error;
     Vorel::Debug::configure_verbose("none", error);
 }
 
-std::string WaylandLog::text() {
+std::string ChannelLog::text() {
     if (capturing_) {
         std::cout.flush();
         text_ = ::testing::internal::GetCapturedStdout();

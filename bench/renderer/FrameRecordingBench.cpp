@@ -1,0 +1,128 @@
+// CPU time of the calling thread to draw one frame of N boxes on lavapipe,
+// from the renderables queueing their draws through the window's draw target
+// to the frame's submission and presentation: static boxes (meshes already
+// on the device), animated boxes (each moves and changes colour every frame,
+// so every mesh is uploaded again), and an unchanged frame (nothing queued). Lavapipe rasterises and
+// executes on threads of its own, which the thread CPU time leaves out; the
+// window and the boxes are tiny so that the GPU side stays small. Runs on a
+// private headless compositor through the test-platform layer (lavapipe
+// lacks present wait); no validation layer.
+
+#include "effects/EffectBackends.h"
+#include "renderer/VulkanRenderer.h"
+#include "scene/Box.h"
+#include "scene/RendererDrawTarget.h"
+#include "tests/support/vulkan/VulkanLayerEnvironment.h"
+#include "tests/support/vulkan/VulkanTestSurface.h"
+#include "tests/support/wayland/HeadlessCompositor.h"
+#include "tests/support/wayland/TestToplevel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int windowSize = 64;
+constexpr int frames = 200;
+
+// A renderer on one window, for the whole run.
+class BenchWindow {
+public:
+    BenchWindow() {
+        Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());
+        instance_ = Vorel::VulkanRenderer::create_default_instance({"VK_KHR_wayland_surface"});
+        if (!instance_)
+            throw std::runtime_error("no Vulkan instance");
+        const VkSurfaceKHR surface =
+            TeskTest::VulkanTestSurface(instance_, window_.display(), window_.surface()).release();
+        renderer_.initialize(instance_, surface, {}, windowSize, windowSize, 0, VK_NULL_HANDLE,
+                             nullptr);
+        if (!renderer_.can_render())
+            throw std::runtime_error("renderer bring-up failed");
+    }
+    ~BenchWindow() {
+        renderer_.cleanup();
+        vkDestroyInstance(instance_, nullptr);
+    }
+
+    Vorel::VulkanRenderer& renderer() { return renderer_; }
+
+private:
+    struct ExportedCompositor : TeskTest::HeadlessCompositor {
+        ExportedCompositor() { exportEnvironment(); }
+    };
+    ExportedCompositor compositor_;
+    TeskTest::VulkanLayerEnvironment layer_;
+    TeskTest::TestToplevel window_{"renderer-bench"};
+    VkInstance instance_ = VK_NULL_HANDLE;
+    Vorel::VulkanRenderer renderer_;
+};
+
+BenchWindow& benchWindow() {
+    static BenchWindow window;
+    return window;
+}
+
+// One-pixel boxes spread over the window.
+std::vector<std::unique_ptr<Vorel::Box>> boxes(int count) {
+    std::vector<std::unique_ptr<Vorel::Box>> made;
+    for (int i = 0; i < count; ++i) {
+        const float x = static_cast<float>(i % windowSize);
+        const float y = static_cast<float>(i / windowSize % windowSize);
+        made.push_back(std::make_unique<Vorel::Box>(AABB(Point(0, 0), Point(1, 1)), 0.0f, 1,
+                                                    glm::vec4(1, 1, 1, 1)));
+        made.back()->setPosition(x, y);
+    }
+    return made;
+}
+
+void renderFrame(benchmark::State& state, Vorel::VulkanRenderer& renderer) {
+    const Vorel::RendererResult result = renderer.render();
+    if (!result.ok())
+        state.SkipWithError(result.message.c_str());
+}
+
+void drawBoxes(benchmark::State& state, bool animated) {
+    Vorel::VulkanRenderer& renderer = benchWindow().renderer();
+    Vorel::RendererDrawTarget target(renderer);
+    const auto shapes = boxes(static_cast<int>(state.range(0)));
+    float phase = 0.0f;
+    for (auto _ : state) {
+        renderer.begin_draw_pass();
+        for (const auto& box : shapes) {
+            if (animated) {
+                const Point at = box->getPosition();
+                box->setPosition(at.x, at.y + (phase == 0.0f ? 1.0f : -1.0f));
+                box->setColor(glm::vec4(1, phase, 1, 1));
+            }
+            box->render(target, glm::mat4(1.0f));
+        }
+        phase = 1.0f - phase;
+        renderFrame(state, renderer);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StaticBoxes(benchmark::State& state) {
+    drawBoxes(state, false);
+}
+BENCHMARK(BM_StaticBoxes)->Arg(100)->Arg(1'000)->Arg(10'000)->Iterations(frames)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_AnimatedBoxes(benchmark::State& state) {
+    drawBoxes(state, true);
+}
+BENCHMARK(BM_AnimatedBoxes)->Arg(100)->Arg(1'000)->Arg(10'000)->Iterations(frames)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_UnchangedFrame(benchmark::State& state) {
+    Vorel::VulkanRenderer& renderer = benchWindow().renderer();
+    for (auto _ : state)
+        renderFrame(state, renderer);
+}
+BENCHMARK(BM_UnchangedFrame)->Iterations(frames)->Unit(benchmark::kMillisecond);
+
+} // namespace

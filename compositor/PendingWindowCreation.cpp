@@ -1,0 +1,17 @@
+#include "compositor/PendingWindowCreation.h"
+
+namespace Tesk {
+
+PendingWindowCreation::~PendingWindowCreation() {
+    if (surface != VK_NULL_HANDLE && instance != VK_NULL_HANDLE) {
+        vkDestroySurfaceKHR(instance, surface, nullptr);
+    }
+    window.reset();
+    output.reset();
+    if (ownsInstance && instance != VK_NULL_HANDLE) {
+        vkDestroyInstance(instance, nullptr);
+    }
+    lease.reset();
+}
+
+} // namespace Tesk

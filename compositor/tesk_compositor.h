@@ -1,0 +1,235 @@
+#pragma once
+
+/* Window compositor C API: window creation and the records it shares with
+ * native modules and the compositor script module. Main thread only. */
+
+#include "app/TeskExport.h"
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+/* Post-processing configuration applied when a window is created. */
+typedef struct TeskPostFxConfig TeskPostFxConfig;
+
+enum {
+    TESK_WINDOW_ROLE_BAR = 0,
+    TESK_WINDOW_ROLE_OVERLAY = 1,
+    TESK_WINDOW_ROLE_BACKGROUND = 2,
+    TESK_WINDOW_ROLE_WINDOW = 3,
+    TESK_WINDOW_ROLE_LOCK = 4,
+    TESK_WINDOW_ROLE_RAW = 5
+};
+
+/* Edge 0 top, 1 bottom, 2 left, 3 right (others: top). The exclusive zone
+ * is reservedSize when reserveEnabled is set, else -1. */
+typedef struct TeskBarOptions {
+    int32_t edge;
+    int32_t thickness;
+    bool reserveEnabled;
+    int32_t reservedSize;
+} TeskBarOptions;
+
+/* anchor: a floating anchor name; NULL keeps "top-left". */
+typedef struct TeskOverlayOptions {
+    const char* anchor;
+    int32_t width;
+    int32_t height;
+    bool hasOffset;
+    int32_t offsetX;
+    int32_t offsetY;
+} TeskOverlayOptions;
+
+typedef struct TeskToplevelOptions {
+    bool hasSize;
+    int32_t width;
+    int32_t height;
+    const char* appId;
+    bool hasState;
+    bool hasMaximized;
+    bool maximized;
+    bool hasFullscreen;
+    bool fullscreen;
+    bool hasMinimized;
+    bool minimized;
+} TeskToplevelOptions;
+
+/* A window request. Texts are NUL-terminated UTF-8 or NULL; a "has" flag
+ * says whether the value beside it was given. */
+typedef struct TeskWindowCreateOptions {
+    int32_t role;
+    const char* title;
+    const char* key;
+    const char* display;
+    const char* layerNamespace;
+    int32_t msaaSamples;
+    bool transparent;
+    bool acceptPointerEvents;
+    bool hasAcceptPointerEvents;
+    int32_t keyboardInteractivity; /* 0 none, 1 exclusive, 2 on demand */
+    bool hasKeyboardInteractivity;
+    bool hasExclusiveZone;
+    int32_t exclusiveZone;
+    bool hasPosition;
+    int32_t positionX;
+    int32_t positionY;
+    union {
+        TeskBarOptions bar;
+        TeskOverlayOptions overlay;
+        TeskToplevelOptions window;
+    } roleOptions;
+    const TeskPostFxConfig* postFx;
+} TeskWindowCreateOptions;
+
+/* Creates a window on the preferred GPU; its id, or 0 on any failure. */
+TESK_API uint32_t tesk_create_window(const TeskWindowCreateOptions* options);
+
+/* What tesk_get_window_info reports; texts NUL-terminated, cut to their field. */
+typedef struct TeskWindowInfo {
+    uint8_t exists;
+    uint32_t id;
+    int32_t width;
+    int32_t height;
+    int32_t bufferScale;
+    float fractionalScale;
+    int32_t x;
+    int32_t y;
+    int32_t outputLogicalX;
+    int32_t outputLogicalY;
+    int32_t exclusiveTop;
+    int32_t exclusiveRight;
+    int32_t exclusiveBottom;
+    int32_t exclusiveLeft;
+    int32_t onscreenX;
+    int32_t onscreenY;
+    char role[16];
+    char edge[16];
+    char anchor[32];
+} TeskWindowInfo;
+
+/* One output as tesk_list_displays reports it; refresh_rate in millihertz. */
+typedef struct TeskDisplayInfo {
+    char display[128];
+    char name[128];
+    char make[128];
+    char model[128];
+    int32_t physical_width_mm;
+    int32_t physical_height_mm;
+    int32_t subpixel_layout;
+    int32_t transform;
+    int32_t width;
+    int32_t height;
+    int32_t refresh_rate;
+    int32_t mode_flags;
+    int32_t scale_factor;
+    int32_t logical_x;
+    int32_t logical_y;
+    int32_t logical_width;
+    int32_t logical_height;
+} TeskDisplayInfo;
+
+/* Every function below returns false (or -1 for counts) without the
+ * compositor service and for unknown windows. */
+TESK_API bool tesk_window_exists(uint32_t window);
+/* During an event pump the destruction happens when the pump returns. */
+TESK_API bool tesk_destroy_window(uint32_t window);
+/* The number of live windows; the first min(count, capacity) ids go to ids. */
+TESK_API int32_t tesk_list_windows(uint32_t* ids, int32_t capacity);
+/* Destroys every window and closes the Wayland session. */
+TESK_API bool tesk_cleanup_compositor(void);
+
+/* Requests to an xdg toplevel (role window): false for every other window. */
+TESK_API bool tesk_set_window_title(uint32_t window, const char* title);
+TESK_API bool tesk_set_window_app_id(uint32_t window, const char* appId);
+TESK_API bool tesk_set_window_maximized(uint32_t window, bool maximized);
+TESK_API bool tesk_set_window_fullscreen(uint32_t window, bool fullscreen);
+TESK_API bool tesk_minimize_window(uint32_t window);
+/* Need a seat and the serial of a recent input event. */
+TESK_API bool tesk_start_window_move(uint32_t window);
+TESK_API bool tesk_start_window_resize(uint32_t window, uint32_t edges);
+
+TESK_API bool tesk_set_window_rendering_enabled(uint32_t window, bool enabled);
+TESK_API bool tesk_set_window_clear_color(uint32_t window, float r, float g, float b, float a);
+/* False for raw windows; layer surfaces take the size with the next configure. */
+TESK_API bool tesk_resize_window(uint32_t window, int32_t width, int32_t height);
+/* Mode 0 none, 1 exclusive, 2 on demand. */
+TESK_API bool tesk_set_keyboard_interactivity(uint32_t window, uint32_t mode);
+TESK_API bool tesk_set_pointer_events(uint32_t window, bool enabled);
+/* Keyboard on demand and pointer input on; respectively both off. */
+TESK_API bool tesk_elevate_window(uint32_t window);
+TESK_API bool tesk_lower_window(uint32_t window);
+
+/* The window's scale report, cut to capacity - 1 bytes and NUL-terminated. */
+TESK_API bool tesk_get_scale_status(uint32_t window, char* buffer, size_t capacity);
+/* Zero-fills the record, then fills it for a live window. */
+TESK_API bool tesk_get_window_info(uint32_t window, TeskWindowInfo* out);
+/* Mode 0 fixed, 1 expand, 2 match width, 3 match height; writes the canvas
+ * size and UI scale through the pointers that are not NULL. */
+TESK_API bool tesk_set_ui_scaling(uint32_t window, int32_t mode, float referenceWidth,
+                                  float referenceHeight, float* outWidth, float* outHeight,
+                                  float* outScale);
+
+/* The Wayland outputs; -1 when no Wayland connection could be made. Works
+ * without windows and without the compositor service. */
+TESK_API int32_t tesk_list_displays(TeskDisplayInfo* out, int32_t capacity);
+
+/* Window and keyboard events, called on the main thread with opaque first.
+ * A NULL member is skipped. */
+typedef struct TeskCompositorCallbacks {
+    void* opaque;
+    void (*windowClosed)(void* opaque, uint32_t window);
+    void (*keyDown)(void* opaque, uint32_t window, uint32_t key, uint32_t timeMs);
+    void (*keyUp)(void* opaque, uint32_t window, uint32_t key, uint32_t timeMs);
+    void (*keyRepeat)(void* opaque, uint32_t window, uint32_t key, uint32_t timeMs);
+    void (*textInput)(void* opaque, uint32_t window, const char* utf8);
+    void (*textRepeat)(void* opaque, uint32_t window, const char* utf8);
+    void (*keyModifiers)(void* opaque, uint32_t window, uint32_t depressed, uint32_t latched,
+                         uint32_t locked, uint32_t group);
+} TeskCompositorCallbacks;
+
+/* Events of raw outputs, called on the main thread. */
+typedef struct TeskRawCallbacks {
+    void* opaque;
+    void (*windowFocusChanged)(void* opaque, uint32_t window, bool focused);
+    void (*windowOutputStateChanged)(void* opaque, uint32_t window, bool active);
+    void (*displaysChanged)(void* opaque);
+} TeskRawCallbacks;
+
+/* An edit an input method completed; valid during the callback only. */
+typedef struct TeskTextInputEdit {
+    const char* text;
+    const char* preedit;
+    int32_t cursorBegin;
+    int32_t cursorEnd;
+    uint32_t beforeLength;
+    uint32_t afterLength;
+    uint32_t inputId;
+} TeskTextInputEdit;
+
+/* A drag event of a window; valid during the callback only. */
+typedef struct TeskDragEvent {
+    const char* phase;
+    uint32_t windowId;
+    int32_t elementId;
+    float x;
+    float y;
+    float localX;
+    float localY;
+    const char* mimeType;
+    const uint8_t* data;
+    size_t dataSize;
+    uint32_t action;
+} TeskDragEvent;
+
+typedef void (*TeskTextInputCallback)(void* opaque, uint32_t window, const TeskTextInputEdit* edit);
+typedef void (*TeskDragCallback)(void* opaque, const TeskDragEvent* event);
+
+/* The tables may be set from any thread; the main thread calls the whole
+ * table last set. NULL clears the compositor, raw, text-input and drag
+ * callbacks. */
+TESK_API void tesk_set_compositor_callbacks(const TeskCompositorCallbacks* callbacks);
+/* NULL clears them. */
+TESK_API void tesk_set_raw_callbacks(const TeskRawCallbacks* callbacks);
+/* A NULL function clears the registration. */
+TESK_API void tesk_set_text_input_callback(TeskTextInputCallback callback, void* opaque);
+TESK_API void tesk_set_drag_callback(TeskDragCallback callback, void* opaque);

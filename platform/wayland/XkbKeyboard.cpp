@@ -1,0 +1,106 @@
+#include "platform/wayland/XkbKeyboard.h"
+
+#include <xkbcommon/xkbcommon.h>
+
+#include <sys/mman.h>
+
+#include <array>
+
+void XkbKeyboard::ContextDeleter::operator()(xkb_context* context) const {
+    xkb_context_unref(context);
+}
+
+void XkbKeyboard::KeymapDeleter::operator()(xkb_keymap* keymap) const {
+    xkb_keymap_unref(keymap);
+}
+
+void XkbKeyboard::StateDeleter::operator()(xkb_state* state) const {
+    xkb_state_unref(state);
+}
+
+XkbKeyboard::XkbKeyboard() = default;
+XkbKeyboard::~XkbKeyboard() = default;
+
+bool XkbKeyboard::compile(const char* text, std::size_t size) {
+    if (!context_) {
+        context_.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+    }
+    state_.reset();
+    keymap_.reset();
+    if (!context_ || text == nullptr) {
+        return false;
+    }
+    // The compositor may count the terminating NUL in the size.
+    while (size > 0 && text[size - 1] == '\0') {
+        --size;
+    }
+    keymap_.reset(xkb_keymap_new_from_buffer(context_.get(), text, size, XKB_KEYMAP_FORMAT_TEXT_V1,
+                                             XKB_KEYMAP_COMPILE_NO_FLAGS));
+    if (keymap_) {
+        state_.reset(xkb_state_new(keymap_.get()));
+    }
+    if (!state_) {
+        keymap_.reset();
+    }
+    return hasState();
+}
+
+bool XkbKeyboard::compileFromFd(int fd, std::size_t size) {
+    void* mapping = size == 0 ? MAP_FAILED : mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapping == MAP_FAILED) {
+        return false;
+    }
+    const bool compiled = compile(static_cast<const char*>(mapping), size);
+    munmap(mapping, size);
+    return compiled;
+}
+
+void XkbKeyboard::clear() {
+    state_.reset();
+    keymap_.reset();
+    context_.reset();
+}
+
+void XkbKeyboard::updateKey(uint32_t keycode, bool down) {
+    if (state_) {
+        xkb_state_update_key(state_.get(), keycode, down ? XKB_KEY_DOWN : XKB_KEY_UP);
+    }
+}
+
+void XkbKeyboard::updateMask(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {
+    if (state_) {
+        xkb_state_update_mask(state_.get(), depressed, latched, locked, 0, 0, group);
+    }
+}
+
+std::string XkbKeyboard::text(uint32_t keycode) const {
+    if (!state_) {
+        return {};
+    }
+    std::array<char, 128> buffer{};
+    xkb_state_key_get_utf8(state_.get(), keycode, buffer.data(), buffer.size());
+    return std::string(buffer.data());
+}
+
+bool XkbKeyboard::repeats(uint32_t keycode) const {
+    return keymap_ && xkb_keymap_key_repeats(keymap_.get(), keycode) != 0;
+}
+
+uint32_t XkbKeyboard::modifierMask() const {
+    if (!state_) {
+        return 0;
+    }
+    static const std::array<std::pair<const char*, uint32_t>, 4> names = {{
+        {XKB_MOD_NAME_SHIFT, Shift},
+        {XKB_MOD_NAME_CTRL, Control},
+        {XKB_MOD_NAME_ALT, Alt},
+        {XKB_MOD_NAME_LOGO, Super},
+    }};
+    uint32_t mask = 0;
+    for (const auto& [name, bit] : names) {
+        if (xkb_state_mod_name_is_active(state_.get(), name, XKB_STATE_MODS_EFFECTIVE) > 0) {
+            mask |= bit;
+        }
+    }
+    return mask;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "scene/DrawTarget.h"
+
+namespace Vorel {
+
+class VulkanRenderer;
+
+// Draws renderables on a window's renderer: every call is queued with its
+// shader key, which the renderer resolves to a pipeline when it draws.
+class RendererDrawTarget : public DrawTarget {
+public:
+    explicit RendererDrawTarget(VulkanRenderer& renderer) : renderer_(renderer) {}
+
+    glm::mat4 getLogicalToNDCTransform() const override;
+    int getBufferScale() const override;
+    int getRenderWidth() const override;
+    int getRenderHeight() const override;
+    vk::Texture* getDefaultTexture() override;
+    void draw(DrawCall call) override;
+    vk::TextureHandle getFlatNormalTexture() override;
+    void drawLit(LitDrawCall call) override;
+
+private:
+    VulkanRenderer& renderer_;
+};
+
+} // namespace Vorel

@@ -1,0 +1,263 @@
+// The clipboard and drops against the test compositor: reading the
+// selection, following a drag over a window's elements, and delivering or
+// refusing the drop.
+#include "WaylandFixture.h"
+
+#include "platform/wayland/Pipe.h"
+#include "platform/wayland/PipeReader.h"
+
+#include <gtest/gtest.h>
+
+#include <wayland-client.h>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <future>
+
+#include <string>
+#include <vector>
+
+namespace TeskTest {
+namespace {
+
+class DataTransfer : public WaylandFixture {
+protected:
+    ~DataTransfer() override { close(wake_); }
+    // Waits and pumps as the main loop does, which is where drops are
+    // delivered, until done() holds.
+    bool runUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 10000 && !done(); ++i) {
+            session_->waitForEvents(wake_, 1.0);
+            session_->pump();
+        }
+        return done();
+    }
+    // A focused toplevel of 400 x 300 whose left half (element 5) takes
+    // plain text; the compositor's position of its top-left corner.
+    void openWindow() {
+        window_ = makeClient();
+        ASSERT_TRUE(window_->initialize_xdg_window(400, 300, "", "org.tesk.data", ""));
+        ASSERT_TRUE(pumpUntil([&] { return window_->configured(); }));
+        present(*window_);
+        ASSERT_TRUE(control().waitFor("mapped app_id=org.tesk.data"));
+        control().run("window app_id=org.tesk.data focus");
+        const CompositorAnswer state = control().run("window app_id=org.tesk.data");
+        x_ = state.number("x");
+        y_ = state.number("y");
+        window_->on_drop_target = [](float x, float) {
+            if (x >= 200) {
+                return TeskDrag::Target{};
+            }
+            return TeskDrag::Target{5, {"image/png", "text/plain"}, 1, x, 0};
+        };
+        window_->on_drag_event = [this](const TeskDrag::Event& event) { events_.push_back(event); };
+    }
+    // Runs a command that needs this client to serve data: the session is
+    // pumped until the answer comes, which wakes the wait.
+    CompositorAnswer runServing(const std::string& command) {
+        auto answer = std::async(std::launch::async, [this, command] {
+            const CompositorAnswer got = control().run(command);
+            const uint64_t one = 1;
+            EXPECT_EQ(write(wake_, &one, sizeof one), 8);
+            return got;
+        });
+        runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        uint64_t woken = 0;
+        EXPECT_EQ(read(wake_, &woken, sizeof woken), 8);
+        return answer.get();
+    }
+    void movePointer(double x, double y) {
+        control().run("pointer move " + std::to_string(x_ + x) + " " + std::to_string(y_ + y));
+    }
+    std::vector<std::string> phases() const {
+        std::vector<std::string> seen;
+        for (const auto& event : events_) {
+            seen.push_back(event.phase);
+        }
+        return seen;
+    }
+    bool sawPhase(const std::string& phase) const {
+        const auto seen = phases();
+        return std::find(seen.begin(), seen.end(), phase) != seen.end();
+    }
+    // Presses outside the window and starts the compositor's drag there.
+    void startDrag(const std::string& text) {
+        control().run("pointer move 1 1");
+        control().run("pointer button left press");
+        control().run("drag start " + CompositorControl::quote(text));
+    }
+
+    int wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    std::unique_ptr<WaylandClient> window_;
+    std::vector<TeskDrag::Event> events_;
+    double x_ = 0;
+    double y_ = 0;
+};
+
+TEST_F(DataTransfer, TheSelectionIsReadWithTheBestTextTypeAndWithoutOneNotAtAll) {
+    openWindow();
+    std::string text;
+    EXPECT_FALSE(window_->get_clipboard_text(text)) << "no selection yet";
+    control().run("clipboard set " + CompositorControl::quote("only utf8 \xE2\x82\xAC") +
+                  " UTF8_STRING image/png");
+    ASSERT_TRUE(pumpUntil([&] { return window_->get_clipboard_text(text); }));
+    EXPECT_EQ(text, "only utf8 \xE2\x82\xAC");
+
+    control().run("clipboard set picture image/png");
+    ASSERT_TRUE(pumpUntil([&] { return !window_->get_clipboard_text(text); }));
+    EXPECT_EQ(text, "");
+    control().run("clipboard clear");
+    EXPECT_TRUE(pumpUntil([&] { return !window_->get_clipboard_text(text); }));
+}
+
+TEST_F(DataTransfer, ADragIsFollowedOverTheAcceptingElementAndItsDropDelivered) {
+    openWindow();
+    startDrag("dropped text");
+    movePointer(300, 100);
+    movePointer(310, 100);
+    movePointer(50, 100);
+    ASSERT_TRUE(pumpUntil([&] { return sawPhase("enter"); }));
+    EXPECT_EQ(events_.size(), 1u) << "nothing over the part that takes nothing";
+    ASSERT_TRUE(control().waitFor("drag-accepted"));
+    EXPECT_EQ(control().run("drag").text("accepted"), "text/plain");
+
+    movePointer(60, 100);
+    ASSERT_TRUE(pumpUntil([&] { return sawPhase("over"); }));
+    control().run("pointer button left release");
+    ASSERT_TRUE(runUntil([&] { return sawPhase("drop"); }));
+    const TeskDrag::Event& dropped = events_.back();
+    EXPECT_EQ(phases().front(), "enter");
+    EXPECT_EQ(std::count_if(events_.begin(), events_.end() - 1,
+                         [](const auto& e) { return e.phase != "over"; }), 1);
+    EXPECT_EQ(dropped.elementId, 5);
+    EXPECT_EQ(dropped.mimeType, "text/plain");
+    EXPECT_EQ(std::string(dropped.data.begin(), dropped.data.end()), "dropped text");
+    EXPECT_EQ(dropped.action, 1u);
+    EXPECT_NEAR(dropped.x, 60, 0.01);
+    EXPECT_TRUE(control().waitFor("drag-finished"));
+}
+
+TEST_F(DataTransfer, LeavingTheElementTellsTheWindowAndWithdrawsTheAcceptance) {
+    openWindow();
+    startDrag("moved off");
+    movePointer(50, 100);
+    ASSERT_TRUE(pumpUntil([&] { return sawPhase("enter"); }));
+    movePointer(300, 100);
+    ASSERT_TRUE(pumpUntil([&] { return sawPhase("leave"); }));
+    EXPECT_EQ(events_.back().elementId, 5);
+    EXPECT_EQ(events_.back().mimeType, "text/plain");
+    wl_display_roundtrip(session_->globals().display);
+    EXPECT_EQ(control().run("drag").text("accepted"), "");
+    EXPECT_EQ(wl_display_get_error(session_->globals().display), 0) << "withdrawn without offence";
+    control().run("pointer button left release");
+}
+
+// The reader thread cannot start: the drop is refused like any other, and
+// the next drop is read as usual.
+TEST_F(DataTransfer, ADropWhoseReaderCannotStartIsRefusedWithoutBlockingTheNext) {
+    openWindow();
+    session_->dataDevice().dropTarget().setThreadStart([](std::function<void()>) { return false; });
+    startDrag("refused");
+    movePointer(50, 100);
+    ASSERT_TRUE(pumpUntil([&] { return sawPhase("enter"); }));
+    ASSERT_TRUE(control().waitFor("drag-accepted"));
+    control().run("pointer button left release");
+    ASSERT_TRUE(pumpUntil([&] { return sawPhase("leave"); }));
+    EXPECT_FALSE(sawPhase("drop"));
+    EXPECT_FALSE(session_->dataDevice().dropTarget().transferPending());
+
+    session_->dataDevice().dropTarget().setThreadStart(DetachedThread::start);
+    events_.clear();
+    startDrag("taken");
+    movePointer(50, 100);
+    ASSERT_TRUE(pumpUntil([&] { return sawPhase("enter"); }));
+    ASSERT_TRUE(control().waitFor("drag-accepted"));
+    control().run("pointer button left release");
+    ASSERT_TRUE(runUntil([&] { return sawPhase("drop"); }));
+    EXPECT_EQ(std::string(events_.back().data.begin(), events_.back().data.end()), "taken");
+}
+
+TEST_F(DataTransfer, TheClipboardIsOfferedOnceThereWasInputAndServedAsText) {
+    auto early = makeClient();
+    ASSERT_TRUE(session_->connect());
+    EXPECT_FALSE(early->set_clipboard_text("too early")) << "no input serial yet";
+    openWindow();
+    ASSERT_TRUE(pumpUntil([&] { return session_->lastInputSerial() != 0; }));
+    ASSERT_TRUE(window_->set_clipboard_text("first"));
+    ASSERT_TRUE(window_->set_clipboard_text("clip \xE2\x82\xAC"));
+    // The control channel is not ordered with this connection: the selection
+    // is asked for once the compositor has handled the requests.
+    wl_display_roundtrip(session_->globals().display);
+    EXPECT_EQ(control().run("clipboard types").words(),
+              (std::vector<std::string>{"text/plain;charset=utf-8", "text/plain", "UTF8_STRING"}));
+    // The compositor reads while this client serves from its writer threads.
+    EXPECT_EQ(runServing("clipboard get text/plain").text("text"), "clip \xE2\x82\xAC");
+    // A paste of another type gets an empty, closed pipe.
+    auto pipe = Pipe::open();
+    ASSERT_TRUE(pipe);
+    session_->dataDevice().clipboard().send("image/png", dup(pipe->writeEnd()));
+    pipe->closeWriteEnd();
+    EXPECT_TRUE(PipeReader(PipeReader::drop).read(pipe->readEnd()).bytes.empty());
+    std::string pasted;
+    ASSERT_TRUE(pumpUntil([&] { return window_->get_clipboard_text(pasted); }));
+    EXPECT_EQ(pasted, "clip \xE2\x82\xAC") << "a paste from this process's own selection";
+
+    control().run("clipboard set other");
+    ASSERT_TRUE(pumpUntil([&] { return window_->get_clipboard_text(pasted) && pasted == "other"; }));
+    EXPECT_EQ(session_->dataDevice().clipboard().text(), "clip \xE2\x82\xAC") << "kept when taken";
+}
+
+// A drag from the window onto itself: the drop target reads what the drag
+// source serves, and the source hears how it ended.
+TEST_F(DataTransfer, ADragStartedFromAHeldPressIsServedAndDroppedOnTheWindow) {
+    openWindow();
+    const auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    EXPECT_FALSE(window_->start_drag({{"text/plain", bytes("x")}}, 1)) << "no press held";
+    movePointer(50, 100);
+    control().run("pointer button left press");
+    ASSERT_TRUE(pumpUntil([&] { return session_->seat().serials().press() != 0; }));
+    const struct {
+        const char* name;
+        DragItems items;
+        uint32_t actions;
+    } refused[] = {
+        {"ask", {{"text/plain", bytes("x")}}, 4},
+        {"no action", {{"text/plain", bytes("x")}}, 0},
+        {"no item", {}, 1},
+    };
+    for (const auto& r : refused) {
+        EXPECT_FALSE(window_->start_drag(r.items, r.actions)) << r.name;
+    }
+    ASSERT_TRUE(window_->start_drag({{"text/plain", bytes("from myself")}, {"image/png", bytes("png")}}, 3));
+    EXPECT_FALSE(window_->start_drag({{"text/plain", bytes("x")}}, 1)) << "one drag at a time";
+
+    movePointer(60, 100);
+    ASSERT_TRUE(runUntil([&] { return sawPhase("enter"); }));
+    control().run("pointer button left release");
+    ASSERT_TRUE(runUntil([&] { return sawPhase("drop") && sawPhase("finished"); }));
+    const auto dropped = std::find_if(events_.begin(), events_.end(),
+                                      [](const auto& e) { return e.phase == "drop"; });
+    EXPECT_EQ(dropped->mimeType, "image/png") << "the element's first choice";
+    EXPECT_EQ(std::string(dropped->data.begin(), dropped->data.end()), "png");
+    EXPECT_TRUE(sawPhase("performed"));
+    EXPECT_FALSE(window_->cancel_drag()) << "the drag has ended";
+}
+
+TEST_F(DataTransfer, TheWindowCancelsItsOwnDrag) {
+    openWindow();
+    movePointer(50, 100);
+    control().run("pointer button left press");
+    ASSERT_TRUE(pumpUntil([&] { return session_->seat().serials().press() != 0; }));
+    ASSERT_TRUE(window_->start_drag({{"text/plain", {'x'}}}, 1));
+    EXPECT_TRUE(window_->cancel_drag());
+    ASSERT_FALSE(events_.empty());
+    EXPECT_EQ(events_.back().phase, "cancelled");
+    EXPECT_EQ(events_.back().elementId, -1);
+    EXPECT_FALSE(window_->cancel_drag());
+    control().run("pointer button left release");
+}
+
+} // namespace
+} // namespace TeskTest

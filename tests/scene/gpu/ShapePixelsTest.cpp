@@ -1,0 +1,165 @@
+#include "FrameFixture.h"
+
+#include "renderer/Font.h"
+#include "renderer/TexturePool.h"
+#include "scene/Box.h"
+#include "scene/Circle.h"
+#include "scene/Panel.h"
+#include "scene/Polyline.h"
+#include "scene/RendererDrawTarget.h"
+#include "scene/Sprite.h"
+#include "scene/Text.h"
+
+#include <functional>
+
+namespace TeskTest {
+namespace {
+
+const glm::vec4 red(1, 0, 0, 1);
+const glm::vec4 green(0, 1, 0, 1);
+const glm::vec4 blue(0, 0, 1, 1);
+
+struct Probe {
+    int x, y;
+    Pixel expected;
+};
+
+// Renderables drawn through a window's renderer on a black background.
+class ShapePixelsTest : public FrameFixture {
+protected:
+    void SetUp() override {
+        bringUpOverBlack();
+        target_.emplace(*renderer_);
+        renderer_->begin_draw_pass();
+    }
+    void render(Vorel::Renderable& renderable) { renderable.render(*target_, glm::mat4(1.0f)); }
+    vk::TextureHandle texture(const std::string& key, const std::vector<std::uint8_t>& rgba,
+                              int width) {
+        renderer_->texturePool->create_from_rgba(key, rgba.data(), width, 1, false,
+                                                 vkr::TextureSemantic::Colour);
+        return renderer_->texturePool->handle(key);
+    }
+
+    std::optional<Vorel::RendererDrawTarget> target_;
+};
+
+TEST_F(ShapePixelsTest, ShapesShowTheirColoursInsideAndNothingOutside) {
+    Vorel::Box box(AABB(Point(20, 20), Point(120, 100)), 20.0f, 8, red);
+    Vorel::Circle circle(AABB(Point(150, 20), Point(230, 100)), green, 64);
+    Vorel::Panel panel(Vorel::Panel::Type::Stretched);
+    panel.setTexture(texture("red-blue",
+                             {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255}, 4));
+    // The first preparation makes the frame that the element's bounds size.
+    panel.prepare();
+    panel.onElementBoundsChanged(AABB(Point(0, 0), Point(100, 60)));
+    panel.setPosition(Point(20, 130));
+    Vorel::Sprite sprite;
+    sprite.setTexture(texture("green", {0, 255, 0, 255}, 1));
+    sprite.frames().push_back({Point(40, 40), Point(), AABB(Point(0, 0), Point(1, 1)), glm::vec4(1)});
+    sprite.setPosition(Point(150, 130));
+    Vorel::Polyline polyline(10, blue, Vorel::Polyline::WidthSpace::Local);
+    polyline.setPoints({{Point(220, 200), 0, std::nullopt, std::nullopt},
+                        {Point(300, 200), 0, std::nullopt, std::nullopt}});
+    for (Vorel::Renderable* renderable :
+         std::initializer_list<Vorel::Renderable*>{&box, &circle, &panel, &sprite, &polyline})
+        render(*renderable);
+    const CapturedFrame frame = captureFrame();
+    const Probe probes[] = {
+        // The box, its straight edges and its rounded corners.
+        {70, 60, redPixel},
+        {22, 60, redPixel},
+        {70, 22, redPixel},
+        {22, 22, blackPixel},
+        {117, 97, blackPixel},
+        // The circle and the corners of its square.
+        {190, 60, greenPixel},
+        {153, 60, greenPixel},
+        {155, 25, blackPixel},
+        {226, 96, blackPixel},
+        // The panel stretches its texture, red then blue, over its bounds.
+        {45, 160, redPixel},
+        {95, 160, bluePixel},
+        {125, 160, blackPixel},
+        // The sprite's frame.
+        {152, 132, greenPixel},
+        {187, 167, greenPixel},
+        {192, 150, blackPixel},
+        // The polyline, five wide.
+        {260, 200, bluePixel},
+        {260, 203, bluePixel},
+        {260, 208, blackPixel},
+        {305, 200, blackPixel},
+    };
+    for (const Probe& probe : probes)
+        EXPECT_TRUE(pixelNear(frame.at(probe.x, probe.y), probe.expected))
+            << probe.x << ", " << probe.y;
+}
+
+// Pixels of the frame inside a rectangle of logical pixels that match.
+int countPixels(const CapturedFrame& frame, const AABB& box,
+                const std::function<bool(const Pixel&)>& matches) {
+    int count = 0;
+    for (int y = static_cast<int>(box.min.y); y < static_cast<int>(box.max.y); ++y)
+        for (int x = static_cast<int>(box.min.x); x < static_cast<int>(box.max.x); ++x)
+            count += matches(frame.at(x, y)) ? 1 : 0;
+    return count;
+}
+
+bool isRed(const Pixel& p) {
+    return p[0] > 128 && p[1] < 40 && p[2] < 40;
+}
+bool isGreen(const Pixel& p) {
+    return p[1] > 128 && p[0] < 40 && p[2] < 40;
+}
+bool isWhite(const Pixel& p) {
+    return p[0] > 200 && p[1] > 200 && p[2] > 200;
+}
+bool isLit(const Pixel& p) {
+    return p[0] > 40 || p[1] > 40 || p[2] > 40;
+}
+
+// The screen box of quad `index` of the mesh, drawn at `origin`, shrunk so
+// that it excludes its neighbours' margins.
+AABB quadBox(const vkr::Model& mesh, std::size_t index, const Point& origin) {
+    const vkr::Vertex& a = mesh.vertices.at(4 * index);
+    const vkr::Vertex& c = mesh.vertices.at(4 * index + 2);
+    return AABB(Point(origin.x + std::min(a.x, c.x) + 2, origin.y + std::min(a.y, c.y) + 1),
+                Point(origin.x + std::max(a.x, c.x) - 2, origin.y + std::max(a.y, c.y) - 1));
+}
+
+TEST_F(ShapePixelsTest, TextShowsItsColourAreasAndItsUnderlineInTheFillColour) {
+    const std::shared_ptr<vkr::Font> font = renderer_->ensure_font("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    Vorel::Text text("HH HH", *font, 40);
+    text.setStyle(Vorel::Text::Underlined);
+    text.addColourArea(0, 2, red);
+    text.addColourArea(3, 5, green);
+    const Point origin(20, 40);
+    text.setPosition(origin);
+    // A loaded machine can make the atlas upload give up; like the next
+    // frame would, prepare again until the text is built.
+    for (int attempt = 0; attempt < 5 && text.getModel()->vertices.empty(); ++attempt)
+        text.prepare();
+    render(text);
+    const CapturedFrame frame = captureFrame();
+    const vkr::Model& mesh = *text.getModel();
+    // Four glyphs (the space has no bitmap), then the underline.
+    ASSERT_EQ(mesh.vertices.size(), 5u * 4);
+    for (std::size_t glyph = 0; glyph < 4; ++glyph) {
+        const AABB box = quadBox(mesh, glyph, origin);
+        const bool first = glyph < 2;
+        EXPECT_GT(countPixels(frame, box, first ? isRed : isGreen), 20) << glyph;
+        EXPECT_EQ(countPixels(frame, box, first ? isGreen : isRed), 0) << glyph;
+    }
+    const AABB underline = quadBox(mesh, 4, origin);
+    EXPECT_GT(countPixels(frame, AABB(Point(underline.min.x, underline.min.y - 1),
+                                      Point(underline.max.x, underline.max.y + 1)),
+                          isWhite),
+              0);
+    // Nothing beside or below the text.
+    EXPECT_EQ(countPixels(frame, AABB(Point(underline.max.x + 4, 0), Point(320, 240)), isLit), 0);
+    EXPECT_EQ(countPixels(frame, AABB(Point(0, underline.max.y + 4), Point(320, 240)), isLit), 0);
+}
+
+} // namespace
+} // namespace TeskTest

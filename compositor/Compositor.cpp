@@ -16,22 +16,16 @@ std::ostream& compositorLog() {
     return Vorel::Debug::stream(Vorel::Debug::Channel::Compositor);
 }
 
-// Clears the flag however the pump ends.
-class PumpScope {
-public:
-    explicit PumpScope(bool& flag)
-        : flag(flag) {
-        flag = true;
-    }
-    ~PumpScope() { flag = false; }
-    PumpScope(const PumpScope&) = delete;
-    PumpScope& operator=(const PumpScope&) = delete;
-
-private:
-    bool& flag;
-};
-
 } // namespace
+
+Compositor::DeliveryScope::DeliveryScope(Compositor& compositor)
+    : compositor(compositor) {
+    ++compositor.deliveries;
+}
+
+Compositor::DeliveryScope::~DeliveryScope() {
+    --compositor.deliveries;
+}
 
 Compositor::Compositor(Vorel::Assets& assets)
     : assets(assets)
@@ -177,7 +171,7 @@ void Compositor::requestFrame(uint32_t id) {
 
 void Compositor::processInputEvents() {
     {
-        PumpScope pump(inEventPump);
+        DeliveryScope pump(*this);
         session->pump();
     }
     std::vector<uint32_t> due;
@@ -199,7 +193,7 @@ void Compositor::scheduleWindowDestroy(uint32_t id) {
 }
 
 void Compositor::destroyWindow(uint32_t id) {
-    if (inEventPump) {
+    if (deliveries > 0) {
         scheduleWindowDestroy(id);
         return;
     }
@@ -258,7 +252,7 @@ void Compositor::removeWaylandClient(uint32_t clientId) {
 void Compositor::cleanup() {
     pendingWindows.clear();
     {
-        PumpScope teardown(inEventPump);
+        DeliveryScope teardown(*this);
         for (auto& [id, output] : outputs) {
             output->setCallbacks({});
         }

@@ -91,6 +91,21 @@ public:
     // (seconds; none waits without limit). True when backend events arrived.
     bool waitForEvents(int wakeFd, std::optional<double> timeoutSeconds);
 
+    // While one lives, destruction requests are only scheduled: backend
+    // events are being delivered, and a handler may ask to destroy the very
+    // window whose event runs. Scopes nest; the next event pump's end
+    // destroys what was scheduled.
+    class DeliveryScope {
+    public:
+        explicit DeliveryScope(Compositor& compositor);
+        ~DeliveryScope();
+        DeliveryScope(const DeliveryScope&) = delete;
+        DeliveryScope& operator=(const DeliveryScope&) = delete;
+
+    private:
+        Compositor& compositor;
+    };
+
     // Destruction. A window already being destroyed is left alone, so a
     // handler run by its teardown cannot destroy it a second time.
     void destroyWindow(uint32_t id);
@@ -151,7 +166,7 @@ private:
     std::unordered_map<uint32_t, std::string> windowKeys;
     // Request order, no duplicates.
     std::vector<uint32_t> pendingDestroys;
-    bool inEventPump = false;
+    int deliveries = 0;
     std::unordered_set<uint32_t> beingDestroyed;
     Published<WindowResizedHook> windowResizedHook;
 };

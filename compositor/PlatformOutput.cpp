@@ -1,5 +1,7 @@
 #include "compositor/PlatformOutput.h"
 
+#include "platform/wayland/TextInputStateCheck.h"
+
 #include <utility>
 
 namespace Tesk {
@@ -23,5 +25,9 @@ bool PlatformOutput::setCursor(const std::string&) {
 void PlatformOutput::setPointerEvents(bool) {}
 
 void PlatformOutput::setKeyboardInteractivity(std::uint32_t) {}
+
+bool PlatformOutput::setTextInput(TextInputState state, bool) {
+    return TextInputStateCheck::normalise(state);
+}
 
 } // namespace Tesk

@@ -3,6 +3,7 @@
 #include "compositor/OutputBackend.h"
 #include "compositor/OutputCallbacks.h"
 #include "compositor/OutputMetadata.h"
+#include "platform/wayland/TextInputState.h"
 
 #include <vulkan/vulkan_core.h>
 
@@ -36,6 +37,9 @@ public:
     virtual bool setCursor(const std::string& name);
     virtual void setPointerEvents(bool enabled);
     virtual void setKeyboardInteractivity(std::uint32_t mode);
+    // The text field that has focus; false for a state that cannot be
+    // sent. The base only checks it.
+    virtual bool setTextInput(TextInputState state, bool newFocus);
 
 protected:
     OutputCallbacks callbacks;

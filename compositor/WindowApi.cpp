@@ -3,6 +3,7 @@
 #include "app/CApiGuard.h"
 #include "compositor/Compositor.h"
 #include "compositor/CompositorService.h"
+#include "compositor/DropTargetRegistry.h"
 #include "compositor/WindowCreation.h"
 #include "renderer/VulkanDeviceSelection.h"
 
@@ -35,6 +36,7 @@ bool tesk_destroy_window(uint32_t window) {
         if (compositor == nullptr) {
             return false;
         }
+        TeskGlobal::dropTargets().forgetWindow(window);
         compositor->destroyWindow(window);
         return true;
     });
@@ -62,6 +64,7 @@ bool tesk_cleanup_compositor(void) {
             return false;
         }
         compositor->cleanup();
+        TeskGlobal::dropTargets().clear();
         return true;
     });
 }

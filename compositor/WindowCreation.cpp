@@ -171,7 +171,8 @@ uint32_t finishWindow(std::unique_ptr<PendingWindow>& pending, VkPhysicalDevice 
     }
     if (waylandClient != nullptr) {
         applyToplevelRequest(*waylandClient, options);
-        Tesk::installWaylandHooks(compositor, id, *waylandClient);
+        Tesk::installWaylandHooks(compositor, id, *waylandClient,
+                                  TeskGlobal::services().uiRegistry);
     }
     return id;
 }

@@ -1,12 +1,23 @@
 #include "compositor/WindowHooks.h"
 
-#include "compositor/CallbackTables.h"
 #include "compositor/Compositor.h"
+#include "compositor/DragEventRoute.h"
+#include "compositor/DropTargetRegistry.h"
+#include "compositor/HeldDestruction.h"
+#include "compositor/KeyboardHooks.h"
+#include "compositor/TextEditRoute.h"
+#include "compositor/WindowCallbackRoute.h"
+#include "compositor/WindowInputRoute.h"
 #include "platform/wayland/WaylandClient.h"
+#include "ui/UiRegistry.h"
+
+#include <utility>
 
 namespace Tesk {
 
-void installWaylandHooks(Compositor& compositor, uint32_t windowId, WaylandClient& client) {
+namespace {
+
+void installSurfaceHooks(Compositor& compositor, uint32_t windowId, WaylandClient& client) {
     client.on_configure = [&compositor, windowId](int width, int height) {
         compositor.applyConfigure(windowId, width, height);
     };
@@ -17,13 +28,38 @@ void installWaylandHooks(Compositor& compositor, uint32_t windowId, WaylandClien
     if (client.scale_detected()) {
         client.on_scale(client.buffer_scale(), client.fractional_scale());
     }
-    // The window stays until something destroys it.
-    client.on_close = [windowId] {
-        const auto table = TeskGlobal::compositorCallbacks().current();
-        if (table && table->windowClosed) {
-            table->windowClosed(table->opaque, windowId);
-        }
-    };
+}
+
+void installDragHooks(Compositor& compositor, uint32_t windowId, WaylandClient& client,
+                      Vorel::UiRegistry* registry) {
+    client.on_drop_target = holdingDestruction(compositor, [windowId, registry](float x, float y) {
+        const auto ui = registry ? registry->get(windowId) : nullptr;
+        return TeskGlobal::dropTargets().lookup(windowId, x, y, ui.get());
+    });
+    client.on_drag_event = holdingDestruction(compositor, DragEventRoute(windowId));
+}
+
+void installKeyboardHooks(Compositor& compositor, uint32_t windowId, WaylandClient& client) {
+    KeyboardHooks keyboard = KeyboardHooks::make(compositor, windowId);
+    client.on_key = std::move(keyboard.key);
+    client.on_text_input_edit = holdingDestruction(compositor, TextEditRoute(windowId));
+    client.on_text = std::move(keyboard.text);
+    client.on_key_repeat = std::move(keyboard.keyRepeat);
+    client.on_text_repeat = std::move(keyboard.textRepeat);
+    client.on_modifiers = std::move(keyboard.modifiers);
+}
+
+} // namespace
+
+void installWaylandHooks(Compositor& compositor, uint32_t windowId, WaylandClient& client,
+                         Vorel::UiRegistry* registry) {
+    installSurfaceHooks(compositor, windowId, client);
+    const WindowCallbackRoute route(windowId);
+    client.on_close = holdingDestruction(compositor, [route] { route.closed(); });
+    installDragHooks(compositor, windowId, client, registry);
+    client.on_input = holdingDestruction(
+        compositor, WindowInputRoute(windowId, registry, /*requireRecord=*/true));
+    installKeyboardHooks(compositor, windowId, client);
 }
 
 } // namespace Tesk

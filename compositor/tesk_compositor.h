@@ -233,3 +233,71 @@ TESK_API void tesk_set_raw_callbacks(const TeskRawCallbacks* callbacks);
 /* A NULL function clears the registration. */
 TESK_API void tesk_set_text_input_callback(TeskTextInputCallback callback, void* opaque);
 TESK_API void tesk_set_drag_callback(TeskDragCallback callback, void* opaque);
+
+/* Shows a cursor over a Wayland window: "default"/"arrow", "ibeam"/"text",
+ * "hand"/"pointer", "crosshair", "ew-resize", "ns-resize", "nwse-resize",
+ * "nesw-resize", "wait"/"progress" (exact case), else a theme cursor name.
+ * False for an empty name; raw windows take the names their output knows. */
+TESK_API bool tesk_set_cursor(uint32_t window, const char* name);
+
+/* The session's clipboard, through any window's Wayland client. NULL sets
+ * the empty text. */
+TESK_API bool tesk_set_clipboard_text(const char* text);
+/* Copies at most capacity - 1 bytes of the clipboard text and a NUL; the
+ * number of bytes copied, or -1 (the buffer then holds ""). */
+TESK_API int32_t tesk_get_clipboard_text(char* buffer, size_t capacity);
+
+/* One payload of a drag: size bytes at data under a MIME type. */
+typedef struct TeskDragItem {
+    const char* mimeType;
+    const uint8_t* data;
+    size_t size;
+} TeskDragItem;
+
+/* What a drop target takes: 1 to 128 MIME types (each 1 to 255 bytes),
+ * best first, and the actions copy 1, move 2 or both. */
+typedef struct TeskDropTargetOptions {
+    const char* const* mimeTypes;
+    size_t mimeTypeCount;
+    uint32_t actions;
+} TeskDropTargetOptions;
+
+/* Starts a drag from the press held on the window; the items are copied.
+ * At most 16 MiB an item and 64 MiB in all, MIME types distinct. */
+TESK_API bool tesk_start_drag(uint32_t window, const TeskDragItem* items, size_t count,
+                              uint32_t actions);
+/* Ends the window's own drag; false when it has none. */
+TESK_API bool tesk_cancel_drag(uint32_t window);
+/* Registers what drops on an element (-1: the window) take; NULL removes
+ * the registration. */
+TESK_API bool tesk_set_drop_target(uint32_t window, int32_t element,
+                                   const TeskDropTargetOptions* options);
+
+typedef struct TeskTextInputRectangle {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+} TeskTextInputRectangle;
+
+/* The text field of a window that wants an input method. The cursor
+ * rectangle is in surface pixels; with useCursorElement it is taken from
+ * that element of the window's UI when it exists. */
+typedef struct TeskTextInputState {
+    bool enabled;
+    bool newFocus;
+    int32_t inputId;
+    uint32_t contentHint;
+    uint32_t contentPurpose;
+    const char* surroundingText; /* NULL: none */
+    int32_t cursor;
+    int32_t anchor;
+    bool hasCursorRectangle;
+    TeskTextInputRectangle cursorRectangle;
+    bool useCursorElement;
+    int32_t cursorElement;
+    int32_t changeCause; /* 0 input method, 1 other */
+} TeskTextInputState;
+
+/* Hands the state to the window's backend; false when it is refused. */
+TESK_API bool tesk_set_text_input(uint32_t window, const TeskTextInputState* state);

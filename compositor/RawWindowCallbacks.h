@@ -1,0 +1,35 @@
+#pragma once
+
+#include "compositor/OutputCallbacks.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace Vorel {
+struct UiRegistry;
+}
+
+namespace Tesk {
+
+class Compositor;
+
+// What a raw window's output and the raw session report, routed as for a
+// Wayland window: samples to the window's UI (`registry` may be null), keys
+// and text to the compositor callbacks, the rest to the compositor and the
+// raw callbacks. Each member holds the window id and looks the record up
+// when it fires.
+class RawWindowCallbacks {
+public:
+    static OutputCallbacks make(Compositor& compositor, uint32_t windowId,
+                                Vorel::UiRegistry* registry);
+    // For the raw session's re-scans of its displays.
+    static std::function<void()> displaysChanged();
+
+    // An inactive output drops the pending present and the queued draws;
+    // either way the window is drawn again when it can be.
+    static void outputState(Compositor& compositor, uint32_t windowId, bool active);
+    // True when presentation stopped, or there is nothing to stop.
+    static bool suspend(Compositor& compositor, uint32_t windowId);
+};
+
+} // namespace Tesk

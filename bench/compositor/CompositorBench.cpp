@@ -1,0 +1,252 @@
+// Window compositor costs on a private headless compositor, drawn by
+// lavapipe through the test-platform layer:
+// - time from tesk_create_window (a top bar whose UI holds one box) to its
+//   first presented frame, for a first window and a second one beside it;
+// - the idle cost of the open windows with a static UI: wakes and CPU time
+//   of every thread over a span of the loop below (default 10 s);
+// - create/destroy cycles of a window (default 1,000): resident memory and
+//   open descriptors before and after.
+// A small driver rather than a Google Benchmark: windows need the event
+// loop. The loop pumps, draws what changed, presents and then waits as the
+// engine loop does.
+//
+//   compositor_bench [runs] [idle seconds] [cycles]
+
+#include "app/TeskGlobal.h"
+#include "assets/Assets.h"
+#include "bench/process/ThreadActivity.h"
+#include "compositor/Compositor.h"
+#include "compositor/tesk_compositor.h"
+#include "effects/EffectBackends.h"
+#include "scene/Box.h"
+#include "tests/support/vulkan/VulkanLayerEnvironment.h"
+#include "tests/support/wayland/HeadlessCompositor.h"
+#include "ui/UiRegistry.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+long residentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long openDescriptors() {
+    const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+    return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries));
+}
+
+// The process's compositor and UI registry on the private test compositor,
+// with the engine loop's frame steps.
+class Harness {
+public:
+    Harness() {
+        headless.exportEnvironment();
+        Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());
+    }
+    ~Harness() {
+        compositor.cleanup();
+        close(wake);
+    }
+
+    // A top bar made through the C function, its UI one red box; 0 on failure.
+    uint32_t openBar() {
+        TeskWindowCreateOptions options{};
+        options.role = TESK_WINDOW_ROLE_BAR;
+        options.layerNamespace = "bench-bar";
+        options.acceptPointerEvents = true;
+        options.roleOptions.bar.thickness = 32;
+        const uint32_t id = tesk_create_window(&options);
+        if (id == 0) {
+            return 0;
+        }
+        const Vorel::Window& window = *compositor.getWindow(id);
+        const auto ui = registry.ensure(id, window.width, window.height);
+        const int32_t box = ui->createElement();
+        ui->attach(box);
+        ui->findElement(box)->renderable = std::make_shared<Vorel::Box>(
+            AABB(Point(0, 0), Point(200, 24)), 4.0f, 4, glm::vec4(1, 0, 0, 1));
+        return id;
+    }
+    // Runs the loop until the window's first frame went out; false after 30 s.
+    bool showFirstFrame(uint32_t id) {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < deadline) {
+            pass(0.005);
+            const Vorel::Window* window = compositor.getWindow(id);
+            if (window != nullptr && window->uiStateHash != 0 && !window->needsPresent) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Pump, draw what changed, present, then wait up to that many seconds.
+    void pass(double waitSeconds) {
+        compositor.processInputEvents();
+        for (const uint32_t id : compositor.listWindows()) {
+            draw(id);
+            compositor.presentWindow(id);
+        }
+        compositor.waitForEvents(wake, waitSeconds);
+    }
+
+    TeskTest::HeadlessCompositor headless;
+    TeskTest::VulkanLayerEnvironment layer;
+    Vorel::Assets assets;
+    Tesk::Compositor compositor{assets};
+    Vorel::UiRegistry registry;
+    TeskGlobal::ScopedServices services{{&assets, nullptr, nullptr, &compositor, &registry}};
+    int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+
+private:
+    void draw(uint32_t id) {
+        Vorel::Window* window = compositor.getWindow(id);
+        if (window == nullptr || !window->renderer || !compositor.isWindowConfigured(id)) {
+            return;
+        }
+        const auto ui = registry.ensure(id, window->width, window->height);
+        const uint64_t hash = ui->prepareAndComputeCombinedHash(0.0);
+        if (!window->redrawWanted && hash == window->uiStateHash) {
+            return;
+        }
+        window->uiStateHash = hash;
+        ui->drawPrepared(*window->renderer);
+        window->needsPresent = true;
+        window->redrawWanted = false;
+        if (!window->framePending) {
+            compositor.requestFrame(id);
+        }
+    }
+};
+
+bool timeFirstFrames(Harness& harness, int runs) {
+    std::map<int, std::vector<double>> times;
+    for (int run = 0; run < runs; ++run) {
+        std::vector<uint32_t> ids;
+        for (int window = 0; window < 2; ++window) {
+            const auto begin = Clock::now();
+            const uint32_t id = harness.openBar();
+            if (id == 0 || !harness.showFirstFrame(id)) {
+                std::fprintf(stderr, "run %d: window %d showed no frame\n", run, window + 1);
+                return false;
+            }
+            times[window].push_back(msSince(begin));
+            ids.push_back(id);
+        }
+        for (const uint32_t id : ids) {
+            tesk_destroy_window(id);
+        }
+    }
+    std::printf("tesk_create_window to first presented frame, median of %d runs:\n", runs);
+    std::printf("  first window  %8.2f ms\n  second window %8.2f ms\n", median(times[0]),
+                median(times[1]));
+    return true;
+}
+
+bool measureIdle(Harness& harness, double seconds) {
+    const uint32_t first = harness.openBar();
+    const uint32_t second = harness.openBar();
+    if (!harness.showFirstFrame(first) || !harness.showFirstFrame(second)) {
+        std::fprintf(stderr, "idle: the windows showed no frame\n");
+        return false;
+    }
+    std::map<pid_t, ThreadActivity> before;
+    for (const ThreadActivity& thread : ThreadActivity::read(getpid())) {
+        before[thread.tid] = thread;
+    }
+    const auto begin = Clock::now();
+    while (msSince(begin) < seconds * 1000.0) {
+        harness.pass(seconds - msSince(begin) / 1000.0);
+    }
+    // Threads of one name (a driver's workers, say) are summed.
+    std::map<std::string, ThreadActivity> byName;
+    std::map<std::string, int> counts;
+    for (const ThreadActivity& thread : ThreadActivity::read(getpid())) {
+        const ThreadActivity start =
+            before.count(thread.tid) ? before[thread.tid] : ThreadActivity{};
+        ThreadActivity& sum = byName[thread.name];
+        sum.voluntarySwitches += thread.voluntarySwitches - start.voluntarySwitches;
+        sum.involuntarySwitches += thread.involuntarySwitches - start.involuntarySwitches;
+        sum.cpuNs += thread.cpuNs - start.cpuNs;
+        ++counts[thread.name];
+    }
+    std::printf("idle, two open windows with a static UI, over %.1f s:\n", seconds);
+    std::printf("  %-16s %7s %10s %10s %10s\n", "thread", "count", "wakes", "preempted", "cpu ms");
+    for (const auto& [name, sum] : byName) {
+        std::printf("  %-16s %7d %10llu %10llu %10.2f\n", name.c_str(), counts[name],
+                    static_cast<unsigned long long>(sum.voluntarySwitches),
+                    static_cast<unsigned long long>(sum.involuntarySwitches),
+                    static_cast<double>(sum.cpuNs) / 1e6);
+    }
+    tesk_destroy_window(first);
+    tesk_destroy_window(second);
+    return true;
+}
+
+bool cycleWindows(Harness& harness, int cycles) {
+    const auto cycle = [&harness] {
+        const uint32_t id = harness.openBar();
+        const bool shown = id != 0 && harness.showFirstFrame(id);
+        tesk_destroy_window(id);
+        harness.pass(0.0);
+        return shown;
+    };
+    // The first windows fill the caches that stay for the process.
+    for (int warm = 0; warm < 10; ++warm) {
+        if (!cycle()) {
+            return false;
+        }
+    }
+    const long memoryBefore = residentKiB();
+    const long descriptorsBefore = openDescriptors();
+    const auto begin = Clock::now();
+    for (int done = 0; done < cycles; ++done) {
+        if (!cycle()) {
+            std::fprintf(stderr, "cycle %d: the window showed no frame\n", done);
+            return false;
+        }
+    }
+    std::printf("%d create/show/destroy cycles in %.1f s:\n", cycles, msSince(begin) / 1000.0);
+    std::printf("  resident memory %ld KiB -> %ld KiB\n", memoryBefore, residentKiB());
+    std::printf("  open descriptors %ld -> %ld\n", descriptorsBefore, openDescriptors());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const double idleSeconds = argc > 2 ? std::max(0.1, std::atof(argv[2])) : 10.0;
+    const int cycles = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1000;
+    Harness harness;
+    const bool measured = timeFirstFrames(harness, runs) && measureIdle(harness, idleSeconds) &&
+                          cycleWindows(harness, cycles);
+    return measured ? 0 : 1;
+}

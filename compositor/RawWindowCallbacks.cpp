@@ -32,9 +32,9 @@ OutputCallbacks RawWindowCallbacks::make(Compositor& compositor, uint32_t window
     bundle.text = std::move(keyboard.text);
     bundle.textRepeat = std::move(keyboard.textRepeat);
     bundle.modifiers = std::move(keyboard.modifiers);
-    bundle.resize = [&compositor, windowId](int width, int height) {
+    bundle.resize = holdingDestruction(compositor, [&compositor, windowId](int width, int height) {
         compositor.applyConfigure(windowId, width, height);
-    };
+    });
     bundle.outputState = holdingDestruction(compositor, [&compositor, windowId](bool active) {
         outputState(compositor, windowId, active);
     });

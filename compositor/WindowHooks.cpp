@@ -18,9 +18,11 @@ namespace Tesk {
 namespace {
 
 void installSurfaceHooks(Compositor& compositor, uint32_t windowId, WaylandClient& client) {
-    client.on_configure = [&compositor, windowId](int width, int height) {
-        compositor.applyConfigure(windowId, width, height);
-    };
+    // The resized hook it runs may reach code that destroys windows.
+    client.on_configure =
+        holdingDestruction(compositor, [&compositor, windowId](int width, int height) {
+            compositor.applyConfigure(windowId, width, height);
+        });
     client.on_scale = [&compositor, windowId](int bufferScale, float fractionalScale) {
         compositor.updateWindowScale(windowId, bufferScale, fractionalScale);
     };

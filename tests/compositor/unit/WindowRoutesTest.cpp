@@ -182,6 +182,15 @@ TEST_F(WindowRoutesTest, DestructionDuringDeliveryWaitsForThePumpsEnd) {
     EXPECT_FALSE(compositor.windowExists(8));
 }
 
+TEST_F(WindowRoutesTest, AResizedHookDestroyingTheWindowItResizedWaitsForThePump) {
+    addWindow(2);
+    compositor.setWindowResizedHook([](uint32_t id, int32_t, int32_t) { tesk_destroy_window(id); });
+    Tesk::RawWindowCallbacks::make(compositor, 2, &registry).resize(300, 200);
+    EXPECT_EQ(compositor.getWindow(2)->width, 300);
+    compositor.processInputEvents();
+    EXPECT_FALSE(compositor.windowExists(2));
+}
+
 TEST_F(WindowRoutesTest, RawOutputStateFocusSuspendAndRedraw) {
     Vorel::Window& window = addWindow(3);
     Tesk::OutputCallbacks bundle = Tesk::RawWindowCallbacks::make(compositor, 3, &registry);

@@ -3,11 +3,14 @@
 #   tesk_build <build dir> <extra cmake arguments>...
 tesk_repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# The fuzz build is also the project's clang build: everything, tests and
-# benchmarks included, with AddressSanitizer, UndefinedBehaviorSanitizer and
-# libFuzzer's coverage instrumentation.
+# The fuzz build is also the project's clang build: the libraries, the
+# executable, the tools and the fuzz targets, with AddressSanitizer,
+# UndefinedBehaviorSanitizer and libFuzzer's coverage instrumentation. The
+# tests and benchmarks are left to the GCC builds: compiled once more here
+# they would cost more than the rest of the build and check no product code.
 tesk_fuzz_settings=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-                    -DTESK_SANITIZE=address,undefined -DTESK_FUZZ=ON)
+                    -DTESK_SANITIZE=address,undefined -DTESK_FUZZ=ON
+                    -DTESK_BUILD_TESTS=OFF -DTESK_BUILD_BENCH=OFF)
 
 tesk_configure() {
     local build="$1"

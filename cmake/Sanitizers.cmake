@@ -18,3 +18,13 @@ if(TESK_FUZZ)
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Debug information level for every target, after the build type's own -g;
+# empty keeps the build type's. Line tables (1) are all a sanitizer report
+# needs, file:line and inlined frames included: scripts/test asks for them,
+# since full debug information makes the optimised objects four times as big
+# and their compiling a fifth slower (no local variables in a debugger then).
+set(TESK_DEBUG_LEVEL "" CACHE STRING "Debug information level, -g<level> (empty: the build type's)")
+if(TESK_DEBUG_LEVEL)
+    add_compile_options(-g${TESK_DEBUG_LEVEL})
+endif()

@@ -13,16 +13,6 @@ namespace Tesk {
 
 namespace {
 
-constexpr uint32_t particleCapacity = 65536;
-
-std::unique_ptr<Vorel::Window> makeWindowRecord(uint32_t id, int width, int height) {
-    auto window = std::make_unique<Vorel::Window>();
-    window->id = id;
-    window->width = width;
-    window->height = height;
-    return window;
-}
-
 void reportBringUpFailure(uint32_t id, const Vorel::RendererResult& result) {
     std::cerr << "VulkanRenderer window " << id << " "
               << Vorel::renderer_result_kind_name(result.kind) << " at "
@@ -31,6 +21,14 @@ void reportBringUpFailure(uint32_t id, const Vorel::RendererResult& result) {
 }
 
 } // namespace
+
+std::unique_ptr<Vorel::Window> Compositor::makeWindowRecord(uint32_t id, int width, int height) {
+    auto window = std::make_unique<Vorel::Window>();
+    window->id = id;
+    window->width = width;
+    window->height = height;
+    return window;
+}
 
 std::unique_ptr<PendingWindowCreation>
 Compositor::prepareWindow(wl_display* display, wl_surface* surface, int width, int height,
@@ -67,7 +65,7 @@ Compositor::prepareWindow(wl_display* display, wl_surface* surface, int width, i
     };
     creation->lease = std::move(lease);
     creation->candidates = Vorel::enumerateVulkanDeviceCandidates(
-        creation->instance, creation->surface, particleCapacity, VK_NULL_HANDLE, false);
+        creation->instance, creation->surface, windowParticleCapacity, VK_NULL_HANDLE, false);
     return creation;
 }
 

@@ -1,13 +1,40 @@
 #include "compositor/Compositor.h"
 
 #include "app/Debug.h"
-#include "app/SteadyClock.h"
 #include "platform/wayland/WaylandClient.h"
 
 namespace Tesk {
 
+namespace {
+
+using Kind = Vorel::RendererResultKind;
+
+// A raw output renders again once its presentation resources are back.
+Vorel::RendererResult renderRaw(Vorel::Window& window) {
+    Vorel::VulkanRenderer& renderer = *window.renderer;
+    Vorel::RendererResult result;
+    if (renderer.can_render()) {
+        result = renderer.render();
+    } else {
+        result = renderer.resume_presentation(window.width, window.height);
+        if (result.kind == Kind::Success || result.kind == Kind::Deferred) {
+            result = renderer.render();
+        }
+    }
+    // A success short of presentation rebuilt something; the frame itself
+    // was not shown.
+    if (result.kind == Kind::Success && result.stage != Vorel::RendererStage::Presentation) {
+        result = {Kind::Deferred, result.stage, VK_SUCCESS,
+                  "presentation resources recovered; frame remains pending"};
+        window.redrawWanted = true;
+    }
+    return result;
+}
+
+} // namespace
+
 void Compositor::presentWindow(uint32_t id) {
-    presentWindow(id, Vorel::steadyNowMs());
+    presentWindow(id, steadyClock());
 }
 
 void Compositor::presentWindow(uint32_t id, double nowMs) {
@@ -20,24 +47,54 @@ void Compositor::presentWindow(uint32_t id, double nowMs) {
     if (output && !output->presentationDue(nowMs)) {
         return;
     }
+    if (isRawWindow(id)) {
+        presentRawWindow(id, *window, output, nowMs);
+        return;
+    }
     if (!waylandWindowPresentable(id, *window)) {
         return;
     }
-    const Vorel::RendererResult result = window->renderer->render();
-    logTransition(*window, result);
+    applyPresentResult(*window, output, window->renderer->render(), nowMs);
+}
+
+void Compositor::presentRawWindow(uint32_t id, Vorel::Window& window,
+                                  const std::shared_ptr<PlatformOutput>& output, double nowMs) {
+    if (const auto raw = rawSession.lock()) {
+        raw->drawCursor(output, *window.renderer);
+    }
+    if (rawBackOff.waiting(id, steadyClock()) || !waylandWindowPresentable(id, window)) {
+        return;
+    }
+    const bool timing = Vorel::Debug::is_channel_enabled(Vorel::Debug::Channel::Compositor);
+    const double renderStartMs = timing ? steadyClock() : 0.0;
+    const bool success = applyPresentResult(window, output, renderRaw(window), nowMs);
+    if (timing) {
+        recordRawFrameTiming(id, success, nowMs, renderStartMs, steadyClock());
+    }
+    if (success) {
+        rawBackOff.succeeded(id);
+    } else if (window.renderingEnabled) {
+        rawBackOff.failed(id, steadyClock());
+    }
+}
+
+bool Compositor::applyPresentResult(Vorel::Window& window,
+                                    const std::shared_ptr<PlatformOutput>& output,
+                                    const Vorel::RendererResult& result, double nowMs) {
+    logTransition(window, result);
     switch (result.kind) {
-    case Vorel::RendererResultKind::Success:
-        window->needsPresent = false;
+    case Kind::Success:
+        window.needsPresent = false;
         if (output) {
             output->presented(nowMs);
         }
-        break;
-    case Vorel::RendererResultKind::FatalFailure:
-        window->renderingEnabled = false;
-        break;
+        return true;
+    case Kind::FatalFailure:
+        window.renderingEnabled = false;
+        return false;
     default:
         // The frame stays pending and goes out on a later call.
-        break;
+        return false;
     }
 }
 
@@ -63,6 +120,22 @@ void Compositor::logTransition(Vorel::Window& window, const Vorel::RendererResul
     window.lastResultValid = true;
     window.lastResultKind = kind;
     window.lastResultStage = stage;
+}
+
+void Compositor::recordRawFrameTiming(uint32_t id, bool success, double presentStartMs,
+                                      double renderStartMs, double renderEndMs) {
+    RawFrameTiming& timing = rawFrameTimings[id];
+    timing.record(success, presentStartMs, renderStartMs, renderEndMs);
+    if (!timing.periodComplete(renderEndMs)) {
+        return;
+    }
+    const auto output = getOutput(id);
+    timing.reportAndRestart(Vorel::Debug::stream(Vorel::Debug::Channel::Compositor), id,
+                            output ? output->metadata() : OutputMetadata{}, renderEndMs);
+}
+
+std::optional<RawBackOff::Entry> Compositor::rawPresentBackOff(uint32_t id) const {
+    return rawBackOff.entry(id);
 }
 
 } // namespace Tesk

@@ -172,7 +172,11 @@ void Compositor::requestFrame(uint32_t id) {
 void Compositor::processInputEvents() {
     {
         DeliveryScope pump(*this);
-        session->pump();
+        if (const auto raw = rawSession.lock()) {
+            raw->pump();
+        } else {
+            session->pump();
+        }
     }
     std::vector<uint32_t> due;
     due.swap(pendingDestroys);
@@ -182,6 +186,9 @@ void Compositor::processInputEvents() {
 }
 
 bool Compositor::waitForEvents(int wakeFd, std::optional<double> timeoutSeconds) {
+    if (const auto raw = rawSession.lock()) {
+        return raw->wait(wakeFd, timeoutSeconds);
+    }
     return session->waitForEvents(wakeFd, timeoutSeconds);
 }
 
@@ -240,6 +247,8 @@ void Compositor::releaseWindowResources(Vorel::Window& window) {
 void Compositor::eraseWindowEntries(uint32_t id) {
     outputs.erase(id);
     leases.erase(id);
+    rawBackOff.erase(id);
+    rawFrameTimings.erase(id);
 }
 
 void Compositor::removeWaylandClient(uint32_t clientId) {
@@ -267,6 +276,8 @@ void Compositor::cleanup() {
         windows.clear();
         outputs.clear();
         leases.clear();
+        rawBackOff.clear();
+        rawFrameTimings.clear();
         windowClients.clear();
         keyWindows.clear();
         windowKeys.clear();

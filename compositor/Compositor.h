@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/SteadyClock.h"
 #include "compositor/BackendState.h"
 #include "compositor/PendingWindowCreation.h"
 #include "compositor/PendingWindowTable.h"
 #include "compositor/PlatformOutput.h"
 #include "compositor/Published.h"
+#include "compositor/RawBackOff.h"
+#include "compositor/RawDisplaySession.h"
+#include "compositor/RawFrameTiming.h"
 #include "compositor/Window.h"
 #include "compositor/WindowProvider.h"
 
@@ -29,8 +33,6 @@ class Assets;
 }
 
 namespace Tesk {
-
-class RawSession;
 
 // The window compositor: owns every window with its renderer, presentation
 // target and Wayland client, the process's Wayland session, and the
@@ -80,9 +82,15 @@ public:
     void setWindowRenderingEnabled(uint32_t id, bool enabled);
     // Asks the window's Wayland client for a frame callback.
     void requestFrame(uint32_t id);
-    // Presents a freshly drawn frame when the window and its output allow.
+    // Presents a freshly drawn frame when the window and its output allow;
+    // raw windows back off after failed presents.
     void presentWindow(uint32_t id);
     void presentWindow(uint32_t id, double nowMs);
+    // Adds one raw present to the window's statistics and logs each second.
+    void recordRawFrameTiming(uint32_t id, bool success, double presentStartMs,
+                              double renderStartMs, double renderEndMs);
+    // The running back-off of a raw window's presents, if any.
+    std::optional<RawBackOff::Entry> rawPresentBackOff(uint32_t id) const;
 
     // Events. Destruction requested while events are pumped waits for the
     // pump to return. Pumping may throw std::exception (a lost connection).
@@ -125,6 +133,16 @@ public:
                                                          std::shared_ptr<BackendState::Lease> lease);
     uint32_t finishWindow(std::unique_ptr<PendingWindowCreation>& creation,
                           VkPhysicalDevice device, const char* sourceLabel);
+    // The first phase for a raw output: makes sure a raw session exists,
+    // reserves the output and makes its surface. Null with the reason in
+    // `error`; no window id is used then.
+    std::unique_ptr<PendingWindowCreation> prepareRawWindow(const std::string& display,
+                                                            std::optional<Point> position,
+                                                            int msaa,
+                                                            std::shared_ptr<BackendState::Lease> lease,
+                                                            std::string& error);
+    // The connected raw outputs; never creates the compositor's raw session.
+    std::vector<OutputMetadata> discoverRaw(std::string& error);
     uint32_t addWaylandClient(std::unique_ptr<WaylandClient> client);
     void attachClientToWindow(uint32_t windowId, uint32_t clientId);
     void removeWaylandClient(uint32_t clientId);
@@ -138,7 +156,13 @@ public:
     // Every window, by id, iterated in the map's own order.
     std::unordered_map<uint32_t, std::unique_ptr<Vorel::Window>> windows;
     // Held weakly: the raw outputs keep the session alive, the compositor does not.
-    std::weak_ptr<RawSession> rawSession;
+    std::weak_ptr<RawDisplaySession> rawSession;
+    // Makes raw sessions; set before the first raw window.
+    RawSessionFactory rawSessionFactory;
+    // Called after the raw session re-scanned its displays.
+    std::function<void()> displaysChangedHook;
+    // Steady milliseconds: the time base of presentation and its back-off.
+    std::function<double()> steadyClock = Vorel::steadyNowMs;
     // Terminal device for raw output; set before initialize.
     std::string rawTtyPath;
     // Called on the main thread with the id of a window that goes away.
@@ -152,6 +176,15 @@ private:
     void notifyResized(uint32_t id, int width, int height) const;
     bool waylandWindowPresentable(uint32_t id, const Vorel::Window& window) const;
     void logTransition(Vorel::Window& window, const Vorel::RendererResult& result) const;
+    void presentRawWindow(uint32_t id, Vorel::Window& window,
+                          const std::shared_ptr<PlatformOutput>& output, double nowMs);
+    // Kind, stage and present bookkeeping of one result; true for a success.
+    bool applyPresentResult(Vorel::Window& window, const std::shared_ptr<PlatformOutput>& output,
+                            const Vorel::RendererResult& result, double nowMs);
+    std::shared_ptr<RawDisplaySession> ensureRawSession();
+    static std::unique_ptr<Vorel::Window> makeWindowRecord(uint32_t id, int width, int height);
+    // Particles a window's GPU must be able to simulate.
+    static constexpr uint32_t windowParticleCapacity = 65536;
 
     Vorel::Assets& assets;
     std::shared_ptr<WaylandSession> session;
@@ -168,6 +201,8 @@ private:
     std::vector<uint32_t> pendingDestroys;
     int deliveries = 0;
     std::unordered_set<uint32_t> beingDestroyed;
+    RawBackOff rawBackOff;
+    std::unordered_map<uint32_t, RawFrameTiming> rawFrameTimings;
     Published<WindowResizedHook> windowResizedHook;
 };
 

@@ -1,5 +1,6 @@
 #include "compositor/WindowCreation.h"
 
+#include "app/Point.h"
 #include "app/TeskGlobal.h"
 #include "compositor/Compositor.h"
 #include "compositor/LayerSurfaceSettings.h"
@@ -8,6 +9,7 @@
 
 #include <wayland-client.h>
 
+#include <optional>
 #include <utility>
 
 namespace TeskInternal {
@@ -81,6 +83,31 @@ std::unique_ptr<PendingWindow> prepareWaylandWindow(Tesk::Compositor& compositor
     return pending;
 }
 
+std::unique_ptr<PendingWindow> prepareRawWindow(Tesk::Compositor& compositor,
+                                                const TeskWindowCreateOptions& options,
+                                                std::shared_ptr<Tesk::BackendState::Lease> lease,
+                                                std::string* error) {
+    std::optional<Point> position;
+    if (options.hasPosition) {
+        position = Point(static_cast<float>(options.positionX),
+                                static_cast<float>(options.positionY));
+    }
+    std::string reason;
+    auto creation = compositor.prepareRawWindow(textOr(options.display, ""), position,
+                                                options.msaaSamples, std::move(lease), reason);
+    if (!creation) {
+        fail(error, reason);
+        return nullptr;
+    }
+    auto pending = std::make_unique<PendingWindow>();
+    pending->compositor = &compositor;
+    pending->creation = std::move(creation);
+    pending->copyOptions(options);
+    // A raw output shows nothing behind the window.
+    pending->options.transparent = false;
+    return pending;
+}
+
 void applyToplevelRequest(WaylandClient& client, const TeskWindowCreateOptions& options) {
     const TeskToplevelOptions& window = options.roleOptions.window;
     if (options.role != TESK_WINDOW_ROLE_WINDOW || options.title == nullptr) {
@@ -135,8 +162,7 @@ std::unique_ptr<PendingWindow> prepareWindow(const TeskWindowCreateOptions* opti
         return nullptr;
     }
     if (options->role == TESK_WINDOW_ROLE_RAW) {
-        fail(error, "Raw display output is not available");
-        return nullptr;
+        return prepareRawWindow(*compositor, *options, std::move(lease), error);
     }
     return prepareWaylandWindow(*compositor, *options, std::move(lease), error);
 }

@@ -15,6 +15,7 @@
 #include "native/UiProviderRegistry.h"
 #include "native/UiProviderScope.h"
 #include "native/vorel_renderable.h"
+#include "platform/raw/RawSession.h"
 #include "platform/wayland/WaylandClient.h"
 
 #include <iostream>
@@ -56,6 +57,9 @@ Application::Application(CommandLineOptions commandLineOptions)
     scripting.name = "tesk";
     engine.name = "tesk";
     compositor.rawTtyPath = options.rawTty;
+    compositor.rawSessionFactory = [](const std::string& ttyPath) {
+        return std::make_shared<Tesk::RawSession>(ttyPath);
+    };
     compositor.windowDestroyedHook = [this](uint32_t id) { forgetWindowUi(uiRegistry, id); };
     // Every renderer the compositor makes owns these effect backends.
     Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/Point.h"
+#include "compositor/OutputMetadata.h"
+#include "compositor/PlatformOutput.h"
+
+#include <vulkan/vulkan_core.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Vorel {
+class VulkanRenderer;
+}
+
+namespace Tesk {
+
+// What the compositor needs of the raw display backend: the session that
+// owns the terminal, the DRM outputs and their input. The raw backend
+// implements it; every output it hands out keeps the session alive. Main
+// thread only, except terminationRequested.
+class RawDisplaySession {
+public:
+    virtual ~RawDisplaySession() = default;
+
+    // Reserves the connected output `display` selects (empty: the session's
+    // choice) at the layout position; null with the reason in `error`.
+    virtual std::shared_ptr<PlatformOutput> prepare(const std::string& display,
+                                                    std::optional<Point> position,
+                                                    std::string& error) = 0;
+    // The session's own instance; raw windows borrow it and never destroy it.
+    virtual VkInstance instance() const = 0;
+    // The GPU that drives the reserved outputs.
+    virtual VkPhysicalDevice physicalDevice() const = 0;
+    // The connected outputs; empty with the reason in `error` on failure.
+    virtual std::vector<OutputMetadata> discover(std::string& error) = 0;
+    // Called after a re-scan of the displays (hot-plug, terminal re-acquired).
+    virtual void setDisplaysChanged(std::function<void()> callback) = 0;
+    // One pass of the session's events; output callbacks run inside it.
+    virtual void pump() = 0;
+    // Blocks until wakeFd, raw events or the timeout (seconds; none: no
+    // limit); true when raw events arrived.
+    virtual bool wait(int wakeFd, std::optional<double> timeoutSeconds) = 0;
+    // Installs the output's software cursor as the renderer's overlay for
+    // the next frame when the pointer is on that output.
+    virtual void drawCursor(const std::shared_ptr<PlatformOutput>& output,
+                            Vorel::VulkanRenderer& renderer) = 0;
+    // True once the session caught a quit request (any thread).
+    virtual bool terminationRequested() const = 0;
+};
+
+// Makes the raw session for a terminal path (empty: none). app/main
+// supplies it; without one there is no raw output.
+using RawSessionFactory = std::function<std::shared_ptr<RawDisplaySession>(const std::string&)>;
+
+} // namespace Tesk

@@ -2,7 +2,9 @@
 
 namespace Vorel {
 
+// No pass has GPU objects yet, so preparing builds nothing.
 void VulkanPostFxBackend::prepareResources(VulkanRenderer&, bool) {
+    settings_.markBuilt();
     resourcesNeedPreparation_ = false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "renderer/PostFxConfig.h"
+
 #include <vulkan/vulkan_core.h>
 
 #include <cstdint>
@@ -29,6 +31,15 @@ public:
     virtual void releaseRenderTargets(VulkanRenderer& renderer) = 0;
     // Destroys everything, render-pass resources included; the object stays usable.
     virtual void shutdown(VulkanRenderer& renderer) = 0;
+
+    // The configuration. Setters only record what changed; the next frame
+    // builds what it needs. A pass id that names no pass is ignored.
+    virtual void setConfig(const PostFxConfig& config) = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual void setPassEnabled(const std::string& passId, bool enabled) = 0;
+    virtual void setParam(const std::string& passId, const std::string& name,
+                          const PostFxParamValue& value) = 0;
+    virtual void patchParams(const std::string& passId, const PostFxParams& values) = 0;
 };
 
 } // namespace Vorel

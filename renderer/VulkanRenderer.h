@@ -224,6 +224,13 @@ public:
     bool particlesNeedFrame(double time) const;
     // Marks where this frame's scene draws end and its UI draws begin.
     void mark_post_fx_ui_boundary();
+    // Post-processing settings, handed to the post-processing backend.
+    void set_post_fx_config(const PostFxConfig& config);
+    void set_post_fx_enabled(bool enabled);
+    void set_post_fx_pass_enabled(const std::string& passId, bool enabled);
+    void set_post_fx_param(const std::string& passId, const std::string& name,
+                           const PostFxParamValue& value);
+    void patch_post_fx_params(const std::string& passId, const PostFxParams& values);
 
     std::unique_ptr<VulkanWindowBackend> window_backend;
     std::unique_ptr<VulkanFrameBackend> frame_backend;

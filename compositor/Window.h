@@ -1,11 +1,13 @@
 #pragma once
 
+#include "renderer/PostFxConfig.h"
 #include "renderer/VulkanRenderer.h"
 
 #include <vulkan/vulkan_core.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Vorel {
 
@@ -40,6 +42,9 @@ public:
     bool lastResultValid = false;
     int32_t lastResultKind = 0;
     int32_t lastResultStage = 0;
+    // The post-processing last sent to the renderer.
+    bool postFxEnabled = false;
+    std::vector<PostFxPass> postFxPasses;
 };
 
 } // namespace Vorel

@@ -195,6 +195,9 @@ uint32_t finishWindow(std::unique_ptr<PendingWindow>& pending, VkPhysicalDevice 
     if (options.key != nullptr) {
         compositor.setWindowKey(id, options.key);
     }
+    if (options.postFx != nullptr) {
+        tesk_set_window_postfx(id, options.postFx);
+    }
     if (waylandClient != nullptr) {
         applyToplevelRequest(*waylandClient, options);
         Tesk::installWaylandHooks(compositor, id, *waylandClient,

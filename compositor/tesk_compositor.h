@@ -301,3 +301,54 @@ typedef struct TeskTextInputState {
 
 /* Hands the state to the window's backend; false when it is refused. */
 TESK_API bool tesk_set_text_input(uint32_t window, const TeskTextInputState* state);
+
+/* Post-processing of a window: full-screen shader passes with named
+ * parameters. Pointers are borrowed for the call only. */
+
+/* type: 0 float, 1 int, 2 bool, 3 vec2, 4 vec3, 5 vec4; any other value is
+ * the float 0. A NULL name makes the entry invalid. */
+typedef struct TeskPostFxParam {
+    int32_t type;
+    const char* name;
+    union {
+        float asFloat;
+        int32_t asInt;
+        bool asBool;
+        float asVec[4];
+    } value;
+} TeskPostFxParam;
+
+/* mode 0: the pass sees the scene before the UI; any other: the frame with
+ * the UI. NULL texts are empty; a count of 0 or less means none. */
+typedef struct TeskPostFxPass {
+    const char* id;
+    bool enabled;
+    const char* vert;
+    const char* frag;
+    int32_t mode;
+    const TeskPostFxParam* params;
+    int32_t paramCount;
+} TeskPostFxPass;
+
+/* The passes in running order. */
+struct TeskPostFxConfig {
+    bool enabled;
+    const TeskPostFxPass* passes;
+    int32_t passCount;
+};
+
+/* Each returns false (0) without the compositor service, for an unknown
+ * window or one without renderer, and for the NULL arguments noted. A pass
+ * id that names no pass is not an error. */
+/* Replaces the whole configuration; false for a NULL config. */
+TESK_API bool tesk_set_window_postfx(uint32_t window, const TeskPostFxConfig* config);
+TESK_API int tesk_set_window_postfx_enabled(uint32_t window, int enabled);
+/* The first pass with the id; 0 for a NULL passId. */
+TESK_API int tesk_set_window_postfx_pass_enabled(uint32_t window, const char* passId, int enabled);
+/* False for a NULL passId or param, or a param without name. */
+TESK_API bool tesk_set_window_postfx_param(uint32_t window, const char* passId,
+                                           const TeskPostFxParam* param);
+/* Entries without name are skipped, a later one of a name wins; false for a
+ * NULL passId or params (also with count 0). */
+TESK_API bool tesk_patch_window_postfx_params(uint32_t window, const char* passId,
+                                              const TeskPostFxParam* params, int32_t count);

@@ -13,10 +13,11 @@
 #include <string>
 #include <utility>
 
-bool DragSource::start(const WaylandClient& window, DragItems items, uint32_t actions) {
+bool DragSource::start(WaylandClient& window, DragItems items, uint32_t actions) {
     WaylandSession& session = device_.session();
     wl_data_device_manager* manager = session.globals().data_device_manager;
-    const InputSerials& serials = session.seat().serials();
+    WaylandSeat& seat = session.seat();
+    const InputSerials& serials = seat.serials();
     if (window.surface() == nullptr || device_.device() == nullptr || manager == nullptr ||
         source_ != nullptr || serials.pressSurface() != window.surface() || serials.press() == 0 ||
         !DragStartRules::allowsActions(actions, wl_data_device_manager_get_version(manager)) ||
@@ -37,7 +38,15 @@ bool DragSource::start(const WaylandClient& window, DragItems items, uint32_t ac
     surface_ = window.surface();
     items_ = std::move(items);
     action_ = 0;
-    wl_data_device_start_drag(device_.device(), source_, surface_, nullptr, serials.press());
+    const uint32_t press = serials.press();
+    cancelPress(window, serials.touchPressId());
+    // Compositors send no release or up for a press a drag holds.
+    seat.pressTakenByDrag();
+    // The window's input hook may have closed it, and its drag with it.
+    if (source_ == nullptr) {
+        return false;
+    }
+    wl_data_device_start_drag(device_.device(), source_, surface_, nullptr, press);
     wl_display_flush(session.globals().display);
     return true;
 }
@@ -88,6 +97,14 @@ void DragSource::detach(wl_surface* surface) {
 void DragSource::release() {
     if (source_ != nullptr) {
         end();
+    }
+}
+
+void DragSource::cancelPress(WaylandClient& window, int32_t touchPressId) {
+    if (touchPressId >= 0) {
+        window.cancel_input("native-drag", "touch", std::to_string(touchPressId));
+    } else {
+        window.cancel_input("native-drag", "mouse", "*");
     }
 }
 

@@ -19,8 +19,9 @@ public:
     DragSource& operator=(const DragSource&) = delete;
 
     // False when the window holds no press, the actions or items are not
-    // allowed, or a drag already runs.
-    bool start(const WaylandClient& window, DragItems items, uint32_t actions);
+    // allowed, or a drag already runs. The press now belongs to the drag:
+    // the window's own handling of it is cancelled first.
+    bool start(WaylandClient& window, DragItems items, uint32_t actions);
     // Ends the window's own drag; false when it has none.
     bool cancel(const WaylandClient& window);
 
@@ -36,6 +37,8 @@ public:
     void release();
 
 private:
+    // The gesture of the press that started the drag ends for the window.
+    static void cancelPress(WaylandClient& window, int32_t touchPressId);
     void emit(const char* phase) const;
     void end();
 

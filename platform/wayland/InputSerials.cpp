@@ -46,6 +46,16 @@ void InputSerials::touchLost() {
     dropPressUnlessButtons();
 }
 
+void InputSerials::pressTakenByDrag() {
+    if (touchPressId_ >= 0) {
+        touchPressId_ = -1;
+    } else {
+        buttonsDown_ = 0;
+    }
+    press_ = 0;
+    pressSurface_ = nullptr;
+}
+
 void InputSerials::dropPressUnlessTouch() {
     if (touchPressId_ < 0) {
         press_ = 0;

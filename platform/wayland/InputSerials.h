@@ -29,6 +29,9 @@ public:
     void pointerLost();
     // Every touch point is gone: cancelled or the device went away.
     void touchLost();
+    // A drag started from the press: its buttons, or its touch point, are
+    // the compositor's from now on, and no release or up may come for them.
+    void pressTakenByDrag();
     void clear() { *this = InputSerials{}; }
 
 private:

@@ -494,7 +494,9 @@ bool WaylandClient::get_clipboard_text(std::string& out) {
 }
 
 bool WaylandClient::start_drag(DragItems items, uint32_t actions) {
-    return session_ && session_->dataDevice().dragSource().start(*this, std::move(items), actions);
+    // Starting cancels this window's input, whose handler may close it.
+    const std::shared_ptr<WaylandSession> session = session_;
+    return session && session->dataDevice().dragSource().start(*this, std::move(items), actions);
 }
 
 bool WaylandClient::cancel_drag() {

@@ -110,6 +110,11 @@ void WaylandSeat::release() {
     repeatDelay_ = 0;
 }
 
+void WaylandSeat::pressTakenByDrag() {
+    touches.erase(serials_.touchPressId());
+    serials_.pressTakenByDrag();
+}
+
 void WaylandSeat::forget(uint64_t clientId) {
     if (pointerFocus == clientId) {
         pointerFocus = 0;

@@ -30,6 +30,8 @@ public:
     void release();
     // A client went away: it no longer holds any focus or touch point.
     void forget(uint64_t clientId);
+    // A drag took over the press: its touch point, if it was one, is gone.
+    void pressTakenByDrag();
 
     uint32_t capabilities() const { return capabilities_; }
     wl_pointer* pointer() const { return pointer_; }

@@ -66,19 +66,23 @@ static bool read_source(struct tc_request *request, int index, enum wlr_axis_sou
     return false;
 }
 
-/* pointer scroll vertical|horizontal VALUE [discrete N] [source NAME] */
+/* pointer scroll vertical|horizontal VALUE [discrete N] [value120 N] [source NAME] */
 static void pointer_scroll(struct tc_request *request) {
     enum wlr_axis_orientation orientation;
     double value = 0;
     if (!read_orientation(request, 2, &orientation) || !tc_arg_double(request, 3, &value))
         return;
     long discrete = 0;
+    long value120 = 0;
     bool has_source = false;
     enum wlr_axis_source source = WLR_AXIS_SOURCE_CONTINUOUS;
     for (int i = 4; i < request->words.count; i += 2) {
         const char *name = tc_arg(request, i);
         if (strcmp(name, "discrete") == 0) {
             if (!tc_arg_int(request, i + 1, -1000, 1000, &discrete))
+                return;
+        } else if (strcmp(name, "value120") == 0) {
+            if (!tc_arg_int(request, i + 1, -120000, 120000, &value120))
                 return;
         } else if (strcmp(name, "source") == 0) {
             if (!read_source(request, i + 1, &source))
@@ -89,9 +93,11 @@ static void pointer_scroll(struct tc_request *request) {
             return;
         }
     }
-    if (!has_source && discrete != 0)
+    if (!has_source && (discrete != 0 || value120 != 0))
         source = WLR_AXIS_SOURCE_WHEEL;
-    tc_seat_pointer_axis(request->server, orientation, value, (int32_t)discrete, source);
+    if (!tc_seat_pointer_axis(request->server, orientation, value, (int32_t)discrete,
+                              (int32_t)value120, source))
+        tc_fail(request, "no pointer of version 8 has the focus (--global-version wl_seat=8)");
 }
 
 void tc_cmd_pointer(struct tc_request *request) {
@@ -122,11 +128,11 @@ void tc_cmd_pointer(struct tc_request *request) {
             tc_seat_pointer_button(server, button, false);
         }
     } else if (strcmp(action, "scroll") == 0) {
-        if (tc_arg_count(request, 4, 8))
+        if (tc_arg_count(request, 4, 10))
             pointer_scroll(request);
     } else if (strcmp(action, "scroll-stop") == 0) {
         if (tc_arg_count(request, 3, 3) && read_orientation(request, 2, &orientation))
-            tc_seat_pointer_axis(server, orientation, 0, 0, WLR_AXIS_SOURCE_FINGER);
+            tc_seat_pointer_axis(server, orientation, 0, 0, 0, WLR_AXIS_SOURCE_FINGER);
     } else {
         tc_fail(request, "pointer: move, button, click, scroll or scroll-stop");
     }
@@ -203,6 +209,21 @@ void tc_cmd_key(struct tc_request *request) {
     }
 }
 
+/* touch shape ID MAJOR MINOR; touch orientation ID DEGREES */
+static void touch_detail(struct tc_request *request, bool shape) {
+    long id = 0;
+    double first = 0, second = 0;
+    if (!tc_arg_count(request, shape ? 5 : 4, shape ? 5 : 4) ||
+        !tc_arg_int(request, 2, 0, 1000, &id) || !tc_arg_double(request, 3, &first) ||
+        (shape && !tc_arg_double(request, 4, &second)))
+        return;
+    const bool sent = shape ? tc_seat_touch_shape(request->server, (int32_t)id, first, second)
+                            : tc_seat_touch_orientation(request->server, (int32_t)id, first);
+    if (!sent)
+        tc_fail(request, "touch point %ld is not down or its client has no touch of version 6",
+                id);
+}
+
 void tc_cmd_touch(struct tc_request *request) {
     struct tc_server *server = request->server;
     const char *action = tc_arg(request, 1);
@@ -213,11 +234,15 @@ void tc_cmd_touch(struct tc_request *request) {
             tc_seat_touch_cancel(server);
         return;
     }
+    if (action && (strcmp(action, "shape") == 0 || strcmp(action, "orientation") == 0)) {
+        touch_detail(request, strcmp(action, "shape") == 0);
+        return;
+    }
     const bool down = action && strcmp(action, "down") == 0;
     const bool move = action && strcmp(action, "move") == 0;
     const bool up = action && strcmp(action, "up") == 0;
     if (!down && !move && !up) {
-        tc_fail(request, "touch: down, move, up or cancel");
+        tc_fail(request, "touch: down, move, up, shape, orientation or cancel");
         return;
     }
     if (!tc_arg_count(request, up ? 3 : 5, up ? 3 : 5) || !tc_arg_int(request, 2, 0, 1000, &id) ||

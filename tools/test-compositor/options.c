@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "global_versions.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -7,6 +9,7 @@
 static const char usage[] =
     "usage: tesk-test-compositor [--size WxH] [--scale S] [--refresh MHZ]\n"
     "           [--background RRGGBB] [--control PATH] [--without GLOBAL[,GLOBAL...]]\n"
+    "           [--global-version INTERFACE=N[,INTERFACE=N...]]\n"
     "           [--exit-with-stdin] [--screencopy-dmabuf-only] [-- COMMAND...]\n";
 
 static bool parse_background(const char *text, float colour[4]) {
@@ -40,6 +43,9 @@ static bool parse_value(const char *name, const char *value, struct tc_options *
         options->control_path = value;
         return true;
     }
+    /* Takes effect for the globals created from now on, i.e. all of them. */
+    if (strcmp(name, "--global-version") == 0)
+        return tc_global_versions_set(value);
     if (strcmp(name, "--without") == 0) {
         options->without = value;
         return true;

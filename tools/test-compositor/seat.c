@@ -116,10 +116,33 @@ void tc_seat_pointer_button(struct tc_server *server, uint32_t button, bool pres
     tc_server_changed(server);
 }
 
-void tc_seat_pointer_axis(struct tc_server *server, enum wlr_axis_orientation orientation,
-                          double value, int32_t discrete, enum wlr_axis_source source) {
+/* wlroots 0.15 knows no high-resolution wheel: the event goes straight to
+ * the focused client's pointers, ahead of the axis event of its frame. */
+static bool send_value120(struct tc_server *server, enum wlr_axis_orientation orientation,
+                          int32_t value120) {
+    struct wlr_seat_client *client = server->seat->pointer_state.focused_client;
+    bool sent = false;
+    struct wl_resource *resource;
+    if (!client)
+        return false;
+    wl_resource_for_each(resource, &client->pointers) {
+        if (wl_resource_get_user_data(resource) &&
+            wl_resource_get_version(resource) >= WL_POINTER_AXIS_VALUE120_SINCE_VERSION) {
+            wl_pointer_send_axis_value120(resource, orientation, value120);
+            sent = true;
+        }
+    }
+    return sent;
+}
+
+bool tc_seat_pointer_axis(struct tc_server *server, enum wlr_axis_orientation orientation,
+                          double value, int32_t discrete, int32_t value120,
+                          enum wlr_axis_source source) {
+    if (value120 != 0 && !send_value120(server, orientation, value120))
+        return false;
     wlr_seat_pointer_notify_axis(server->seat, tc_now_ms(), orientation, value, discrete, source);
     wlr_seat_pointer_notify_frame(server->seat);
+    return true;
 }
 
 void tc_seat_key(struct tc_server *server, uint32_t keycode, bool pressed) {
@@ -202,6 +225,49 @@ void tc_seat_touch_cancel(struct tc_server *server) {
     for (int i = 0; i < count; ++i)
         wlr_seat_touch_notify_cancel(server->seat, surfaces[i]);
     forget_touch_points(server);
+}
+
+/* wlroots 0.15 sends neither shape nor orientation: these go straight to the
+ * point's client, and its frame follows. */
+typedef void (*touch_send_fn)(struct wl_resource *touch, int32_t id, const double *values);
+
+static bool send_touch_detail(struct tc_server *server, int32_t id, int since,
+                              touch_send_fn send, const double *values) {
+    struct wlr_touch_point *point = wlr_seat_touch_get_point(server->seat, id);
+    if (!point || !point->client)
+        return false;
+    bool sent = false;
+    struct wl_resource *resource;
+    wl_resource_for_each(resource, &point->client->touches) {
+        if (wl_resource_get_user_data(resource) && wl_resource_get_version(resource) >= since) {
+            send(resource, id, values);
+            sent = true;
+        }
+    }
+    if (sent) {
+        point->client->needs_touch_frame = true;
+        wlr_seat_touch_notify_frame(server->seat);
+    }
+    return sent;
+}
+
+static void send_shape(struct wl_resource *touch, int32_t id, const double *values) {
+    wl_touch_send_shape(touch, id, wl_fixed_from_double(values[0]),
+                        wl_fixed_from_double(values[1]));
+}
+
+static void send_orientation(struct wl_resource *touch, int32_t id, const double *values) {
+    wl_touch_send_orientation(touch, id, wl_fixed_from_double(values[0]));
+}
+
+bool tc_seat_touch_shape(struct tc_server *server, int32_t id, double major, double minor) {
+    const double values[] = {major, minor};
+    return send_touch_detail(server, id, WL_TOUCH_SHAPE_SINCE_VERSION, send_shape, values);
+}
+
+bool tc_seat_touch_orientation(struct tc_server *server, int32_t id, double degrees) {
+    return send_touch_detail(server, id, WL_TOUCH_ORIENTATION_SINCE_VERSION, send_orientation,
+                             &degrees);
 }
 
 /* ---- client requests ---- */

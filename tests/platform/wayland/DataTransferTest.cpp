@@ -24,6 +24,7 @@ namespace {
 
 class DataTransfer : public WaylandFixture {
 protected:
+    explicit DataTransfer(const CompositorOptions& options = {}) : WaylandFixture(options) {}
     ~DataTransfer() override { close(wake_); }
     // Waits and pumps as the main loop does, which is where drops are
     // delivered, until done() holds.
@@ -90,6 +91,8 @@ protected:
     }
 
     int wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    // Outlives the window, whose closing still reports input.
+    std::vector<Vorel::InputSample> samples_;
     std::unique_ptr<WaylandClient> window_;
     std::vector<TeskDrag::Event> events_;
     double x_ = 0;
@@ -245,6 +248,52 @@ TEST_F(DataTransfer, ADragStartedFromAHeldPressIsServedAndDroppedOnTheWindow) {
     EXPECT_FALSE(window_->cancel_drag()) << "the drag has ended";
 }
 
+// The press that starts a drag is the drag's from then on: the window's own
+// gesture on it is cancelled, for the pointer or for that touch point, and
+// only when the drag really starts; the compositor sends no release for it,
+// so the session forgets the press.
+TEST_F(DataTransfer, StartingADragCancelsTheGestureOfItsPress) {
+    openWindow();
+    auto& samples = samples_;
+    window_->on_input = [&samples](const Vorel::InputSample& s) { samples.push_back(s); };
+    const std::string at = std::to_string(x_ + 50) + " " + std::to_string(y_ + 100);
+    const struct {
+        const char* press;
+        const char* release;
+        const char* source;
+        const char* pointerId;
+    } presses[] = {
+        // After a touch drag a button press is a press again.
+        {"touch down 7 ", "touch up 7", "touch", "7"},
+        {"pointer button left press", "pointer button left release", "mouse", "*"},
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.press);
+        movePointer(50, 100);
+        control().run(std::string(p.press) + (p.source == std::string("touch") ? at : ""));
+        ASSERT_TRUE(pumpUntil([&] { return session_->seat().serials().press() != 0; }));
+        samples.clear();
+        EXPECT_FALSE(window_->start_drag({}, 1)) << "refused: no item";
+        ASSERT_TRUE(window_->start_drag({{"text/plain", {'x'}}}, 1));
+        const auto cancels = std::count_if(samples.begin(), samples.end(), [](const auto& s) {
+            return s.kind == Vorel::InputSample::Cancel;
+        });
+        ASSERT_EQ(cancels, 1);
+        const auto cancel = std::find_if(samples.begin(), samples.end(), [](const auto& s) {
+            return s.kind == Vorel::InputSample::Cancel;
+        });
+        EXPECT_EQ(cancel->cancelReason, "native-drag");
+        EXPECT_EQ(cancel->source, p.source);
+        EXPECT_EQ(cancel->pointerId, p.pointerId);
+        EXPECT_FALSE(cancel->hasPosition);
+        control().run(p.release);
+        ASSERT_TRUE(runUntil([&] { return sawPhase("finished") || sawPhase("cancelled"); }));
+        EXPECT_EQ(session_->seat().serials().press(), 0u) << "the drag took the press";
+        EXPECT_TRUE(session_->seat().touches.empty());
+        events_.clear();
+    }
+}
+
 TEST_F(DataTransfer, TheWindowCancelsItsOwnDrag) {
     openWindow();
     movePointer(50, 100);
@@ -257,6 +306,45 @@ TEST_F(DataTransfer, TheWindowCancelsItsOwnDrag) {
     EXPECT_EQ(events_.back().elementId, -1);
     EXPECT_FALSE(window_->cancel_drag());
     control().run("pointer button left release");
+}
+
+// A data device manager of version 2 knows no actions: every drag copies.
+class DataTransferWithoutActions : public DataTransfer {
+protected:
+    DataTransferWithoutActions() : DataTransfer({.globalVersions = "wl_data_device_manager=2"}) {}
+};
+
+TEST_F(DataTransferWithoutActions, AnIncomingDragCopiesAndIsDroppedWithoutAFinish) {
+    openWindow();
+    ASSERT_EQ(wl_data_device_manager_get_version(session_->globals().data_device_manager), 2u);
+    startDrag("copied");
+    movePointer(50, 100);
+    ASSERT_TRUE(pumpUntil([&] { return sawPhase("enter"); }));
+    EXPECT_EQ(events_.back().action, 1u);
+    ASSERT_TRUE(control().waitFor("drag-accepted"));
+    EXPECT_EQ(control().run("drag").text("action"), "copy");
+    control().run("pointer button left release");
+    ASSERT_TRUE(runUntil([&] { return sawPhase("drop"); }));
+    EXPECT_EQ(events_.back().action, 1u);
+    EXPECT_EQ(std::string(events_.back().data.begin(), events_.back().data.end()), "copied");
+    EXPECT_EQ(wl_display_get_error(session_->globals().display), 0) << "no request of version 3";
+}
+
+TEST_F(DataTransferWithoutActions, AnOutgoingDragMayOnlyCopy) {
+    openWindow();
+    movePointer(50, 100);
+    control().run("pointer button left press");
+    ASSERT_TRUE(pumpUntil([&] { return session_->seat().serials().press() != 0; }));
+    EXPECT_FALSE(window_->start_drag({{"text/plain", {'m'}}}, 2)) << "move";
+    EXPECT_FALSE(window_->start_drag({{"text/plain", {'m'}}}, 3)) << "copy or move";
+    ASSERT_TRUE(window_->start_drag({{"text/plain", {'c'}}}, 1));
+    movePointer(60, 100);
+    ASSERT_TRUE(runUntil([&] { return sawPhase("enter"); }));
+    control().run("pointer button left release");
+    ASSERT_TRUE(runUntil([&] { return sawPhase("drop"); }));
+    EXPECT_EQ(std::string(events_.back().data.begin(), events_.back().data.end()), "c");
+    EXPECT_EQ(events_.back().action, 1u);
+    EXPECT_EQ(wl_display_get_error(session_->globals().display), 0) << "no request of version 3";
 }
 
 } // namespace

@@ -27,6 +27,7 @@ Step up(int32_t id) {
 const Step pointerLost = [](InputSerials& s) { s.pointerLost(); };
 const Step touchLost = [](InputSerials& s) { s.touchLost(); };
 const Step key9 = [](InputSerials& s) { s.noteInput(9); };
+const Step dragTaken = [](InputSerials& s) { s.pressTakenByDrag(); };
 
 TEST(InputSerials, ThePressADragMayStartFromFollowsButtonsAndTouches) {
     const struct {
@@ -58,6 +59,9 @@ TEST(InputSerials, ThePressADragMayStartFromFollowsButtonsAndTouches) {
         {"touch lost while a button is held",
          {press(5, bar), down(3, 6, panel), touchLost}, 6, 5, bar, -1, 1},
         {"a key is input but no press", {key9}, 9, 0, nullptr, -1, 0},
+        {"a drag takes the buttons", {press(5, bar), press(7, bar), dragTaken}, 7, 0, nullptr, -1, 0},
+        {"a drag takes the touch point",
+         {down(3, 4, panel), press(5, bar), dragTaken}, 5, 0, nullptr, -1, 1},
     };
     for (const auto& c : cases) {
         InputSerials serials;

@@ -10,6 +10,7 @@ using Sample = Vorel::InputSample;
 
 class PointerTouch : public WaylandFixture {
 protected:
+    explicit PointerTouch(const CompositorOptions& options = {}) : WaylandFixture(options) {}
     // A shown bar at the top whose samples are recorded.
     std::unique_ptr<WaylandClient> recordedBar(std::vector<Sample>& samples, int height = 40) {
         auto bar = makeLayer("top", 0, height);
@@ -178,6 +179,89 @@ TEST_F(PointerTouch, ClosingAWindowCancelsItsInput) {
     bar->cleanup();
     EXPECT_EQ(lastOf(samples, Sample::Cancel).cancelReason, "window-closed");
     EXPECT_EQ(session_->seat().pointerFocus, 0u);
+}
+
+TEST_F(PointerTouch, TouchShapeAndOrientationMoveThePointWithoutAPosition) {
+    auto bar = recordedBar(samples);
+    inject("touch down 3 50 10", samples, Sample::FrameEnd);
+    samples.clear();
+    inject("touch shape 3 10.5 6", samples, Sample::FrameEnd);
+    inject("touch orientation 3 90", samples, Sample::FrameEnd);
+    ASSERT_EQ(kinds(samples), (std::vector<int32_t>{Sample::Move, Sample::FrameEnd, Sample::Move,
+                                                    Sample::FrameEnd}));
+    for (const Sample* s : {&samples[0], &samples[2]}) {
+        EXPECT_FALSE(s->hasPosition);
+        EXPECT_EQ(s->source, "touch");
+        EXPECT_EQ(s->pointerId, "3");
+        EXPECT_TRUE(s->framed);
+    }
+    ASSERT_TRUE(samples[0].contactSize && samples[2].orientation);
+    EXPECT_EQ(samples[0].contactSize->x, 10.5f);
+    EXPECT_EQ(samples[0].contactSize->y, 6.0f);
+    EXPECT_FLOAT_EQ(*samples[2].orientation, 1.5707963f);
+    EXPECT_FALSE(control().ask("touch shape 9 1 1").ok()) << "a point that is not down";
+    control().run("touch up 3");
+}
+
+// A seat of version 8: the high-resolution wheel gives steps of 1/120.
+class WheelPointer : public PointerTouch {
+protected:
+    WheelPointer() : PointerTouch({.globalVersions = "wl_seat=8"}) {}
+};
+
+TEST_F(WheelPointer, HighResolutionStepsReplaceThePixelsOfTheirFrame) {
+    auto bar = recordedBar(samples);
+    inject("pointer move 100 20", samples, Sample::FrameEnd);
+    const struct {
+        const char* command;
+        Point delta;
+        const char* unit;
+    } cases[] = {
+        {"pointer scroll vertical 10 value120 120", {0, 1}, "step"},
+        {"pointer scroll vertical 10 source wheel", {0, 10}, "pixel"},
+        {"pointer scroll vertical 5 value120 60", {0, 0.5f}, "step"},
+        {"pointer scroll horizontal -2.5 value120 -30", {-0.25f, 0}, "step"},
+        // The compositor sends the wheel's detents after the value120: the
+        // later one counts.
+        {"pointer scroll vertical 10 value120 60 discrete 2", {0, 2}, "step"},
+    };
+    for (const auto& c : cases) {
+        inject(c.command, samples, Sample::Scroll);
+        const Sample& scroll = lastOf(samples, Sample::Scroll);
+        EXPECT_EQ(scroll.delta.x, c.delta.x) << c.command;
+        EXPECT_EQ(scroll.delta.y, c.delta.y) << c.command;
+        EXPECT_EQ(scroll.deltaUnit, c.unit) << c.command;
+        EXPECT_EQ(scroll.axisSource, "wheel") << c.command;
+    }
+}
+
+// A seat of version 4 has no pointer frames: each sample goes out at once,
+// whole, and no end of frame follows.
+class UnframedPointer : public PointerTouch {
+protected:
+    UnframedPointer() : PointerTouch({.globalVersions = "wl_seat=4"}) {}
+};
+
+TEST_F(UnframedPointer, DeliversEachSampleAtOnceWithoutFrameEnds) {
+    ASSERT_TRUE(session_->connect());
+    ASSERT_EQ(wl_seat_get_version(session_->globals().seat), 4u);
+    auto bar = recordedBar(samples);
+    inject("pointer move 100.5 20", samples, Sample::Move);
+    inject("pointer button right press", samples, Sample::Press);
+    inject("pointer button right release", samples, Sample::Release);
+    inject("pointer scroll vertical 7.5", samples, Sample::Scroll);
+    inject("pointer move 120 30", samples, Sample::Move);
+    EXPECT_EQ(kinds(samples), (std::vector<int32_t>{Sample::Move, Sample::Press, Sample::Release,
+                                                    Sample::Scroll, Sample::Move}));
+    for (const Sample& s : samples) {
+        EXPECT_FALSE(s.framed) << s.kind;
+    }
+    EXPECT_EQ(samples[0].position.x, 100.5f);
+    EXPECT_EQ(samples[1].button, 1);
+    EXPECT_EQ(samples[2].position.x, 100.5f);
+    EXPECT_EQ(samples[3].delta.y, 7.5f);
+    EXPECT_EQ(samples[3].deltaUnit, "pixel");
+    EXPECT_EQ(samples[4].position.y, 30.0f);
 }
 
 } // namespace

@@ -25,6 +25,9 @@ struct CompositorOptions {
     // Test compositor only: comma-separated globals it leaves out (e.g.
     // "ext_session_lock_manager_v1").
     std::string without{};
+    // Test compositor only: globals offered at another version than it
+    // implements (e.g. "wl_seat=4,wl_data_device_manager=2").
+    std::string globalVersions{};
     // Test compositor only: screen captures describe no shared-memory buffer.
     bool screencopyDmabufOnly = false;
 };

@@ -34,6 +34,8 @@ std::vector<std::string> commandLine(const CompositorOptions& options, const std
                                   scale.str()};
     if (!options.without.empty())
         argv.insert(argv.end(), {"--without", options.without});
+    if (!options.globalVersions.empty())
+        argv.insert(argv.end(), {"--global-version", options.globalVersions});
     if (options.screencopyDmabufOnly)
         argv.push_back("--screencopy-dmabuf-only");
     return argv;

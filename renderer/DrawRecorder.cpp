@@ -121,19 +121,19 @@ void DrawRecorder::drawModel(const PendingDraw& draw) {
         draw.hasUserParams ? draw.user1 : constants_.user1, draw.extraParam};
     const VkCommandBuffer commandBuffer = target_.commandBuffer;
     vkCmdPushConstants(commandBuffer, target_.layout, pushStages, 0, sizeof(push), &push);
-    if (binding.vertexBuffer != boundVertexBuffer_ || binding.vertexOffset != boundVertexOffset_) {
-        const VkDeviceSize offset = binding.vertexOffset;
+    // Every mesh lives in the same two buffers: bound once, each draw
+    // addresses its range by first vertex and first index.
+    if (binding.vertexBuffer != boundVertexBuffer_) {
+        const VkDeviceSize offset = 0;
         vkCmdBindVertexBuffers(commandBuffer, 0, 1, &binding.vertexBuffer, &offset);
         boundVertexBuffer_ = binding.vertexBuffer;
-        boundVertexOffset_ = binding.vertexOffset;
     }
-    if (binding.indexBuffer != boundIndexBuffer_ || binding.indexOffset != boundIndexOffset_) {
-        vkCmdBindIndexBuffer(commandBuffer, binding.indexBuffer, binding.indexOffset,
-                             VK_INDEX_TYPE_UINT16);
+    if (binding.indexBuffer != boundIndexBuffer_) {
+        vkCmdBindIndexBuffer(commandBuffer, binding.indexBuffer, 0, VK_INDEX_TYPE_UINT16);
         boundIndexBuffer_ = binding.indexBuffer;
-        boundIndexOffset_ = binding.indexOffset;
     }
-    vkCmdDrawIndexed(commandBuffer, binding.indexCount, 1, 0, 0, 0);
+    vkCmdDrawIndexed(commandBuffer, binding.indexCount, 1, binding.firstIndex, binding.firstVertex,
+                     0);
 }
 
 void DrawRecorder::invalidate() {

@@ -71,9 +71,7 @@ private:
     std::uint32_t boundStencil_ = 0;
     bool stencilBound_ = false;
     VkBuffer boundVertexBuffer_ = VK_NULL_HANDLE;
-    std::uint64_t boundVertexOffset_ = 0;
     VkBuffer boundIndexBuffer_ = VK_NULL_HANDLE;
-    std::uint64_t boundIndexOffset_ = 0;
 };
 
 } // namespace Vorel

@@ -70,8 +70,8 @@ bool MeshBufferAllocator::allocate(std::uint64_t vertexBytes, std::uint64_t inde
         return false;
     if (vertexBytes == 0 && indexBytes == 0)
         return true;
-    const auto vertexOffset = vertexFree_.allocate(
-        vertexBytes, vertexAlignment ? vertexAlignment : defaultVertexAlignment);
+    const std::uint32_t alignment = vertexAlignment ? vertexAlignment : defaultVertexAlignment;
+    const auto vertexOffset = vertexFree_.allocate(vertexBytes, alignment);
     if (!vertexOffset)
         return false;
     const auto indexOffset = indexFree_.allocate(indexBytes, indexAlignment);
@@ -80,7 +80,7 @@ bool MeshBufferAllocator::allocate(std::uint64_t vertexBytes, std::uint64_t inde
         return false;
     }
     const std::uint64_t id = nextId_++;
-    records_[id] = {*vertexOffset, vertexBytes, *indexOffset, indexBytes, 1, true};
+    records_[id] = {*vertexOffset, vertexBytes, *indexOffset, indexBytes, alignment, 1, true};
     out = {id, 1, true};
     return true;
 }
@@ -177,17 +177,22 @@ bool MeshBufferAllocator::growAndMigrate(VkCommandBuffer commandBuffer,
         return false;
     std::uint64_t liveVertex = 0;
     std::uint64_t liveIndex = 0;
+    // Room for every range's alignment gap, and the new range's.
+    std::uint64_t vertexPadding = 0;
+    std::uint64_t largestAlignment = defaultVertexAlignment;
     std::vector<std::uint64_t> ids;
     for (const auto& [id, record] : records_) {
         if (!record.live)
             continue;
         liveVertex += record.vertexSize;
         liveIndex += record.indexSize;
+        vertexPadding += record.vertexAlignment;
+        largestAlignment = std::max<std::uint64_t>(largestAlignment, record.vertexAlignment);
         ids.push_back(id);
     }
     const std::uint64_t newVertex =
         std::max({2 * vertexCapacity_, minimumGrowthBytes,
-                  liveVertex + requiredVertexBytes + defaultVertexAlignment});
+                  liveVertex + requiredVertexBytes + vertexPadding + largestAlignment});
     const std::uint64_t newIndex = std::max(
         {2 * indexCapacity_, minimumGrowthBytes, liveIndex + requiredIndexBytes + indexAlignment});
     Debug::stream(Debug::Channel::UiTrace)
@@ -207,7 +212,8 @@ bool MeshBufferAllocator::growAndMigrate(VkCommandBuffer commandBuffer,
     moved.reserve(ids.size());
     for (const std::uint64_t id : ids) {
         const AllocationRecord& record = records_.at(id);
-        const auto vertexOffset = vertexFree.allocate(record.vertexSize, defaultVertexAlignment);
+        // A range keeps its alignment: draws address it in whole vertices.
+        const auto vertexOffset = vertexFree.allocate(record.vertexSize, record.vertexAlignment);
         const auto indexOffset = indexFree.allocate(record.indexSize, indexAlignment);
         if (!vertexOffset || !indexOffset) {
             destroyBufferPair(grown);

@@ -75,6 +75,8 @@ private:
         std::uint64_t vertexSize = 0;
         std::uint64_t indexOffset = 0;
         std::uint64_t indexSize = 0;
+        // What the range was allocated with; growth keeps it.
+        std::uint32_t vertexAlignment = 0;
         std::uint32_t generation = 0;
         bool live = false;
     };

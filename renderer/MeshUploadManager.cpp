@@ -15,6 +15,9 @@ constexpr std::uint64_t defaultVertexStaging = 2097152;
 constexpr std::uint64_t defaultIndexStaging = 1048576;
 constexpr std::uint64_t vertexAlignment = 16;
 constexpr std::uint64_t indexAlignment = 2;
+// Device ranges start at whole vertices, so that every mesh is drawn from
+// the buffers bound once, by its first vertex and first index.
+constexpr std::uint32_t rangeAlignment = sizeof(vkr::Vertex);
 
 std::uint64_t vertexBytesOf(const vkr::Model& model) {
     return model.vertices.size() * sizeof(vkr::Vertex);
@@ -207,9 +210,9 @@ bool MeshUploadManager::recordModel(const Visit& visit, VkCommandBuffer commandB
         std::memcpy(arena.indexMapping + staging.index, model.indices.data(), ib);
     if (!state.allocated) {
         MeshBufferAllocator::AllocationHandle handle;
-        if (!allocator_->allocate(vb, ib, vertexAlignment, handle) &&
+        if (!allocator_->allocate(vb, ib, rangeAlignment, handle) &&
             (!allocator_->growAndMigrate(commandBuffer, vb, ib) ||
-             !allocator_->allocate(vb, ib, vertexAlignment, handle)))
+             !allocator_->allocate(vb, ib, rangeAlignment, handle)))
             return false;
         if (!allocator_->resolve(handle, binding))
             return false;
@@ -282,6 +285,8 @@ bool MeshUploadManager::bindingFor(const vkr::Model& model, DrawBinding& out) co
            allocator_->indexBuffer(),
            binding.indexOffset,
            static_cast<std::uint32_t>(model.indices.size()),
+           static_cast<std::int32_t>(binding.vertexOffset / rangeAlignment),
+           static_cast<std::uint32_t>(binding.indexOffset / sizeof(std::uint16_t)),
            true};
     return true;
 }

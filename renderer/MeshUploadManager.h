@@ -32,6 +32,10 @@ public:
         VkBuffer indexBuffer = VK_NULL_HANDLE;
         std::uint64_t indexOffset = 0;
         std::uint32_t indexCount = 0;
+        // The offsets in whole vertices and indices, for drawing from the
+        // buffers bound at offset 0.
+        std::int32_t firstVertex = 0;
+        std::uint32_t firstIndex = 0;
         bool valid = false;
     };
 

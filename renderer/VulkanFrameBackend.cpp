@@ -21,6 +21,18 @@ VkResult createTimelineSemaphore(VkDevice device, VkSemaphore& semaphore) {
     return createSemaphore(device, &type, semaphore);
 }
 
+VkResult createCommandPool(VkDevice device, std::uint32_t queueFamilyIndex,
+                           VkCommandPoolCreateFlags flags, VkCommandPool& pool) {
+    VkCommandPoolCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
+    info.flags = flags;
+    info.queueFamilyIndex = queueFamilyIndex;
+    const VkResult result = vkCreateCommandPool(device, &info, nullptr, &pool);
+    if (result != VK_SUCCESS)
+        pool = VK_NULL_HANDLE;
+    return result;
+}
+
 VkResult createFence(VkDevice device, bool signaled, VkFence& fence) {
     VkFenceCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
@@ -40,15 +52,11 @@ VkResult VulkanFrameBackend::initialize(VkDevice newDevice, std::uint32_t queueF
     if (!newDevice || frameCount == 0)
         return VK_ERROR_INITIALIZATION_FAILED;
     device = newDevice;
-    VkCommandPoolCreateInfo poolInfo{};
-    poolInfo.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
-    poolInfo.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
-    poolInfo.queueFamilyIndex = queueFamilyIndex;
-    VkResult result = vkCreateCommandPool(device, &poolInfo, nullptr, &commandPool);
-    if (result != VK_SUCCESS)
-        commandPool = VK_NULL_HANDLE;
-    else
-        result = createFrames(frameCount);
+    VkResult result = createCommandPool(device, queueFamilyIndex,
+                                        VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT,
+                                        commandPool);
+    if (result == VK_SUCCESS)
+        result = createFrames(queueFamilyIndex, frameCount);
     if (result != VK_SUCCESS) {
         shutdown();
         return result;
@@ -57,17 +65,28 @@ VkResult VulkanFrameBackend::initialize(VkDevice newDevice, std::uint32_t queueF
     return VK_SUCCESS;
 }
 
-VkResult VulkanFrameBackend::createFrames(std::uint64_t frameCount) {
+VkResult VulkanFrameBackend::createFrames(std::uint32_t queueFamilyIndex,
+                                          std::uint64_t frameCount) {
+    // One transient pool per frame, reset as a whole: far cheaper than
+    // resetting a buffer of many commands on its own.
+    framePools.assign(frameCount, VK_NULL_HANDLE);
     commandBuffers.assign(frameCount, VK_NULL_HANDLE);
-    VkCommandBufferAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
-    allocation.commandPool = commandPool;
-    allocation.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-    allocation.commandBufferCount = static_cast<std::uint32_t>(frameCount);
-    VkResult result = vkAllocateCommandBuffers(device, &allocation, commandBuffers.data());
-    if (result != VK_SUCCESS) {
-        commandBuffers.clear();
-        return result;
+    VkResult result = VK_SUCCESS;
+    for (std::uint64_t i = 0; i < frameCount; ++i) {
+        if ((result = createCommandPool(device, queueFamilyIndex,
+                                        VK_COMMAND_POOL_CREATE_TRANSIENT_BIT, framePools[i])) !=
+            VK_SUCCESS)
+            return result;
+        VkCommandBufferAllocateInfo allocation{};
+        allocation.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+        allocation.commandPool = framePools[i];
+        allocation.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+        allocation.commandBufferCount = 1;
+        if ((result = vkAllocateCommandBuffers(device, &allocation, &commandBuffers[i])) !=
+            VK_SUCCESS) {
+            commandBuffers[i] = VK_NULL_HANDLE;
+            return result;
+        }
     }
     if ((result = createTimelineSemaphore(device, timeline)) != VK_SUCCESS) {
         timeline = VK_NULL_HANDLE;
@@ -100,6 +119,11 @@ void VulkanFrameBackend::shutdown() {
                 vkDestroyFence(device, fence, nullptr);
         }
         destroyTimeline(device);
+        // Destroying a pool frees its command buffers.
+        for (VkCommandPool pool : framePools) {
+            if (pool)
+                vkDestroyCommandPool(device, pool, nullptr);
+        }
         if (commandPool)
             vkDestroyCommandPool(device, commandPool, nullptr);
     } else {
@@ -109,6 +133,7 @@ void VulkanFrameBackend::shutdown() {
         resetSerials();
     }
     commandPool = VK_NULL_HANDLE;
+    framePools.clear();
     commandBuffers.clear();
     imageAvailableSemaphores.clear();
     inFlightFences.clear();
@@ -238,10 +263,10 @@ VkResult VulkanFrameBackend::waitForCurrentFrame(std::uint64_t timeoutNs) {
 }
 
 VkResult VulkanFrameBackend::resetCurrentFrame() {
-    if (currentFrame >= inFlightFences.size() || currentFrame >= commandBuffers.size() || !device ||
-        !inFlightFences[currentFrame] || !commandBuffers[currentFrame])
+    if (currentFrame >= inFlightFences.size() || currentFrame >= framePools.size() || !device ||
+        !inFlightFences[currentFrame] || !framePools[currentFrame])
         return VK_ERROR_INITIALIZATION_FAILED;
-    const VkResult result = vkResetCommandBuffer(commandBuffers[currentFrame], 0);
+    const VkResult result = vkResetCommandPool(device, framePools[currentFrame], 0);
     if (result != VK_SUCCESS)
         return result;
     return vkResetFences(device, 1, &inFlightFences[currentFrame]);

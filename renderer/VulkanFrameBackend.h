@@ -56,7 +56,10 @@ public:
     VkResult createCompletionFence(VkFence& out, bool signaled);
     void destroyCompletionFence(VkFence fence);
 
+    // One-shot command buffers.
     VkCommandPool commandPool = VK_NULL_HANDLE;
+    // Each frame's command buffer comes from a pool of its own.
+    std::vector<VkCommandPool> framePools;
     std::vector<VkCommandBuffer> commandBuffers;
     std::vector<VkSemaphore> imageAvailableSemaphores;
     std::vector<VkFence> inFlightFences;
@@ -72,7 +75,7 @@ public:
     std::uint64_t oneShotTimeoutNs = 5'000'000'000;
 
 private:
-    VkResult createFrames(std::uint64_t frameCount);
+    VkResult createFrames(std::uint32_t queueFamilyIndex, std::uint64_t frameCount);
     void resetSerials();
 };
 

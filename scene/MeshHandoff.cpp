@@ -14,7 +14,13 @@ vkr::Model* MeshHandoff::front() {
 
 std::shared_ptr<vkr::Model> MeshHandoff::acquire() const {
     const std::lock_guard lock(leases_->swapMutex);
-    const std::uint32_t index = front_;
+    if (!frontLease_) {
+        frontLease_ = lease(front_);
+    }
+    return frontLease_;
+}
+
+std::shared_ptr<vkr::Model> MeshHandoff::lease(std::uint32_t index) const {
     ++leases_->held[index];
     return {meshes_[index].get(), [leases = leases_, mesh = meshes_[index], index](vkr::Model*) {
                 const std::lock_guard release(leases->swapMutex);
@@ -41,8 +47,13 @@ bool MeshHandoff::tryUpdate(const std::function<void(vkr::Model&)>& writer) {
         }
     }
     writer(*meshes_[back]);
-    const std::lock_guard swap(leases_->swapMutex);
-    front_ = back;
+    // Released on return, outside the swap mutex that its release takes.
+    std::shared_ptr<vkr::Model> oldFrontLease;
+    {
+        const std::lock_guard swap(leases_->swapMutex);
+        front_ = back;
+        oldFrontLease = std::move(frontLease_);
+    }
     return true;
 }
 

@@ -21,6 +21,11 @@ public:
 
     // The front mesh, without locking: for process-thread code editing it in place.
     vkr::Model* front();
+    // A lease on the front mesh. While the front stays the same every lease
+    // is a copy of one kept here, so the mesh keeps one identity for the
+    // renderer's upload cache from frame to frame, and acquiring costs no
+    // allocation. Only the front is ever leased by this object itself, and
+    // writers only look at the back.
     std::shared_ptr<vkr::Model> acquire() const;
     // Runs the writer on the back mesh and flips when the back mesh is free
     // and no other writer runs; false otherwise.
@@ -34,6 +39,8 @@ public:
 
 private:
     bool publishMoved(vkr::Model& source);
+    // A fresh lease on mesh `index`; the caller holds the swap mutex.
+    std::shared_ptr<vkr::Model> lease(std::uint32_t index) const;
 
     // Who holds which mesh. Handed-out meshes count themselves out under the
     // swap mutex when released, so a writer that sees a mesh free also sees
@@ -49,6 +56,9 @@ private:
     std::uint32_t front_ = 0;
     // Shared with the handed-out meshes, which may outlive this object.
     std::shared_ptr<Leases> leases_;
+    // The lease on the front mesh that acquire hands out copies of; guarded
+    // by the swap mutex, dropped when the front flips.
+    mutable std::shared_ptr<vkr::Model> frontLease_;
     std::mutex updateMutex_;
 };
 

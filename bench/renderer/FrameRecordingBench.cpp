@@ -1,8 +1,9 @@
 // CPU time of the calling thread to draw one frame of N boxes on lavapipe,
 // from the renderables queueing their draws through the window's draw target
 // to the frame's submission and presentation: static boxes (meshes already
-// on the device), animated boxes (each moves and changes colour every frame,
-// so every mesh is uploaded again), and an unchanged frame (nothing queued). Lavapipe rasterises and
+// on the device), animated boxes (each moves every frame; the meshes stay as
+// they are), recoloured boxes (each changes colour every frame, so every
+// mesh is uploaded again), and an unchanged frame (nothing queued). Lavapipe rasterises and
 // executes on threads of its own, which the thread CPU time leaves out; the
 // window and the boxes are tiny so that the GPU side stays small. Runs on a
 // private headless compositor through the test-platform layer (lavapipe
@@ -19,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -26,7 +29,12 @@
 namespace {
 
 constexpr int windowSize = 64;
-constexpr int frames = 200;
+// TESK_BENCH_FRAMES overrides the frames per run: the difference between two
+// runs under callgrind gives the instructions of one frame.
+const int frames = [] {
+    const char* const set = std::getenv("TESK_BENCH_FRAMES");
+    return set ? std::max(1, std::atoi(set)) : 200;
+}();
 
 // A renderer on one window, for the whole run.
 class BenchWindow {
@@ -85,7 +93,9 @@ void renderFrame(benchmark::State& state, Vorel::VulkanRenderer& renderer) {
         state.SkipWithError(result.message.c_str());
 }
 
-void drawBoxes(benchmark::State& state, bool animated) {
+enum class Change { None, Position, Colour };
+
+void drawBoxes(benchmark::State& state, Change change) {
     Vorel::VulkanRenderer& renderer = benchWindow().renderer();
     Vorel::RendererDrawTarget target(renderer);
     const auto shapes = boxes(static_cast<int>(state.range(0)));
@@ -93,9 +103,10 @@ void drawBoxes(benchmark::State& state, bool animated) {
     for (auto _ : state) {
         renderer.begin_draw_pass();
         for (const auto& box : shapes) {
-            if (animated) {
+            if (change == Change::Position) {
                 const Point at = box->getPosition();
                 box->setPosition(at.x, at.y + (phase == 0.0f ? 1.0f : -1.0f));
+            } else if (change == Change::Colour) {
                 box->setColor(glm::vec4(1, phase, 1, 1));
             }
             box->render(target, glm::mat4(1.0f));
@@ -107,15 +118,21 @@ void drawBoxes(benchmark::State& state, bool animated) {
 }
 
 void BM_StaticBoxes(benchmark::State& state) {
-    drawBoxes(state, false);
+    drawBoxes(state, Change::None);
 }
 BENCHMARK(BM_StaticBoxes)->Arg(100)->Arg(1'000)->Arg(10'000)->Iterations(frames)
     ->Unit(benchmark::kMillisecond);
 
 void BM_AnimatedBoxes(benchmark::State& state) {
-    drawBoxes(state, true);
+    drawBoxes(state, Change::Position);
 }
 BENCHMARK(BM_AnimatedBoxes)->Arg(100)->Arg(1'000)->Arg(10'000)->Iterations(frames)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RecolouredBoxes(benchmark::State& state) {
+    drawBoxes(state, Change::Colour);
+}
+BENCHMARK(BM_RecolouredBoxes)->Arg(100)->Arg(1'000)->Arg(10'000)->Iterations(frames)
     ->Unit(benchmark::kMillisecond);
 
 void BM_UnchangedFrame(benchmark::State& state) {

@@ -5,10 +5,20 @@
 namespace Vorel {
 
 PendingDraw& DrawQueue::queue(PendingDraw draw) {
+    placeUnderStacks(draw);
+    return draws_.emplace_back(std::move(draw));
+}
+
+PendingDraw& DrawQueue::append() {
+    PendingDraw& draw = draws_.emplace_back();
+    placeUnderStacks(draw);
+    return draw;
+}
+
+void DrawQueue::placeUnderStacks(PendingDraw& draw) const {
     draw.stencilReference = maskDepth();
     draw.hasScissor = !scissors_.empty();
     draw.scissor = draw.hasScissor ? scissors_.back() : VkRect2D{};
-    return draws_.emplace_back(std::move(draw));
 }
 
 void DrawQueue::pushScissor(const VkRect2D& rect) {

@@ -18,6 +18,8 @@ public:
 
     // Appends the draw with the current stencil reference and clip rectangle.
     PendingDraw& queue(PendingDraw draw);
+    // The same for a draw filled in place by the caller.
+    PendingDraw& append();
 
     // Pushes the rectangle intersected with the current top.
     void pushScissor(const VkRect2D& rect);
@@ -44,6 +46,8 @@ public:
     const std::vector<VkRect2D>& scissors() const { return scissors_; }
 
 private:
+    void placeUnderStacks(PendingDraw& draw) const;
+
     std::vector<PendingDraw> draws_;
     std::vector<VkRect2D> scissors_;
     // The draw that opened each mask level, innermost last.

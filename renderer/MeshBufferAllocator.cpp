@@ -46,6 +46,7 @@ bool MeshBufferAllocator::initialize(VkDevice device, VkPhysicalDevice physicalD
 }
 
 void MeshBufferAllocator::shutdown() {
+    ++layoutVersion_;
     reclaimRetired();
     destroyAll(pendingBuffers_);
     destroyAll(retiredBuffers_);
@@ -156,6 +157,7 @@ void MeshBufferAllocator::finalizeImmediate() {
     pendingBuffers_.push_back(current_);
     destroyAll(pendingBuffers_);
     current_ = original;
+    ++layoutVersion_;
     records_ = std::move(beforeGrowth_->records);
     vertexFree_ = std::move(beforeGrowth_->vertexFree);
     indexFree_ = std::move(beforeGrowth_->indexFree);
@@ -244,6 +246,7 @@ bool MeshBufferAllocator::growAndMigrate(VkCommandBuffer commandBuffer,
     if (current_.vertexBuffer || current_.indexBuffer)
         pendingBuffers_.push_back(current_);
     current_ = grown;
+    ++layoutVersion_;
     vertexCapacity_ = newVertex;
     indexCapacity_ = newIndex;
     vertexFree_ = std::move(vertexFree);

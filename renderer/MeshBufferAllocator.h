@@ -62,6 +62,10 @@ public:
     void finalizeImmediate();
     void reclaimRetired();
 
+    // Changes whenever live ranges may have moved or gone without being
+    // retired (growth, its undoing, shutdown): a binding resolved under the
+    // same version is still valid.
+    std::uint64_t layoutVersion() const { return layoutVersion_; }
     VkBuffer vertexBuffer() const { return current_.vertexBuffer; }
     VkBuffer indexBuffer() const { return current_.indexBuffer; }
     std::uint64_t vertexCapacity() const { return vertexCapacity_; }
@@ -108,6 +112,7 @@ private:
     std::uint64_t indexCapacity_ = 0;
     std::uint64_t nextId_ = 1;
     std::uint64_t completedSerial_ = 0;
+    std::uint64_t layoutVersion_ = 0;
     MeshFreeList vertexFree_;
     MeshFreeList indexFree_;
     std::unordered_map<std::uint64_t, AllocationRecord> records_;

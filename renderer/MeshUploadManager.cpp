@@ -127,10 +127,24 @@ void MeshUploadManager::sweepExpiredOwners() {
     });
 }
 
+bool MeshUploadManager::rangesOf(const ModelState& state,
+                                 MeshBufferAllocator::AllocationBinding& out) const {
+    if (!state.allocated)
+        return false;
+    const std::uint64_t version = allocator_->layoutVersion();
+    if (state.resolvedVersion != version) {
+        if (!allocator_->resolve(state.allocation, state.ranges))
+            return false;
+        state.resolvedVersion = version;
+    }
+    out = state.ranges;
+    return true;
+}
+
 bool MeshUploadManager::usableAllocation(const ModelState& state, const vkr::Model& model,
                                          MeshBufferAllocator::AllocationBinding& binding) const {
-    return state.allocated && allocator_->resolve(state.allocation, binding) &&
-           binding.vertexSize >= vertexBytesOf(model) && binding.indexSize >= indexBytesOf(model);
+    return rangesOf(state, binding) && binding.vertexSize >= vertexBytesOf(model) &&
+           binding.indexSize >= indexBytesOf(model);
 }
 
 MeshUploadManager::UploadNeeds MeshUploadManager::needsFor(const vkr::Model& model, bool usable) {
@@ -214,10 +228,11 @@ bool MeshUploadManager::recordModel(const Visit& visit, VkCommandBuffer commandB
             (!allocator_->growAndMigrate(commandBuffer, vb, ib) ||
              !allocator_->allocate(vb, ib, rangeAlignment, handle)))
             return false;
-        if (!allocator_->resolve(handle, binding))
-            return false;
         state.allocation = handle;
         state.allocated = true;
+        state.resolvedVersion.reset();
+        if (!rangesOf(state, binding))
+            return false;
     }
     if (needs.vertices) {
         const VkBufferCopy region{staging.vertex, binding.vertexOffset, vb};
@@ -237,6 +252,7 @@ void MeshUploadManager::giveUpAllocation(ModelState& state) {
     handlesToRetire_.push_back(state.allocation);
     state.allocation = {};
     state.allocated = false;
+    state.resolvedVersion.reset();
 }
 
 void MeshUploadManager::clearFlags(const UploadRequest& request) {
@@ -277,8 +293,7 @@ bool MeshUploadManager::bindingFor(const vkr::Model& model, DrawBinding& out) co
     out = {};
     const auto state = states_.find(&model);
     MeshBufferAllocator::AllocationBinding binding;
-    if (state == states_.end() || !state->second.allocated || !allocator_ ||
-        !allocator_->resolve(state->second.allocation, binding))
+    if (state == states_.end() || !allocator_ || !rangesOf(state->second, binding))
         return false;
     out = {allocator_->vertexBuffer(),
            binding.vertexOffset,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -85,6 +86,10 @@ private:
         bool tracksOwner = false;
         // The recordUploads call that last saw the model, to skip repeats.
         std::uint64_t lastVisit = 0;
+        // The allocation's ranges as resolved under the allocator's layout
+        // version `resolvedVersion`: a steady mesh costs no lookup.
+        mutable MeshBufferAllocator::AllocationBinding ranges;
+        mutable std::optional<std::uint64_t> resolvedVersion;
     };
     // A request's first occurrence in a frame, with its model's state.
     struct Visit {
@@ -120,6 +125,8 @@ private:
     void reclaimRetiredArenas();
 
     void sweepExpiredOwners();
+    // The state's ranges, resolved again only after the layout changed.
+    bool rangesOf(const ModelState& state, MeshBufferAllocator::AllocationBinding& out) const;
     // The model's ranges resolve and hold its current sizes.
     bool usableAllocation(const ModelState& state, const vkr::Model& model,
                           MeshBufferAllocator::AllocationBinding& binding) const;

@@ -22,12 +22,13 @@ VkResult createTimelineSemaphore(VkDevice device, VkSemaphore& semaphore) {
 }
 
 VkResult createCommandPool(VkDevice device, std::uint32_t queueFamilyIndex,
-                           VkCommandPoolCreateFlags flags, VkCommandPool& pool) {
+                           VkCommandPoolCreateFlags flags, const VkAllocationCallbacks* allocator,
+                           VkCommandPool& pool) {
     VkCommandPoolCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
     info.flags = flags;
     info.queueFamilyIndex = queueFamilyIndex;
-    const VkResult result = vkCreateCommandPool(device, &info, nullptr, &pool);
+    const VkResult result = vkCreateCommandPool(device, &info, allocator, &pool);
     if (result != VK_SUCCESS)
         pool = VK_NULL_HANDLE;
     return result;
@@ -53,7 +54,7 @@ VkResult VulkanFrameBackend::initialize(VkDevice newDevice, std::uint32_t queueF
         return VK_ERROR_INITIALIZATION_FAILED;
     device = newDevice;
     VkResult result = createCommandPool(device, queueFamilyIndex,
-                                        VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT,
+                                        VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT, nullptr,
                                         commandPool);
     if (result == VK_SUCCESS)
         result = createFrames(queueFamilyIndex, frameCount);
@@ -67,15 +68,15 @@ VkResult VulkanFrameBackend::initialize(VkDevice newDevice, std::uint32_t queueF
 
 VkResult VulkanFrameBackend::createFrames(std::uint32_t queueFamilyIndex,
                                           std::uint64_t frameCount) {
-    // One transient pool per frame, reset as a whole: far cheaper than
-    // resetting a buffer of many commands on its own.
+    // One transient pool per frame, reset as a whole, whose commands come
+    // from the backend's own memory pool.
     framePools.assign(frameCount, VK_NULL_HANDLE);
     commandBuffers.assign(frameCount, VK_NULL_HANDLE);
     VkResult result = VK_SUCCESS;
     for (std::uint64_t i = 0; i < frameCount; ++i) {
         if ((result = createCommandPool(device, queueFamilyIndex,
-                                        VK_COMMAND_POOL_CREATE_TRANSIENT_BIT, framePools[i])) !=
-            VK_SUCCESS)
+                                        VK_COMMAND_POOL_CREATE_TRANSIENT_BIT,
+                                        commandMemory_.callbacks(), framePools[i])) != VK_SUCCESS)
             return result;
         VkCommandBufferAllocateInfo allocation{};
         allocation.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
@@ -122,7 +123,7 @@ void VulkanFrameBackend::shutdown() {
         // Destroying a pool frees its command buffers.
         for (VkCommandPool pool : framePools) {
             if (pool)
-                vkDestroyCommandPool(device, pool, nullptr);
+                vkDestroyCommandPool(device, pool, commandMemory_.callbacks());
         }
         if (commandPool)
             vkDestroyCommandPool(device, commandPool, nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "renderer/CommandMemoryPool.h"
+
 #include <vulkan/vulkan_core.h>
 
 #include <cstddef>
@@ -75,6 +77,10 @@ public:
     std::uint64_t oneShotTimeoutNs = 5'000'000'000;
 
 private:
+    // Memory of the frame pools' commands; the destructor's shutdown
+    // destroys the pools before it goes.
+    CommandMemoryPool commandMemory_;
+
     VkResult createFrames(std::uint32_t queueFamilyIndex, std::uint64_t frameCount);
     void resetSerials();
 };

@@ -71,7 +71,8 @@ void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model
 void VulkanRenderer::queue_draw(const glm::mat4& mvp, vkr::Model& model,
                                 const vk::TextureHandle& texture, VkPipeline pipeline,
                                 const std::array<glm::vec4, 2>* params) {
-    PendingDraw draw;
+    // Filled in place: a frame queues thousands of these.
+    PendingDraw& draw = draw_queue.append();
     draw.mvp = mvp;
     draw.model = &model;
     draw.texture = texture;
@@ -81,7 +82,6 @@ void VulkanRenderer::queue_draw(const glm::mat4& mvp, vkr::Model& model,
         draw.user0 = (*params)[0];
         draw.user1 = (*params)[1];
     }
-    draw_queue.queue(std::move(draw));
 }
 
 VkPipeline VulkanRenderer::resolve_pipeline(const vk::ShaderHandle& shader) {

@@ -3,7 +3,9 @@
 // to the frame's submission and presentation: static boxes (meshes already
 // on the device), animated boxes (each moves every frame; the meshes stay as
 // they are), recoloured boxes (each changes colour every frame, so every
-// mesh is uploaded again), and an unchanged frame (nothing queued). Lavapipe rasterises and
+// mesh is uploaded again), a UI tree of as many elements whose boxes run a
+// looping move animation (preparation, drawing and recording, the UI's frame),
+// and an unchanged frame (nothing queued). Lavapipe rasterises and
 // executes on threads of its own, which the thread CPU time leaves out; the
 // window and the boxes are tiny so that the GPU side stays small. Runs on a
 // private headless compositor through the test-platform layer (lavapipe
@@ -17,6 +19,7 @@
 #include "tests/support/vulkan/VulkanTestSurface.h"
 #include "tests/support/wayland/HeadlessCompositor.h"
 #include "tests/support/wayland/TestToplevel.h"
+#include "ui/UserInterface.h"
 
 #include <benchmark/benchmark.h>
 
@@ -133,6 +136,62 @@ void BM_RecolouredBoxes(benchmark::State& state) {
     drawBoxes(state, Change::Colour);
 }
 BENCHMARK(BM_RecolouredBoxes)->Arg(100)->Arg(1'000)->Arg(10'000)->Iterations(frames)
+    ->Unit(benchmark::kMillisecond);
+
+// A move of one pixel down and back, every second.
+Vorel::Animation bobbing() {
+    const auto at = [](float y) {
+        Vorel::KeyFrame key;
+        key.flags = Vorel::KeyFrame::Position;
+        key.position = Point(0, y);
+        return key;
+    };
+    Vorel::Animation animation;
+    animation.define({{0.0, at(0)}, {0.5, at(1)}, {1.0, at(0)}});
+    animation.looping = true;
+    return animation;
+}
+
+// A root column of wrapping rows, each a hundred one-pixel boxes that animate.
+std::shared_ptr<Vorel::UserInterface> animatedTree(int count) {
+    auto ui = std::make_shared<Vorel::UserInterface>(Point(windowSize, windowSize));
+    const std::int32_t root = ui->createElement();
+    ui->attach(root);
+    ui->findElement(root)->layout.type = Vorel::ContainerLayout::Column;
+    std::int32_t row = -1;
+    for (int i = 0; i < count; ++i) {
+        if (i % 100 == 0) {
+            row = ui->createElement();
+            ui->attach(root, static_cast<std::uint64_t>(row));
+            ui->findElement(row)->layout.type = Vorel::ContainerLayout::Row;
+            ui->findElement(row)->layout.wrap = true;
+        }
+        const std::int32_t item = ui->createElement();
+        ui->attach(row, static_cast<std::uint64_t>(item));
+        Vorel::UiElement& element = *ui->findElement(item);
+        element.item.size = Point(1, 1);
+        element.renderable = std::make_shared<Vorel::Box>(AABB(Point(0, 0), Point(1, 1)), 0.0f, 1,
+                                                          glm::vec4(1, 1, 1, 1));
+        element.renderable->addAnimation(bobbing());
+        element.renderable->startAnimation(0, 0.0, false);
+    }
+    return ui;
+}
+
+void BM_AnimatedUiElements(benchmark::State& state) {
+    Vorel::VulkanRenderer& renderer = benchWindow().renderer();
+    const auto ui = animatedTree(static_cast<int>(state.range(0)));
+    double time = 0.0;
+    for (auto _ : state) {
+        time += 1.0 / 60.0;
+        renderer.begin_draw_pass();
+        ui->prepareAndComputeCombinedHash(time);
+        ui->drawPrepared(renderer);
+        renderFrame(state, renderer);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AnimatedUiElements)->Arg(1'000)->Arg(10'000)->Iterations(frames)
     ->Unit(benchmark::kMillisecond);
 
 void BM_UnchangedFrame(benchmark::State& state) {

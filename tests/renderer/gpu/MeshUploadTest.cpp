@@ -118,8 +118,16 @@ protected:
             return ::testing::AssertionFailure() << "no binding";
         const std::uint64_t vertexBytes = model.vertices.size() * sizeof(vkr::Vertex);
         const std::uint64_t indexBytes = model.indices.size() * sizeof(std::uint16_t);
-        const auto vertices = readBack(binding.vertexBuffer, binding.vertexOffset, vertexBytes);
-        const auto indices = readBack(binding.indexBuffer, binding.indexOffset, indexBytes);
+        // Draws address the ranges in whole vertices and indices from the
+        // buffers' start.
+        const std::uint64_t vertexOffset =
+            static_cast<std::uint64_t>(binding.firstVertex) * sizeof(vkr::Vertex);
+        const std::uint64_t indexOffset = binding.firstIndex * sizeof(std::uint16_t);
+        if (vertexOffset != binding.vertexOffset || indexOffset != binding.indexOffset)
+            return ::testing::AssertionFailure()
+                   << "range at " << binding.vertexOffset << " is not a whole vertex";
+        const auto vertices = readBack(binding.vertexBuffer, vertexOffset, vertexBytes);
+        const auto indices = readBack(binding.indexBuffer, indexOffset, indexBytes);
         if (std::memcmp(vertices.data(), model.vertices.data(), vertexBytes) != 0)
             return ::testing::AssertionFailure()
                    << "vertices differ at offset " << binding.vertexOffset;

@@ -210,6 +210,8 @@ void Compositor::destroyWindow(uint32_t id) {
     }
     if (const auto output = getOutput(id)) {
         output->beforeDestroy();
+        // Whoever still holds the output reaches the window no more.
+        output->setCallbacks({});
     }
     if (windowDestroyedHook) {
         windowDestroyedHook(id);

@@ -48,6 +48,9 @@ public:
     // the next frame when the pointer is on that output.
     virtual void drawCursor(const std::shared_ptr<PlatformOutput>& output,
                             Vorel::VulkanRenderer& renderer) = 0;
+    // Gives keyboard focus to the preferred output when no live output
+    // holds it; a newly finished raw window asks for this.
+    virtual void ensureFocus() = 0;
     // True once the session caught a quit request (any thread).
     virtual bool terminationRequested() const = 0;
 };

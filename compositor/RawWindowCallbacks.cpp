@@ -49,6 +49,22 @@ OutputCallbacks RawWindowCallbacks::make(Compositor& compositor, uint32_t window
     return bundle;
 }
 
+void RawWindowCallbacks::install(Compositor& compositor, uint32_t windowId,
+                                 Vorel::UiRegistry* registry, bool pointerEvents,
+                                 uint32_t keyboardInteractivity) {
+    const std::shared_ptr<PlatformOutput> output = compositor.getOutput(windowId);
+    if (!output) {
+        return;
+    }
+    output->setCallbacks(make(compositor, windowId, registry));
+    output->setPointerEvents(pointerEvents);
+    output->setKeyboardInteractivity(keyboardInteractivity);
+    if (const auto session = compositor.rawSession.lock()) {
+        session->setDisplaysChanged(displaysChanged());
+        session->ensureFocus();
+    }
+}
+
 std::function<void()> RawWindowCallbacks::displaysChanged() {
     return [] {
         const auto table = TeskGlobal::rawCallbacks().current();

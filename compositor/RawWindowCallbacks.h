@@ -22,6 +22,12 @@ class RawWindowCallbacks {
 public:
     static OutputCallbacks make(Compositor& compositor, uint32_t windowId,
                                 Vorel::UiRegistry* registry);
+    // Wires a registered raw window: its bundle into its output, the
+    // output's pointer and keyboard settings, and the raw session's
+    // displays-changed report; then lets the session settle keyboard focus.
+    // Nothing for a window without output.
+    static void install(Compositor& compositor, uint32_t windowId, Vorel::UiRegistry* registry,
+                        bool pointerEvents, uint32_t keyboardInteractivity);
     // For the raw session's re-scans of its displays.
     static std::function<void()> displaysChanged();
 

@@ -4,6 +4,7 @@
 #include "app/TeskGlobal.h"
 #include "compositor/Compositor.h"
 #include "compositor/LayerSurfaceSettings.h"
+#include "compositor/RawWindowCallbacks.h"
 #include "compositor/WindowHooks.h"
 #include "platform/wayland/WaylandClient.h"
 
@@ -128,6 +129,20 @@ void applyToplevelRequest(WaylandClient& client, const TeskWindowCreateOptions& 
     }
 }
 
+// What the request says of a raw window's input; an unknown keyboard mode
+// takes no keyboard, as for layer surfaces.
+void installRawCallbacks(Tesk::Compositor& compositor, uint32_t id,
+                         const TeskWindowCreateOptions& options) {
+    const bool pointerEvents = !options.hasAcceptPointerEvents || options.acceptPointerEvents;
+    uint32_t keyboard = 1;
+    if (options.hasKeyboardInteractivity) {
+        const int32_t mode = options.keyboardInteractivity;
+        keyboard = mode >= 0 && mode <= 2 ? static_cast<uint32_t>(mode) : 0;
+    }
+    Tesk::RawWindowCallbacks::install(compositor, id, TeskGlobal::services().uiRegistry,
+                                      pointerEvents, keyboard);
+}
+
 bool pendingIsComplete(const std::unique_ptr<PendingWindow>& pending) {
     return pending && pending->compositor && pending->creation &&
            (pending->client || pending->options.role == TESK_WINDOW_ROLE_RAW);
@@ -191,7 +206,13 @@ uint32_t finishWindow(std::unique_ptr<PendingWindow>& pending, VkPhysicalDevice 
     if (client) {
         compositor.attachClientToWindow(id, compositor.addWaylandClient(std::move(client)));
     }
-    compositor.getWindow(id)->redrawWanted = true;
+    if (options.role == TESK_WINDOW_ROLE_RAW) {
+        installRawCallbacks(compositor, id, options);
+    }
+    // Installing them ran callbacks, which reach code of every kind.
+    if (Vorel::Window* window = compositor.getWindow(id)) {
+        window->redrawWanted = true;
+    }
     if (options.key != nullptr) {
         compositor.setWindowKey(id, options.key);
     }

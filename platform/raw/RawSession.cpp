@@ -59,6 +59,8 @@ bool RawSession::wait(int wakeFd, std::optional<double> timeoutSeconds) {
 
 void RawSession::drawCursor(const std::shared_ptr<PlatformOutput>&, Vorel::VulkanRenderer&) {}
 
+void RawSession::ensureFocus() {}
+
 bool RawSession::terminationRequested() const {
     return termination;
 }

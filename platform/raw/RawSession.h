@@ -28,6 +28,8 @@ public:
     bool wait(int wakeFd, std::optional<double> timeoutSeconds) override;
     void drawCursor(const std::shared_ptr<PlatformOutput>& output,
                     Vorel::VulkanRenderer& renderer) override;
+    // Without outputs there is nothing to focus.
+    void ensureFocus() override;
     bool terminationRequested() const override;
 
     const std::string& terminal() const { return ttyPath; }

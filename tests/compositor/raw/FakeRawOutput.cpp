@@ -23,7 +23,30 @@ VkSurfaceKHR FakeRawOutput::createSurface(VkInstance instance) {
 }
 
 bool FakeRawOutput::presentationDue(double nowMs) const {
-    return isReady && nowMs >= dueFromMs;
+    return ready() && nowMs >= dueFromMs;
+}
+
+void FakeRawOutput::beforeDestroy() {
+    ++beforeDestroyCalls;
+    available = false;
+    if (session_->focused().get() == this) {
+        session_->moveFocus(session_->keyboardTarget());
+    }
+}
+
+void FakeRawOutput::setCallbacks(Tesk::OutputCallbacks bundle) {
+    Tesk::PlatformOutput::setCallbacks(std::move(bundle));
+    attached = static_cast<bool>(callbacks.redraw);
+    if (attached && callbacks.outputState) {
+        callbacks.outputState(true);
+    }
+}
+
+void FakeRawOutput::setKeyboardInteractivity(std::uint32_t mode) {
+    keyboardInteractivity = mode;
+    if (mode == 0 && session_->focused().get() == this) {
+        session_->moveFocus(nullptr);
+    }
 }
 
 } // namespace TeskTest

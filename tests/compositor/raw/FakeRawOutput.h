@@ -4,14 +4,16 @@
 #include "compositor/PlatformOutput.h"
 #include "tests/support/wayland/TestToplevel.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace TeskTest {
 
 // A raw display output of the fake session: reports the raw backend, shows
-// its frames in a toplevel of the test compositor, and lets a test decide
-// whether it is ready and due.
+// its frames in a toplevel of the test compositor, keeps the window's
+// callback bundle as the backend does, and lets a test decide whether it is
+// ready and due.
 class FakeRawOutput : public Tesk::PlatformOutput {
 public:
     FakeRawOutput(std::shared_ptr<FakeRawSession> session, FakeDisplay display);
@@ -20,12 +22,26 @@ public:
     Tesk::OutputBackend backend() const override { return Tesk::OutputBackend::Raw; }
     Tesk::OutputMetadata metadata() const override { return display_.metadata; }
     VkSurfaceKHR createSurface(VkInstance instance) override;
-    bool ready() const override { return isReady; }
+    // Attached to a window, its connector present and presenting allowed.
+    bool ready() const override { return isReady && attached && available && active; }
     bool presentationDue(double nowMs) const override;
     void presented(double nowMs) override { presentedAt.push_back(nowMs); }
-    void beforeDestroy() override { ++beforeDestroyCalls; }
+    // Hands keyboard focus on when it holds it.
+    void beforeDestroy() override;
+    // Reports itself active to a window that can redraw.
+    void setCallbacks(Tesk::OutputCallbacks bundle) override;
+    void setPointerEvents(bool enabled) override { pointerEvents = enabled; }
+    void setKeyboardInteractivity(std::uint32_t mode) override;
+
+    // What the window gave it, to report events through.
+    const Tesk::OutputCallbacks& bundle() const { return callbacks; }
 
     bool isReady = true;
+    bool attached = false;
+    bool available = true;
+    bool active = true;
+    bool pointerEvents = true;
+    std::uint32_t keyboardInteractivity = 1;
     // Frames may go out from this steady time on.
     double dueFromMs = 0.0;
     std::vector<double> presentedAt;

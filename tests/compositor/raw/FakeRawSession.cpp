@@ -37,7 +37,9 @@ std::shared_ptr<Tesk::PlatformOutput> FakeRawSession::prepare(const std::string&
         return nullptr;
     }
     preparedPositions.push_back(position);
-    return std::make_shared<FakeRawOutput>(shared_from_this(), *found);
+    auto output = std::make_shared<FakeRawOutput>(shared_from_this(), *found);
+    outputs_.push_back(output);
+    return output;
 }
 
 VkPhysicalDevice FakeRawSession::physicalDevice() const {
@@ -60,6 +62,13 @@ void FakeRawSession::setDisplaysChanged(std::function<void()> callback) {
     displaysChanged_ = std::move(callback);
 }
 
+void FakeRawSession::pump() {
+    ++pumps;
+    if (duringPump) {
+        duringPump();
+    }
+}
+
 bool FakeRawSession::wait(int wakeFd, std::optional<double> timeoutSeconds) {
     pollfd wake{wakeFd, POLLIN, 0};
     poll(&wake, 1, timeoutSeconds ? static_cast<int>(*timeoutSeconds * 1000.0) : -1);
@@ -71,6 +80,13 @@ void FakeRawSession::drawCursor(const std::shared_ptr<Tesk::PlatformOutput>&,
     ++cursorDraws;
 }
 
+void FakeRawSession::ensureFocus() {
+    ++ensureFocusCalls;
+    if (!focused()) {
+        moveFocus(keyboardTarget());
+    }
+}
+
 void FakeRawSession::release(const std::string& name) {
     reserved_.erase(name);
 }
@@ -79,6 +95,82 @@ void FakeRawSession::reportDisplaysChanged() const {
     if (displaysChanged_) {
         displaysChanged_();
     }
+}
+
+bool FakeRawSession::unplug(const std::string& name) {
+    const auto gone = output(name);
+    if (!gone) {
+        return false;
+    }
+    gone->available = false;
+    if (focused() == gone) {
+        moveFocus(keyboardTarget());
+    }
+    const Tesk::OutputCallbacks& bundle = gone->bundle();
+    if (bundle.suspend && !bundle.suspend()) {
+        return false;
+    }
+    gone->active = false;
+    if (bundle.outputState) {
+        bundle.outputState(false);
+    }
+    reportDisplaysChanged();
+    return true;
+}
+
+void FakeRawSession::replug(const std::string& name) {
+    const auto back = output(name);
+    if (!back) {
+        return;
+    }
+    back->available = true;
+    back->active = true;
+    const Tesk::OutputCallbacks& bundle = back->bundle();
+    if (bundle.resize) {
+        bundle.resize(back->metadata().width, back->metadata().height);
+    }
+    if (bundle.outputState) {
+        bundle.outputState(true);
+    }
+    ensureFocus();
+    reportDisplaysChanged();
+}
+
+void FakeRawSession::moveFocus(const std::shared_ptr<FakeRawOutput>& target) {
+    if (target && (!target->ready() || target->keyboardInteractivity == 0)) {
+        return;
+    }
+    const auto previous = focused();
+    if (previous == target) {
+        return;
+    }
+    focus_ = target;
+    if (previous && previous->bundle().focus) {
+        previous->bundle().focus(false);
+    }
+    if (target && target->bundle().focus) {
+        target->bundle().focus(true);
+    }
+}
+
+std::shared_ptr<FakeRawOutput> FakeRawSession::keyboardTarget() const {
+    for (const auto& held : outputs_) {
+        const auto candidate = held.lock();
+        if (candidate && candidate->ready() && candidate->keyboardInteractivity != 0) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<FakeRawOutput> FakeRawSession::output(const std::string& name) const {
+    for (const auto& held : outputs_) {
+        const auto candidate = held.lock();
+        if (candidate && candidate->metadata().name == name) {
+            return candidate;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace TeskTest

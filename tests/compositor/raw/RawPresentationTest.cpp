@@ -152,6 +152,32 @@ TEST_F(RawPresentationTest, FramesEvery16MsGiveOneTimingLineASecond) {
               "render-call-ms(avg/max)=0.00/0.00 tick-to-submit-ms(avg/max)=0.00/0.00\n");
 }
 
+// Presents that start 4 ms before the clock's now, two of them failing: the
+// failures are counted, the back-off delays the next attempts, and the
+// intervals run between successes.
+TEST_F(RawPresentationTest, TheTimingLineCountsFailedPresentsAndTheTimeSinceThePresentStarted) {
+    ChannelLog log("compositor");
+    const double start = clockMs_;
+    const struct {
+        double atMs;
+        bool failing;
+    } presents[] = {{0, false},   {100, true},  {200, true},  {400, false}, {500, false},
+                    {600, false}, {700, false}, {800, false}, {900, false}, {1000, false}};
+    for (const auto& present : presents) {
+        clockMs_ = start + present.atMs;
+        Vorel::Window& raw = window(id_);
+        raw.renderer->presentation_suspended = present.failing;
+        raw.needsPresent = true;
+        compositor_.presentWindow(id_, clockMs_ - 4.0);
+        raw.renderer->presentation_suspended = false;
+        ASSERT_EQ(raw.needsPresent, present.failing) << present.atMs;
+    }
+    EXPECT_EQ(log.text(),
+              "[raw-frame-timing] window=1 output=FAKE-1 mode-hz=60.00 submitted-fps=7.00 "
+              "attempts=9 failed=2 interval-ms(avg/max)=142.86/400.00 "
+              "render-call-ms(avg/max)=0.00/0.00 tick-to-submit-ms(avg/max)=4.00/4.00\n");
+}
+
 TEST_F(RawPresentationTest, DestroyingARawWindowTellsItsOutputAndForgetsItsBackOff) {
     presentAt(clockMs_, true);
     FakeRawOutput& raw = output(id_);

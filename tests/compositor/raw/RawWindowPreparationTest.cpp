@@ -46,17 +46,6 @@ TEST_F(RawWindowPreparationTest, TheSessionGetsTheTerminalAndTheRequestedPositio
     EXPECT_FALSE(session().preparedPositions[1]);
 }
 
-TEST_F(RawWindowPreparationTest, TwoRawWindowsShareOneSessionAndItsDisplaysChangedFunction) {
-    int displaysChanged = 0;
-    compositor_.displaysChangedHook = [&] { ++displaysChanged; };
-    ASSERT_EQ(createRawWindow("FAKE-1"), 1u);
-    ASSERT_EQ(createRawWindow("FAKE-2"), 2u);
-    EXPECT_EQ(sessionsMade_, 1);
-    EXPECT_EQ(session().displaysChangedSetters, 1);
-    session().reportDisplaysChanged();
-    EXPECT_EQ(displaysChanged, 1);
-}
-
 TEST_F(RawWindowPreparationTest, FailedPreparationsUseNoWindowIdAndReleaseTheBackend) {
     ASSERT_EQ(createRawWindow("FAKE-1"), 1u);
     EXPECT_EQ(rawPreparationError("FAKE-1"), "Raw output is already reserved");

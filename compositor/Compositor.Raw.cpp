@@ -69,6 +69,16 @@ std::vector<OutputMetadata> Compositor::discoverRaw(std::string& error) {
     return temporary->discover(error);
 }
 
+bool Compositor::focusWindow(uint32_t id) {
+    const auto session = rawSession.lock();
+    return session && session->focus(getOutput(id));
+}
+
+bool Compositor::positionWindow(uint32_t id, Point origin) {
+    const auto session = rawSession.lock();
+    return session && session->position(getOutput(id), origin);
+}
+
 std::shared_ptr<RawDisplaySession> Compositor::ensureRawSession() {
     if (auto session = rawSession.lock()) {
         return session;

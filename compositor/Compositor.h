@@ -143,6 +143,10 @@ public:
                                                             std::string& error);
     // The connected raw outputs; never creates the compositor's raw session.
     std::vector<OutputMetadata> discoverRaw(std::string& error);
+    // Keyboard focus for, or a new layout origin of, a raw window's output;
+    // false without a live raw session or when the session refuses.
+    bool focusWindow(uint32_t id);
+    bool positionWindow(uint32_t id, Point origin);
     uint32_t addWaylandClient(std::unique_ptr<WaylandClient> client);
     void attachClientToWindow(uint32_t windowId, uint32_t clientId);
     void removeWaylandClient(uint32_t clientId);

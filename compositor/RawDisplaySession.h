@@ -3,6 +3,7 @@
 #include "app/Point.h"
 #include "compositor/OutputMetadata.h"
 #include "compositor/PlatformOutput.h"
+#include "compositor/RawInputDevice.h"
 
 #include <vulkan/vulkan_core.h>
 
@@ -51,6 +52,17 @@ public:
     // Gives keyboard focus to the preferred output when no live output
     // holds it; a newly finished raw window asks for this.
     virtual void ensureFocus() = 0;
+    // Gives keyboard focus to one of the session's outputs; false when
+    // refused (not its output, not ready, or taking no keyboard).
+    virtual bool focus(const std::shared_ptr<PlatformOutput>& output) = 0;
+    // Moves one of the session's outputs in the layout; false when refused
+    // (not its output, out of range, or overlapping another).
+    virtual bool position(const std::shared_ptr<PlatformOutput>& output, Point origin) = 0;
+    // The input devices, in the session's order.
+    virtual std::vector<RawInputDevice> devices() const = 0;
+    // Binds a pointer or touch device to a display (empty: unbinds it);
+    // false for an unknown device or display.
+    virtual bool mapDevice(const std::string& deviceId, const std::string& displayId) = 0;
     // True once the session caught a quit request (any thread).
     virtual bool terminationRequested() const = 0;
 };

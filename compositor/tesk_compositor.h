@@ -173,6 +173,34 @@ TESK_API bool tesk_set_ui_scaling(uint32_t window, int32_t mode, float reference
  * without windows and without the compositor service. */
 TESK_API int32_t tesk_list_displays(TeskDisplayInfo* out, int32_t capacity);
 
+/* The Wayland outputs (backend 0, as tesk_list_displays) or the raw
+ * displays (backend 1, without compositor or on a discovery error -1);
+ * -1 for another backend. */
+TESK_API int32_t tesk_list_displays_for_backend(int32_t backend, TeskDisplayInfo* out,
+                                                int32_t capacity);
+
+/* An input device of the raw session; texts NUL-terminated, cut to their
+ * field. */
+typedef struct TeskInputDeviceInfo {
+    char deviceId[512];
+    char name[256];
+    /* The display the device is bound to; empty when none. */
+    char display[128];
+    /* 1 keyboard, 2 pointer, 4 touch. */
+    uint32_t capabilities;
+} TeskInputDeviceInfo;
+
+/* Raw windows only: keyboard focus for the window's output, and its origin
+ * in the raw output layout; false when the raw session refuses. */
+TESK_API bool tesk_focus_window(uint32_t window);
+TESK_API bool tesk_set_output_position(uint32_t window, int32_t x, int32_t y);
+/* The raw session's input devices; -1 when no raw session lives. */
+TESK_API int32_t tesk_list_input_devices(TeskInputDeviceInfo* out, int32_t capacity);
+/* Binds a pointer or touch device to a raw display (NULL or empty: unbinds
+ * it); false without a raw session, for a NULL or unknown device and for an
+ * unknown display. */
+TESK_API bool tesk_set_input_device_output(const char* deviceId, const char* output);
+
 /* Window and keyboard events, called on the main thread with opaque first.
  * A NULL member is skipped. */
 typedef struct TeskCompositorCallbacks {

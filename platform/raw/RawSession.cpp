@@ -61,6 +61,22 @@ void RawSession::drawCursor(const std::shared_ptr<PlatformOutput>&, Vorel::Vulka
 
 void RawSession::ensureFocus() {}
 
+bool RawSession::focus(const std::shared_ptr<PlatformOutput>&) {
+    return false;
+}
+
+bool RawSession::position(const std::shared_ptr<PlatformOutput>&, Point) {
+    return false;
+}
+
+std::vector<RawInputDevice> RawSession::devices() const {
+    return {};
+}
+
+bool RawSession::mapDevice(const std::string&, const std::string&) {
+    return false;
+}
+
 bool RawSession::terminationRequested() const {
     return termination;
 }

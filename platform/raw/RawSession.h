@@ -28,8 +28,12 @@ public:
     bool wait(int wakeFd, std::optional<double> timeoutSeconds) override;
     void drawCursor(const std::shared_ptr<PlatformOutput>& output,
                     Vorel::VulkanRenderer& renderer) override;
-    // Without outputs there is nothing to focus.
+    // Without outputs there is nothing to focus, move or bind to.
     void ensureFocus() override;
+    bool focus(const std::shared_ptr<PlatformOutput>& output) override;
+    bool position(const std::shared_ptr<PlatformOutput>& output, Point origin) override;
+    std::vector<RawInputDevice> devices() const override;
+    bool mapDevice(const std::string& deviceId, const std::string& displayId) override;
     bool terminationRequested() const override;
 
     const std::string& terminal() const { return ttyPath; }

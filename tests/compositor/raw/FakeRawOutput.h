@@ -35,6 +35,11 @@ public:
 
     // What the window gave it, to report events through.
     const Tesk::OutputCallbacks& bundle() const { return callbacks; }
+    // A new origin in the layout.
+    void moveTo(std::int32_t x, std::int32_t y) {
+        display_.metadata.x = x;
+        display_.metadata.y = y;
+    }
 
     bool isReady = true;
     bool attached = false;

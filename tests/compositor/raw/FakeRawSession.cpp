@@ -87,6 +87,39 @@ void FakeRawSession::ensureFocus() {
     }
 }
 
+bool FakeRawSession::focus(const std::shared_ptr<Tesk::PlatformOutput>& output) {
+    const auto target = own(output);
+    if (!target || !target->ready() || target->keyboardInteractivity == 0) {
+        return false;
+    }
+    moveFocus(target);
+    return true;
+}
+
+bool FakeRawSession::position(const std::shared_ptr<Tesk::PlatformOutput>& output, Point origin) {
+    const auto moved = own(output);
+    if (!moved) {
+        return false;
+    }
+    moved->moveTo(static_cast<int32_t>(origin.x), static_cast<int32_t>(origin.y));
+    return true;
+}
+
+bool FakeRawSession::mapDevice(const std::string& deviceId, const std::string& displayId) {
+    const auto device = std::find_if(inputDevices.begin(), inputDevices.end(),
+                                     [&](const auto& known) { return known.id == deviceId; });
+    const bool known = std::any_of(displays_.begin(), displays_.end(), [&](const auto& offered) {
+        return offered.metadata.id == displayId;
+    });
+    const uint32_t mappable = Tesk::RawInputDevice::pointer | Tesk::RawInputDevice::touch;
+    if (device == inputDevices.end() || (device->capabilities & mappable) == 0 ||
+        (!displayId.empty() && !known)) {
+        return false;
+    }
+    device->display = displayId;
+    return true;
+}
+
 void FakeRawSession::release(const std::string& name) {
     reserved_.erase(name);
 }
@@ -157,6 +190,17 @@ std::shared_ptr<FakeRawOutput> FakeRawSession::keyboardTarget() const {
     for (const auto& held : outputs_) {
         const auto candidate = held.lock();
         if (candidate && candidate->ready() && candidate->keyboardInteractivity != 0) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<FakeRawOutput>
+FakeRawSession::own(const std::shared_ptr<Tesk::PlatformOutput>& output) const {
+    for (const auto& held : outputs_) {
+        const auto candidate = held.lock();
+        if (candidate && candidate == output) {
             return candidate;
         }
     }

@@ -44,6 +44,13 @@ public:
     void drawCursor(const std::shared_ptr<Tesk::PlatformOutput>& output,
                     Vorel::VulkanRenderer& renderer) override;
     void ensureFocus() override;
+    // Its own ready outputs that take the keyboard.
+    bool focus(const std::shared_ptr<Tesk::PlatformOutput>& output) override;
+    // Any of its own outputs, anywhere.
+    bool position(const std::shared_ptr<Tesk::PlatformOutput>& output, Point origin) override;
+    std::vector<Tesk::RawInputDevice> devices() const override { return inputDevices; }
+    // Pointer and touch devices, to the id of a display it offers.
+    bool mapDevice(const std::string& deviceId, const std::string& displayId) override;
     bool terminationRequested() const override { return false; }
 
     // Ends the reservation of a display (its output went away).
@@ -71,8 +78,12 @@ public:
     int ensureFocusCalls = 0;
     std::vector<std::optional<Point>> preparedPositions;
     std::function<void()> duringPump;
+    std::vector<Tesk::RawInputDevice> inputDevices;
 
 private:
+    // The live output behind the compositor's pointer, or null.
+    std::shared_ptr<FakeRawOutput> own(const std::shared_ptr<Tesk::PlatformOutput>& output) const;
+
     std::vector<FakeDisplay> displays_;
     std::set<std::string> reserved_;
     std::vector<std::weak_ptr<FakeRawOutput>> outputs_;

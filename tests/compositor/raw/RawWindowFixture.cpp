@@ -29,9 +29,15 @@ RawWindowFixture::RawWindowFixture() {
     Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());
     compositor_.rawSessionFactory = [this](const std::string& ttyPath) {
         ++sessionsMade_;
-        return std::make_shared<FakeRawSession>(
+        auto session = std::make_shared<FakeRawSession>(
             ttyPath, std::vector<FakeDisplay>{display("FAKE-1"), display("FAKE-2"),
                                               display("BROKEN", true)});
+        session->inputDevices = {
+            {"event0", "Fake Keyboard", "", Tesk::RawInputDevice::keyboard},
+            {"event1", "Fake Touchpad", "card0-FAKE-2",
+             Tesk::RawInputDevice::pointer | Tesk::RawInputDevice::touch},
+        };
+        return session;
     };
     compositor_.steadyClock = [this] { return clockMs_; };
 }

@@ -20,8 +20,10 @@
 namespace TeskTest {
 
 // The process's compositor with raw sessions of the fake kind, offering the
-// displays "FAKE-1" and "FAKE-2" (320x240 at 60 Hz) and "BROKEN" (no
-// surface), and a steady clock the test moves by hand.
+// displays "FAKE-1" and "FAKE-2" (320x240 at 60 Hz, ids "card0-" and the
+// name) and "BROKEN" (no surface), the input devices "event0" (a keyboard)
+// and "event1" (a touchpad bound to FAKE-2), and a steady clock the test
+// moves by hand.
 class RawWindowFixture : public ::testing::Test {
 protected:
     RawWindowFixture();

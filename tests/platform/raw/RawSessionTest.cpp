@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* noDisplay = "No DRM/KMS display is available";
 
-TEST(RawSessionTest, FindsAndReservesNoDisplay) {
+TEST(RawSessionTest, FindsAndReservesNoDisplayAndHasNoOutputOrDeviceToServe) {
     Tesk::RawSession session("/dev/tty3");
     EXPECT_EQ(session.terminal(), "/dev/tty3");
     std::string error;
@@ -22,6 +22,11 @@ TEST(RawSessionTest, FindsAndReservesNoDisplay) {
     EXPECT_EQ(error, noDisplay);
     EXPECT_EQ(session.instance(), VK_NULL_HANDLE);
     EXPECT_EQ(session.physicalDevice(), VK_NULL_HANDLE);
+    session.ensureFocus();
+    EXPECT_FALSE(session.focus(nullptr));
+    EXPECT_FALSE(session.position(nullptr, Point(0.0f, 0.0f)));
+    EXPECT_TRUE(session.devices().empty());
+    EXPECT_FALSE(session.mapDevice("event0", ""));
 }
 
 TEST(RawSessionTest, WaitEndsWithTheWakeOrTheTimeoutAndReportsNoRawEvents) {

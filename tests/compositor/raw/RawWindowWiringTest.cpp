@@ -228,5 +228,43 @@ TEST_F(RawWindowWiringTest, ACreationDroppedBeforeItsSecondPhaseReleasesTheOutpu
     EXPECT_EQ(createRawWindow("FAKE-1"), 2u) << "the dropped creation used id 1";
 }
 
+// Every wait for a presented frame times out: a renderer that presented once
+// cannot stop presenting.
+class RawWindowThatCannotStopTest : public RawWindowWiringTest {
+protected:
+    RawWindowThatCannotStopTest() { layer_.setFaults("fail=vkWaitForPresentKHR@1+:VK_TIMEOUT"); }
+};
+
+TEST_F(RawWindowThatCannotStopTest, KeepsPresentingWhenItsDisplayIsUnplugged) {
+    ASSERT_EQ(createRawWindow("FAKE-1"), 1u);
+    ASSERT_TRUE(presentFirstFrame(1));
+    recorder_.take();
+    window(1).needsPresent = true;
+    EXPECT_FALSE(session().unplug("FAKE-1")) << "the window refused to stop";
+    EXPECT_EQ(recorder_.take(), (Lines{"focus 1 0"}));
+    EXPECT_TRUE(output(1).active);
+    EXPECT_TRUE(window(1).needsPresent) << "the pending frame stays";
+    EXPECT_TRUE(window(1).renderer->can_render());
+}
+
+// The first device the renderer makes cannot be created.
+class RawWindowWithoutDeviceTest : public RawWindowWiringTest {
+protected:
+    RawWindowWithoutDeviceTest() {
+        layer_.setFaults("fail=vkCreateDevice@1:VK_ERROR_INITIALIZATION_FAILED");
+    }
+};
+
+TEST_F(RawWindowWithoutDeviceTest, AFailedSecondPhaseReleasesTheOutputAndTheSession) {
+    EXPECT_EQ(createRawWindow("FAKE-1"), 0u);
+    EXPECT_TRUE(recorder_.take().empty()) << "nothing was wired";
+    EXPECT_EQ(compositor_.rawSession.lock(), nullptr);
+    std::string error;
+    const TeskWindowCreateOptions options = rawOptions("FAKE-1");
+    const auto again = TeskInternal::prepareWindow(&options, &error);
+    ASSERT_NE(again, nullptr) << error << ": the display is free again";
+    EXPECT_EQ(again->creation->window->id, 2u) << "the failed window used id 1";
+}
+
 } // namespace
 } // namespace TeskTest

@@ -12,13 +12,17 @@ Point fixedPoint(wl_fixed_t x, wl_fixed_t y) {
     return Point(static_cast<float>(wl_fixed_to_double(x)), static_cast<float>(wl_fixed_to_double(y)));
 }
 
-Vorel::InputSample touchSample(int32_t kind, int32_t id) {
+Vorel::InputSample touchSample(int32_t kind, std::string pointerId) {
     Vorel::InputSample sample;
     sample.kind = kind;
     sample.source = "touch";
     sample.device = "wayland-touch";
-    sample.pointerId = std::to_string(id);
+    sample.pointerId = std::move(pointerId);
     return sample;
+}
+
+Vorel::InputSample touchSample(int32_t kind, int32_t id) {
+    return touchSample(kind, std::to_string(id));
 }
 
 // A sample for the window the touch point went down on; touch always waits
@@ -103,8 +107,7 @@ void TouchEvents::cancel(void* data, wl_touch*) {
 void TouchEvents::cancelAll(WaylandSession& session) {
     session.registry().forEach([](uint64_t, WaylandClient& client) {
         client.flush_input("");
-        Vorel::InputSample sample = touchSample(Vorel::InputSample::Cancel, 0);
-        sample.pointerId = "*";
+        Vorel::InputSample sample = touchSample(Vorel::InputSample::Cancel, "*");
         sample.cancelReason = "device-canceled";
         client.input_frame().send(sample);
     });

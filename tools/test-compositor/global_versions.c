@@ -59,7 +59,9 @@ struct wl_global *wl_global_create(struct wl_display *display, const struct wl_i
     }
     if (!next)
         return NULL;
-    for (int i = 0; i < version_count; ++i) {
+    /* The bound on the array as well keeps GCC -O3 from warning about an
+     * over-read past its end. */
+    for (int i = 0; i < version_count && i < TC_MAX_VERSIONED; ++i) {
         if (strcmp(versions[i].interface, interface->name) == 0)
             version = versions[i].version;
     }

@@ -80,4 +80,10 @@ vk::TextureHandle RendererUiSurface::endOffscreen() {
     return drawn ? target : vk::TextureHandle();
 }
 
+void RendererUiSurface::releaseOffscreen(const std::string& key) {
+    if (renderer_.texturePool) {
+        renderer_.texturePool->unload(key);
+    }
+}
+
 } // namespace Vorel

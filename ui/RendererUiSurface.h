@@ -23,6 +23,7 @@ public:
     bool canRenderOffscreen() const override;
     bool beginOffscreen(const std::string& key, int width, int height) override;
     vk::TextureHandle endOffscreen() override;
+    void releaseOffscreen(const std::string& key) override;
 
 private:
     VulkanRenderer& renderer_;

@@ -42,6 +42,9 @@ public:
     // Draws the offscreen queue into the target, cleared to transparent, and
     // brings back the draws set aside. The target, empty when drawing failed.
     virtual vk::TextureHandle endOffscreen() = 0;
+    // Lets go of the render target of the key, which no element draws into
+    // any more; an absent key is ignored.
+    virtual void releaseOffscreen(const std::string& key) = 0;
 };
 
 } // namespace Vorel

@@ -124,6 +124,18 @@ void UserInterface::drawPrepared(UiDrawSurface& surface) {
                                : glm::scale(glm::mat4(1.0f), glm::vec3(uiScale, uiScale, 1.0f));
     forEnabled(*this, roots,
                [&](Element& element) { drawElement(element, surface, root, 1.0f, true); });
+    releaseUnusedComposites(surface);
+}
+
+void UserInterface::releaseUnusedComposites(UiDrawSurface& surface) {
+    for (const std::string& key : compositesDrawnBefore) {
+        if (std::find(compositesDrawn.begin(), compositesDrawn.end(), key) ==
+            compositesDrawn.end()) {
+            surface.releaseOffscreen(key);
+        }
+    }
+    compositesDrawnBefore.swap(compositesDrawn);
+    compositesDrawn.clear();
 }
 
 void UserInterface::drawElement(Element& element, UiDrawSurface& surface, const glm::mat4& parent,
@@ -224,6 +236,7 @@ bool UserInterface::drawComposite(Element& element, UiDrawSurface& surface,
         !surface.beginOffscreen(element.compositeKey, width * scale, height * scale)) {
         return false;
     }
+    compositesDrawn.push_back(element.compositeKey);
     forEnabled(*this, element.children, [&](Element& child) {
         prepareElement(child, time, 1.0f);
         drawElement(child, surface, childMatrix, 1.0f, false);

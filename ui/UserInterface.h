@@ -149,11 +149,18 @@ private:
     // could be made.
     bool drawComposite(Element& element, UiDrawSurface& surface, const glm::mat4& childMatrix,
                        float opacity);
+    // Releases the composite targets the previous draw made and this one
+    // did not: their elements are gone, no longer composite or not drawn.
+    void releaseUnusedComposites(UiDrawSurface& surface);
     // Tells a filling renderable about new bounds, once per change.
     void reportBounds(Element& element, Renderable& renderable);
 
     // Kept between frames so that an unchanged frame allocates nothing.
     std::vector<PreparedElement> preparedOrder;
+    // Keys of the composite targets drawn by the draw under way and by the
+    // one before it.
+    std::vector<std::string> compositesDrawn;
+    std::vector<std::string> compositesDrawnBefore;
 };
 
 } // namespace Vorel

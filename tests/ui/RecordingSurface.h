@@ -80,6 +80,7 @@ public:
         log.push_back("onscreen");
         return target_;
     }
+    void releaseOffscreen(const std::string& key) override { log.push_back("release " + key); }
 
     glm::mat4 getLogicalToNDCTransform() const override { return glm::mat4(1.0f); }
     int getBufferScale() const override { return scale; }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -213,6 +216,39 @@ TEST(UserInterfaceDrawTest, ACompositeDrawsItsSubtreeOffscreenAndShowsItAtItsOpa
     EXPECT_EQ(tree.draw().back(), "image ui.composite.1 300x100 a=0.5");
     EXPECT_TRUE(quad->cacheDestroy);
     EXPECT_EQ(tree.surface.images.back().model, quad);
+}
+
+TEST(UserInterfaceDrawTest, ACompositeTargetIsReleasedOnceItsElementNoLongerDrawsIntoIt) {
+    const struct {
+        const char* change;
+        std::function<void(DrawTree&, int32_t)> apply;
+    } cases[] = {
+        {"destroyed", [](DrawTree& tree, int32_t id) { tree.ui->destroyElement(id); }},
+        {"no longer composite", [](DrawTree& tree, int32_t id) { tree.at(id).opacityMode = 0; }},
+        {"disabled", [](DrawTree& tree, int32_t id) { tree.at(id).enabled = false; }},
+    };
+    const auto releases = [](const Log& log) {
+        Log released;
+        std::copy_if(log.begin(), log.end(), std::back_inserter(released),
+                     [](const std::string& line) { return line.rfind("release ", 0) == 0; });
+        return released;
+    };
+    for (const auto& c : cases) {
+        DrawTree tree;
+        const int32_t gone = tree.add(-1, "gone", box(0, 0, 100, 50));
+        tree.at(gone).opacityMode = 1;
+        tree.add(gone, "child", box(10, 10, 20, 20));
+        const int32_t kept = tree.add(-1, "kept", box(0, 0, 100, 50));
+        tree.at(kept).opacityMode = 1;
+        tree.add(kept, "child", box(10, 10, 20, 20));
+        tree.draw();
+        EXPECT_EQ(releases(tree.draw()), Log{}) << c.change;
+
+        c.apply(tree, gone);
+        EXPECT_EQ(releases(tree.draw()), Log{"release ui.composite." + std::to_string(gone)})
+            << c.change;
+        EXPECT_EQ(releases(tree.draw()), Log{}) << c.change;
+    }
 }
 
 TEST(UserInterfaceDrawTest, DrawingAnElementAloneDrawsOnlyItsRenderable) {

@@ -1,10 +1,12 @@
 #include "FrameFixture.h"
+#include "renderer/TexturePool.h"
 #include "scene/Box.h"
 #include "tests/ui/UiTreeFixture.h"
 
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace TeskTest {
 namespace {
@@ -109,6 +111,21 @@ TEST_F(UiPixelsTest, ACompositeBlendsItsSubtreeAsOneImage) {
         EXPECT_TRUE(pixelNear(frame.at(125, 50), {0, half, 0, 255}, 3)) << c.opacityMode;
         EXPECT_TRUE(pixelNear(frame.at(200, 200), blackPixel)) << c.opacityMode;
     }
+}
+
+TEST_F(UiPixelsTest, ACompositeTargetLeavesThePoolOnceNoElementDrawsIntoIt) {
+    const int32_t group = tree_.root();
+    at(group).bounds = box(0, 0, windowWidth, windowHeight);
+    at(group).opacityMode = 1;
+    add(group, box(0, 0, 100, 100), red);
+    drawFrame();
+    const std::string key = at(group).compositeKey;
+    EXPECT_NE(renderer_->texturePool->try_get(key), nullptr);
+
+    at(group).opacityMode = 0;
+    const CapturedFrame frame = drawFrame();
+    EXPECT_EQ(renderer_->texturePool->try_get(key), nullptr);
+    EXPECT_TRUE(pixelNear(frame.at(50, 50), redPixel));
 }
 
 } // namespace

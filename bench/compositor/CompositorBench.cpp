@@ -4,8 +4,8 @@
 //   first presented frame, for a first window and a second one beside it;
 // - the idle cost of the open windows with a static UI: wakes and CPU time
 //   of every thread over a span of the loop below (default 10 s);
-// - create/destroy cycles of a window (default 1,000): resident memory and
-//   open descriptors before and after.
+// - create/destroy cycles of a window (default 1,000): resident memory, heap
+//   in use and open descriptors at ten points along the way.
 // A small driver rather than a Google Benchmark: windows need the event
 // loop. The loop pumps, draws what changed, presents and then waits as the
 // engine loop does.
@@ -23,6 +23,7 @@
 #include "tests/support/wayland/HeadlessCompositor.h"
 #include "ui/UiRegistry.h"
 
+#include <malloc.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -58,6 +59,12 @@ long residentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Bytes the allocator has handed out and not had back, over all arenas.
+long heapKiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
+
 long openDescriptors() {
     const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
     return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries));
@@ -70,6 +77,8 @@ public:
     Harness() {
         headless.exportEnvironment();
         Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());
+        // As the engine does: a destroyed window's UI goes with it.
+        compositor.windowDestroyedHook = [this](uint32_t id) { registry.windows.erase(id); };
     }
     ~Harness() {
         compositor.cleanup();
@@ -224,18 +233,26 @@ bool cycleWindows(Harness& harness, int cycles) {
             return false;
         }
     }
-    const long memoryBefore = residentKiB();
-    const long descriptorsBefore = openDescriptors();
-    const auto begin = Clock::now();
+    // Ten readings along the way show a trend where two would hide it.
+    std::printf("%d create/show/destroy cycles:\n", cycles);
+    std::printf("  %8s %9s %12s %10s %12s\n", "cycles", "seconds", "resident KiB", "heap KiB",
+                "descriptors");
+    const auto report = [begin = Clock::now()](int done) {
+        std::printf("  %8d %9.1f %12ld %10ld %12ld\n", done, msSince(begin) / 1000.0,
+                    residentKiB(), heapKiB(), openDescriptors());
+        std::fflush(stdout);
+    };
+    report(0);
+    const int step = std::max(1, cycles / 10);
     for (int done = 0; done < cycles; ++done) {
         if (!cycle()) {
             std::fprintf(stderr, "cycle %d: the window showed no frame\n", done);
             return false;
         }
+        if ((done + 1) % step == 0 || done + 1 == cycles) {
+            report(done + 1);
+        }
     }
-    std::printf("%d create/show/destroy cycles in %.1f s:\n", cycles, msSince(begin) / 1000.0);
-    std::printf("  resident memory %ld KiB -> %ld KiB\n", memoryBefore, residentKiB());
-    std::printf("  open descriptors %ld -> %ld\n", descriptorsBefore, openDescriptors());
     return true;
 }
 

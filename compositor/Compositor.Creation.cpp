@@ -71,7 +71,7 @@ Compositor::prepareWindow(wl_display* display, wl_surface* surface, int width, i
 
 uint32_t Compositor::finishWindow(std::unique_ptr<PendingWindowCreation>& creation,
                                   VkPhysicalDevice device, const char* sourceLabel) {
-    if (!creation || !creation->window || creation->instance == VK_NULL_HANDLE ||
+    if (closeRequested || !creation || !creation->window || creation->instance == VK_NULL_HANDLE ||
         creation->surface == VK_NULL_HANDLE) {
         return 0;
     }

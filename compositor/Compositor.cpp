@@ -34,7 +34,7 @@ Compositor::Compositor(Vorel::Assets& assets)
 Compositor::~Compositor() {
     windowDestroyedHook = nullptr;
     windowResizedHook.clear();
-    cleanup();
+    tearDown();
 }
 
 bool Compositor::initialize() {
@@ -43,16 +43,24 @@ bool Compositor::initialize() {
     return true;
 }
 
-Vorel::Window* Compositor::getWindow(uint32_t id) {
+Vorel::Window* Compositor::findWindow(uint32_t id) const {
     const auto found = windows.find(id);
     return found == windows.end() ? nullptr : found->second.get();
 }
 
+Vorel::Window* Compositor::getWindow(uint32_t id) {
+    return closeRequested ? nullptr : findWindow(id);
+}
+
 bool Compositor::windowExists(uint32_t id) const {
-    return windows.contains(id);
+    return !closeRequested && windows.contains(id);
 }
 
 std::vector<uint32_t> Compositor::listWindows() const {
+    return closeRequested ? std::vector<uint32_t>() : windowIds();
+}
+
+std::vector<uint32_t> Compositor::windowIds() const {
     std::vector<uint32_t> ids;
     ids.reserve(windows.size());
     for (const auto& entry : windows) {
@@ -67,7 +75,7 @@ Vorel::Assets& Compositor::getAssets() {
 
 WaylandClient* Compositor::getWaylandClient(uint32_t id) const {
     const auto clientId = windowClients.find(id);
-    if (clientId == windowClients.end() || clientId->second == 0) {
+    if (closeRequested || clientId == windowClients.end() || clientId->second == 0) {
         return nullptr;
     }
     const auto client = clients.find(clientId->second);
@@ -76,7 +84,7 @@ WaylandClient* Compositor::getWaylandClient(uint32_t id) const {
 
 std::shared_ptr<PlatformOutput> Compositor::getOutput(uint32_t id) const {
     const auto found = outputs.find(id);
-    return found == outputs.end() ? nullptr : found->second;
+    return closeRequested || found == outputs.end() ? nullptr : found->second;
 }
 
 bool Compositor::isRawWindow(uint32_t id) const {
@@ -170,6 +178,7 @@ void Compositor::requestFrame(uint32_t id) {
 }
 
 void Compositor::processInputEvents() {
+    pendingWindows.sweep();
     {
         DeliveryScope pump(*this);
         if (const auto raw = rawSession.lock()) {
@@ -177,6 +186,10 @@ void Compositor::processInputEvents() {
         } else {
             session->pump();
         }
+    }
+    if (closeRequested) {
+        tearDown();
+        return;
     }
     std::vector<uint32_t> due;
     due.swap(pendingDestroys);
@@ -208,6 +221,7 @@ void Compositor::destroyWindow(uint32_t id) {
     if (window == nullptr || !beingDestroyed.insert(id).second) {
         return;
     }
+    // The hook may close the compositor; the record stays until teardown.
     if (const auto output = getOutput(id)) {
         output->beforeDestroy();
         // Whoever still holds the output reaches the window no more.
@@ -225,7 +239,7 @@ void Compositor::destroyWindow(uint32_t id) {
         clientId = client->second;
         windowClients.erase(client);
     }
-    releaseWindowResources(*getWindow(id));
+    releaseWindowResources(*window);
     windows.erase(id);
     eraseWindowEntries(id);
     if (clientId != 0) {
@@ -233,6 +247,9 @@ void Compositor::destroyWindow(uint32_t id) {
     }
     beingDestroyed.erase(id);
     compositorLog() << "[compositor] Destroyed window " << id << '\n';
+    if (closeRequested && !delivering()) {
+        tearDown();
+    }
 }
 
 // The Vulkan side goes first, while the surface it presents to still exists.
@@ -261,17 +278,26 @@ void Compositor::removeWaylandClient(uint32_t clientId) {
 }
 
 void Compositor::cleanup() {
+    closeRequested = true;
+    if (!delivering()) {
+        tearDown();
+    }
+}
+
+// Hooks run here see no windows left, and a cleanup they ask for is this one.
+void Compositor::tearDown() {
+    closeRequested = true;
     pendingWindows.clear();
     {
         DeliveryScope teardown(*this);
         for (auto& [id, output] : outputs) {
             output->setCallbacks({});
         }
-        for (const uint32_t id : listWindows()) {
+        for (const uint32_t id : windowIds()) {
             if (windowDestroyedHook) {
                 windowDestroyedHook(id);
             }
-            if (Vorel::Window* window = getWindow(id)) {
+            if (Vorel::Window* window = findWindow(id)) {
                 releaseWindowResources(*window);
             }
         }
@@ -287,6 +313,7 @@ void Compositor::cleanup() {
     }
     clients.clear();
     session->cleanup();
+    closeRequested = false;
 }
 
 } // namespace Tesk

@@ -49,8 +49,13 @@ public:
 
     bool initialize();
     // Tears down every window and the Wayland session; pending destructions
-    // are dropped.
+    // are dropped. Asked while events are delivered or a window is torn
+    // down (a handler's doing), it only closes the compositor: from then on
+    // every window is gone for its callers, and the teardown runs once the
+    // delivery has unwound, so nothing still in use is freed under it.
     void cleanup();
+    // True from a cleanup that had to wait until its teardown.
+    bool closing() const { return closeRequested; }
 
     // The registry.
     Vorel::Window* getWindow(uint32_t id) override;
@@ -173,6 +178,11 @@ public:
     std::function<void(uint32_t windowId)> windowDestroyedHook;
 
 private:
+    // The registry as it is, also while the compositor is closing.
+    Vorel::Window* findWindow(uint32_t id) const;
+    std::vector<uint32_t> windowIds() const;
+    bool delivering() const { return deliveries > 0 || !beingDestroyed.empty(); }
+    void tearDown();
     void releaseWindowResources(Vorel::Window& window);
     uint32_t registerWindow(std::unique_ptr<PendingWindowCreation>& creation,
                             std::unique_ptr<Vorel::Window> window);
@@ -205,6 +215,7 @@ private:
     std::vector<uint32_t> pendingDestroys;
     int deliveries = 0;
     std::unordered_set<uint32_t> beingDestroyed;
+    bool closeRequested = false;
     RawBackOff rawBackOff;
     std::unordered_map<uint32_t, RawFrameTiming> rawFrameTimings;
     Published<WindowResizedHook> windowResizedHook;

@@ -39,6 +39,7 @@ PendingWindowTicket PendingWindowTable::park(std::unique_ptr<TeskInternal::Pendi
     if (!pending || !onOwnerThread()) {
         return {};
     }
+    sweep();
     PendingWindowTicket ticket{nextToken++, viewOf(*pending)};
     parked.emplace(ticket.token, std::move(pending));
     return ticket;
@@ -48,6 +49,7 @@ std::unique_ptr<TeskInternal::PendingWindow> PendingWindowTable::take(std::uint6
     if (!onOwnerThread()) {
         return nullptr;
     }
+    sweep();
     const auto found = parked.find(token);
     if (found == parked.end()) {
         return nullptr;
@@ -63,7 +65,28 @@ bool PendingWindowTable::drop(std::uint64_t token) {
 
 void PendingWindowTable::clear() {
     if (onOwnerThread()) {
+        sweep();
         parked.clear();
+    }
+}
+
+void PendingWindowTable::abandon(std::uint64_t token) {
+    const std::lock_guard lock(abandonedMutex);
+    abandoned.push_back(token);
+}
+
+void PendingWindowTable::sweep() {
+    if (!onOwnerThread()) {
+        return;
+    }
+    std::vector<std::uint64_t> due;
+    {
+        const std::lock_guard lock(abandonedMutex);
+        due.swap(abandoned);
+    }
+    // Outside the lock: a window's teardown may abandon others.
+    for (const std::uint64_t token : due) {
+        parked.erase(token);
     }
 }
 

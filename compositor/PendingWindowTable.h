@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -49,12 +50,19 @@ public:
     bool drop(std::uint64_t token);
     // Drops every parked window (main thread).
     void clear();
+    // Any thread, for a holder that goes away without the window: the main
+    // thread drops it at its next sweep (or take, park or clear).
+    void abandon(std::uint64_t token);
+    // Drops the abandoned windows (main thread).
+    void sweep();
     std::size_t size() const { return parked.size(); }
 
 private:
     bool onOwnerThread() const;
 
     std::thread::id owner;
+    std::mutex abandonedMutex;
+    std::vector<std::uint64_t> abandoned;
     std::uint64_t nextToken = 1;
     std::unordered_map<std::uint64_t, std::unique_ptr<TeskInternal::PendingWindow>> parked;
 };

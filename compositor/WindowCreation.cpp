@@ -17,6 +17,8 @@ namespace TeskInternal {
 
 namespace {
 
+constexpr const char* unavailable = "Tesk compositor is unavailable";
+
 std::string textOr(const char* text, const char* fallback) {
     return text ? std::string(text) : std::string(fallback);
 }
@@ -67,6 +69,11 @@ std::unique_ptr<PendingWindow> prepareWaylandWindow(Tesk::Compositor& compositor
     if (wl_display* display = client->get_display()) {
         wl_display_roundtrip(display);
         wl_display_roundtrip(display);
+    }
+    // A handler of another window's events may have closed the compositor.
+    if (compositor.closing()) {
+        fail(error, unavailable);
+        return nullptr;
     }
     const bool transparent = options.transparent && options.role != TESK_WINDOW_ROLE_LOCK;
     auto creation =
@@ -160,8 +167,8 @@ std::unique_ptr<PendingWindow> prepareWindow(const TeskWindowCreateOptions* opti
         fail(error, "Window options are null");
         return nullptr;
     }
-    if (compositor == nullptr) {
-        fail(error, "Tesk compositor is unavailable");
+    if (compositor == nullptr || compositor->closing()) {
+        fail(error, unavailable);
         return nullptr;
     }
     std::string reason;

@@ -88,12 +88,7 @@ void EngineHooks::watchScriptThreadEnd() {
 }
 
 std::vector<uint32_t> EngineHooks::windowIds() const {
-    std::vector<uint32_t> ids;
-    ids.reserve(targets.compositor.windows.size());
-    for (const auto& [id, window] : targets.compositor.windows) {
-        ids.push_back(id);
-    }
-    return ids;
+    return targets.compositor.listWindows();
 }
 
 // ---- tick ----
@@ -301,7 +296,7 @@ void EngineHooks::drawWindow(uint32_t id, Vorel::Window& window, Vorel::UserInte
 void EngineHooks::pruneClosedWindowUis() {
     std::vector<uint32_t> closed;
     for (const auto& [id, ui] : targets.uiRegistry.windows) {
-        if (!targets.compositor.windows.contains(id)) {
+        if (!targets.compositor.windowExists(id)) {
             closed.push_back(id);
         }
     }

@@ -206,4 +206,22 @@ TEST_F(CompositorTest, CleanupTellsTheHookOfEveryWindowWithoutDestroyLines) {
     EXPECT_TRUE(compositor.listWindows().empty());
 }
 
+// Destructions scheduled during a delivery die with the cleanup.
+TEST_F(CompositorTest, CleanupDropsScheduledDestructions) {
+    addWindow(1);
+    {
+        const Tesk::Compositor::DeliveryScope delivery(compositor);
+        compositor.destroyWindow(1);
+    }
+    std::vector<uint32_t> gone;
+    compositor.windowDestroyedHook = [&](uint32_t id) { gone.push_back(id); };
+    compositor.cleanup();
+    addWindow(1);
+    TeskTest::ChannelLog log("compositor");
+    compositor.processInputEvents();
+    EXPECT_EQ(log.text(), "");
+    EXPECT_TRUE(compositor.windowExists(1));
+    EXPECT_EQ(gone, std::vector<uint32_t>{1});
+}
+
 } // namespace

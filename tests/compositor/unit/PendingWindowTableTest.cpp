@@ -53,4 +53,26 @@ TEST(PendingWindowTableTest, OtherThreadsReadTheViewButNeitherTakeNorDrop) {
     EXPECT_FALSE(table.drop(2));
 }
 
+// A holder on another thread that goes away without the window leaves it to
+// the main thread: nothing is destroyed until the sweep there.
+TEST(PendingWindowTableTest, AbandonedWindowsAreDroppedOnlyByTheMainThread) {
+    Tesk::PendingWindowTable table;
+    const Tesk::PendingWindowTicket kept = table.park(fullscreenToplevel());
+    const Tesk::PendingWindowTicket given = table.park(fullscreenToplevel());
+    std::thread([&] {
+        table.abandon(given.token);
+        table.sweep();
+        EXPECT_EQ(table.size(), 2u);
+    }).join();
+    EXPECT_EQ(table.size(), 2u);
+    table.sweep();
+    EXPECT_EQ(table.size(), 1u);
+    EXPECT_EQ(table.take(given.token), nullptr);
+    EXPECT_EQ(given.view->width, 640);
+    // Taking sweeps first as well.
+    table.abandon(kept.token);
+    EXPECT_EQ(table.take(kept.token), nullptr);
+    EXPECT_EQ(table.size(), 0u);
+}
+
 } // namespace

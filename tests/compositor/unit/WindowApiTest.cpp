@@ -163,4 +163,19 @@ TEST_F(WindowApiRefusalTest, ArgumentsOutsideTheirRangeAreRefusedFirst) {
     EXPECT_FALSE(tesk_window_exists(3));
 }
 
+TEST_F(WindowApiRefusalTest, ListingCopiesAtMostTheCapacityAndCountsEveryWindow) {
+    TeskGlobal::ScopedServices services({&assets, nullptr, nullptr, &compositor, &uiRegistry});
+    for (uint32_t id = 1; id <= 5; ++id) {
+        compositor.windows[id] = std::make_unique<Vorel::Window>();
+    }
+    EXPECT_EQ(tesk_list_windows(nullptr, 0), 5);
+    uint32_t ids[3] = {0, 0, 99};
+    EXPECT_EQ(tesk_list_windows(ids, 2), 5);
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_GE(ids[0], 1u);
+    EXPECT_LE(ids[1], 5u);
+    EXPECT_EQ(ids[2], 99u);
+    EXPECT_EQ(tesk_list_windows(ids, -1), 5);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "compositor/RawWindowCallbacks.h"
 #include "compositor/TextEditRoute.h"
 #include "compositor/WindowCallbackRoute.h"
+#include "compositor/WindowCreation.h"
 #include "compositor/WindowInputRoute.h"
 #include "compositor/tesk_compositor.h"
 #include "platform/wayland/TeskDrag.h"
@@ -16,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -189,6 +192,60 @@ TEST_F(WindowRoutesTest, AResizedHookDestroyingTheWindowItResizedWaitsForThePump
     EXPECT_EQ(compositor.getWindow(2)->width, 300);
     compositor.processInputEvents();
     EXPECT_FALSE(compositor.windowExists(2));
+}
+
+// A handler that cleans the compositor up while its event is delivered
+// closes it at once (every window is gone for the C functions) and the
+// pump's end tears the windows down; nothing is freed under the handler.
+TEST_F(WindowRoutesTest, CleanupDuringDeliveryClosesAtOnceAndTearsDownAtThePumpsEnd) {
+    addWindow(3);
+    addWindow(4);
+    std::vector<uint32_t> destroyed;
+    compositor.windowDestroyedHook = [&](uint32_t id) { destroyed.push_back(id); };
+    const auto hook = Tesk::holdingDestruction(compositor, [&](uint32_t id) {
+        EXPECT_TRUE(tesk_cleanup_compositor());
+        EXPECT_TRUE(tesk_cleanup_compositor());
+        // The record of the window whose event runs is still there.
+        EXPECT_EQ(compositor.windows.at(id)->id, id);
+        EXPECT_FALSE(tesk_window_exists(id));
+        EXPECT_FALSE(tesk_destroy_window(4));
+        EXPECT_EQ(tesk_list_windows(nullptr, 0), 0);
+        TeskWindowCreateOptions request{};
+        request.role = TESK_WINDOW_ROLE_BACKGROUND;
+        std::string error;
+        EXPECT_EQ(TeskInternal::prepareWindow(&request, &error), nullptr);
+        EXPECT_EQ(error, "Tesk compositor is unavailable");
+    });
+    hook(3u);
+    EXPECT_TRUE(compositor.closing());
+    EXPECT_TRUE(destroyed.empty());
+    compositor.processInputEvents();
+    EXPECT_FALSE(compositor.closing());
+    EXPECT_TRUE(compositor.windows.empty());
+    std::sort(destroyed.begin(), destroyed.end());
+    EXPECT_EQ(destroyed, (std::vector<uint32_t>{3, 4}));
+    // A closed compositor takes windows again.
+    addWindow(9);
+    EXPECT_TRUE(tesk_window_exists(9));
+}
+
+// The window-destroyed hook cancels UI input; a handler run by that may
+// clean up while the window is half torn down.
+TEST_F(WindowRoutesTest, CleanupFromTheDestroyedHookWaitsForTheDestructionToEnd) {
+    addWindow(5);
+    addWindow(6);
+    std::vector<std::pair<uint32_t, bool>> seen;
+    compositor.windowDestroyedHook = [&](uint32_t id) {
+        tesk_cleanup_compositor();
+        seen.emplace_back(id, compositor.windows.contains(6));
+    };
+    EXPECT_TRUE(tesk_destroy_window(5));
+    using Seen = std::pair<uint32_t, bool>;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (Seen{5, true}));
+    EXPECT_EQ(seen[1].first, 6u);
+    EXPECT_TRUE(compositor.windows.empty());
+    EXPECT_FALSE(compositor.closing());
 }
 
 TEST_F(WindowRoutesTest, RawOutputStateFocusSuspendAndRedraw) {

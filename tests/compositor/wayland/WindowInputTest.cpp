@@ -130,6 +130,47 @@ TEST_F(WindowInputTest, AHandlerMayDestroyItsWindowWhileItsPressIsDelivered) {
     settle();
 }
 
+// Whatever delivers the event, a handler cleaning the compositor up frees
+// nothing under the delivery: its window is gone at once for the C
+// functions, the teardown follows the pump, and windows can be made again.
+TEST_F(WindowInputTest, AHandlerMayCleanUpTheCompositorWhileItsEventIsDelivered) {
+    struct Trigger {
+        const char* name;
+        bool fromUi;
+        std::function<void()> send;
+    };
+    const std::vector<Trigger> triggers{
+        {"press handler", true,
+         [this] {
+             pointerAt(20, 20);
+             control().run("pointer click left");
+         }},
+        {"key callback", false, [this] { control().run("key tap a"); }},
+        {"close callback", false,
+         [this] { control().run(std::string("window app_id=") + appId + " close"); }},
+    };
+    for (const Trigger& trigger : triggers) {
+        SCOPED_TRACE(trigger.name);
+        const uint32_t id = openWindow();
+        int cleanups = 0;
+        const std::function<void()> cleanUp = [&] {
+            if (cleanups++ == 0) {
+                EXPECT_TRUE(tesk_cleanup_compositor());
+                EXPECT_FALSE(tesk_window_exists(id));
+                EXPECT_FALSE(tesk_set_window_title(id, "after"));
+            }
+        };
+        (trigger.fromUi ? during_ : recorder.during) = cleanUp;
+        trigger.send();
+        ASSERT_TRUE(pumpUntil([&] { return cleanups > 0 && !compositor_.closing(); }));
+        during_ = nullptr;
+        recorder.during = nullptr;
+        EXPECT_EQ(cleanups, 1);
+        EXPECT_TRUE(compositor_.windows.empty());
+        EXPECT_TRUE(control().waitFor(std::string("gone app_id=") + appId));
+    }
+}
+
 TEST_F(WindowInputTest, KeysTextAndModifiersReachTheCallbacks) {
     const uint32_t id = openWindow();
     const std::string window = std::to_string(id);

@@ -132,6 +132,46 @@ TEST_F(WindowLifecycleTest, DestroyRequestedInsideThePumpWaitsForItsEnd) {
                           "[compositor] Destroyed window 1\n");
 }
 
+// A renderer that cannot be brought up takes the whole window with it, but
+// the id it was given stays used.
+TEST_F(WindowLifecycleTest, AFatalRendererBringUpGivesTheWindowUpAndUsesItsId) {
+    layer_.setFaults("fail=vkCreateDevice@1+:VK_ERROR_INITIALIZATION_FAILED");
+    const TeskWindowCreateOptions bar = barRequest(0, 30, "tesk-doomed");
+    std::string error;
+    auto pending = TeskInternal::prepareWindow(&bar, &error);
+    ASSERT_NE(pending, nullptr) << error;
+    EXPECT_EQ(TeskInternal::finishWindow(pending, VK_NULL_HANDLE, "native", &error), 0u);
+    EXPECT_EQ(error, "Vulkan renderer initialization failed");
+    pending.reset();
+    EXPECT_TRUE(compositorShows("gone namespace=tesk-doomed"));
+    EXPECT_EQ(tesk_create_window(&bar), 0u);
+    EXPECT_TRUE(compositor_.listWindows().empty());
+
+    layer_.setFaults("");
+    const uint32_t id = tesk_create_window(&bar);
+    EXPECT_EQ(id, 3u);
+    EXPECT_TRUE(presentColour(id, 0.0f, 1.0f, 0.0f));
+}
+
+// A bring-up that can be tried again registers the window; presenting it
+// builds what was missing.
+TEST_F(WindowLifecycleTest, ARetryableRendererBringUpStillRegistersTheWindow) {
+    layer_.setFaults("fail=vkCreateSwapchainKHR@1:VK_ERROR_OUT_OF_DATE_KHR");
+    const TeskWindowCreateOptions bar = barRequest(0, 30, "tesk-retry");
+    const uint32_t id = tesk_create_window(&bar);
+    ASSERT_EQ(id, 1u);
+    EXPECT_TRUE(window(id).lastResultValid);
+    EXPECT_EQ(window(id).lastResultKind,
+              static_cast<int32_t>(Vorel::RendererResultKind::RetryableFailure));
+    // Frames are drawn until one shows: the first attempts rebuild.
+    window(id).renderer->set_clear_color(0.0f, 1.0f, 0.0f, 1.0f);
+    EXPECT_TRUE(pumpUntil([&] {
+        window(id).needsPresent = true;
+        compositor_.presentWindow(id);
+        return control().pixel(640, 15) == 0x00FF00;
+    }));
+}
+
 TEST_F(WindowLifecycleTest, PresentResultsAreLoggedWhenTheyChange) {
     const TeskWindowCreateOptions bar = barRequest(0, 30, "tesk-bar");
     const uint32_t id = tesk_create_window(&bar);

@@ -11,14 +11,41 @@ namespace {
 
 class CompositorModuleTest : public Vorel::Testing::PromiseOutcomeFixture {
 protected:
+    CompositorModuleTest() {
+        Module::Compositor(runtime, compositor, registry);
+        runtime.context().eval("import { createWindow } from 'Tesk/Compositor';"
+                               "globalThis.createWindow = createWindow;",
+                               "<test>", JS_EVAL_TYPE_MODULE);
+        runtime.processPendingJobsOnly();
+    }
+
     Vorel::Assets assets;
     Tesk::Compositor compositor{assets};
     Vorel::UiRegistry registry;
 };
 
 TEST_F(CompositorModuleTest, RegistersAnImportableModule) {
-    Module::Compositor(runtime, compositor, registry);
-    EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Tesk/Compositor"), "");
+    EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Tesk/Compositor"), "createWindow");
+}
+
+TEST_F(CompositorModuleTest, CreateWindowWantsItsOptionsAtOnce) {
+    EXPECT_EQ(eval("try { createWindow(); 'created' } catch (e) { e.name + ': ' + e.message }"),
+              "TypeError: Expected at least 1 arguments but received 0");
+    EXPECT_EQ(eval("try { createWindow({role: 'bar'}); 'created' } catch (e) { e.message }"),
+              "createWindow(role='bar'): missing required 'edge' field");
+}
+
+// Without the compositor in the services record nothing is prepared: both
+// paths reject with the reason, and no selector is asked.
+TEST_F(CompositorModuleTest, WithoutACompositorCreationIsRejectedWithTheReason) {
+    eval("globalThis.asked = false;"
+         "track('native', createWindow({role: 'background'}));"
+         "track('chosen', createWindow({role: 'background', "
+         "deviceSelector: () => { asked = true; return 'x'; }}));");
+    runUntilIdle();
+    EXPECT_EQ(outcome("native"), "rejected:Tesk compositor is unavailable");
+    EXPECT_EQ(outcome("chosen"), "rejected:Tesk compositor is unavailable");
+    EXPECT_EQ(eval("asked"), "false");
 }
 
 } // namespace

@@ -1,0 +1,158 @@
+// createWindow from scripts, end to end on the test compositor: windows made
+// on the preferred GPU or on the one a script's deviceSelector picks, and
+// prepared windows given up when the selection fails or the script goes.
+#include "modules/compositor/CompositorModule.h"
+
+#include "scripting/PromiseOutcomeFixture.h"
+#include "tests/compositor/wayland/CompositorFixture.h"
+#include "tests/support/wayland/ChannelLog.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+class ScriptWindowCreationTest : public TeskTest::CompositorFixture {
+protected:
+    ScriptWindowCreationTest() { startScripts(); }
+    ~ScriptWindowCreationTest() override { runtime.clearState(); }
+
+    // A new runtime state with the module imported, as after a restart.
+    void startScripts() {
+        runtime.initializeRuntime();
+        runtime.openProcessThreadTasks();
+        eval(Vorel::Testing::promiseOutcomeRecorder);
+        Module::Compositor(runtime, compositor_, uiRegistry_);
+        runtime.context().eval("import { createWindow } from 'Tesk/Compositor';"
+                               "globalThis.createWindow = createWindow;",
+                               "<test>", JS_EVAL_TYPE_MODULE);
+        runtime.processPendingJobsOnly();
+    }
+    std::string eval(const std::string& code) {
+        return Vorel::Testing::evaluateHere(runtime, code);
+    }
+    // Runs the queues and the compositor's events until the named promise
+    // settled; its outcome as the recorder describes it.
+    std::string settled(const std::string& name) {
+        std::string outcome = "pending";
+        pumpUntil([&] {
+            Vorel::Testing::pumpMainSideQueues(runtime);
+            runtime.processPromiseCompletions(0);
+            runtime.processPendingJobsOnly();
+            outcome = eval("describeOutcome('" + name + "')");
+            return outcome != "pending";
+        });
+        return outcome;
+    }
+    // Runs the queues until the selector was asked (it sets `asked`).
+    bool selectorAsked() {
+        return pumpUntil([&] {
+            Vorel::Testing::pumpMainSideQueues(runtime);
+            runtime.processPromiseCompletions(0);
+            runtime.processPendingJobsOnly();
+            return eval("globalThis.asked === true") == "true";
+        });
+    }
+
+    Vorel::Testing::LogCapture log;
+    Vorel::Scripting runtime;
+};
+
+constexpr const char* overlayOptions =
+    "{role: 'overlay', anchor: 'top-left', size: {x: 200, y: 100}, namespace: 'tesk-script', ";
+
+TEST_F(ScriptWindowCreationTest, TheDefaultPathMakesTheWindowWithItsPostProcessing) {
+    eval(std::string("track('made', createWindow(") + overlayOptions +
+         "postFx: {enabled: true, passes: []}}));");
+    ASSERT_EQ(settled("made"), "resolved:1");
+    EXPECT_TRUE(compositor_.windowExists(1));
+    EXPECT_TRUE(window(1).postFxEnabled);
+    EXPECT_TRUE(presentColour(1, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(compositor_.pendingWindows.size(), 0u);
+}
+
+// The selector is asked while the prepared window waits in the
+// compositor's table; the request describes it.
+TEST_F(ScriptWindowCreationTest, ASelectorChoosingThePreferredDeviceGetsTheWindow) {
+    TeskTest::ChannelLog vulkanLog("vulkan");
+    eval(std::string("track('made', createWindow(") + overlayOptions +
+         "title: 'Picked', deviceSelector: (request) => {"
+         "  globalThis.asked = true; globalThis.seen = request;"
+         "  return request.preferredDeviceId; }}));");
+    ASSERT_EQ(settled("made"), "resolved:1");
+    EXPECT_EQ(eval("[seen.window.runtime, seen.window.title, seen.window.role, "
+                   "seen.window.logicalWidth, seen.window.logicalHeight, seen.window.fullscreen, "
+                   "seen.window.transparent, seen.window.display].join(',')"),
+              "tesk,Picked,overlay,200,100,false,true,");
+    EXPECT_EQ(eval("seen.devices.length > 0 && seen.devices.some((d) => d.suitable)"), "true");
+    EXPECT_EQ(eval("typeof seen.devices[0].memory.heaps[0].size"), "bigint");
+    EXPECT_THAT(vulkanLog.text(), HasSubstr("selected policy=javascript"));
+    EXPECT_EQ(compositor_.pendingWindows.size(), 0u);
+    EXPECT_TRUE(presentColour(1, 0.0f, 0.0f, 1.0f));
+}
+
+struct FailedSelection {
+    const char* selector;
+    const char* rejection;
+};
+
+// Every way the selection fails gives the prepared window up on the main
+// thread: its surface goes and its id stays used.
+TEST_F(ScriptWindowCreationTest, AFailedSelectionGivesThePreparedWindowUp) {
+    const FailedSelection cases[] = {
+        {"() => { asked = true; return ''; }",
+         "rejected:deviceSelector returned an unknown device candidate id"},
+        {"() => { asked = true; return 'no-such-gpu'; }",
+         "rejected:deviceSelector returned an unknown device candidate id"},
+        {"() => { asked = true; throw new Error('boom'); }",
+         "rejected:deviceSelector rejected: Error: boom"},
+        {"(asked = true, 5)", "rejected:deviceSelector must be a function"},
+    };
+    for (const FailedSelection& failed : cases) {
+        SCOPED_TRACE(failed.selector);
+        eval(std::string("globalThis.asked = false; track('made', createWindow(") + overlayOptions +
+             "deviceSelector: " + failed.selector + "}));");
+        EXPECT_EQ(settled("made"), failed.rejection);
+        EXPECT_EQ(compositor_.pendingWindows.size(), 0u);
+        EXPECT_TRUE(compositor_.listWindows().empty());
+        EXPECT_TRUE(compositorShows("gone namespace=tesk-script"));
+    }
+    // Each preparation used an id.
+    eval(std::string("track('made', createWindow(") + overlayOptions + "}));");
+    EXPECT_EQ(settled("made"), "resolved:5");
+}
+
+// A script restart while its selector still thinks: the selection is
+// cancelled and the prepared window goes on the main thread.
+TEST_F(ScriptWindowCreationTest, ARestartDuringTheSelectionGivesThePreparedWindowUp) {
+    eval(std::string("track('made', createWindow(") + overlayOptions +
+         "deviceSelector: () => { asked = true; return new Promise(() => {}); }}));");
+    ASSERT_TRUE(selectorAsked());
+    EXPECT_EQ(compositor_.pendingWindows.size(), 1u);
+    runtime.clearState();
+    EXPECT_EQ(compositor_.pendingWindows.size(), 0u);
+    EXPECT_TRUE(compositorShows("gone namespace=tesk-script"));
+    startScripts();
+    eval(std::string("track('made', createWindow(") + overlayOptions + "}));");
+    EXPECT_EQ(settled("made"), "resolved:2");
+}
+
+// A compositor cleaned up while the script chooses drops the prepared
+// window; the late answer finds none and is refused.
+TEST_F(ScriptWindowCreationTest, ACleanupDuringTheSelectionLeavesNothingToFinish) {
+    eval(std::string("track('made', createWindow(") + overlayOptions +
+         "deviceSelector: (request) => { asked = true;"
+         "  return new Promise((resolve) => { globalThis.answer = () => "
+         "resolve(request.preferredDeviceId); }); }}));");
+    ASSERT_TRUE(selectorAsked());
+    EXPECT_TRUE(tesk_cleanup_compositor());
+    EXPECT_EQ(compositor_.pendingWindows.size(), 0u);
+    eval("answer()");
+    EXPECT_EQ(settled("made"), "rejected:Invalid pending Tesk window creation");
+    EXPECT_TRUE(compositor_.listWindows().empty());
+}
+
+} // namespace

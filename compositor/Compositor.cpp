@@ -221,12 +221,12 @@ void Compositor::destroyWindow(uint32_t id) {
     if (window == nullptr || !beingDestroyed.insert(id).second) {
         return;
     }
-    // The hook may close the compositor; the record stays until teardown.
     if (const auto output = getOutput(id)) {
         output->beforeDestroy();
         // Whoever still holds the output reaches the window no more.
         output->setCallbacks({});
     }
+    // The hook may close the compositor; the record stays until teardown.
     if (windowDestroyedHook) {
         windowDestroyedHook(id);
     }

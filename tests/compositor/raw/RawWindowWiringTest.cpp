@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,21 @@ TEST_F(RawWindowWiringTest, AWindowDestroyedByItsOwnEventGoesWhenThePumpReturns)
     EXPECT_FALSE(compositor_.windowExists(1));
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(recorder_.take(), (Lines{"down 1 30 5", "up 1 30 6", "focus 1 0", "focus 2 1"}));
+}
+
+// A pump that fails (lost input, say) reaches the caller; what was asked for
+// during it happens when a pump next returns.
+TEST_F(RawWindowWiringTest, AFailingPumpKeepsTheDestructionsAskedForDuringIt) {
+    ASSERT_EQ(createRawWindow("FAKE-1"), 1u);
+    session().duringPump = [&] {
+        tesk_destroy_window(1);
+        throw std::runtime_error("Raw input dispatch failed");
+    };
+    EXPECT_THROW(compositor_.processInputEvents(), std::runtime_error);
+    EXPECT_TRUE(compositor_.windowExists(1));
+    session().duringPump = nullptr;
+    compositor_.processInputEvents();
+    EXPECT_FALSE(compositor_.windowExists(1));
 }
 
 TEST_F(RawWindowWiringTest, AnOutputKeptBeyondItsWindowReachesItNoMore) {

@@ -19,11 +19,13 @@ bool DragSource::start(WaylandClient& window, DragItems items, uint32_t actions)
     WaylandSeat& seat = session.seat();
     const InputSerials& serials = seat.serials();
     if (window.surface() == nullptr || device_.device() == nullptr || manager == nullptr ||
-        source_ != nullptr || serials.pressSurface() != window.surface() || serials.press() == 0 ||
+        running_ || serials.pressSurface() != window.surface() || serials.press() == 0 ||
         !DragStartRules::allowsActions(actions, wl_data_device_manager_get_version(manager)) ||
         !DragStartRules::allowsItems(items)) {
         return false;
     }
+    // The source an untold drag left is replaced.
+    release();
     source_ = wl_data_device_manager_create_data_source(manager);
     if (source_ == nullptr) {
         return false;
@@ -32,18 +34,23 @@ bool DragSource::start(WaylandClient& window, DragItems items, uint32_t actions)
     for (const auto& item : items) {
         wl_data_source_offer(source_, item.first.c_str());
     }
-    if (wl_data_source_get_version(source_) >= WL_DATA_SOURCE_SET_ACTIONS_SINCE_VERSION) {
+    const bool told = wl_data_source_get_version(source_) >= WL_DATA_SOURCE_DND_FINISHED_SINCE_VERSION;
+    if (told) {
         wl_data_source_set_actions(source_, actions);
     }
     surface_ = window.surface();
     items_ = std::move(items);
-    action_ = 0;
+    running_ = true;
+    const int32_t touchPressId = serials.touchPressId();
+    holder_ = told ? Holder::Compositor : touchPressId >= 0 ? Holder::Touch : Holder::Pointer;
+    // Without actions every drag copies.
+    action_ = told ? 0 : WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY;
     const uint32_t press = serials.press();
-    cancelPress(window, serials.touchPressId());
+    cancelPress(window, touchPressId);
     // Compositors send no release or up for a press a drag holds.
     seat.pressTakenByDrag();
     // The window's input hook may have closed it, and its drag with it.
-    if (source_ == nullptr) {
+    if (!running_) {
         return false;
     }
     wl_data_device_start_drag(device_.device(), source_, surface_, nullptr, press);
@@ -52,7 +59,7 @@ bool DragSource::start(WaylandClient& window, DragItems items, uint32_t actions)
 }
 
 bool DragSource::cancel(const WaylandClient& window) {
-    if (source_ == nullptr || window.surface() == nullptr || surface_ != window.surface()) {
+    if (!running_ || window.surface() == nullptr || surface_ != window.surface()) {
         return false;
     }
     emit("cancelled");
@@ -84,8 +91,17 @@ void DragSource::finished() {
 }
 
 void DragSource::cancelled() {
-    emit("cancelled");
+    if (running_) {
+        emit("cancelled");
+    }
     end();
+}
+
+void DragSource::deviceReturned(Holder device) {
+    if (running_ && holder_ == device) {
+        emit("finished");
+        running_ = false;
+    }
 }
 
 void DragSource::detach(wl_surface* surface) {
@@ -126,4 +142,5 @@ void DragSource::end() {
     surface_ = nullptr;
     items_.clear();
     action_ = 0;
+    running_ = false;
 }

@@ -52,6 +52,7 @@ void PointerEvents::enter(void* data, wl_pointer* pointer, uint32_t serial, wl_s
         return;
     }
     auto& session = *static_cast<WaylandSession*>(data);
+    session.dataDevice().dragSource().pointerReturned();
     WaylandSeat& seat = session.seat();
     seat.pointerFocus = session.registry().owner(surface);
     WaylandClient* client = focused(session);
@@ -105,6 +106,7 @@ void PointerEvents::button(void* data, wl_pointer* pointer, uint32_t serial, uin
         return;
     }
     auto& session = *static_cast<WaylandSession*>(data);
+    session.dataDevice().dragSource().pointerReturned();
     WaylandSeat& seat = session.seat();
     WaylandClient* client = focused(session);
     if (client == nullptr) {

@@ -49,6 +49,7 @@ void TouchEvents::down(void* data, wl_touch*, uint32_t serial, uint32_t, wl_surf
         return;
     }
     auto& session = *static_cast<WaylandSession*>(data);
+    session.dataDevice().dragSource().touchReturned();
     const uint64_t clientId = session.registry().owner(surface);
     if (clientId == 0) {
         return;

@@ -1,13 +1,15 @@
 /* wait MS CONDITION: answers ok once the condition holds, "error timeout"
  * after MS milliseconds. Conditions:
  *   mapped SEL | gone SEL | focused SEL | size SEL W H
- *   locked | unlocked | lock-surfaces N | text-input | drag-accepted | drag-finished */
+ *   locked | unlocked | lock-surfaces N | text-input | drag-accepted | drag-finished
+ *   dragging [accepted] */
 #include "commands.h"
 
 #include "seat.h"
 #include "text_input.h"
 
 #include <string.h>
+#include <wlr/types/wlr_data_device.h>
 
 enum { CONDITION = 2 };
 
@@ -19,6 +21,12 @@ static int mapped_lock_surfaces(struct tc_server *server) {
             ++count;
     }
     return count;
+}
+
+/* Whoever the drag is over took a type and an action: a release drops. */
+static bool dragging_accepted(struct tc_server *server) {
+    const struct wlr_drag *drag = server->seat->drag;
+    return drag && drag->source && drag->source->accepted && drag->source->current_dnd_action;
 }
 
 static bool window_condition(struct tc_request *request, const char *name) {
@@ -62,6 +70,10 @@ static bool condition_holds(struct tc_request *request) {
         return server->drag.accepted[0] != '\0' && server->drag.action != 0;
     if (strcmp(name, "drag-finished") == 0 && words == 1)
         return server->drag.finished;
+    if (strcmp(name, "dragging") == 0 && words == 1)
+        return server->seat->drag != NULL;
+    if (strcmp(name, "dragging") == 0 && words == 2 && strcmp(tc_arg(request, CONDITION + 1), "accepted") == 0)
+        return dragging_accepted(server);
     long count = 0;
     if (strcmp(name, "lock-surfaces") == 0 && words == 2)
         return tc_arg_int(request, CONDITION + 1, 0, 64, &count) &&

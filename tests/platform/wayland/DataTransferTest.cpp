@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -29,7 +31,8 @@ protected:
     // Waits and pumps as the main loop does, which is where drops are
     // delivered, until done() holds.
     bool runUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 10000 && !done(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             session_->waitForEvents(wake_, 1.0);
             session_->pump();
         }
@@ -91,10 +94,10 @@ protected:
     }
 
     int wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    // Outlives the window, whose closing still reports input.
+    // These outlive the window, whose closing still reports input and drags.
     std::vector<Vorel::InputSample> samples_;
-    std::unique_ptr<WaylandClient> window_;
     std::vector<TeskDrag::Event> events_;
+    std::unique_ptr<WaylandClient> window_;
     double x_ = 0;
     double y_ = 0;
 };
@@ -345,6 +348,70 @@ TEST_F(DataTransferWithoutActions, AnOutgoingDragMayOnlyCopy) {
     EXPECT_EQ(std::string(events_.back().data.begin(), events_.back().data.end()), "c");
     EXPECT_EQ(events_.back().action, 1u);
     EXPECT_EQ(wl_display_get_error(session_->globals().display), 0) << "no request of version 3";
+}
+
+// Such a manager never tells a source how its drag ended (cancelled only
+// means "replaced" there): the drag is over, "finished" however it ended,
+// once the device that held it reaches the window again, and the next
+// drag may start.
+TEST_F(DataTransferWithoutActions, ADragIsOverOnceItsDeviceComesBack) {
+    openWindow();
+    const auto at = [this](double x, double y) {
+        return std::to_string(x_ + x) + " " + std::to_string(y_ + y);
+    };
+    const struct {
+        const char* name;
+        std::string press, move, release, comeBack;
+        bool dropped;
+    } drags[] = {
+        {"a pointer drag dropped on the window", "pointer button left press", "pointer move " + at(60, 100),
+         "pointer button left release", "pointer move " + at(70, 100), true},
+        {"a pointer drag released outside every window", "pointer button left press", "pointer move 1 1",
+         "pointer button left release", "pointer move " + at(70, 100), false},
+        {"a touch drag released where nothing accepts it", "touch down 7 " + at(250, 100),
+         "touch move 7 " + at(260, 100), "touch up 7", "touch down 8 " + at(70, 100), false},
+    };
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.name);
+        events_.clear();
+        movePointer(50, 100);
+        control().run(d.press);
+        ASSERT_TRUE(pumpUntil([&] { return session_->seat().serials().press() != 0; }));
+        ASSERT_TRUE(window_->start_drag({{"text/plain", {'c'}}}, 1));
+        ASSERT_TRUE(control().waitFor("dragging"));
+        control().run(d.move);
+        if (d.dropped) {
+            ASSERT_TRUE(runUntil([&] { return sawPhase("enter"); }));
+            ASSERT_TRUE(control().waitFor("dragging accepted"));
+        }
+        control().run(d.release);
+        // The window reads its drop after the drag is over for the source,
+        // which still serves it.
+        control().run(d.comeBack);
+        ASSERT_TRUE(runUntil([&] { return sawPhase("finished") && sawPhase("drop") == d.dropped; }))
+            << testing::PrintToString(phases());
+        const auto ending = std::find_if(events_.begin(), events_.end(), [](const auto& e) {
+            return e.phase == "finished" || e.phase == "cancelled";
+        });
+        EXPECT_EQ(ending->phase, "finished") << "however it ended: nothing more is known";
+        EXPECT_EQ(ending->action, 1u) << "drags without actions copy";
+        EXPECT_EQ(std::count_if(ending, events_.end(), [](const auto& e) {
+                      return e.phase == "finished" || e.phase == "cancelled";
+                  }),
+                  1);
+        EXPECT_FALSE(window_->cancel_drag()) << "the drag has ended";
+
+        // The next press starts a drag, whose source replaces the last one.
+        if (d.comeBack.rfind("pointer", 0) == 0) {
+            control().run("pointer button left press");
+        }
+        ASSERT_TRUE(pumpUntil([&] { return session_->seat().serials().press() != 0; }));
+        const bool touchPress = session_->seat().serials().touchPressId() >= 0;
+        EXPECT_TRUE(window_->start_drag({{"text/plain", {'n'}}}, 1));
+        EXPECT_TRUE(window_->cancel_drag());
+        control().run(touchPress ? "touch up 8" : "pointer button left release");
+    }
+    EXPECT_EQ(wl_display_get_error(session_->globals().display), 0);
 }
 
 } // namespace

@@ -27,6 +27,8 @@
 # tools/, tests/, bench/, fuzz/) are made the same way but are not product
 # layers: they stay out of the table and out of the checks.
 
+include(UnityBuild)
+
 # Project code is warning-free; third-party code is not held to that.
 set(TESK_WARNING_FLAGS -Wall -Wextra -Werror)
 
@@ -47,6 +49,7 @@ function(tesk_add_library name)
     target_compile_options(${name} PRIVATE ${TESK_WARNING_FLAGS})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${LIBRARY_USES} ${LIBRARY_LINKS})
+    tesk_unity_target(${name})
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     if(NOT folder MATCHES "^(tools|tests|bench|fuzz)(/|$)")
         set_property(GLOBAL APPEND PROPERTY TESK_LIBRARIES ${name})
@@ -59,6 +62,7 @@ endfunction()
 function(tesk_project_target name)
     target_compile_options(${name} PRIVATE ${TESK_WARNING_FLAGS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    tesk_unity_target(${name})
 endfunction()
 
 # The libraries a library may use: its table row, or all for the root.

@@ -10,7 +10,7 @@ tesk_repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # they would cost more than the rest of the build and check no product code.
 tesk_fuzz_settings=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
                     -DTESK_SANITIZE=address,undefined -DTESK_FUZZ=ON -DTESK_DEBUG_LEVEL=1
-                    -DTESK_BUILD_TESTS=OFF -DTESK_BUILD_BENCH=OFF)
+                    -DTESK_BUILD_TESTS=OFF -DTESK_BUILD_BENCH=OFF -DTESK_UNITY_BUILD=ON)
 
 tesk_configure() {
     local build="$1"

@@ -15,6 +15,7 @@ set(TESK_UNITY_ALONE
     compositor/Compositor.Geometry.cpp      # compositorLog
     compositor/PendingWindow.cpp            # textOf
     compositor/PostFxConversion.cpp         # textOf
+    compositor/RawOutputApi.cpp             # fill
     platform/wayland/PointerEvents.cpp      # focused
     renderer/MeshUploadManager.cpp          # indexAlignment
     renderer/VulkanRenderer.Recovery.cpp    # Kind

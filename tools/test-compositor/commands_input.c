@@ -270,11 +270,28 @@ static void put_text_state(struct tc_request *request) {
     tc_put_int(request, "purpose", input->current.content_type.purpose);
 }
 
-/* text; text commit TEXT; text preedit TEXT [BEGIN END]; text delete BEFORE AFTER */
+/* Clients see the manager's global go; the objects they hold stay inert. */
+static void withdraw_text_input(struct tc_request *request) {
+    struct tc_server *server = request->server;
+    if (server->text_input_withdrawn) {
+        tc_fail(request, "the text-input manager is already withdrawn");
+        return;
+    }
+    server->text_input_withdrawn = true;
+    wl_global_remove(server->text_input_manager->global);
+}
+
+/* text; text commit TEXT; text preedit TEXT [BEGIN END]; text delete BEFORE AFTER;
+ * text withdraw */
 void tc_cmd_text(struct tc_request *request) {
     const char *action = tc_arg(request, 1);
     if (!action) {
         put_text_state(request);
+        return;
+    }
+    if (strcmp(action, "withdraw") == 0) {
+        if (tc_arg_count(request, 2, 2))
+            withdraw_text_input(request);
         return;
     }
     struct wlr_text_input_v3 *input = tc_text_input_active(request->server);
@@ -302,7 +319,7 @@ void tc_cmd_text(struct tc_request *request) {
             goto no_input;
         wlr_text_input_v3_send_delete_surrounding_text(input, (uint32_t)before, (uint32_t)after);
     } else {
-        tc_fail(request, "text: commit, preedit or delete");
+        tc_fail(request, "text: commit, preedit, delete or withdraw");
         return;
     }
     wlr_text_input_v3_send_done(input);

@@ -125,8 +125,10 @@ static void run_selection(struct tc_request *request, enum tc_selection which) {
         }
     } else if (action && strcmp(action, "clear") == 0 && tc_arg_count(request, 2, 2)) {
         tc_selection_clear(request->server, which);
+    } else if (action && strcmp(action, "replaced") == 0 && tc_arg_count(request, 2, 2)) {
+        tc_put_int(request, "count", (long long)request->server->selections_replaced[which]);
     } else {
-        tc_fail(request, "%s: set TEXT [MIME...], get MIME, types or clear",
+        tc_fail(request, "%s: set TEXT [MIME...], get MIME, types, clear or replaced",
                 request->words.items[0]);
     }
 }

@@ -297,6 +297,8 @@ static void handle_request_cursor(struct wl_listener *listener, void *data) {
 static void handle_request_selection(struct wl_listener *listener, void *data) {
     struct tc_server *server = wl_container_of(listener, server, request_selection);
     struct wlr_seat_request_set_selection_event *event = data;
+    if (server->seat->selection_source && server->seat->selection_source != event->source)
+        ++server->selections_replaced[0];
     wlr_seat_set_selection(server->seat, event->source, event->serial);
     tc_server_changed(server);
 }
@@ -304,6 +306,9 @@ static void handle_request_selection(struct wl_listener *listener, void *data) {
 static void handle_request_primary_selection(struct wl_listener *listener, void *data) {
     struct tc_server *server = wl_container_of(listener, server, request_primary_selection);
     struct wlr_seat_request_set_primary_selection_event *event = data;
+    if (server->seat->primary_selection_source &&
+        server->seat->primary_selection_source != event->source)
+        ++server->selections_replaced[1];
     wlr_seat_set_primary_selection(server->seat, event->source, event->serial);
     tc_server_changed(server);
 }

@@ -104,6 +104,7 @@ struct tc_server {
     struct wlr_seat *seat;
     struct wlr_keyboard *keyboard;
     struct wlr_text_input_manager_v3 *text_input_manager;
+    bool text_input_withdrawn; /* its global was removed */
     struct wl_list outputs;
     struct wl_list windows;
     struct wl_list text_inputs; /* tc_text_input.link */
@@ -128,6 +129,10 @@ struct tc_server {
     struct wl_list fractional_scales; /* tc_fractional_scale.link */
 
     struct tc_drag_state drag;
+
+    /* Clipboard, primary: selections a client set while another source
+     * still held them, so that the seat had to cancel that one. */
+    unsigned long selections_replaced[2];
 
     struct tc_control *control;
     struct wl_event_source *changed_idle;

@@ -215,6 +215,26 @@ TEST_F(DataTransfer, TheClipboardIsOfferedOnceThereWasInputAndServedAsText) {
     EXPECT_EQ(session_->dataDevice().clipboard().text(), "clip \xE2\x82\xAC") << "kept when taken";
 }
 
+TEST_F(DataTransfer, SettingTheClipboardAgainWithdrawsTheFirstSourceItself) {
+    openWindow();
+    ASSERT_TRUE(pumpUntil([&] { return session_->lastInputSerial() != 0; }));
+    ASSERT_TRUE(window_->set_clipboard_text("first"));
+    ASSERT_TRUE(window_->set_clipboard_text("second"));
+    wl_display_roundtrip(session_->globals().display);
+    EXPECT_EQ(control().run("clipboard replaced").integer("count"), 0)
+        << "the first source was gone before the second selection";
+    EXPECT_EQ(runServing("clipboard get text/plain").text("text"), "second");
+    // A selection held by someone else is replaced, not withdrawn; a key
+    // gives a serial newer than that selection.
+    control().run("clipboard set other");
+    const uint32_t serial = session_->lastInputSerial();
+    control().run("key tap a");
+    ASSERT_TRUE(pumpUntil([&] { return session_->lastInputSerial() != serial; }));
+    ASSERT_TRUE(window_->set_clipboard_text("third"));
+    wl_display_roundtrip(session_->globals().display);
+    EXPECT_EQ(control().run("clipboard replaced").integer("count"), 1);
+}
+
 // A drag from the window onto itself: the drop target reads what the drag
 // source serves, and the source hears how it ended.
 TEST_F(DataTransfer, ADragStartedFromAHeldPressIsServedAndDroppedOnTheWindow) {

@@ -97,5 +97,37 @@ TEST_F(TextInputSession, ADisabledStateTurnsTheInputMethodOff) {
     EXPECT_EQ(control().run("text").integer("enabled"), 0);
 }
 
+TEST_F(TextInputSession, ADetachedWindowTurnsTheInputMethodOffForTheNext) {
+    auto other = openWindow("org.tesk.other");
+    auto window = openWindow("org.tesk.text");
+    ASSERT_TRUE(focused(*window));
+    ASSERT_TRUE(window->set_text_input(field(3, "abc", 1), false));
+    ASSERT_TRUE(control().waitFor("text-input"));
+    window.reset();
+    EXPECT_EQ(session_->textInput().focus(), nullptr);
+    // The disable went out with the window, so the window the focus moves to
+    // does not inherit an enabled input method.
+    control().run("window app_id=org.tesk.other focus");
+    ASSERT_TRUE(focused(*other));
+    wl_display_roundtrip(session_->globals().display);
+    EXPECT_EQ(control().run("text").integer("enabled"), 0);
+}
+
+TEST_F(TextInputSession, AWithdrawnManagerClearsWhatTheWindowShows) {
+    auto window = openWindow("org.tesk.text");
+    ASSERT_TRUE(focused(*window));
+    ASSERT_TRUE(window->set_text_input(field(6, "", 0), false));
+    ASSERT_TRUE(control().waitFor("text-input"));
+    control().run("text preedit " + CompositorControl::quote("pre"));
+    ASSERT_TRUE(pumpUntil([&] { return edits_.size() == 1; }));
+    control().run("text withdraw");
+    ASSERT_TRUE(pumpUntil([&] { return !session_->textInput().exists(); }));
+    ASSERT_EQ(edits_.size(), 2u);
+    EXPECT_EQ(edits_.back(), TextInputEdit{});
+    EXPECT_EQ(ids_.back(), 6u);
+    EXPECT_FALSE(window->set_text_input(field(6, "x", 1), false)) << "nothing to send it through";
+    EXPECT_EQ(window->text_input_state().surroundingText, "x") << "kept for a later manager";
+}
+
 } // namespace
 } // namespace TeskTest

@@ -92,6 +92,15 @@ void readBar(const OptionReader& options, TeskBarOptions& bar) {
     }
 }
 
+// An optional {x, y}: given when either is, a missing one counting as 0.
+void readOptionalPair(const OptionReader& pair, bool& given, int32_t& x, int32_t& y) {
+    const auto readX = pair.integer("x");
+    const auto readY = pair.integer("y");
+    given = readX || readY;
+    x = readX.value_or(0);
+    y = readY.value_or(0);
+}
+
 void readOverlay(const OptionReader& options, TeskWindowCreateOptions& request,
                  ScriptWindowRequest& read) {
     const auto anchor = options.text("anchor");
@@ -112,12 +121,7 @@ void readOverlay(const OptionReader& options, TeskWindowCreateOptions& request,
     overlay.width = *width;
     overlay.height = *height;
     if (options.given("offset")) {
-        const OptionReader offset = options.member("offset");
-        const auto x = offset.integer("x");
-        const auto y = offset.integer("y");
-        overlay.hasOffset = x || y;
-        overlay.offsetX = x.value_or(0);
-        overlay.offsetY = y.value_or(0);
+        readOptionalPair(options.member("offset"), overlay.hasOffset, overlay.offsetX, overlay.offsetY);
     }
 }
 
@@ -129,12 +133,7 @@ bool stateRequested(const OptionReader& state, const char* first, const char* se
 void readToplevel(const OptionReader& options, TeskToplevelOptions& window,
                   ScriptWindowRequest& read) {
     if (options.given("size")) {
-        const OptionReader size = options.member("size");
-        const auto width = size.integer("x");
-        const auto height = size.integer("y");
-        window.hasSize = width || height;
-        window.width = width.value_or(0);
-        window.height = height.value_or(0);
+        readOptionalPair(options.member("size"), window.hasSize, window.width, window.height);
     }
     if (const auto appId = options.text("appId")) {
         read.appId = *appId;

@@ -123,11 +123,10 @@ void Panel::prepare() {
 vkr::Model& Panel::beginMesh(std::size_t vertices, std::size_t indices) {
     textureSize_ = textureSizeOrOne();
     vkr::Model& mesh = *getModel();
-    if (mesh.vertices.empty()) {
-        mesh.vertices.resize(vertices);
-        mesh.indices.resize(indices);
-    }
+    // Sized on every build: the mesh may have been replaced by other geometry.
+    mesh.vertices.resize(vertices);
     mesh.indices.clear();
+    mesh.indices.reserve(indices);
     return mesh;
 }
 

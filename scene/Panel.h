@@ -31,8 +31,8 @@ private:
 
     Point textureSizeOrOne() const;
     void ensureFrame();
-    // Reads the texture size and sizes the mesh on its first build; the
-    // indices are rewritten by the builder.
+    // Reads the texture size and sizes the mesh for the builder, which
+    // rewrites every vertex and appends the indices.
     vkr::Model& beginMesh(std::size_t vertices, std::size_t indices);
     void finishMesh(vkr::Model& mesh) const;
     void prepareStretched();

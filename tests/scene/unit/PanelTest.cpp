@@ -59,6 +59,39 @@ TEST(PanelTest, SlicedPanelKeepsBorderPixels) {
     expectCorners(mesh, 32, {90, 44, 54.0f / 64, 58.0f / 64}, {100, 50, 1, 1});
 }
 
+// Geometry handed to the panel from outside never decides the size of its
+// next build: fewer vertices must not be written past, more must not linger.
+TEST(PanelTest, EveryBuildSizesTheMeshWhateverGeometryItHeld) {
+    struct Row {
+        Panel::Type type;
+        std::size_t givenVertices;
+        std::size_t vertices;
+        std::size_t indices;
+    };
+    const Row rows[] = {{Panel::Type::Sliced, 4, 36, 54},
+                        {Panel::Type::Sliced, 40, 36, 54},
+                        {Panel::Type::Stretched, 1, 4, 6},
+                        {Panel::Type::Cover, 9, 4, 6}};
+    for (const Row& row : rows) {
+        FakeTexture texture(64, 64);
+        Panel panel(row.type);
+        panel.setTexture(texture.handle());
+        panel.frames().push_back(
+            {Point(100, 50), Point(), AABB(Point(), Point(64, 64)), glm::vec4(1)});
+        panel.prepare();
+        vkr::Model given;
+        given.vertices.resize(row.givenVertices);
+        given.indices = {0, 1, 2};
+        panel.setModelGeometry(std::move(given));
+        ASSERT_EQ(panel.getModel()->vertices.size(), row.givenVertices);
+        panel.setEdge(4, 10, 6, 12);
+        const vkr::Model& mesh = *panel.getModel();
+        EXPECT_EQ(mesh.vertices.size(), row.vertices) << row.givenVertices << " given";
+        EXPECT_EQ(mesh.indices.size(), row.indices) << row.givenVertices << " given";
+        EXPECT_EQ(mesh.vertices.back().a, 1.0f) << "the last vertex is painted too";
+    }
+}
+
 TEST(PanelTest, CoverPanelShowsTheTextureInsideTheInsets) {
     FakeTexture texture(400, 200);
     Panel panel(Panel::Type::Cover);

@@ -131,13 +131,20 @@ void Box::prepare() {
     vkr::Model& mesh = *getModel();
     mesh.vertices.clear();
     mesh.indices.clear();
+    mesh.cacheInvalid = true;
+    mesh.indexCacheInvalid = true;
     const AABB& rect = getRect();
+    if (!isFiniteBox(rect)) {
+        return;
+    }
     const float halfWidth = rect.size.x / 2.0f;
     const float halfHeight = rect.size.y / 2.0f;
     std::array<float, 4> radii{};
     std::array<int, 4> segments{};
     for (std::size_t k = 0; k < 4; ++k) {
-        radii[k] = std::min({radii_[k], halfWidth, halfHeight});
+        // A radius that is no number at all gives a square corner.
+        const float radius = std::isfinite(radii_[k]) ? radii_[k] : 0.0f;
+        radii[k] = std::min({radius, halfWidth, halfHeight});
         segments[k] = std::clamp(resolutions_[k], 0, maxCornerResolution);
     }
     const std::array<Point, 4> centres{Point(rect.min.x + radii[0], rect.min.y + radii[0]),
@@ -155,8 +162,6 @@ void Box::prepare() {
     }
     paintVertices(mesh, vertexColour());
     writeTextureCoordinates(mesh, 0.0f);
-    mesh.cacheInvalid = true;
-    mesh.indexCacheInvalid = true;
 }
 
 } // namespace Vorel

@@ -116,9 +116,16 @@ void Circle::rebuildIfNeeded(bool force) {
     vkr::Model& mesh = *getModel();
     mesh.vertices.clear();
     mesh.indices.clear();
+    mesh.cacheInvalid = true;
+    mesh.indexCacheInvalid = true;
+    const AABB& rect = getRect();
+    built_ = BuiltSettings{rect, getInset(), start, end, resolution_};
+    clearRebuildNeeded();
+    if (!isFiniteBox(rect)) {
+        return;
+    }
     const int segments =
         std::max(static_cast<int>(std::ceil(static_cast<float>(resolution_) * (sweep / 360.0f))), 1);
-    const AABB& rect = getRect();
     const Point radii(nonNegative(rect.halfSize.x), nonNegative(rect.halfSize.y));
     const Point innerRadii(nonNegative(radii.x - getInset()), nonNegative(radii.y - getInset()));
     const bool ring = getInset() > 0.0f && (innerRadii.x > 0.0f || innerRadii.y > 0.0f);
@@ -140,10 +147,6 @@ void Circle::rebuildIfNeeded(bool force) {
     }
     paintVertices(mesh, vertexColour());
     writeTextureCoordinates(mesh, 1.0f);
-    built_ = BuiltSettings{rect, getInset(), start, end, resolution_};
-    clearRebuildNeeded();
-    mesh.cacheInvalid = true;
-    mesh.indexCacheInvalid = true;
 }
 
 void Circle::applyAnimationDerived(const KeyFrame& key) {

@@ -3,6 +3,7 @@
 #include "app/Logger.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace Vorel {
@@ -71,6 +72,15 @@ bool sameCorners(const AABB& a, const AABB& b) {
 
 AABB normalisedBox(const AABB& box) {
     return AABB(box.min, box.max);
+}
+
+bool isFiniteBox(const AABB& box) {
+    for (const Point& point : {box.min, box.max, box.halfSize, box.size, box.centre}) {
+        if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 glm::vec4 withOpacity(glm::vec4 colour, float opacity) {

@@ -47,6 +47,9 @@ bool sameColour(const glm::vec4& a, const glm::vec4& b);
 bool sameCorners(const AABB& a, const AABB& b);
 // The box rebuilt from its corners: ordered min and max and derived fields.
 AABB normalisedBox(const AABB& box);
+// Every field of the box is a finite number; shapes in a box that is not
+// build no geometry.
+bool isFiniteBox(const AABB& box);
 
 glm::vec4 withOpacity(glm::vec4 colour, float opacity);
 

@@ -1,13 +1,32 @@
 #include "scene/Polyline.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Vorel {
 
 namespace {
 
+// A width that is no usable number (negative, NaN, infinite) counts as 0.
 float positiveOrZero(float width) {
-    return width > 0.0f ? width : 0.0f;
+    return width > 0.0f && std::isfinite(width) ? width : 0.0f;
+}
+
+bool finitePoint(const Point& point) {
+    return std::isfinite(point.x) && std::isfinite(point.y);
+}
+
+// Points that are no usable number are left out and widths that are none count
+// as absent, so the strip never carries a NaN or an infinity.
+void dropNonFinite(std::vector<Polyline::PointStyle>& points) {
+    std::erase_if(points, [](const Polyline::PointStyle& point) {
+        return !finitePoint(point.position);
+    });
+    for (Polyline::PointStyle& point : points) {
+        if (point.width && !std::isfinite(*point.width)) {
+            point.width.reset();
+        }
+    }
 }
 
 glm::mat4 withoutTranslation(glm::mat4 m) {
@@ -33,6 +52,7 @@ void Polyline::setPoints(std::vector<PointStyle> points) {
     if (points.size() > maxPoints) {
         points.resize(maxPoints);
     }
+    dropNonFinite(points);
     AABB bounds;
     bool world = false;
     if (!points.empty()) {
@@ -54,7 +74,7 @@ void Polyline::setPoints(std::vector<PointStyle> points) {
 
 void Polyline::setWorldOrigin(const Point& origin) {
     const std::lock_guard lock(mutex_);
-    if (origin.x == worldOrigin_.x && origin.y == worldOrigin_.y) {
+    if ((origin.x == worldOrigin_.x && origin.y == worldOrigin_.y) || !finitePoint(origin)) {
         return;
     }
     worldOrigin_ = origin;

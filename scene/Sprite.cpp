@@ -57,10 +57,13 @@ void Sprite::prepare() {
     mesh.indices.clear();
     textureSize_ = size;
     Frame& frame = *currentFrame();
-    if (frame.size.x <= 0.0f || frame.size.y <= 0.0f) {
+    // Sizes and rectangles that are no usable number count as unset, like empty ones.
+    if (!(frame.size.x > 0.0f && frame.size.y > 0.0f && std::isfinite(frame.size.x) &&
+          std::isfinite(frame.size.y))) {
         frame.size = size;
     }
-    if (frame.textureRect.size.x <= 0.0f || frame.textureRect.size.y <= 0.0f) {
+    if (!(frame.textureRect.size.x > 0.0f && frame.textureRect.size.y > 0.0f &&
+          isFiniteBox(frame.textureRect))) {
         frame.textureRect = AABB(Point(), size);
     }
     if (originFollowsFrame_) {

@@ -113,6 +113,12 @@ void TileMap::rebuildMesh() {
     if (tilesPerRow == 0 || columns < 1 || rows < 1) {
         return;
     }
+    // Sizes that are no number, or a map beyond the reach of floats, give no geometry.
+    const float width = static_cast<float>(columns) * tileSize_.x;
+    const float height = static_cast<float>(rows) * tileSize_.y;
+    if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(tileTextureSize_.y)) {
+        return;
+    }
     std::size_t filled = 0;
     const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
     for (std::size_t i = 0; i < std::min(cells, tiles_.size()); ++i) {

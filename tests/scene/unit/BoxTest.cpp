@@ -1,9 +1,11 @@
 #include "FakeDrawTarget.h"
+#include "FiniteMesh.h"
 #include "scene/Box.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 
 namespace Vorel {
 namespace {
@@ -86,6 +88,49 @@ TEST(BoxTest, RadiiAreLimitedToHalfTheShorterSide) {
     EXPECT_FLOAT_EQ(mesh.vertices[0].x, 25.0f);
     EXPECT_FLOAT_EQ(mesh.vertices[0].y, 25.0f);
     EXPECT_NEAR(mesh.vertices[4].x, 0.0f, 1e-4f);
+}
+
+// Radii that are no number give square corners; a box that is no number
+// draws nothing. Neither may hand the GPU a NaN or an infinity.
+TEST(BoxTest, NonFiniteRadiiAndRectanglesNeverReachTheMesh) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    AABB nanCorner = wide;
+    nanCorner.max.x = nan;
+    // Derived fields are stored as given once a corner changes.
+    AABB nanCentre(Point(1, 0), Point(100, 50));
+    nanCentre.centre.y = nan;
+    struct Row {
+        const char* name;
+        AABB rect;
+        float radius;
+        float inset;
+        std::size_t vertices;
+    };
+    const Row rows[] = {
+        {"NaN radius", wide, nan, 0, 24},
+        {"infinite radius", wide, inf, 0, 24},
+        {"negative infinite radius", wide, -inf, 0, 24},
+        {"NaN radius, ring", wide, nan, 5, 44},
+        {"infinite rectangle", AABB(Point(0, 0), Point(inf, 50)), 10, 0, 0},
+        {"infinite ring", AABB(Point(-inf, 0), Point(100, 50)), 10, 5, 0},
+        {"rectangle wider than a float", AABB(Point(-3e38f, 0), Point(3e38f, 50)), 10, 0, 0},
+        {"NaN corner", nanCorner, 10, 0, 0},
+        {"NaN centre", nanCentre, 10, 0, 0},
+    };
+    for (const Row& row : rows) {
+        Box box(wide, row.radius, 4, red);
+        box.setRect(row.rect);
+        box.setInset(row.inset);
+        box.prepare();
+        const vkr::Model& mesh = *box.getModel();
+        EXPECT_EQ(mesh.vertices.size(), row.vertices) << row.name;
+        EXPECT_TRUE(test::allFinite(mesh)) << row.name;
+        if (row.vertices > 0) {
+            EXPECT_EQ(mesh.vertices[0].x, 0.0f) << row.name << ": square corner";
+            EXPECT_EQ(mesh.vertices[0].y, 0.0f) << row.name << ": square corner";
+        }
+    }
 }
 
 TEST(BoxTest, SettersChangeTheVersionOnlyForRealChanges) {

@@ -1,3 +1,4 @@
+#include "FiniteMesh.h"
 #include "scene/Circle.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,25 @@ TEST(CircleTest, HugeAndInfiniteAnglesFinishAsOrdinaryOnes) {
         EXPECT_GE(shape.vertices, 3u);
         for (const vkr::Vertex& vertex : circle.getModel()->vertices) {
             EXPECT_TRUE(std::isfinite(vertex.x) && std::isfinite(vertex.y));
+        }
+    }
+}
+
+TEST(CircleTest, ARectangleThatIsNoNumberBuildsNothing) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    AABB nanHalf(Point(1, 1), Point(100, 100));
+    nanHalf.halfSize.x = std::numeric_limits<float>::quiet_NaN();
+    for (const AABB& rect : {AABB(Point(0, 0), Point(inf, 100)),
+                             AABB(Point(-inf, -inf), Point(0, 0)), nanHalf}) {
+        for (const float inset : {0.0f, 10.0f}) {
+            Circle circle(square, white, 16);
+            circle.prepare();
+            circle.setRect(rect);
+            circle.setInset(inset);
+            EXPECT_EQ(built(circle).vertices, 0u) << "inset " << inset;
+            EXPECT_TRUE(test::allFinite(*circle.getModel()));
+            circle.setRect(square);
+            EXPECT_EQ(built(circle).vertices, inset > 0.0f ? 34u : 18u) << "a finite box again";
         }
     }
 }

@@ -1,10 +1,12 @@
 #include "FakeDrawTarget.h"
+#include "FiniteMesh.h"
 #include "scene/Polyline.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 #include <thread>
 
 namespace Vorel {
@@ -56,6 +58,44 @@ TEST(PolylineTest, SettersBoundTheirValues) {
     polyline.setPoints(world);
     polyline.setWorldOrigin(Point(6, 6));
     EXPECT_EQ(polyline.getContentVersion(), version + 5);
+}
+
+// Points that are no number are left out, widths that are none count as
+// absent or 0, and an origin that is none is ignored: the strip stays finite.
+TEST(PolylineTest, NonFiniteSettingsNeverReachTheStrip) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    Point nanPoint;
+    nanPoint.x = std::numeric_limits<float>::quiet_NaN();
+    struct Row {
+        const char* name;
+        std::vector<Polyline::PointStyle> points;
+        float width;
+        Point worldOrigin;
+        std::size_t vertices;
+    };
+    auto infiniteWidth = line({Point(0, 0), Point(10, 0)});
+    infiniteWidth[1].width = inf;
+    auto world = line({Point(0, 0), Point(10, 0)});
+    world[0].space = 1;
+    const Row rows[] = {
+        {"infinite point", line({Point(0, 0), Point(inf, 0), Point(10, 5)}), 2, Point(), 4},
+        {"NaN point", line({Point(0, 0), nanPoint, Point(10, 5)}), 2, Point(), 4},
+        {"infinite point width", infiniteWidth, 2, Point(), 4},
+        {"infinite width", line({Point(0, 0), Point(10, 0)}), inf, Point(), 4},
+        {"infinite world origin", world, 2, Point(-inf, 0), 4},
+    };
+    for (const Row& row : rows) {
+        Scene scene;
+        Polyline polyline(2, glm::vec4(1), Polyline::WidthSpace::Local);
+        polyline.setPoints(row.points);
+        polyline.setWidth(row.width);
+        polyline.setWorldOrigin(row.worldOrigin);
+        polyline.render(scene.target, glm::mat4(1.0f));
+        const vkr::Model& mesh = *scene.target.draws.back().model;
+        EXPECT_EQ(mesh.vertices.size(), row.vertices) << row.name;
+        EXPECT_TRUE(test::allFinite(mesh)) << row.name;
+        EXPECT_TRUE(std::isfinite(polyline.getLocalBoundsAABB().size.x)) << row.name;
+    }
 }
 
 TEST(PolylineTest, TranslationReusesTheBuildAndRotationRebuilds) {

@@ -1,7 +1,10 @@
 #include "FakeDrawTarget.h"
+#include "FiniteMesh.h"
 #include "scene/Sprite.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace Vorel {
 namespace {
@@ -44,6 +47,36 @@ TEST(SpriteTest, FramesSelectTextureRectanglesAndFallBackToFrameZero) {
         EXPECT_EQ(sprite.getTextureRect().min, Point(16, 0));
         sprite.prepare();
         EXPECT_EQ(sprite.getFrameIndex(), 0u);
+    }
+}
+
+// A frame size or texture rectangle that is no number falls back to the
+// texture, like an empty one, instead of reaching the quad.
+TEST(SpriteTest, FramesThatAreNoNumberTakeTheTexture) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    AABB nanRect(Point(0, 0), Point(16, 16));
+    nanRect.max.x = std::numeric_limits<float>::quiet_NaN();
+    Point nanSize(8, 8);
+    nanSize.y = std::numeric_limits<float>::quiet_NaN();
+    struct Row {
+        const char* name;
+        Point size;
+        AABB textureRect;
+    };
+    const Row rows[] = {
+        {"infinite size", Point(inf, 10), AABB(Point(0, 0), Point(16, 16))},
+        {"NaN size", nanSize, AABB(Point(0, 0), Point(16, 16))},
+        {"infinite rectangle", Point(8, 8), AABB(Point(0, 0), Point(inf, 16))},
+        {"NaN rectangle", Point(8, 8), nanRect},
+    };
+    for (const Row& row : rows) {
+        FakeTexture texture(64, 32);
+        Sprite sprite;
+        sprite.setTexture(texture.handle());
+        sprite.frames().push_back({row.size, Point(), row.textureRect, glm::vec4(1)});
+        sprite.prepare();
+        EXPECT_TRUE(test::allFinite(*sprite.getModel())) << row.name;
+        EXPECT_EQ(sprite.getModel()->vertices.size(), 4u) << row.name;
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace Vorel {
 namespace {
 
@@ -47,6 +49,35 @@ TEST(TileMapTest, EmptyOrUnusableMapsBuildEmptyMeshesWithFlagsSet) {
         map.prepare();
         EXPECT_TRUE(map.getModel()->vertices.empty());
         EXPECT_TRUE(map.getModel()->cacheDestroy);
+    }
+}
+
+TEST(TileMapTest, SizesThatAreNoNumberBuildEmptyMeshes) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row {
+        const char* name;
+        glm::vec2 tileSize;
+        glm::vec2 tileTextureSize;
+    };
+    const Row rows[] = {
+        {"infinite tile", {inf, 16}, {16, 16}},
+        {"NaN tile", {16, nan}, {16, 16}},
+        {"tile beyond a float's reach", {3e38f, 16}, {16, 16}},
+        {"infinite tile texture height", {16, 16}, {16, inf}},
+        {"NaN tile texture height", {16, 16}, {16, nan}},
+    };
+    for (const Row& row : rows) {
+        FakeTexture sheet(64, 32);
+        TileMap map;
+        map.setMapShape({2, 2});
+        map.setTileSize(row.tileSize);
+        map.setTileTextureSize(row.tileTextureSize);
+        map.setMapData({1, 2, 3, 4});
+        map.setTexture(sheet.handle());
+        map.prepare();
+        EXPECT_TRUE(map.getModel()->vertices.empty()) << row.name;
+        EXPECT_TRUE(map.getModel()->indices.empty()) << row.name;
     }
 }
 

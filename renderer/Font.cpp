@@ -2,6 +2,7 @@
 
 #include "app/Debug.h"
 #include "app/Logger.h"
+#include "renderer/GlyphBitmap.h"
 #include "renderer/Texture.h"
 #include "renderer/TexturePool.h"
 
@@ -12,8 +13,10 @@
 #include FT_OUTLINE_H
 #include FT_STROKER_H
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -43,6 +46,8 @@ namespace {
 
 constexpr std::uint32_t maxAtlasSide = 4096;
 constexpr std::uint32_t glyphMargin = 2;
+// Where a new page opens its first row: below the white square and a gap.
+constexpr std::uint32_t firstRowTop = 3;
 
 struct GlyphDone {
     void operator()(FT_GlyphRec_* glyph) const { FT_Done_Glyph(glyph); }
@@ -54,10 +59,40 @@ std::uint64_t glyphKey(std::uint32_t index, bool bold, float outlineThickness) {
            (bold ? 0x80000000ull : 0) | index;
 }
 
-std::uint8_t coverage(const FT_Bitmap& bitmap, const std::uint8_t* row, unsigned x) {
-    if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
-        return (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
-    return row[x];
+// A shelf row is a tenth taller than the block that opens it.
+std::uint64_t rowHeightFor(std::uint64_t blockHeight) {
+    return blockHeight + blockHeight / 10;
+}
+
+// Whether a glyph of that many pixels, margin added, fits an empty page of
+// the largest size.
+bool fitsLargestPage(std::uint64_t width, std::uint64_t height) {
+    return width + 2 * glyphMargin < maxAtlasSide &&
+           firstRowTop + rowHeightFor(height + 2 * glyphMargin) < maxAtlasSide;
+}
+
+// The pixel box the outline of a glyph covers once rendered.
+bool outlineFitsLargestPage(FT_Glyph glyph) {
+    FT_BBox box;
+    FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+    return fitsLargestPage(static_cast<std::uint64_t>(std::max<FT_Pos>(box.xMax - box.xMin, 0)),
+                           static_cast<std::uint64_t>(std::max<FT_Pos>(box.yMax - box.yMin, 0)));
+}
+
+void warnTooLarge(std::uint32_t codepoint, std::uint32_t characterSize) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codepoint));
+    const std::string side = std::to_string(maxAtlasSide);
+    Logger::warn(std::string("Glyph ") + name + " of character size " +
+                 std::to_string(characterSize) + " does not fit a glyph atlas page (" + side +
+                 " x " + side + " pixels); it is not drawn");
+}
+
+// The stroke radius in 26.6 pixels; a radius beyond the largest page makes a
+// glyph too large for it anyway.
+FT_Fixed strokeRadius(float outlineThickness) {
+    const float bound = static_cast<float>(maxAtlasSide);
+    return static_cast<FT_Fixed>(std::clamp(outlineThickness, -bound, bound) * 64);
 }
 
 } // namespace
@@ -157,7 +192,8 @@ float Font::getKerning(std::uint32_t first, std::uint32_t second, std::uint32_t 
     // Deltas and kerning are all taken at the raster size, then scaled back.
     const FT_Pos rsb = getGlyph(first, characterSize, bold, 0.0f).rsbDelta;
     const FT_Pos lsb = getGlyph(second, characterSize, bold, 0.0f).lsbDelta;
-    if (!setCurrentSize(static_cast<std::uint32_t>(std::roundf(characterSize * rasterScale_))))
+    const std::optional<std::uint32_t> pixelSize = rasterSize(characterSize);
+    if (!pixelSize || !setCurrentSize(*pixelSize))
         return 0.0f;
     const FT_Face face = face_->face;
     FT_Vector kerning{0, 0};
@@ -322,6 +358,13 @@ bool Font::setCurrentSize(std::uint32_t pixelSize) const {
     return error == 0;
 }
 
+std::optional<std::uint32_t> Font::rasterSize(std::uint32_t characterSize) const {
+    const float size = std::roundf(static_cast<float>(characterSize) * rasterScale_);
+    if (!(size <= static_cast<float>(maxAtlasSide)))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(size);
+}
+
 Font::Page& Font::loadPage(std::uint32_t characterSize) const {
     return pages_[characterSize];
 }
@@ -340,7 +383,7 @@ bool Font::findGlyphRect(Page& target, std::uint32_t width, std::uint32_t height
         if (ratio >= 0.7f && ratio <= 1.0f && target.width - row.width >= width)
             return place(row);
     }
-    const std::uint32_t rowHeight = height + height / 10;
+    const auto rowHeight = static_cast<std::uint32_t>(rowHeightFor(height));
     while (target.nextRow + rowHeight >= target.height || width >= target.width) {
         if (target.width * 2 > maxAtlasSide || target.height * 2 > maxAtlasSide) {
             Logger::error("Failed to add a new character to the font: the maximum texture size "
@@ -371,14 +414,21 @@ bool Font::findGlyphRect(Page& target, std::uint32_t width, std::uint32_t height
 Glyph Font::loadGlyph(std::uint32_t codepoint, std::uint32_t characterSize, bool bold,
                       float outlineThickness) const {
     Glyph glyph;
-    const auto rasterSize = static_cast<std::uint32_t>(std::roundf(characterSize * rasterScale_));
-    if (!setCurrentSize(rasterSize))
+    // Glyphs larger than the largest page are refused before FreeType renders
+    // them: rendering alone could take seconds and gigabytes.
+    const std::optional<std::uint32_t> pixelSize = rasterSize(characterSize);
+    if (!pixelSize) {
+        warnTooLarge(codepoint, characterSize);
+        return glyph;
+    }
+    if (!setCurrentSize(*pixelSize))
         return glyph;
     const FT_Face face = face_->face;
+    const bool outlined = outlineThickness != 0.0f && !std::isnan(outlineThickness);
     FT_Int32 flags = FT_LOAD_FORCE_AUTOHINT;
     if (lightHinting_)
         flags |= FT_LOAD_TARGET_LIGHT;
-    if (outlineThickness != 0.0f)
+    if (outlined)
         flags |= FT_LOAD_NO_BITMAP;
     FT_Glyph loaded = nullptr;
     if (FT_Load_Char(face, codepoint, flags) != 0 || FT_Get_Glyph(face->glyph, &loaded) != 0)
@@ -388,10 +438,17 @@ Glyph Font::loadGlyph(std::uint32_t codepoint, std::uint32_t characterSize, bool
     if (rendered->format == FT_GLYPH_FORMAT_OUTLINE) {
         if (bold)
             FT_Outline_Embolden(&reinterpret_cast<FT_OutlineGlyph>(rendered)->outline, 64);
-        if (outlineThickness != 0.0f) {
-            FT_Stroker_Set(face_->stroker, static_cast<FT_Fixed>(outlineThickness * 64),
+        if (outlined) {
+            FT_Stroker_Set(face_->stroker, strokeRadius(outlineThickness),
                            FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
             FT_Glyph_Stroke(&rendered, face_->stroker, 1);
+            // A successful stroke has freed the glyph it replaced.
+            owner.release();
+            owner.reset(rendered);
+        }
+        if (!outlineFitsLargestPage(rendered)) {
+            warnTooLarge(codepoint, characterSize);
+            return glyph;
         }
         FT_Glyph_To_Bitmap(&rendered, FT_RENDER_MODE_NORMAL, nullptr, 1);
     } else {
@@ -399,7 +456,7 @@ Glyph Font::loadGlyph(std::uint32_t codepoint, std::uint32_t characterSize, bool
         if (bold && rendered->format == FT_GLYPH_FORMAT_BITMAP)
             FT_Bitmap_Embolden(face_->library,
                                &reinterpret_cast<FT_BitmapGlyph>(rendered)->bitmap, 64, 64);
-        if (outlineThickness != 0.0f)
+        if (outlined)
             Logger::error("Failed to outline glyph (no fallback available)");
     }
     owner.release();
@@ -412,15 +469,19 @@ Glyph Font::loadGlyph(std::uint32_t codepoint, std::uint32_t characterSize, bool
     if (rendered->format != FT_GLYPH_FORMAT_BITMAP)
         return glyph;
     const auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(rendered);
-    const FT_Bitmap& bitmap = bitmapGlyph->bitmap;
-    if (bitmap.width == 0 || bitmap.rows == 0)
+    const GlyphBitmap bitmap(face_->library, bitmapGlyph->bitmap);
+    if (bitmap.empty())
         return glyph;
+    if (!fitsLargestPage(bitmap.width(), bitmap.rows())) {
+        warnTooLarge(codepoint, characterSize);
+        return Glyph{};
+    }
 
     Page& target = loadPage(characterSize);
     AABB block;
     // A full atlas places nothing: the glyph keeps its advance but has no ink.
-    if (!findGlyphRect(target, bitmap.width + 2 * glyphMargin, bitmap.rows + 2 * glyphMargin,
-                       block))
+    if (!findGlyphRect(target, bitmap.width() + 2 * glyphMargin,
+                       bitmap.rows() + 2 * glyphMargin, block))
         return glyph;
     const float margin = static_cast<float>(glyphMargin);
     glyph.textureRect = AABB(Point(block.min.x + margin, block.min.y + margin),
@@ -428,28 +489,23 @@ Glyph Font::loadGlyph(std::uint32_t codepoint, std::uint32_t characterSize, bool
     const float left = static_cast<float>(bitmapGlyph->left) / rasterScale_;
     const float top = -static_cast<float>(bitmapGlyph->top) / rasterScale_;
     glyph.bounds = AABB(Point(left, top),
-                        Point(left + static_cast<float>(bitmap.width) / rasterScale_,
-                              top + static_cast<float>(bitmap.rows) / rasterScale_));
-    writeGlyph(target, block, &bitmap);
+                        Point(left + static_cast<float>(bitmap.width()) / rasterScale_,
+                              top + static_cast<float>(bitmap.rows()) / rasterScale_));
+    writeGlyph(target, block, bitmap);
     target.imageCacheId = ++lastImageCacheId_;
     return glyph;
 }
 
-void Font::writeGlyph(Page& target, const AABB& block, const void* source) const {
-    const FT_Bitmap& bitmap = *static_cast<const FT_Bitmap*>(source);
-    const std::uint32_t blockWidth = bitmap.width + 2 * glyphMargin;
-    const std::uint32_t blockHeight = bitmap.rows + 2 * glyphMargin;
+void Font::writeGlyph(Page& target, const AABB& block, const GlyphBitmap& bitmap) const {
+    const std::uint32_t blockWidth = bitmap.width() + 2 * glyphMargin;
+    const std::uint32_t blockHeight = bitmap.rows() + 2 * glyphMargin;
     pixelBuffer_.assign(static_cast<std::size_t>(blockWidth) * blockHeight * 4, 255);
     for (std::size_t i = 3; i < pixelBuffer_.size(); i += 4)
         pixelBuffer_[i] = 0;
-    const long pitch = bitmap.pitch;
-    for (unsigned y = 0; y < bitmap.rows; ++y) {
-        const std::uint8_t* row =
-            pitch >= 0 ? bitmap.buffer + y * pitch : bitmap.buffer + (bitmap.rows - 1 - y) * -pitch;
-        std::uint8_t* out = &pixelBuffer_[((y + glyphMargin) * blockWidth + glyphMargin) * 4];
-        for (unsigned x = 0; x < bitmap.width; ++x)
-            out[x * 4 + 3] = coverage(bitmap, row, x);
-    }
+    for (unsigned y = 0; y < bitmap.rows(); ++y)
+        bitmap.writeRow(y, &pixelBuffer_[(static_cast<std::size_t>(y + glyphMargin) * blockWidth +
+                                          glyphMargin) *
+                                         4]);
     const auto left = static_cast<std::size_t>(block.min.x);
     const auto top = static_cast<std::size_t>(block.min.y);
     for (std::uint32_t y = 0; y < blockHeight; ++y)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,15 @@ class TexturePool;
 namespace vkr {
 
 struct FreeTypeFace;
+class GlyphBitmap;
 
 // One FreeType face that rasterises glyphs on demand into atlas pages, one
 // page per character size. A page is an RGBA8 image in memory that doubles
 // up to 4096 pixels square and is uploaded to the texture pool under
 // `atlasKey` whenever glyphs were added. Glyphs are rasterised at the
 // character size times the raster scale; every measurement is in logical
-// pixels. Copies share the FreeType objects. Process thread only.
+// pixels. A glyph larger than the largest page is refused with a warning and
+// never rendered. Copies share the FreeType objects. Process thread only.
 class Font : public FontMetrics {
 public:
     struct Info {
@@ -96,12 +99,15 @@ private:
     bool load(const std::string& subject, bool fromFile, const std::string& path,
               const void* data, std::size_t size);
     bool setCurrentSize(std::uint32_t pixelSize) const;
+    // The pixel size glyphs of a character size are rasterised at; none when
+    // even the em square would be larger than the largest atlas page.
+    std::optional<std::uint32_t> rasterSize(std::uint32_t characterSize) const;
     Page& loadPage(std::uint32_t characterSize) const;
     // False when the page cannot grow any further (the rect is then (0,0)-(2,2)).
     bool findGlyphRect(Page& page, std::uint32_t width, std::uint32_t height, AABB& rect) const;
     Glyph loadGlyph(std::uint32_t codepoint, std::uint32_t characterSize, bool bold,
                     float outlineThickness) const;
-    void writeGlyph(Page& page, const AABB& rect, const void* bitmap) const;
+    void writeGlyph(Page& page, const AABB& rect, const GlyphBitmap& bitmap) const;
     bool poolAlive() const { return !poolAlive_.expired(); }
 
     vk::TexturePool& pool_;

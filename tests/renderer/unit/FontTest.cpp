@@ -9,10 +9,43 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace vkr {
 namespace {
+
+// A BDF font of one 8-pixel glyph 'A' whose pixels have the given depth: its
+// rows in hex, or none for a glyph that has a size but no bitmap at all.
+std::string bdfFont(int bitsPerPixel, const std::vector<std::string>& rows) {
+    std::string text = "STARTFONT 2.1\n"
+                       "FONT -tesk-test-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+                       "SIZE 8 75 75 " +
+                       std::to_string(bitsPerPixel) +
+                       "\n"
+                       "FONTBOUNDINGBOX 8 8 0 -2\n"
+                       "STARTPROPERTIES 5\n"
+                       "PIXEL_SIZE 8\n"
+                       "FONT_ASCENT 6\n"
+                       "FONT_DESCENT 2\n"
+                       "CHARSET_REGISTRY \"ISO10646\"\n"
+                       "CHARSET_ENCODING \"1\"\n"
+                       "ENDPROPERTIES\n"
+                       "CHARS 1\n"
+                       "STARTCHAR A\n"
+                       "ENCODING 65\n"
+                       "SWIDTH 1000 0\n"
+                       "DWIDTH 8 0\n"
+                       "BBX 8 8 0 -2\n";
+    if (!rows.empty()) {
+        text += "BITMAP\n";
+        for (const std::string& row : rows)
+            text += row + "\n";
+    }
+    return text + "ENDCHAR\nENDFONT\n";
+}
 
 // Fonts bound to a pool that has no device: everything but atlas uploads.
 class FontTest : public ::testing::Test {
@@ -122,6 +155,87 @@ TEST_F(FontTest, PagesDoubleKeepingEarlierGlyphsAndAFullAtlasLeavesTheWhiteSquar
     EXPECT_EQ(page.imageCacheId, before);
     for (const auto& [x, y] : {std::pair{0u, 0u}, {1u, 0u}, {0u, 1u}, {1u, 1u}})
         EXPECT_EQ(pixel(page, x, y)[3], 255) << "white square at " << x << "," << y;
+}
+
+// However the size is reached, a glyph larger than the largest page is
+// refused before it is rendered: the page never grows, nothing is written.
+TEST_F(FontTest, GlyphsLargerThanAPageAreRefusedUnrendered) {
+    struct Row {
+        const char* name;
+        std::uint32_t codepoint;
+        std::uint32_t size;
+        float rasterScale;
+        float outlineThickness;
+    };
+    const Row rows[] = {
+        {"em far beyond the page", 'W', 30000, 1.0f, 0.0f},
+        {"beyond through the raster scale", 'W', 2500, 2.0f, 0.0f},
+        {"largest character size", 'W', std::numeric_limits<std::uint32_t>::max(), 1.5f, 0.0f},
+        {"ink taller than the page", '|', 3900, 1.0f, 0.0f},
+        {"outline wider than the page", 'W', 3000, 1.0f, 800.0f},
+    };
+    for (const Row& row : rows) {
+        auto font = loaded();
+        font->setRasterScale(row.rasterScale);
+        const Glyph& glyph = font->getGlyph(row.codepoint, row.size, false, row.outlineThickness);
+        EXPECT_EQ(glyph.advance, 0.0f) << row.name;
+        EXPECT_EQ(glyph.textureRect.size.x, 0.0f) << row.name;
+        const Font::Page& page = font->page(row.size);
+        EXPECT_EQ(page.width, 128u) << row.name << ": the page never grew";
+        EXPECT_EQ(page.imageCacheId, 0u) << row.name;
+        EXPECT_TRUE(logged("of character size " + std::to_string(row.size) +
+                           " does not fit a glyph atlas page (4096 x 4096 pixels)"))
+            << row.name;
+    }
+    auto font = loaded();
+    EXPECT_EQ(font->getKerning('A', 'V', std::numeric_limits<std::uint32_t>::max(), false), 0.0f);
+    const Glyph& largest = font->getGlyph('W', 3000, false, 0.0f);
+    EXPECT_GT(largest.textureRect.size.x, 2700.0f) << "a glyph that fits is still drawn";
+    EXPECT_EQ(font->page(3000).width, 4096u);
+}
+
+// Bitmap fonts bring glyphs of every depth; each becomes 8-bit coverage.
+TEST_F(FontTest, BitmapGlyphsOfEveryDepthBecomeCoverage) {
+    struct Row {
+        int bitsPerPixel;
+        std::string hexRow;
+        std::array<std::uint8_t, 8> alpha;
+    };
+    const Row rows[] = {
+        {1, "A5", {255, 0, 255, 0, 0, 255, 0, 255}},
+        {2, "1BE4", {0, 85, 170, 255, 255, 170, 85, 0}},
+        {4, "08F00F80", {0, 136, 255, 0, 0, 255, 136, 0}},
+        {8, "00FF800000FF8000", {0, 255, 128, 0, 0, 255, 128, 0}},
+    };
+    for (const Row& row : rows) {
+        const std::string bdf = bdfFont(row.bitsPerPixel, std::vector<std::string>(8, row.hexRow));
+        Font font(*pool_);
+        ASSERT_TRUE(font.loadFromMemory(bdf.data(), bdf.size(), "depth")) << row.bitsPerPixel;
+        const Glyph& glyph = font.getGlyph('A', 8, false, 0.0f);
+        ASSERT_EQ(glyph.textureRect.size.x, 8.0f) << row.bitsPerPixel << " bits";
+        ASSERT_EQ(glyph.textureRect.size.y, 8.0f) << row.bitsPerPixel << " bits";
+        const Font::Page& page = font.page(8);
+        const auto left = static_cast<std::uint32_t>(glyph.textureRect.min.x);
+        const auto top = static_cast<std::uint32_t>(glyph.textureRect.min.y);
+        for (std::uint32_t y = top; y < top + 8; ++y) {
+            for (std::uint32_t x = 0; x < 8; ++x) {
+                const auto seen = pixel(page, left + x, y);
+                EXPECT_EQ(seen[3], row.alpha[x])
+                    << row.bitsPerPixel << " bits, column " << x << ", row " << y - top;
+                EXPECT_EQ(seen[0], 255);
+            }
+        }
+        font.getGlyph('A', 8, true, 0.0f);
+    }
+
+    const std::string bare = bdfFont(1, {});
+    Font font(*pool_);
+    ASSERT_TRUE(font.loadFromMemory(bare.data(), bare.size(), "bare"));
+    const Glyph& glyph = font.getGlyph('A', 8, false, 0.0f);
+    EXPECT_EQ(glyph.advance, 8.0f) << "a glyph without bitmap keeps its advance";
+    EXPECT_EQ(glyph.textureRect.size.x, 0.0f);
+    EXPECT_EQ(font.getImageCacheId(8), 0u);
+    EXPECT_EQ(font.getGlyph('A', 8, true, 0.0f).textureRect.size.x, 0.0f);
 }
 
 TEST_F(FontTest, GlyphVariantsAreCachedApartAndSpacesHaveNoInk) {

@@ -40,18 +40,19 @@ bool readable(const FT_Bitmap& bitmap) {
 } // namespace
 
 GlyphBitmap::GlyphBitmap(FT_Library library, const FT_Bitmap& source)
-    : library_(library) {
+    : library_(library)
+    , source_(source) {
     FT_Bitmap_Init(&converted_);
-    if (!readable(source)) {
+    if (!readable(source_)) {
         return;
     }
-    if (source.pixel_mode == FT_PIXEL_MODE_GRAY || source.pixel_mode == FT_PIXEL_MODE_BGRA) {
-        readable_ = &source;
+    if (source_.pixel_mode == FT_PIXEL_MODE_GRAY || source_.pixel_mode == FT_PIXEL_MODE_BGRA) {
+        readable_ = &source_;
         return;
     }
     // Mono, 2- and 4-bit grey and the LCD modes become one byte per pixel,
     // valued 0 to num_grays - 1.
-    if (FT_Bitmap_Convert(library_, &source, &converted_, 1) == 0 && readable(converted_)) {
+    if (FT_Bitmap_Convert(library_, &source_, &converted_, 1) == 0 && readable(converted_)) {
         readable_ = &converted_;
     }
 }

@@ -11,7 +11,7 @@ namespace vkr {
 // coverage of every mono and grey depth becomes alpha over white, colour
 // (BGRA, premultiplied) glyphs keep their colour. A bitmap without pixels or
 // data, of an unknown mode, or whose rows are shorter than its width needs,
-// is empty. The source bitmap must outlive this object.
+// is empty. The source's pixel buffer must outlive this object.
 class GlyphBitmap {
 public:
     GlyphBitmap(FT_Library library, const FT_Bitmap& source);
@@ -27,6 +27,7 @@ public:
 
 private:
     FT_Library library_;
+    FT_Bitmap source_;
     // The source converted to one byte per pixel, when its mode needed that.
     FT_Bitmap converted_;
     // The bitmap rows are read from: the source, the conversion or none.

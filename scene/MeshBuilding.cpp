@@ -74,13 +74,13 @@ AABB normalisedBox(const AABB& box) {
     return AABB(box.min, box.max);
 }
 
+bool isFinitePoint(const Point& point) {
+    return std::isfinite(point.x) && std::isfinite(point.y);
+}
+
 bool isFiniteBox(const AABB& box) {
-    for (const Point& point : {box.min, box.max, box.halfSize, box.size, box.centre}) {
-        if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
-            return false;
-        }
-    }
-    return true;
+    return isFinitePoint(box.min) && isFinitePoint(box.max) && isFinitePoint(box.halfSize) &&
+           isFinitePoint(box.size) && isFinitePoint(box.centre);
 }
 
 glm::vec4 withOpacity(glm::vec4 colour, float opacity) {

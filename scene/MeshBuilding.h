@@ -47,6 +47,8 @@ bool sameColour(const glm::vec4& a, const glm::vec4& b);
 bool sameCorners(const AABB& a, const AABB& b);
 // The box rebuilt from its corners: ordered min and max and derived fields.
 AABB normalisedBox(const AABB& box);
+// Both coordinates are finite numbers.
+bool isFinitePoint(const Point& point);
 // Every field of the box is a finite number; shapes in a box that is not
 // build no geometry.
 bool isFiniteBox(const AABB& box);

@@ -84,11 +84,14 @@ void Panel::ensureFrame() {
         return;
     }
     Frame& frame = *currentFrame();
-    if (frame.textureRect.size.x <= 0.0f || frame.textureRect.size.y <= 0.0f) {
+    // A rectangle that is no usable number counts as one without area.
+    if (!(frame.textureRect.size.x > 0.0f && frame.textureRect.size.y > 0.0f &&
+          isFiniteBox(frame.textureRect))) {
         Point corner = defaultSize;
         if (texture != nullptr) {
             corner = texture->getSize();
-        } else if (frame.size.x > 0.0f && frame.size.y > 0.0f) {
+        } else if (frame.size.x > 0.0f && frame.size.y > 0.0f &&
+                   isFinitePoint(frame.size)) {
             corner = frame.size;
         }
         frame.textureRect = AABB(Point(), corner);
@@ -102,6 +105,15 @@ void Panel::prepare() {
     setRebuildNeeded(false);
     ensureFrame();
     const Frame& frame = *currentFrame();
+    if (!isFinitePoint(frame.size)) {
+        // A box that is no usable number shows nothing.
+        vkr::Model& mesh = *getModel();
+        mesh.vertices.clear();
+        mesh.indices.clear();
+        mesh.cacheInvalid = true;
+        mesh.indexCacheInvalid = true;
+        return;
+    }
     const Point& o = frame.origin;
     const bool fraction = o.x >= 0.0f && o.x <= 1.0f && o.y >= 0.0f && o.y <= 1.0f;
     setOrigin(fraction ? Point(o.x * frame.size.x, o.y * frame.size.y) : o);

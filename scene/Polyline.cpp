@@ -1,5 +1,7 @@
 #include "scene/Polyline.h"
 
+#include "scene/MeshBuilding.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,15 +14,11 @@ float positiveOrZero(float width) {
     return width > 0.0f && std::isfinite(width) ? width : 0.0f;
 }
 
-bool finitePoint(const Point& point) {
-    return std::isfinite(point.x) && std::isfinite(point.y);
-}
-
 // Points that are no usable number are left out and widths that are none count
 // as absent, so the strip never carries a NaN or an infinity.
 void dropNonFinite(std::vector<Polyline::PointStyle>& points) {
     std::erase_if(points, [](const Polyline::PointStyle& point) {
-        return !finitePoint(point.position);
+        return !isFinitePoint(point.position);
     });
     for (Polyline::PointStyle& point : points) {
         if (point.width && !std::isfinite(*point.width)) {
@@ -74,7 +72,7 @@ void Polyline::setPoints(std::vector<PointStyle> points) {
 
 void Polyline::setWorldOrigin(const Point& origin) {
     const std::lock_guard lock(mutex_);
-    if ((origin.x == worldOrigin_.x && origin.y == worldOrigin_.y) || !finitePoint(origin)) {
+    if ((origin.x == worldOrigin_.x && origin.y == worldOrigin_.y) || !isFinitePoint(origin)) {
         return;
     }
     worldOrigin_ = origin;

@@ -58,8 +58,7 @@ void Sprite::prepare() {
     textureSize_ = size;
     Frame& frame = *currentFrame();
     // Sizes and rectangles that are no usable number count as unset, like empty ones.
-    if (!(frame.size.x > 0.0f && frame.size.y > 0.0f && std::isfinite(frame.size.x) &&
-          std::isfinite(frame.size.y))) {
+    if (!(frame.size.x > 0.0f && frame.size.y > 0.0f && isFinitePoint(frame.size))) {
         frame.size = size;
     }
     if (!(frame.textureRect.size.x > 0.0f && frame.textureRect.size.y > 0.0f &&

@@ -1,7 +1,10 @@
 #include "FakeDrawTarget.h"
+#include "FiniteMesh.h"
 #include "scene/Panel.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace Vorel {
 namespace {
@@ -89,6 +92,38 @@ TEST(PanelTest, EveryBuildSizesTheMeshWhateverGeometryItHeld) {
         EXPECT_EQ(mesh.vertices.size(), row.vertices) << row.givenVertices << " given";
         EXPECT_EQ(mesh.indices.size(), row.indices) << row.givenVertices << " given";
         EXPECT_EQ(mesh.vertices.back().a, 1.0f) << "the last vertex is painted too";
+    }
+}
+
+// A frame whose box is no number shows nothing; a texture rectangle that is
+// none takes the whole texture. Neither reaches the mesh.
+TEST(PanelTest, FramesThatAreNoNumberNeverReachTheMesh) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    Point nanSize(100, 50);
+    nanSize.x = std::numeric_limits<float>::quiet_NaN();
+    AABB nanRect(Point(), Point(64, 64));
+    nanRect.max.y = std::numeric_limits<float>::quiet_NaN();
+    struct Row {
+        const char* name;
+        Point size;
+        AABB textureRect;
+        std::size_t vertices;
+    };
+    const Row rows[] = {
+        {"infinite size", Point(inf, 50), AABB(Point(), Point(64, 64)), 0},
+        {"NaN size", nanSize, AABB(Point(), Point(64, 64)), 0},
+        {"infinite texture rectangle", Point(100, 50), AABB(Point(), Point(inf, 64)), 36},
+        {"NaN texture rectangle", Point(100, 50), nanRect, 36},
+    };
+    for (const Row& row : rows) {
+        FakeTexture texture(64, 64);
+        Panel panel(Panel::Type::Sliced);
+        panel.setTexture(texture.handle());
+        panel.frames().push_back({row.size, Point(), row.textureRect, glm::vec4(1)});
+        panel.setEdge(4, 10, 6, 12);
+        EXPECT_EQ(panel.getModel()->vertices.size(), row.vertices) << row.name;
+        EXPECT_TRUE(test::allFinite(*panel.getModel())) << row.name;
+        EXPECT_TRUE(std::isfinite(panel.getOrigin().x)) << row.name;
     }
 }
 

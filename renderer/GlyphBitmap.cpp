@@ -65,9 +65,9 @@ void GlyphBitmap::writeRow(unsigned y, std::uint8_t* rgba) const {
     const FT_Bitmap& bitmap = *readable_;
     const auto pitch = static_cast<std::ptrdiff_t>(bitmap.pitch);
     // A negative pitch stores the rows bottom first.
-    const std::uint8_t* row = pitch >= 0 ? bitmap.buffer + static_cast<std::ptrdiff_t>(y) * pitch
-                                         : bitmap.buffer + static_cast<std::ptrdiff_t>(
-                                                               bitmap.rows - 1 - y) * -pitch;
+    const std::uint8_t* row =
+        pitch >= 0 ? bitmap.buffer + static_cast<std::ptrdiff_t>(y) * pitch
+                   : bitmap.buffer + static_cast<std::ptrdiff_t>(bitmap.rows - 1 - y) * -pitch;
     if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
         for (unsigned x = 0; x < bitmap.width; ++x, row += 4, rgba += 4) {
             rgba[0] = row[2];

@@ -40,8 +40,8 @@ public:
 private:
     Vorel::Assets assets{""};
     Vorel::VulkanFrameBackend frames;
-    vk::TexturePool pool{assets,         VK_NULL_HANDLE, VK_NULL_HANDLE, VK_NULL_HANDLE,
-                         frames,         VK_NULL_HANDLE, VK_NULL_HANDLE};
+    vk::TexturePool pool{assets, VK_NULL_HANDLE, VK_NULL_HANDLE, VK_NULL_HANDLE,
+                         frames, VK_NULL_HANDLE, VK_NULL_HANDLE};
 };
 
 bool finite(const Point& point) {
@@ -81,7 +81,8 @@ void checkMetrics(const vkr::Font& font, std::uint32_t size, std::uint32_t first
     for (const float value :
          {font.getAscender(size), font.getDescender(size), font.getLineSpacing(size),
           font.getUnderlinePosition(size), font.getUnderlineThickness(size),
-          font.getKerning(first, second, size, false), font.getKerning(second, first, size, true)}) {
+          font.getKerning(first, second, size, false),
+          font.getKerning(second, first, size, true)}) {
         fuzzCheck(std::isfinite(value), "a font's metrics are finite");
     }
 }

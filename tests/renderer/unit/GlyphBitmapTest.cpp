@@ -45,26 +45,36 @@ TEST_F(GlyphBitmapTest, EveryDepthBecomesAlphaOverWhiteAndColourStaysColour) {
         std::vector<Pixel> pixels;
     };
     const Row rows[] = {
-        {"mono", FT_PIXEL_MODE_MONO, 2, {0xA0}, {{255, 255, 255, 255}, {255, 255, 255, 0},
-                                                {255, 255, 255, 255}, {255, 255, 255, 0}}},
-        {"2-bit grey", FT_PIXEL_MODE_GRAY2, 4, {0x1B}, {{255, 255, 255, 0}, {255, 255, 255, 85},
-                                                       {255, 255, 255, 170}, {255, 255, 255, 255}}},
-        {"4-bit grey", FT_PIXEL_MODE_GRAY4, 16, {0x0F, 0x81}, {{255, 255, 255, 0},
-                                                               {255, 255, 255, 255},
-                                                               {255, 255, 255, 136},
-                                                               {255, 255, 255, 17}}},
-        {"8-bit grey", FT_PIXEL_MODE_GRAY, 256, {0, 64, 128, 255}, {{255, 255, 255, 0},
-                                                                    {255, 255, 255, 64},
-                                                                    {255, 255, 255, 128},
-                                                                    {255, 255, 255, 255}}},
-        {"colour", FT_PIXEL_MODE_BGRA, 0,
+        {"mono",
+         FT_PIXEL_MODE_MONO,
+         2,
+         {0xA0},
+         {{255, 255, 255, 255}, {255, 255, 255, 0}, {255, 255, 255, 255}, {255, 255, 255, 0}}},
+        {"2-bit grey",
+         FT_PIXEL_MODE_GRAY2,
+         4,
+         {0x1B},
+         {{255, 255, 255, 0}, {255, 255, 255, 85}, {255, 255, 255, 170}, {255, 255, 255, 255}}},
+        {"4-bit grey",
+         FT_PIXEL_MODE_GRAY4,
+         16,
+         {0x0F, 0x81},
+         {{255, 255, 255, 0}, {255, 255, 255, 255}, {255, 255, 255, 136}, {255, 255, 255, 17}}},
+        {"8-bit grey",
+         FT_PIXEL_MODE_GRAY,
+         256,
+         {0, 64, 128, 255},
+         {{255, 255, 255, 0}, {255, 255, 255, 64}, {255, 255, 255, 128}, {255, 255, 255, 255}}},
+        {"colour",
+         FT_PIXEL_MODE_BGRA,
+         0,
          {10, 20, 30, 40, 0, 0, 0, 0, 255, 0, 0, 255, 1, 2, 3, 4},
          {{30, 20, 10, 40}, {0, 0, 0, 0}, {0, 0, 255, 255}, {3, 2, 1, 4}}},
     };
     for (const Row& row : rows) {
         std::vector<std::uint8_t> bytes = row.bytes;
-        const FT_Bitmap source = bitmapOf(row.mode, 4, 1, static_cast<int>(bytes.size()), bytes,
-                                          row.grays);
+        const FT_Bitmap source =
+            bitmapOf(row.mode, 4, 1, static_cast<int>(bytes.size()), bytes, row.grays);
         const GlyphBitmap glyph(library_, source);
         ASSERT_FALSE(glyph.empty()) << row.name;
         EXPECT_EQ(glyph.width(), 4u) << row.name;

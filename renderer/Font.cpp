@@ -439,8 +439,8 @@ Glyph Font::loadGlyph(std::uint32_t codepoint, std::uint32_t characterSize, bool
         if (bold)
             FT_Outline_Embolden(&reinterpret_cast<FT_OutlineGlyph>(rendered)->outline, 64);
         if (outlined) {
-            FT_Stroker_Set(face_->stroker, strokeRadius(outlineThickness),
-                           FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+            FT_Stroker_Set(face_->stroker, strokeRadius(outlineThickness), FT_STROKER_LINECAP_ROUND,
+                           FT_STROKER_LINEJOIN_ROUND, 0);
             FT_Glyph_Stroke(&rendered, face_->stroker, 1);
             // A successful stroke has freed the glyph it replaced.
             owner.release();
@@ -480,17 +480,17 @@ Glyph Font::loadGlyph(std::uint32_t codepoint, std::uint32_t characterSize, bool
     Page& target = loadPage(characterSize);
     AABB block;
     // A full atlas places nothing: the glyph keeps its advance but has no ink.
-    if (!findGlyphRect(target, bitmap.width() + 2 * glyphMargin,
-                       bitmap.rows() + 2 * glyphMargin, block))
+    if (!findGlyphRect(target, bitmap.width() + 2 * glyphMargin, bitmap.rows() + 2 * glyphMargin,
+                       block))
         return glyph;
     const float margin = static_cast<float>(glyphMargin);
     glyph.textureRect = AABB(Point(block.min.x + margin, block.min.y + margin),
                              Point(block.max.x - margin, block.max.y - margin));
     const float left = static_cast<float>(bitmapGlyph->left) / rasterScale_;
     const float top = -static_cast<float>(bitmapGlyph->top) / rasterScale_;
-    glyph.bounds = AABB(Point(left, top),
-                        Point(left + static_cast<float>(bitmap.width()) / rasterScale_,
-                              top + static_cast<float>(bitmap.rows()) / rasterScale_));
+    glyph.bounds =
+        AABB(Point(left, top), Point(left + static_cast<float>(bitmap.width()) / rasterScale_,
+                                     top + static_cast<float>(bitmap.rows()) / rasterScale_));
     writeGlyph(target, block, bitmap);
     target.imageCacheId = ++lastImageCacheId_;
     return glyph;
@@ -502,10 +502,11 @@ void Font::writeGlyph(Page& target, const AABB& block, const GlyphBitmap& bitmap
     pixelBuffer_.assign(static_cast<std::size_t>(blockWidth) * blockHeight * 4, 255);
     for (std::size_t i = 3; i < pixelBuffer_.size(); i += 4)
         pixelBuffer_[i] = 0;
-    for (unsigned y = 0; y < bitmap.rows(); ++y)
-        bitmap.writeRow(y, &pixelBuffer_[(static_cast<std::size_t>(y + glyphMargin) * blockWidth +
-                                          glyphMargin) *
-                                         4]);
+    for (unsigned y = 0; y < bitmap.rows(); ++y) {
+        const std::size_t interiorStart =
+            static_cast<std::size_t>(y + glyphMargin) * blockWidth + glyphMargin;
+        bitmap.writeRow(y, &pixelBuffer_[interiorStart * 4]);
+    }
     const auto left = static_cast<std::size_t>(block.min.x);
     const auto top = static_cast<std::size_t>(block.min.y);
     for (std::uint32_t y = 0; y < blockHeight; ++y)

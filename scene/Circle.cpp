@@ -124,8 +124,8 @@ void Circle::rebuildIfNeeded(bool force) {
     if (!isFiniteBox(rect)) {
         return;
     }
-    const int segments =
-        std::max(static_cast<int>(std::ceil(static_cast<float>(resolution_) * (sweep / 360.0f))), 1);
+    const int segments = std::max(
+        static_cast<int>(std::ceil(static_cast<float>(resolution_) * (sweep / 360.0f))), 1);
     const Point radii(nonNegative(rect.halfSize.x), nonNegative(rect.halfSize.y));
     const Point innerRadii(nonNegative(radii.x - getInset()), nonNegative(radii.y - getInset()));
     const bool ring = getInset() > 0.0f && (innerRadii.x > 0.0f || innerRadii.y > 0.0f);

@@ -90,8 +90,7 @@ void Panel::ensureFrame() {
         Point corner = defaultSize;
         if (texture != nullptr) {
             corner = texture->getSize();
-        } else if (frame.size.x > 0.0f && frame.size.y > 0.0f &&
-                   isFinitePoint(frame.size)) {
+        } else if (frame.size.x > 0.0f && frame.size.y > 0.0f && isFinitePoint(frame.size)) {
             corner = frame.size;
         }
         frame.textureRect = AABB(Point(), corner);

@@ -17,9 +17,8 @@ float positiveOrZero(float width) {
 // Points that are no usable number are left out and widths that are none count
 // as absent, so the strip never carries a NaN or an infinity.
 void dropNonFinite(std::vector<Polyline::PointStyle>& points) {
-    std::erase_if(points, [](const Polyline::PointStyle& point) {
-        return !isFinitePoint(point.position);
-    });
+    std::erase_if(points,
+                  [](const Polyline::PointStyle& point) { return !isFinitePoint(point.position); });
     for (Polyline::PointStyle& point : points) {
         if (point.width && !std::isfinite(*point.width)) {
             point.width.reset();

@@ -1,5 +1,6 @@
-#include "FiniteMesh.h"
 #include "scene/Circle.h"
+
+#include "FiniteMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -106,8 +107,8 @@ TEST(CircleTest, ARectangleThatIsNoNumberBuildsNothing) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     AABB nanHalf(Point(1, 1), Point(100, 100));
     nanHalf.halfSize.x = std::numeric_limits<float>::quiet_NaN();
-    for (const AABB& rect : {AABB(Point(0, 0), Point(inf, 100)),
-                             AABB(Point(-inf, -inf), Point(0, 0)), nanHalf}) {
+    for (const AABB& rect :
+         {AABB(Point(0, 0), Point(inf, 100)), AABB(Point(-inf, -inf), Point(0, 0)), nanHalf}) {
         for (const float inset : {0.0f, 10.0f}) {
             Circle circle(square, white, 16);
             circle.prepare();

@@ -129,10 +129,7 @@ void Box::prepare() {
     }
     clearRebuildNeeded();
     vkr::Model& mesh = *getModel();
-    mesh.vertices.clear();
-    mesh.indices.clear();
-    mesh.cacheInvalid = true;
-    mesh.indexCacheInvalid = true;
+    emptyMesh(mesh);
     const AABB& rect = getRect();
     if (!isFiniteBox(rect)) {
         return;

@@ -114,10 +114,7 @@ void Circle::rebuildIfNeeded(bool force) {
         return;
     }
     vkr::Model& mesh = *getModel();
-    mesh.vertices.clear();
-    mesh.indices.clear();
-    mesh.cacheInvalid = true;
-    mesh.indexCacheInvalid = true;
+    emptyMesh(mesh);
     const AABB& rect = getRect();
     built_ = BuiltSettings{rect, getInset(), start, end, resolution_};
     clearRebuildNeeded();

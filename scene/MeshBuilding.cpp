@@ -29,6 +29,13 @@ void paintVertices(vkr::Model& mesh, const glm::vec4& colour, std::size_t count)
     mesh.cacheInvalid = true;
 }
 
+void emptyMesh(vkr::Model& mesh) {
+    mesh.vertices.clear();
+    mesh.indices.clear();
+    mesh.cacheInvalid = true;
+    mesh.indexCacheInvalid = true;
+}
+
 void setVertexColour(vkr::Vertex& vertex, const glm::vec4& colour) {
     vertex.r = colour.r;
     vertex.g = colour.g;

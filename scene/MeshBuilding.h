@@ -20,6 +20,10 @@ bool meshFitsIndexRange(std::size_t vertexCount, std::string_view what);
 
 void setVertexColour(vkr::Vertex& vertex, const glm::vec4& colour);
 
+// Empties both arrays (keeping their storage for the next build) and marks
+// vertices and indices changed.
+void emptyMesh(vkr::Model& mesh);
+
 // Writes the colour into the first `count` vertices (all by default) and
 // marks the vertex data changed; an empty mesh stays untouched.
 void paintVertices(vkr::Model& mesh, const glm::vec4& colour,

@@ -106,11 +106,7 @@ void Panel::prepare() {
     const Frame& frame = *currentFrame();
     if (!isFinitePoint(frame.size)) {
         // A box that is no usable number shows nothing.
-        vkr::Model& mesh = *getModel();
-        mesh.vertices.clear();
-        mesh.indices.clear();
-        mesh.cacheInvalid = true;
-        mesh.indexCacheInvalid = true;
+        emptyMesh(*getModel());
         return;
     }
     const Point& o = frame.origin;

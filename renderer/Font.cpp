@@ -71,7 +71,8 @@ bool fitsLargestPage(std::uint64_t width, std::uint64_t height) {
            firstRowTop + rowHeightFor(height + 2 * glyphMargin) < maxAtlasSide;
 }
 
-// The pixel box the outline of a glyph covers once rendered.
+// Whether the pixel box the glyph's outline covers once rendered fits an
+// empty page of the largest size.
 bool outlineFitsLargestPage(FT_Glyph glyph) {
     FT_BBox box;
     FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);

@@ -22,8 +22,8 @@ public:
     ScopedModule(const ScopedModule&) = delete;
     ScopedModule& operator=(const ScopedModule&) = delete;
 
-    bool create(const std::vector<std::uint8_t>& bytes) {
-        return Vorel::SpirvCode::createModule(device_, bytes, module_) == VK_SUCCESS;
+    bool create(const std::vector<std::uint8_t>& bytes, VkShaderStageFlagBits stage) {
+        return Vorel::SpirvCode::createModule(device_, bytes, stage, module_) == VK_SUCCESS;
     }
     VkShaderModule get() const { return module_; }
 
@@ -69,7 +69,8 @@ VkPipeline ShaderPool::createPipeline(const std::vector<std::uint8_t>& vertexSpi
                                       vkr::BlendMode blendMode) {
     ScopedModule vertex(device_);
     ScopedModule fragment(device_);
-    if (!vertex.create(vertexSpirv) || !fragment.create(fragmentSpirv))
+    if (!vertex.create(vertexSpirv, VK_SHADER_STAGE_VERTEX_BIT) ||
+        !fragment.create(fragmentSpirv, VK_SHADER_STAGE_FRAGMENT_BIT))
         throw std::runtime_error("ShaderPool: failed to create shader module");
     const Vorel::PipelineTarget target{device_, renderPass_, layout_, samples_, {1, 1}};
     VkPipeline pipeline = VK_NULL_HANDLE;

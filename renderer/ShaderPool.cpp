@@ -54,14 +54,35 @@ ShaderPool::~ShaderPool() {
 
 ShaderHandle ShaderPool::load(const std::string& vertexPath, const std::string& fragmentPath,
                               vkr::BlendMode blendMode) {
-    Key key{vertexPath, fragmentPath, blendMode};
+    const Key key{vertexPath, fragmentPath, blendMode};
     if (const auto cached = cache_.find(key); cached != cache_.end())
         return {cached->second, blendMode, vertexPath, fragmentPath};
-    const auto vertex = read(vertexPath, "vert");
-    const auto fragment = read(fragmentPath, "frag");
-    const VkPipeline pipeline = createPipeline(vertex, fragment, blendMode);
-    cache_.emplace(std::move(key), pipeline);
-    return {pipeline, blendMode, vertexPath, fragmentPath};
+    return {build(key, read(key)), blendMode, vertexPath, fragmentPath};
+}
+
+VkPipeline ShaderPool::resolve(const std::string& vertexPath, const std::string& fragmentPath,
+                               vkr::BlendMode blendMode, std::uint64_t filesEpoch,
+                               std::string& newFailure) {
+    const Key key{vertexPath, fragmentPath, blendMode};
+    if (const auto cached = cache_.find(key); cached != cache_.end())
+        return cached->second;
+    const auto failed = failures_.find(key);
+    if (failed != failures_.end() && failed->second.checkedEpoch == filesEpoch)
+        return VK_NULL_HANDLE;
+    Sources sources = read(key);
+    if (failed != failures_.end() && failed->second.sources == sources) {
+        failed->second.checkedEpoch = filesEpoch;
+        return VK_NULL_HANDLE;
+    }
+    try {
+        const VkPipeline pipeline = build(key, sources);
+        failures_.erase(key);
+        return pipeline;
+    } catch (const std::runtime_error& error) {
+        newFailure = error.what();
+        failures_.insert_or_assign(key, Failure{std::move(sources), filesEpoch});
+        return VK_NULL_HANDLE;
+    }
 }
 
 VkPipeline ShaderPool::createPipeline(const std::vector<std::uint8_t>& vertexSpirv,
@@ -106,6 +127,8 @@ void ShaderPool::cleanup() {
     for (const auto& [key, pipeline] : cache_)
         vkDestroyPipeline(device_, pipeline, nullptr);
     cache_.clear();
+    // A new render pass (or device) may take what failed before.
+    failures_.clear();
 }
 
 const ShaderPool::Key* ShaderPool::keyOf(VkPipeline pipeline) const {
@@ -116,11 +139,25 @@ const ShaderPool::Key* ShaderPool::keyOf(VkPipeline pipeline) const {
     return nullptr;
 }
 
-std::vector<std::uint8_t> ShaderPool::read(const std::string& path, const char* stage) const {
+ShaderPool::Sources ShaderPool::read(const Key& key) const {
+    Sources sources;
     std::vector<std::uint8_t> bytes;
-    if (!assets_.get(bytes, path))
-        throw std::runtime_error(std::string("ShaderPool: cannot load ") + stage + ": " + path);
-    return bytes;
+    if (assets_.get(bytes, key.vertexPath))
+        sources.vertex = std::move(bytes);
+    bytes.clear();
+    if (assets_.get(bytes, key.fragmentPath))
+        sources.fragment = std::move(bytes);
+    return sources;
+}
+
+VkPipeline ShaderPool::build(const Key& key, const Sources& sources) {
+    if (!sources.vertex)
+        throw std::runtime_error("ShaderPool: cannot load vert: " + key.vertexPath);
+    if (!sources.fragment)
+        throw std::runtime_error("ShaderPool: cannot load frag: " + key.fragmentPath);
+    const VkPipeline pipeline = createPipeline(*sources.vertex, *sources.fragment, key.blendMode);
+    cache_.emplace(key, pipeline);
+    return pipeline;
 }
 
 } // namespace vk

@@ -1,0 +1,100 @@
+#include "FrameFixture.h"
+
+#include "renderer/EmbeddedShaders.h"
+#include "renderer/ShaderPool.h"
+
+namespace TeskTest {
+namespace {
+
+std::vector<std::uint8_t> bytes(std::span<const std::uint8_t> span) {
+    return {span.begin(), span.end()};
+}
+
+// The magic word and then words that are no instructions.
+std::vector<std::uint8_t> brokenProgram(std::uint8_t seed) {
+    std::vector<std::uint8_t> code{0x03, 0x02, 0x23, 0x07};
+    for (int i = 0; i < 64; ++i)
+        code.push_back(static_cast<std::uint8_t>(i * 37 + seed));
+    return code;
+}
+
+class CustomShaderTest : public FrameFixture {
+protected:
+    static constexpr const char* vertexPath = "/custom.vert.spv";
+    static constexpr const char* fragmentPath = "/custom.frag.spv";
+
+    void useFiles(std::vector<std::uint8_t> vertex) {
+        store_.files[vertexPath] = std::move(vertex);
+        store_.files[fragmentPath] = bytes(Vorel::EmbeddedShaders::fragment_spv);
+    }
+    // Frames of `draws` custom-shader draws each; what resolving printed.
+    std::string drawFrames(std::initializer_list<int> draws) {
+        const vk::ShaderHandle shader{VK_NULL_HANDLE, vkr::BlendMode::Additive, vertexPath,
+                                      fragmentPath};
+        std::string printed;
+        for (const int count : draws) {
+            capture([&] {
+                renderer_->begin_draw_pass();
+                for (int i = 0; i < count; ++i)
+                    renderer_->draw(renderer_->getLogicalToNDCTransform(),
+                                    quad(0, 0, 10, 10, {1, 0, 0, 1}), {}, shader);
+                lastPipeline_ = renderer_->draw_queue.lastDraw().pipeline;
+                return renderer_->render();
+            });
+            printed += output_.errors;
+        }
+        return printed;
+    }
+    // How many times a failure to resolve was reported.
+    static int rows(const std::string& printed) {
+        int found = 0;
+        for (auto at = printed.find(failure); at != std::string::npos;
+             at = printed.find(failure, at + 1))
+            ++found;
+        return found;
+    }
+    static constexpr const char* failure = "Failed to resolve shader";
+    VkPipeline mainPipeline() const { return renderer_->window_backend->generation.pipeline; }
+
+    VkPipeline lastPipeline_ = VK_NULL_HANDLE;
+};
+
+TEST_F(CustomShaderTest, ABrokenShaderIsReportedOnceUntilItsFilesChange) {
+    useFiles(brokenProgram(11));
+    bringUpOverBlack();
+    const std::string first = drawFrames({4, 3, 3});
+    EXPECT_EQ(rows(first), 1) << first;
+    EXPECT_THAT(first, ::testing::StartsWith("Failed to resolve shader /custom.vert.spv + "
+                                             "/custom.frag.spv: ShaderPool: failed to create "
+                                             "shader module"));
+    EXPECT_EQ(lastPipeline_, mainPipeline()) << "drawn with the main pipeline meanwhile";
+
+    // Other broken bytes are tried, and reported, once more.
+    useFiles(brokenProgram(12));
+    EXPECT_EQ(rows(drawFrames({2, 2})), 1);
+    // A missing file is a failure of its own.
+    store_.files.erase(vertexPath);
+    const std::string missing = drawFrames({2, 2});
+    EXPECT_EQ(rows(missing), 1);
+    EXPECT_THAT(missing, ::testing::HasSubstr("ShaderPool: cannot load vert: /custom.vert.spv"));
+    // Mended files build the pipeline.
+    useFiles(bytes(Vorel::EmbeddedShaders::vertex_spv));
+    EXPECT_EQ(drawFrames({2, 2}), "");
+    EXPECT_NE(lastPipeline_, mainPipeline());
+    std::string vertex, fragment;
+    EXPECT_TRUE(renderer_->shader_pool->getPathsForPipeline(lastPipeline_, vertex, fragment));
+}
+
+TEST_F(CustomShaderTest, ABrokenShaderIsTriedAgainOnANewDevice) {
+    useFiles(brokenProgram(11));
+    // Bring-up submits once; the three frames after it, then the device is lost.
+    bringUp("fail=vkQueueSubmit@5:VK_ERROR_DEVICE_LOST");
+    EXPECT_EQ(rows(drawFrames({4, 3, 3})), 1);
+    const std::string lost = drawFrames({1});
+    EXPECT_EQ(rows(lost), 0) << lost;
+    ASSERT_THAT(lost, ::testing::HasSubstr("Vulkan device recovery completed."));
+    EXPECT_EQ(rows(drawFrames({2, 2})), 1);
+}
+
+} // namespace
+} // namespace TeskTest

@@ -243,6 +243,7 @@ void TexturePool::cleanup() {
 void TexturePool::rebind(const Backend& backend) {
     cleanup();
     backend_ = backend;
+    ++deviceGeneration_;
     const auto loads = std::move(loads_);
     loads_.clear();
     for (const auto& [key, load] : loads) {

@@ -96,5 +96,30 @@ TEST_F(CustomShaderTest, ABrokenShaderIsTriedAgainOnANewDevice) {
     EXPECT_EQ(rows(drawFrames({2, 2})), 1);
 }
 
+TEST_F(CustomShaderTest, ACustomShaderDrawsAgainAfterRecovery) {
+    useFiles(bytes(Vorel::EmbeddedShaders::vertex_spv));
+    // Bring-up submits once, the first frame once; the second frame loses the device.
+    bringUp("fail=vkQueueSubmit@3:VK_ERROR_DEVICE_LOST");
+    renderer_->set_clear_color(0, 0, 0, 1);
+    // Half-transparent red twice: additive blending makes it full red, which
+    // the main pipeline (premultiplied) would not.
+    const vk::ShaderHandle additive{VK_NULL_HANDLE, vkr::BlendMode::Additive, vertexPath,
+                                    fragmentPath};
+    const auto drawTwice = [&] {
+        renderer_->begin_draw_pass();
+        for (int i = 0; i < 2; ++i)
+            renderer_->draw(renderer_->getLogicalToNDCTransform(),
+                            quad(0, 0, 50, 50, {1, 0, 0, 0.5f}), {}, additive);
+    };
+    drawTwice();
+    EXPECT_TRUE(pixelNear(captureFrame().at(10, 10), redPixel));
+    waitForGpu();
+    drawTwice();
+    EXPECT_EQ(renderFrame().stage, Vorel::RendererStage::Recovery);
+    drawTwice();
+    EXPECT_TRUE(pixelNear(captureFrame().at(10, 10), redPixel));
+    EXPECT_EQ(rows(output_.errors), 0);
+}
+
 } // namespace
 } // namespace TeskTest

@@ -75,9 +75,7 @@ VkPipeline ShaderPool::resolve(const std::string& vertexPath, const std::string&
         return VK_NULL_HANDLE;
     }
     try {
-        const VkPipeline pipeline = build(key, sources);
-        failures_.erase(key);
-        return pipeline;
+        return build(key, sources);
     } catch (const std::runtime_error& error) {
         newFailure = error.what();
         failures_.insert_or_assign(key, Failure{std::move(sources), filesEpoch});
@@ -157,6 +155,7 @@ VkPipeline ShaderPool::build(const Key& key, const Sources& sources) {
         throw std::runtime_error("ShaderPool: cannot load frag: " + key.fragmentPath);
     const VkPipeline pipeline = createPipeline(*sources.vertex, *sources.fragment, key.blendMode);
     cache_.emplace(key, pipeline);
+    failures_.erase(key);
     return pipeline;
 }
 

@@ -2,21 +2,10 @@
 
 #include "renderer/EmbeddedShaders.h"
 #include "renderer/ShaderPool.h"
+#include "tests/renderer/SpirvSamples.h"
 
 namespace TeskTest {
 namespace {
-
-std::vector<std::uint8_t> bytes(std::span<const std::uint8_t> span) {
-    return {span.begin(), span.end()};
-}
-
-// The magic word and then words that are no instructions.
-std::vector<std::uint8_t> brokenProgram(std::uint8_t seed) {
-    std::vector<std::uint8_t> code{0x03, 0x02, 0x23, 0x07};
-    for (int i = 0; i < 64; ++i)
-        code.push_back(static_cast<std::uint8_t>(i * 37 + seed));
-    return code;
-}
 
 class CustomShaderTest : public FrameFixture {
 protected:
@@ -25,7 +14,7 @@ protected:
 
     void useFiles(std::vector<std::uint8_t> vertex) {
         store_.files[vertexPath] = std::move(vertex);
-        store_.files[fragmentPath] = bytes(Vorel::EmbeddedShaders::fragment_spv);
+        store_.files[fragmentPath] = programBytes(Vorel::EmbeddedShaders::fragment_spv);
     }
     // Frames of `draws` custom-shader draws each; what resolving printed.
     std::string drawFrames(std::initializer_list<int> draws) {
@@ -60,7 +49,7 @@ protected:
 };
 
 TEST_F(CustomShaderTest, ABrokenShaderIsReportedOnceUntilItsFilesChange) {
-    useFiles(brokenProgram(11));
+    useFiles(magicThenGarbage(64, 11));
     bringUpOverBlack();
     const std::string first = drawFrames({4, 3, 3});
     EXPECT_EQ(rows(first), 1) << first;
@@ -70,7 +59,7 @@ TEST_F(CustomShaderTest, ABrokenShaderIsReportedOnceUntilItsFilesChange) {
     EXPECT_EQ(lastPipeline_, mainPipeline()) << "drawn with the main pipeline meanwhile";
 
     // Other broken bytes are tried, and reported, once more.
-    useFiles(brokenProgram(12));
+    useFiles(magicThenGarbage(64, 12));
     EXPECT_EQ(rows(drawFrames({2, 2})), 1);
     // A missing file is a failure of its own.
     store_.files.erase(vertexPath);
@@ -78,7 +67,7 @@ TEST_F(CustomShaderTest, ABrokenShaderIsReportedOnceUntilItsFilesChange) {
     EXPECT_EQ(rows(missing), 1);
     EXPECT_THAT(missing, ::testing::HasSubstr("ShaderPool: cannot load vert: /custom.vert.spv"));
     // Mended files build the pipeline.
-    useFiles(bytes(Vorel::EmbeddedShaders::vertex_spv));
+    useFiles(programBytes(Vorel::EmbeddedShaders::vertex_spv));
     EXPECT_EQ(drawFrames({2, 2}), "");
     EXPECT_NE(lastPipeline_, mainPipeline());
     std::string vertex, fragment;
@@ -86,7 +75,7 @@ TEST_F(CustomShaderTest, ABrokenShaderIsReportedOnceUntilItsFilesChange) {
 }
 
 TEST_F(CustomShaderTest, ABrokenShaderIsTriedAgainOnANewDevice) {
-    useFiles(brokenProgram(11));
+    useFiles(magicThenGarbage(64, 11));
     // Bring-up submits once; the three frames after it, then the device is lost.
     bringUp("fail=vkQueueSubmit@5:VK_ERROR_DEVICE_LOST");
     EXPECT_EQ(rows(drawFrames({4, 3, 3})), 1);
@@ -97,7 +86,7 @@ TEST_F(CustomShaderTest, ABrokenShaderIsTriedAgainOnANewDevice) {
 }
 
 TEST_F(CustomShaderTest, ACustomShaderDrawsAgainAfterRecovery) {
-    useFiles(bytes(Vorel::EmbeddedShaders::vertex_spv));
+    useFiles(programBytes(Vorel::EmbeddedShaders::vertex_spv));
     // Bring-up submits once, the first frame once; the second frame loses the device.
     bringUp("fail=vkQueueSubmit@3:VK_ERROR_DEVICE_LOST");
     renderer_->set_clear_color(0, 0, 0, 1);

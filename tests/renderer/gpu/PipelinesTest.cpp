@@ -3,16 +3,13 @@
 #include "assets/Assets.h"
 #include "renderer/EmbeddedShaders.h"
 #include "renderer/ShaderPool.h"
+#include "tests/renderer/SpirvSamples.h"
 
 namespace TeskTest {
 namespace {
 
 using Vorel::RendererResultKind;
 using Vorel::RendererStage;
-
-std::vector<uint8_t> bytes(std::span<const uint8_t> span) {
-    return {span.begin(), span.end()};
-}
 
 class PipelinesTest : public RendererFixture {
 protected:
@@ -52,9 +49,6 @@ TEST_F(PipelinesTest, FourSamplesResolveIntoTheSwapchainImage) {
 TEST_F(PipelinesTest, ABadShaderOverrideFailsWithoutReachingTheDriver) {
     // Each would make the validation layer report (or the driver fail) had
     // it reached vkCreateShaderModule; the fixture fails on any report.
-    std::vector<uint8_t> garbage{0x03, 0x02, 0x23, 0x07};
-    for (int i = 0; i < 400; ++i)
-        garbage.push_back(static_cast<uint8_t>(i * 37 + 11));
     const struct {
         const char* name;
         const char* asset;
@@ -63,12 +57,12 @@ TEST_F(PipelinesTest, ABadShaderOverrideFailsWithoutReachingTheDriver) {
     } cases[] = {
         {"partial word", "/rom/shaders/fragment.spv", {0x03, 0x02, 0x23, 0x07, 0x00},
          "Failed to create fragment shader module\n"},
-        {"magic and garbage", "/rom/shaders/fragment.spv", garbage,
+        {"magic and garbage", "/rom/shaders/fragment.spv", magicThenGarbage(400),
          "Failed to create fragment shader module\n"},
         {"vertex program as fragment", "/rom/shaders/fragment.spv",
-         bytes(Vorel::EmbeddedShaders::vertex_spv), "Failed to create fragment shader module\n"},
+         programBytes(Vorel::EmbeddedShaders::vertex_spv), "Failed to create fragment shader module\n"},
         {"fragment program as vertex", "/rom/shaders/vertex.spv",
-         bytes(Vorel::EmbeddedShaders::fragment_spv), "Failed to create vertex shader module\n"},
+         programBytes(Vorel::EmbeddedShaders::fragment_spv), "Failed to create vertex shader module\n"},
     };
     openWindow();
     renderer_->assets = &store_.assets;
@@ -86,7 +80,7 @@ TEST_F(PipelinesTest, ABadShaderOverrideFailsWithoutReachingTheDriver) {
 }
 
 TEST_F(PipelinesTest, AGoodOverrideIsUsedAndAMissingOneFallsBack) {
-    store_.files["/rom/shaders/vertex.spv"] = bytes(Vorel::EmbeddedShaders::vertex_spv);
+    store_.files["/rom/shaders/vertex.spv"] = programBytes(Vorel::EmbeddedShaders::vertex_spv);
     openWindow();
     renderer_->assets = &store_.assets;
     ASSERT_TRUE(initialize().ok());
@@ -94,10 +88,10 @@ TEST_F(PipelinesTest, AGoodOverrideIsUsedAndAMissingOneFallsBack) {
 }
 
 TEST_F(PipelinesTest, ShaderPoolCachesByPathsAndBlendMode) {
-    store_.files["/custom.vert.spv"] = bytes(Vorel::EmbeddedShaders::vertex_spv);
-    store_.files["/custom.frag.spv"] = bytes(Vorel::EmbeddedShaders::fragment_spv);
+    store_.files["/custom.vert.spv"] = programBytes(Vorel::EmbeddedShaders::vertex_spv);
+    store_.files["/custom.frag.spv"] = programBytes(Vorel::EmbeddedShaders::fragment_spv);
     store_.files["/broken.frag.spv"] = {0x01, 0x02, 0x03, 0x04};
-    store_.files["/vertex-as.frag.spv"] = bytes(Vorel::EmbeddedShaders::vertex_spv);
+    store_.files["/vertex-as.frag.spv"] = programBytes(Vorel::EmbeddedShaders::vertex_spv);
     openWindow();
     renderer_->assets = &store_.assets;
     ASSERT_TRUE(initialize().ok());

@@ -1,32 +1,22 @@
 #include "renderer/SpirvCode.h"
 
 #include "renderer/EmbeddedShaders.h"
+#include "tests/renderer/SpirvSamples.h"
 
 #include <gtest/gtest.h>
 
-#include <span>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes bytes(std::span<const std::uint8_t> span) {
-    return {span.begin(), span.end()};
-}
-
-// The magic word followed by 400 bytes that are no SPIR-V instructions.
-Bytes magicThenGarbage() {
-    Bytes garbage{0x03, 0x02, 0x23, 0x07};
-    for (int i = 0; i < 400; ++i)
-        garbage.push_back(static_cast<std::uint8_t>(i * 37 + 11));
-    return garbage;
-}
+using TeskTest::magicThenGarbage;
+using TeskTest::programBytes;
 
 TEST(SpirvCodeTest, OnlyValidModulesForTheirStagePass) {
-    const Bytes vertex = bytes(Vorel::EmbeddedShaders::vertex_spv);
-    const Bytes fragment = bytes(Vorel::EmbeddedShaders::fragment_spv);
+    const Bytes vertex = programBytes(Vorel::EmbeddedShaders::vertex_spv);
+    const Bytes fragment = programBytes(Vorel::EmbeddedShaders::fragment_spv);
     Bytes truncated = fragment;
     truncated.resize(truncated.size() - 8);
     const struct {
@@ -37,13 +27,13 @@ TEST(SpirvCodeTest, OnlyValidModulesForTheirStagePass) {
     } cases[] = {
         {"vertex program", vertex, VK_SHADER_STAGE_VERTEX_BIT, nullptr},
         {"fragment program", fragment, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
-        {"mask program", bytes(Vorel::EmbeddedShaders::mask_fragment_spv),
+        {"mask program", programBytes(Vorel::EmbeddedShaders::mask_fragment_spv),
          VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
         {"empty", {}, VK_SHADER_STAGE_VERTEX_BIT, "not a whole number of 32-bit words"},
         {"partial word", {0x03, 0x02, 0x23, 0x07, 0x00}, VK_SHADER_STAGE_VERTEX_BIT,
          "not a whole number of 32-bit words"},
         {"no magic", {1, 2, 3, 4, 5, 6, 7, 8}, VK_SHADER_STAGE_VERTEX_BIT, "no SPIR-V magic number"},
-        {"magic and garbage", magicThenGarbage(), VK_SHADER_STAGE_FRAGMENT_BIT, ""},
+        {"magic and garbage", magicThenGarbage(400), VK_SHADER_STAGE_FRAGMENT_BIT, ""},
         {"header only", Bytes(fragment.begin(), fragment.begin() + 20), VK_SHADER_STAGE_FRAGMENT_BIT,
          ""},
         {"truncated", truncated, VK_SHADER_STAGE_FRAGMENT_BIT, ""},

@@ -43,7 +43,8 @@ public:
                        vkr::BlendMode blendMode, std::uint64_t filesEpoch,
                        std::string& newFailure);
     // One uncached pipeline from SPIR-V bytes; throws "ShaderPool: failed to
-    // create shader module" (also for bytes that are not SPIR-V) or
+    // create shader module" (also for bytes that are no valid program of the
+    // stage they are given for, which never reach the driver) or
     // "ShaderPool: failed to create pipeline".
     VkPipeline createPipeline(const std::vector<std::uint8_t>& vertexSpirv,
                               const std::vector<std::uint8_t>& fragmentSpirv,

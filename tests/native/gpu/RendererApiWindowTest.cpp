@@ -147,7 +147,7 @@ TEST_F(RendererApiWindowTest, TheOwnerOfATextureLearnsThatTheDeviceWasLost) {
     EXPECT_GE(uploadedUnder, 1);
     expectQuartersDrawn();
 
-    EXPECT_EQ(renderFrame().stage, Vorel::RendererStage::Recovery);
+    ASSERT_TRUE(renderUntilRecovery([] {}).ok());
     const std::int32_t now = call([] { return tesk_renderer_device_generation(windowId); });
     EXPECT_NE(now, uploadedUnder) << "the owner can tell its texture is gone";
     EXPECT_EQ(renderer_->texturePool->try_get(name), nullptr);

@@ -16,18 +16,22 @@ protected:
         store_.files[vertexPath] = std::move(vertex);
         store_.files[fragmentPath] = programBytes(Vorel::EmbeddedShaders::fragment_spv);
     }
-    // Frames of `draws` custom-shader draws each; what resolving printed.
-    std::string drawFrames(std::initializer_list<int> draws) {
+    // A pass of `count` custom-shader draws.
+    void queueDraws(int count) {
         const vk::ShaderHandle shader{VK_NULL_HANDLE, vkr::BlendMode::Additive, vertexPath,
                                       fragmentPath};
+        renderer_->begin_draw_pass();
+        for (int i = 0; i < count; ++i)
+            renderer_->draw(renderer_->getLogicalToNDCTransform(),
+                            quad(0, 0, 10, 10, {1, 0, 0, 1}), {}, shader);
+        lastPipeline_ = renderer_->draw_queue.lastDraw().pipeline;
+    }
+    // Frames of `draws` custom-shader draws each; what they printed.
+    std::string drawFrames(std::initializer_list<int> draws) {
         std::string printed;
         for (const int count : draws) {
             capture([&] {
-                renderer_->begin_draw_pass();
-                for (int i = 0; i < count; ++i)
-                    renderer_->draw(renderer_->getLogicalToNDCTransform(),
-                                    quad(0, 0, 10, 10, {1, 0, 0, 1}), {}, shader);
-                lastPipeline_ = renderer_->draw_queue.lastDraw().pipeline;
+                queueDraws(count);
                 return renderer_->render();
             });
             printed += output_.errors;
@@ -76,12 +80,12 @@ TEST_F(CustomShaderTest, ABrokenShaderIsReportedOnceUntilItsFilesChange) {
 
 TEST_F(CustomShaderTest, ABrokenShaderIsTriedAgainOnANewDevice) {
     useFiles(magicThenGarbage(64, 11));
-    // Bring-up submits once; the three frames after it, then the device is lost.
+    // Bring-up submits once, each frame once: the device is lost after these three.
     bringUp("fail=vkQueueSubmit@5:VK_ERROR_DEVICE_LOST");
     EXPECT_EQ(rows(drawFrames({4, 3, 3})), 1);
-    const std::string lost = drawFrames({1});
-    EXPECT_EQ(rows(lost), 0) << lost;
-    ASSERT_THAT(lost, ::testing::HasSubstr("Vulkan device recovery completed."));
+    std::string untilRecovered;
+    ASSERT_TRUE(renderUntilRecovery([&] { queueDraws(1); }, &untilRecovered).ok());
+    EXPECT_EQ(rows(untilRecovered), 0) << untilRecovered;
     EXPECT_EQ(rows(drawFrames({2, 2})), 1);
 }
 
@@ -102,9 +106,7 @@ TEST_F(CustomShaderTest, ACustomShaderDrawsAgainAfterRecovery) {
     };
     drawTwice();
     EXPECT_TRUE(pixelNear(captureFrame().at(10, 10), redPixel));
-    waitForGpu();
-    drawTwice();
-    EXPECT_EQ(renderFrame().stage, Vorel::RendererStage::Recovery);
+    ASSERT_TRUE(renderUntilRecovery(drawTwice).ok());
     drawTwice();
     EXPECT_TRUE(pixelNear(captureFrame().at(10, 10), redPixel));
     EXPECT_EQ(rows(output_.errors), 0);

@@ -39,13 +39,7 @@ TEST_F(TextAfterRecoveryTest, TextIsDrawnAgainAfterTheDeviceWasLost) {
     const int before = litPixels(captureFrame());
     ASSERT_GT(before, 100);
 
-    Vorel::RendererResult result;
-    for (int frame = 0; frame < 10 && result.stage != Vorel::RendererStage::Recovery; ++frame) {
-        drawText();
-        result = renderFrame();
-    }
-    ASSERT_EQ(result.stage, Vorel::RendererStage::Recovery) << result.message;
-    ASSERT_TRUE(result.ok()) << result.message;
+    ASSERT_TRUE(renderUntilRecovery(drawText).ok());
 
     drawText();
     const int after = litPixels(captureFrame());

@@ -126,3 +126,10 @@ int32_t tesk_renderer_request_window_render(uint32_t window_id) {
     window->redrawWanted = true;
     return 1;
 }
+
+int32_t tesk_renderer_device_generation(uint32_t window_id) {
+    if (!onProcessThread())
+        return 0;
+    const vk::TexturePool* pool = poolOf(window_id);
+    return pool ? static_cast<int32_t>(pool->device_generation()) : 0;
+}

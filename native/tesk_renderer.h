@@ -19,3 +19,8 @@ TESK_API int32_t tesk_renderer_update_texture_rgba(uint32_t window_id, const cha
 TESK_API int32_t tesk_renderer_destroy_texture(uint32_t window_id, const char* name);
 /* Draws the window in its next frame. */
 TESK_API int32_t tesk_renderer_request_window_render(uint32_t window_id);
+/* Which device the window's textures live on: 1 or more, 0 when the window
+ * has no renderer with textures. A lost device takes every texture made here
+ * with it; the number then changes, and the owner uploads its textures
+ * again (until then, draws sample the default white texture). */
+TESK_API int32_t tesk_renderer_device_generation(uint32_t window_id);

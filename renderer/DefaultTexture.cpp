@@ -15,7 +15,13 @@ namespace vk {
 
 namespace {
 constexpr VkFormat whiteFormat = VK_FORMAT_R8G8B8A8_UNORM;
-}
+const OneShotCommands::Messages whiteUploadMessages{
+    "Failed to allocate command buffer for default texture upload",
+    "Failed to begin command buffer for default texture upload",
+    "Failed to end command buffer for default texture upload",
+    "Failed to submit default texture upload commands",
+    "Failed to wait for default texture upload completion"};
+} // namespace
 
 DefaultTexture::DefaultTexture() = default;
 
@@ -102,7 +108,7 @@ void DefaultTexture::createImage(VkPhysicalDevice physicalDevice) {
 }
 
 void DefaultTexture::fillWhite(VkQueue queue, Vorel::VulkanFrameBackend& frames) {
-    OneShotCommands commands(frames, device_, queue);
+    OneShotCommands commands(frames, device_, queue, whiteUploadMessages);
     recordClearToShaderRead(commands.buffer(), image_, {{1.0f, 1.0f, 1.0f, 1.0f}});
     try {
         commands.submitAndWait();

@@ -20,6 +20,15 @@ bool DeviceMemory::createBuffer(VkDevice device, VkPhysicalDevice physicalDevice
                                 VkDeviceSize bytes, VkBufferUsageFlags usage,
                                 VkMemoryPropertyFlags flags, VkBuffer& buffer,
                                 VkDeviceMemory& memory) {
+    // No memory-type text: type 0 stands in when no type has the flags.
+    constexpr BufferFailures anyType{"", nullptr, "", ""};
+    return !createBuffer(device, physicalDevice, bytes, usage, flags, anyType, buffer, memory);
+}
+
+const char* DeviceMemory::createBuffer(VkDevice device, VkPhysicalDevice physicalDevice,
+                                       VkDeviceSize bytes, VkBufferUsageFlags usage,
+                                       VkMemoryPropertyFlags flags, const BufferFailures& failures,
+                                       VkBuffer& buffer, VkDeviceMemory& memory) {
     buffer = VK_NULL_HANDLE;
     memory = VK_NULL_HANDLE;
     VkBufferCreateInfo info{};
@@ -29,25 +38,25 @@ bool DeviceMemory::createBuffer(VkDevice device, VkPhysicalDevice physicalDevice
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     if (vkCreateBuffer(device, &info, nullptr, &buffer) != VK_SUCCESS) {
         buffer = VK_NULL_HANDLE;
-        return false;
+        return failures.buffer;
     }
     VkMemoryRequirements requirements{};
     vkGetBufferMemoryRequirements(device, buffer, &requirements);
+    const auto type = findType(physicalDevice, requirements.memoryTypeBits, flags);
+    const char* failure = !type && failures.memoryType ? failures.memoryType : nullptr;
     VkMemoryAllocateInfo allocation{};
     allocation.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
     allocation.allocationSize = requirements.size;
-    allocation.memoryTypeIndex =
-        findType(physicalDevice, requirements.memoryTypeBits, flags).value_or(0);
-    if (vkAllocateMemory(device, &allocation, nullptr, &memory) != VK_SUCCESS) {
+    allocation.memoryTypeIndex = type.value_or(0);
+    if (!failure && vkAllocateMemory(device, &allocation, nullptr, &memory) != VK_SUCCESS) {
         memory = VK_NULL_HANDLE;
-        destroyBuffer(device, buffer, memory);
-        return false;
+        failure = failures.allocate;
     }
-    if (vkBindBufferMemory(device, buffer, memory, 0) != VK_SUCCESS) {
+    if (!failure && vkBindBufferMemory(device, buffer, memory, 0) != VK_SUCCESS)
+        failure = failures.bind;
+    if (failure)
         destroyBuffer(device, buffer, memory);
-        return false;
-    }
-    return true;
+    return failure;
 }
 
 void DeviceMemory::destroyBuffer(VkDevice device, VkBuffer& buffer, VkDeviceMemory& memory) {

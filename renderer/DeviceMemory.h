@@ -21,6 +21,20 @@ public:
     static bool createBuffer(VkDevice device, VkPhysicalDevice physicalDevice, VkDeviceSize bytes,
                              VkBufferUsageFlags usage, VkMemoryPropertyFlags flags,
                              VkBuffer& buffer, VkDeviceMemory& memory);
+    // The text each caller reports for a step of createBuffer that failed.
+    struct BufferFailures {
+        const char* buffer;
+        const char* memoryType;
+        const char* allocate;
+        const char* bind;
+    };
+    // createBuffer that refuses memory without all of `flags` (a staging
+    // buffer must be mappable). Null on success, else the failed step's text
+    // from `failures`; whatever was made is then destroyed.
+    static const char* createBuffer(VkDevice device, VkPhysicalDevice physicalDevice,
+                                    VkDeviceSize bytes, VkBufferUsageFlags usage,
+                                    VkMemoryPropertyFlags flags, const BufferFailures& failures,
+                                    VkBuffer& buffer, VkDeviceMemory& memory);
     static void destroyBuffer(VkDevice device, VkBuffer& buffer, VkDeviceMemory& memory);
 
     // The text each caller reports for a step of createImage that failed.

@@ -5,21 +5,27 @@
 
 namespace vk {
 
+const OneShotCommands::Messages OneShotCommands::uploadMessages{
+    "Failed to allocate upload command buffer", "Failed to begin upload command buffer",
+    "Failed to end upload command buffer", "Failed to submit upload commands",
+    "Upload did not complete"};
+
 OneShotCommands::OneShotCommands(Vorel::VulkanFrameBackend& frames, VkDevice device,
-                                 VkQueue queue)
+                                 VkQueue queue, const Messages& messages)
     : frames_(frames)
     , device_(device)
-    , queue_(queue) {
+    , queue_(queue)
+    , messages_(messages) {
     if (frames_.allocateTransientCommandBuffer(commands_) != VK_SUCCESS) {
         commands_ = VK_NULL_HANDLE;
-        throw std::runtime_error("Failed to allocate upload command buffer");
+        throw std::runtime_error(messages_.allocate);
     }
     auto begin = Vorel::vkStructure<VkCommandBufferBeginInfo>(
         VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     if (vkBeginCommandBuffer(commands_, &begin) != VK_SUCCESS) {
         finish(0);
-        throw std::runtime_error("Failed to begin upload command buffer");
+        throw std::runtime_error(messages_.begin);
     }
 }
 
@@ -33,17 +39,17 @@ void OneShotCommands::keep(std::function<void()> release) {
 
 void OneShotCommands::submitAndWait() {
     if (vkEndCommandBuffer(commands_) != VK_SUCCESS)
-        throw UploadFailure("Failed to end upload command buffer", 0);
+        throw UploadFailure(messages_.end, 0);
     auto submit = Vorel::vkStructure<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
     submit.commandBufferCount = 1;
     submit.pCommandBuffers = &commands_;
     VkResult result = VK_SUCCESS;
     const std::uint64_t serial = frames_.submit(queue_, submit, VK_NULL_HANDLE, result);
     if (result != VK_SUCCESS)
-        throw UploadFailure("Failed to submit upload commands", 0);
+        throw UploadFailure(messages_.submit, 0);
     if (frames_.wait(device_, serial, frames_.oneShotTimeoutNs) != VK_SUCCESS) {
         finish(serial);
-        throw UploadFailure("Upload did not complete", serial);
+        throw UploadFailure(messages_.wait, serial);
     }
 }
 

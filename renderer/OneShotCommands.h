@@ -29,8 +29,20 @@ struct UploadFailure : std::runtime_error {
 // the wait fails, so that nothing the GPU may still read is destroyed early.
 class OneShotCommands {
 public:
+    // The text each failing step throws.
+    struct Messages {
+        const char* allocate;
+        const char* begin;
+        const char* end;
+        const char* submit;
+        const char* wait;
+    };
+    // Those of texture uploads and other transfers.
+    static const Messages uploadMessages;
+
     // Allocates and begins the command buffer; throws std::runtime_error.
-    OneShotCommands(Vorel::VulkanFrameBackend& frames, VkDevice device, VkQueue queue);
+    OneShotCommands(Vorel::VulkanFrameBackend& frames, VkDevice device, VkQueue queue,
+                    const Messages& messages = uploadMessages);
     ~OneShotCommands();
     OneShotCommands(const OneShotCommands&) = delete;
     OneShotCommands& operator=(const OneShotCommands&) = delete;
@@ -48,6 +60,7 @@ private:
     Vorel::VulkanFrameBackend& frames_;
     VkDevice device_;
     VkQueue queue_;
+    const Messages& messages_;
     VkCommandBuffer commands_ = VK_NULL_HANDLE;
     std::vector<std::function<void()>> kept_;
 };

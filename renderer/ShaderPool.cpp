@@ -22,8 +22,8 @@ public:
     ScopedModule(const ScopedModule&) = delete;
     ScopedModule& operator=(const ScopedModule&) = delete;
 
-    bool create(const std::vector<std::uint8_t>& bytes) {
-        return Vorel::SpirvCode::createModule(device_, bytes, module_) == VK_SUCCESS;
+    bool create(const std::vector<std::uint8_t>& bytes, VkShaderStageFlagBits stage) {
+        return Vorel::SpirvCode::createModule(device_, bytes, stage, module_) == VK_SUCCESS;
     }
     VkShaderModule get() const { return module_; }
 
@@ -54,14 +54,33 @@ ShaderPool::~ShaderPool() {
 
 ShaderHandle ShaderPool::load(const std::string& vertexPath, const std::string& fragmentPath,
                               vkr::BlendMode blendMode) {
-    Key key{vertexPath, fragmentPath, blendMode};
+    const Key key{vertexPath, fragmentPath, blendMode};
     if (const auto cached = cache_.find(key); cached != cache_.end())
         return {cached->second, blendMode, vertexPath, fragmentPath};
-    const auto vertex = read(vertexPath, "vert");
-    const auto fragment = read(fragmentPath, "frag");
-    const VkPipeline pipeline = createPipeline(vertex, fragment, blendMode);
-    cache_.emplace(std::move(key), pipeline);
-    return {pipeline, blendMode, vertexPath, fragmentPath};
+    return {build(key, read(key)), blendMode, vertexPath, fragmentPath};
+}
+
+VkPipeline ShaderPool::resolve(const std::string& vertexPath, const std::string& fragmentPath,
+                               vkr::BlendMode blendMode, std::uint64_t filesEpoch,
+                               std::string& newFailure) {
+    const Key key{vertexPath, fragmentPath, blendMode};
+    if (const auto cached = cache_.find(key); cached != cache_.end())
+        return cached->second;
+    const auto failed = failures_.find(key);
+    if (failed != failures_.end() && failed->second.checkedEpoch == filesEpoch)
+        return VK_NULL_HANDLE;
+    Sources sources = read(key);
+    if (failed != failures_.end() && failed->second.sources == sources) {
+        failed->second.checkedEpoch = filesEpoch;
+        return VK_NULL_HANDLE;
+    }
+    try {
+        return build(key, sources);
+    } catch (const std::runtime_error& error) {
+        newFailure = error.what();
+        failures_.insert_or_assign(key, Failure{std::move(sources), filesEpoch});
+        return VK_NULL_HANDLE;
+    }
 }
 
 VkPipeline ShaderPool::createPipeline(const std::vector<std::uint8_t>& vertexSpirv,
@@ -69,7 +88,8 @@ VkPipeline ShaderPool::createPipeline(const std::vector<std::uint8_t>& vertexSpi
                                       vkr::BlendMode blendMode) {
     ScopedModule vertex(device_);
     ScopedModule fragment(device_);
-    if (!vertex.create(vertexSpirv) || !fragment.create(fragmentSpirv))
+    if (!vertex.create(vertexSpirv, VK_SHADER_STAGE_VERTEX_BIT) ||
+        !fragment.create(fragmentSpirv, VK_SHADER_STAGE_FRAGMENT_BIT))
         throw std::runtime_error("ShaderPool: failed to create shader module");
     const Vorel::PipelineTarget target{device_, renderPass_, layout_, samples_, {1, 1}};
     VkPipeline pipeline = VK_NULL_HANDLE;
@@ -105,6 +125,8 @@ void ShaderPool::cleanup() {
     for (const auto& [key, pipeline] : cache_)
         vkDestroyPipeline(device_, pipeline, nullptr);
     cache_.clear();
+    // A new render pass (or device) may take what failed before.
+    failures_.clear();
 }
 
 const ShaderPool::Key* ShaderPool::keyOf(VkPipeline pipeline) const {
@@ -115,11 +137,26 @@ const ShaderPool::Key* ShaderPool::keyOf(VkPipeline pipeline) const {
     return nullptr;
 }
 
-std::vector<std::uint8_t> ShaderPool::read(const std::string& path, const char* stage) const {
+ShaderPool::Sources ShaderPool::read(const Key& key) const {
+    Sources sources;
     std::vector<std::uint8_t> bytes;
-    if (!assets_.get(bytes, path))
-        throw std::runtime_error(std::string("ShaderPool: cannot load ") + stage + ": " + path);
-    return bytes;
+    if (assets_.get(bytes, key.vertexPath))
+        sources.vertex = std::move(bytes);
+    bytes.clear();
+    if (assets_.get(bytes, key.fragmentPath))
+        sources.fragment = std::move(bytes);
+    return sources;
+}
+
+VkPipeline ShaderPool::build(const Key& key, const Sources& sources) {
+    if (!sources.vertex)
+        throw std::runtime_error("ShaderPool: cannot load vert: " + key.vertexPath);
+    if (!sources.fragment)
+        throw std::runtime_error("ShaderPool: cannot load frag: " + key.fragmentPath);
+    const VkPipeline pipeline = createPipeline(*sources.vertex, *sources.fragment, key.blendMode);
+    cache_.emplace(key, pipeline);
+    failures_.erase(key);
+    return pipeline;
 }
 
 } // namespace vk

@@ -6,6 +6,7 @@
 #include <vulkan/vulkan_core.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,8 +33,18 @@ public:
     // createPipeline messages) and caches nothing then.
     ShaderHandle load(const std::string& vertexPath, const std::string& fragmentPath,
                       vkr::BlendMode blendMode);
+    // The draw path's lookup: load's pipeline, or null when it cannot be
+    // built. A failure is remembered for the key and answered without the
+    // driver until the key's files change (looked at again only when
+    // `filesEpoch` differs from the last look, so once per frame) or the
+    // pool is rebuilt with a new device or render pass. `newFailure`
+    // receives the reason only when the key has just failed.
+    VkPipeline resolve(const std::string& vertexPath, const std::string& fragmentPath,
+                       vkr::BlendMode blendMode, std::uint64_t filesEpoch,
+                       std::string& newFailure);
     // One uncached pipeline from SPIR-V bytes; throws "ShaderPool: failed to
-    // create shader module" (also for bytes that are not SPIR-V) or
+    // create shader module" (also for bytes that are no valid program of the
+    // stage they are given for, which never reach the driver) or
     // "ShaderPool: failed to create pipeline".
     VkPipeline createPipeline(const std::vector<std::uint8_t>& vertexSpirv,
                               const std::vector<std::uint8_t>& fragmentSpirv,
@@ -61,8 +72,22 @@ private:
         std::size_t operator()(const Key& key) const;
     };
 
+    // The two programs' bytes, each absent when the asset store lacks it.
+    struct Sources {
+        std::optional<std::vector<std::uint8_t>> vertex;
+        std::optional<std::vector<std::uint8_t>> fragment;
+        bool operator==(const Sources&) const = default;
+    };
+    // The sources a key failed with, and the epoch they were last compared in.
+    struct Failure {
+        Sources sources;
+        std::uint64_t checkedEpoch;
+    };
+
     const Key* keyOf(VkPipeline pipeline) const;
-    std::vector<std::uint8_t> read(const std::string& path, const char* stage) const;
+    Sources read(const Key& key) const;
+    // Builds and caches the key's pipeline; throws load's messages.
+    VkPipeline build(const Key& key, const Sources& sources);
 
     Vorel::Assets& assets_;
     VkDevice device_;
@@ -70,6 +95,7 @@ private:
     VkPipelineLayout layout_;
     VkSampleCountFlagBits samples_;
     std::unordered_map<Key, VkPipeline, KeyHash> cache_;
+    std::unordered_map<Key, Failure, KeyHash> failures_;
 };
 
 } // namespace vk

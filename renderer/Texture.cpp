@@ -16,6 +16,10 @@ namespace vk {
 
 namespace {
 
+constexpr Vorel::DeviceMemory::BufferFailures stagingFailures{
+    "Failed to create staging buffer", "No suitable memory type for staging",
+    "Failed to allocate staging memory", "Failed to bind staging memory"};
+
 constexpr VkImageUsageFlags uploadUsage =
     VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
 
@@ -267,11 +271,11 @@ void Texture::upload(VkPhysicalDevice physicalDevice, VkQueue queue, const Image
     OneShotCommands commands(*frameBackend, device, queue);
     VkBuffer staging = VK_NULL_HANDLE;
     VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
-    if (!Vorel::DeviceMemory::createBuffer(
+    if (const char* failure = Vorel::DeviceMemory::createBuffer(
             device, physicalDevice, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, staging,
-            stagingMemory))
-        throw std::runtime_error("Failed to create staging buffer");
+            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+            stagingFailures, staging, stagingMemory))
+        throw std::runtime_error(failure);
     commands.keep([owner = device, staging, stagingMemory]() mutable {
         Vorel::DeviceMemory::destroyBuffer(owner, staging, stagingMemory);
     });

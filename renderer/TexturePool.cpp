@@ -118,7 +118,9 @@ void TexturePool::reupload_existing(Texture& texture, const std::uint8_t* pixels
 
 Texture* TexturePool::create_render_target(const std::string& key, int width, int height,
                                            bool mipmaps, VkFormat format) {
-    if (Texture* existing = try_get(key)) {
+    Texture* existing = try_get(key);
+    const bool replacing = existing != nullptr;
+    if (existing) {
         if (existing->width == width && existing->height == height &&
             existing->mipLevels == Texture::mipLevelsFor(width, height, mipmaps) &&
             existing->format == format)
@@ -126,7 +128,9 @@ Texture* TexturePool::create_render_target(const std::string& key, int width, in
         retire_texture(registry_.take(key));
     }
     requireBackend();
-    maybe_warn_descriptor_pool_pressure("TexturePool::create_render_target", key);
+    maybe_warn_descriptor_pool_pressure(replacing ? "TexturePool::create_render_target(replace)"
+                                                 : "TexturePool::create_render_target(new)",
+                                        key);
     loads_.erase(key);
     auto target = std::make_unique<Texture>(backend_.device, backend_.physicalDevice,
                                             backend_.descriptorPool, backend_.layout, width, height,
@@ -239,6 +243,7 @@ void TexturePool::cleanup() {
 void TexturePool::rebind(const Backend& backend) {
     cleanup();
     backend_ = backend;
+    ++deviceGeneration_;
     const auto loads = std::move(loads_);
     loads_.clear();
     for (const auto& [key, load] : loads) {

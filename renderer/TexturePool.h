@@ -99,8 +99,13 @@ public:
     // resolve to null, listeners stay.
     void cleanup();
     // Works on a new device after cleanup: reloads the assets it had loaded
-    // (a failing one is logged and stays absent).
+    // (a failing one is logged and stays absent). Textures made from pixels
+    // are not made again: their owners upload them again.
     void rebind(const Backend& backend);
+    // Which device the pool works on: 1 at first, one more after every
+    // rebind. An owner of pixel textures keeps the number it uploaded under
+    // and uploads again when it differs.
+    std::uint32_t device_generation() const { return deviceGeneration_; }
     // Lives exactly as long as the pool; fonts watch it.
     std::weak_ptr<int> liveness() const { return liveness_; }
     int live_sets() const { return liveSets_; }
@@ -122,6 +127,7 @@ private:
     std::shared_ptr<int> liveness_ = std::make_shared<int>(0);
     int liveSets_ = 0;
     int lastWarnedRemaining_ = 999999;
+    std::uint32_t deviceGeneration_ = 1;
 };
 
 } // namespace vk

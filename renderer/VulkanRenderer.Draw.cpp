@@ -88,13 +88,16 @@ VkPipeline VulkanRenderer::resolve_pipeline(const vk::ShaderHandle& shader) {
     const VkPipeline main = window_backend->generation.pipeline;
     if (!shader_pool || shader.vertexPath.empty())
         return main;
-    try {
-        return shader_pool->load(shader.vertexPath, shader.fragmentPath, shader.blendMode).pipeline;
-    } catch (const std::exception& error) {
+    // A broken shader is reported once, not on every draw of every frame;
+    // its files are looked at again once per submission.
+    const std::uint64_t filesEpoch = frame_backend ? frame_backend->lastSubmittedSerial : 0;
+    std::string failure;
+    const VkPipeline pipeline = shader_pool->resolve(shader.vertexPath, shader.fragmentPath,
+                                                     shader.blendMode, filesEpoch, failure);
+    if (!failure.empty())
         std::cerr << "Failed to resolve shader " << shader.vertexPath << " + "
-                  << shader.fragmentPath << ": " << error.what() << '\n';
-        return main;
-    }
+                  << shader.fragmentPath << ": " << failure << '\n';
+    return pipeline ? pipeline : main;
 }
 
 void VulkanRenderer::own_last_draw(const std::shared_ptr<vkr::Model>& model) {

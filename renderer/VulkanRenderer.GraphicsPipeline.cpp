@@ -25,7 +25,8 @@ void destroyModules(VkDevice device, const std::array<VkShaderModule, 3>& module
 } // namespace
 
 bool VulkanRenderer::load_builtin_shader(const char* assetPath,
-                                         std::span<const std::uint8_t> builtin, const char* failure,
+                                         std::span<const std::uint8_t> builtin,
+                                         VkShaderStageFlagBits stage, const char* failure,
                                          VkShaderModule& module) const {
     // An asset overrides the built-in program; it is checked before it
     // reaches the driver, and a bad one fails rather than falling back.
@@ -33,7 +34,7 @@ bool VulkanRenderer::load_builtin_shader(const char* assetPath,
     const bool overridden = assets && assets->get(asset, assetPath);
     const std::span<const std::uint8_t> bytes =
         overridden ? std::span<const std::uint8_t>(asset) : builtin;
-    if (SpirvCode::createModule(window_backend->device, bytes, module) != VK_SUCCESS) {
+    if (SpirvCode::createModule(window_backend->device, bytes, stage, module) != VK_SUCCESS) {
         module = VK_NULL_HANDLE;
         std::cerr << failure << '\n';
         return false;
@@ -46,10 +47,13 @@ bool VulkanRenderer::create_graphics_pipeline(SwapchainGeneration& generation) {
     const VkDevice device = generation.device;
     const bool loaded =
         load_builtin_shader("/rom/shaders/vertex.spv", EmbeddedShaders::vertex_spv,
-                            "Failed to create vertex shader module", modules[0]) &&
+                            VK_SHADER_STAGE_VERTEX_BIT, "Failed to create vertex shader module",
+                            modules[0]) &&
         load_builtin_shader("/rom/shaders/fragment.spv", EmbeddedShaders::fragment_spv,
-                            "Failed to create fragment shader module", modules[1]) &&
+                            VK_SHADER_STAGE_FRAGMENT_BIT, "Failed to create fragment shader module",
+                            modules[1]) &&
         load_builtin_shader("/rom/shaders/mask_fragment.spv", EmbeddedShaders::mask_fragment_spv,
+                            VK_SHADER_STAGE_FRAGMENT_BIT,
                             "Failed to create mask fragment shader module", modules[2]);
     const bool built = loaded && create_pipeline_layout(generation) &&
                        create_builtin_pipelines(generation, modules);

@@ -339,7 +339,8 @@ private:
     void wait_for_gpu_before_teardown();
     void release_device_resources();
     bool load_builtin_shader(const char* assetPath, std::span<const std::uint8_t> builtin,
-                             const char* failure, VkShaderModule& module) const;
+                             VkShaderStageFlagBits stage, const char* failure,
+                             VkShaderModule& module) const;
     bool create_pipeline_layout(SwapchainGeneration& generation);
     bool create_builtin_pipelines(SwapchainGeneration& generation,
                                   const std::array<VkShaderModule, 3>& modules);

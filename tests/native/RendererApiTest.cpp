@@ -37,6 +37,7 @@ TEST_F(RendererApiTest, RefusesWithoutServicesWindowRendererPoolOrValidArguments
         EXPECT_EQ(tesk_renderer_create_texture_rgba(window, "t", 2, 2, 0), 0) << window;
         EXPECT_EQ(tesk_renderer_update_texture_rgba(window, "t", pixels, 8, 2, 2, 0), 0) << window;
         EXPECT_EQ(tesk_renderer_destroy_texture(window, "t"), 0) << window;
+        EXPECT_EQ(tesk_renderer_device_generation(window), 0) << window;
     }
     EXPECT_FALSE(bare.redrawWanted || deviceless.redrawWanted);
     EXPECT_EQ(tesk_renderer_create_texture_rgba(2, nullptr, 2, 2, 0), 0);

@@ -112,6 +112,22 @@ const FailureRow rows[] = {
     {"DefaultTexture", "fail=vkCreateImage@2:VK_ERROR_OUT_OF_DEVICE_MEMORY", 0, fatal,
      RendererStage::Frames, initFailed, "failed to create default texture resources",
      "Failed to create default texture resources: Failed to create default texture image\n"},
+    {"DefaultTextureCommands", "fail=vkAllocateCommandBuffers@3:VK_ERROR_OUT_OF_HOST_MEMORY", 0,
+     fatal, RendererStage::Frames, initFailed, "failed to create default texture resources",
+     "Failed to create default texture resources: Failed to allocate command buffer for default "
+     "texture upload\n"},
+    {"DefaultTextureEnd", "fail=vkEndCommandBuffer@1:VK_ERROR_OUT_OF_HOST_MEMORY", 0, fatal,
+     RendererStage::Frames, initFailed, "failed to create default texture resources",
+     "Failed to create default texture resources: Failed to end command buffer for default "
+     "texture upload\n"},
+    {"DefaultTextureSubmit", "fail=vkQueueSubmit@1:VK_ERROR_OUT_OF_HOST_MEMORY", 0, fatal,
+     RendererStage::Frames, initFailed, "failed to create default texture resources",
+     "Failed to create default texture resources: Failed to submit default texture upload "
+     "commands\n"},
+    {"DefaultTextureWait", "fail=vkWaitSemaphores@1:VK_ERROR_OUT_OF_HOST_MEMORY", 0, fatal,
+     RendererStage::Frames, initFailed, "failed to create default texture resources",
+     "Failed to create default texture resources: Failed to wait for default texture upload "
+     "completion\n"},
     {"MeshBuffers", "fail=vkCreateBuffer@2:VK_ERROR_OUT_OF_DEVICE_MEMORY", 0, fatal,
      RendererStage::Frames, initFailed, "failed to initialize mesh allocation",
      "Failed to initialize mesh buffer allocator\n"},

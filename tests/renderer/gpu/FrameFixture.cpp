@@ -44,6 +44,21 @@ CapturedFrame FrameFixture::captureFrame() {
     return frame;
 }
 
+Vorel::RendererResult FrameFixture::renderUntilRecovery(const std::function<void()>& draw,
+                                                       std::string* printed) {
+    Vorel::RendererResult result;
+    for (int frame = 0; frame < 10 && result.stage != Vorel::RendererStage::Recovery; ++frame) {
+        result = capture([&] {
+            draw();
+            return renderer_->render();
+        });
+        if (printed)
+            *printed += output_.errors;
+    }
+    EXPECT_EQ(result.stage, Vorel::RendererStage::Recovery) << result.message;
+    return result;
+}
+
 std::shared_ptr<vkr::Model> quad(float x0, float y0, float x1, float y1,
                                  const std::array<float, 4>& colour) {
     auto model = std::make_shared<vkr::Model>();

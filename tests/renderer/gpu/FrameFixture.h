@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace TeskTest {
@@ -41,6 +43,11 @@ protected:
     // Renders one frame with a capture requested and reads it back; the
     // frame must be presented.
     CapturedFrame captureFrame();
+    // Queues `draw` and renders, frame after frame (at most ten), until a
+    // frame recovers from a lost device; that frame's result. What every
+    // frame printed is appended to `printed` when given.
+    Vorel::RendererResult renderUntilRecovery(const std::function<void()>& draw,
+                                              std::string* printed = nullptr);
 
     MemoryAssets store_;
 };

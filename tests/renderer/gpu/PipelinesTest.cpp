@@ -3,16 +3,13 @@
 #include "assets/Assets.h"
 #include "renderer/EmbeddedShaders.h"
 #include "renderer/ShaderPool.h"
+#include "tests/renderer/SpirvSamples.h"
 
 namespace TeskTest {
 namespace {
 
 using Vorel::RendererResultKind;
 using Vorel::RendererStage;
-
-std::vector<uint8_t> bytes(std::span<const uint8_t> span) {
-    return {span.begin(), span.end()};
-}
 
 class PipelinesTest : public RendererFixture {
 protected:
@@ -50,19 +47,40 @@ TEST_F(PipelinesTest, FourSamplesResolveIntoTheSwapchainImage) {
 }
 
 TEST_F(PipelinesTest, ABadShaderOverrideFailsWithoutReachingTheDriver) {
-    // Not a whole number of words: the validation layer would report it had
-    // it reached vkCreateShaderModule.
-    store_.files["/rom/shaders/fragment.spv"] = {0x03, 0x02, 0x23, 0x07, 0x00};
+    // Each would make the validation layer report (or the driver fail) had
+    // it reached vkCreateShaderModule; the fixture fails on any report.
+    const struct {
+        const char* name;
+        const char* asset;
+        std::vector<uint8_t> code;
+        const char* error;
+    } cases[] = {
+        {"partial word", "/rom/shaders/fragment.spv", {0x03, 0x02, 0x23, 0x07, 0x00},
+         "Failed to create fragment shader module\n"},
+        {"magic and garbage", "/rom/shaders/fragment.spv", magicThenGarbage(400),
+         "Failed to create fragment shader module\n"},
+        {"vertex program as fragment", "/rom/shaders/fragment.spv",
+         programBytes(Vorel::EmbeddedShaders::vertex_spv), "Failed to create fragment shader module\n"},
+        {"fragment program as vertex", "/rom/shaders/vertex.spv",
+         programBytes(Vorel::EmbeddedShaders::fragment_spv), "Failed to create vertex shader module\n"},
+    };
     openWindow();
     renderer_->assets = &store_.assets;
-    const auto result = initialize();
-    EXPECT_TRUE(resultIs(result, RendererResultKind::FatalFailure, RendererStage::Pipelines,
-                         VK_ERROR_INITIALIZATION_FAILED, "failed to create graphics pipelines"));
-    EXPECT_EQ(output_.errors, "Failed to create fragment shader module\n");
+    for (const auto& c : cases) {
+        store_.files = {{c.asset, c.code}};
+        const auto result = initialize();
+        EXPECT_TRUE(resultIs(result, RendererResultKind::FatalFailure, RendererStage::Pipelines,
+                             VK_ERROR_INITIALIZATION_FAILED, "failed to create graphics pipelines"))
+            << c.name;
+        EXPECT_EQ(output_.errors, c.error) << c.name;
+        EXPECT_THAT(output_.vulkanLog, ::testing::HasSubstr("[vulkan] SPIR-V module refused: "))
+            << c.name;
+        renderer_->cleanup();
+    }
 }
 
 TEST_F(PipelinesTest, AGoodOverrideIsUsedAndAMissingOneFallsBack) {
-    store_.files["/rom/shaders/vertex.spv"] = bytes(Vorel::EmbeddedShaders::vertex_spv);
+    store_.files["/rom/shaders/vertex.spv"] = programBytes(Vorel::EmbeddedShaders::vertex_spv);
     openWindow();
     renderer_->assets = &store_.assets;
     ASSERT_TRUE(initialize().ok());
@@ -70,9 +88,10 @@ TEST_F(PipelinesTest, AGoodOverrideIsUsedAndAMissingOneFallsBack) {
 }
 
 TEST_F(PipelinesTest, ShaderPoolCachesByPathsAndBlendMode) {
-    store_.files["/custom.vert.spv"] = bytes(Vorel::EmbeddedShaders::vertex_spv);
-    store_.files["/custom.frag.spv"] = bytes(Vorel::EmbeddedShaders::fragment_spv);
+    store_.files["/custom.vert.spv"] = programBytes(Vorel::EmbeddedShaders::vertex_spv);
+    store_.files["/custom.frag.spv"] = programBytes(Vorel::EmbeddedShaders::fragment_spv);
     store_.files["/broken.frag.spv"] = {0x01, 0x02, 0x03, 0x04};
+    store_.files["/vertex-as.frag.spv"] = programBytes(Vorel::EmbeddedShaders::vertex_spv);
     openWindow();
     renderer_->assets = &store_.assets;
     ASSERT_TRUE(initialize().ok());
@@ -111,6 +130,8 @@ TEST_F(PipelinesTest, ShaderPoolCachesByPathsAndBlendMode) {
     EXPECT_TRUE(failsWith("/missing.vert.spv", "/custom.frag.spv",
                           "ShaderPool: cannot load vert: /missing.vert.spv"));
     EXPECT_TRUE(failsWith("/custom.vert.spv", "/broken.frag.spv",
+                          "ShaderPool: failed to create shader module"));
+    EXPECT_TRUE(failsWith("/custom.vert.spv", "/vertex-as.frag.spv",
                           "ShaderPool: failed to create shader module"));
 
     pool.cleanup();

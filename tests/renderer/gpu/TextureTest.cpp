@@ -284,6 +284,64 @@ TEST_F(TextureTest, FailedUploadsThrowCacheNothingAndNeverLeaveADanglingDescript
     EXPECT_EQ(readBack(*kept), small);
 }
 
+TEST_F(TextureTest, PressureLinesNameTheSiteThatAllocates) {
+    bringUp();
+    const Pixels dot = pattern(1, 1);
+    while (pool_->live_sets() < 479)
+        pool_->create_from_rgba("filler" + std::to_string(pool_->live_sets()), dot.data(), 1, 1,
+                                false, TextureSemantic::Data);
+    capture([&] {
+        pool_->create_render_target("target", 4, 4, false, VK_FORMAT_R8G8B8A8_UNORM);
+        pool_->create_render_target("target", 8, 8, false, VK_FORMAT_R8G8B8A8_UNORM);
+        return pool_->create_from_rgba("picture", dot.data(), 1, 1, false, TextureSemantic::Data);
+    });
+    const std::string line = "[vulkan] descriptor pool pressure (estimated): remaining=";
+    EXPECT_EQ(output_.vulkanLog,
+              line + "32/512 before allocation in TexturePool::create_render_target(new) for "
+                     "key='target'\n" +
+                  line + "31/512 before allocation in TexturePool::create_render_target(replace) "
+                         "for key='target'\n" +
+                  line + "30/512 before allocation in TexturePool::create_from_rgba(new) for "
+                         "key='picture'\n");
+}
+
+// A staging step that fails: the fault and the text the upload throws.
+struct StagingFailure {
+    const char* name;
+    const char* faults;
+    const char* message;
+};
+
+std::ostream& operator<<(std::ostream& out, const StagingFailure& row) {
+    return out << row.name;
+}
+
+// Bring-up creates 8 buffers and allocates memory 10 times; the texture's
+// image memory comes before its staging buffer.
+const StagingFailure stagingFailures[] = {
+    {"Buffer", "fail=vkCreateBuffer@9:VK_ERROR_OUT_OF_DEVICE_MEMORY",
+     "Failed to create staging buffer"},
+    {"Memory", "fail=vkAllocateMemory@12:VK_ERROR_OUT_OF_DEVICE_MEMORY",
+     "Failed to allocate staging memory"},
+};
+
+class StagingFailureTest : public TextureTest,
+                           public ::testing::WithParamInterface<StagingFailure> {};
+
+TEST_P(StagingFailureTest, ThrowsItsTextAndCachesNothing) {
+    bringUp(GetParam().faults);
+    const Pixels pixels = pattern(2, 2);
+    const int sets = pool_->live_sets();
+    EXPECT_TRUE(throwsWith(
+        [&] { pool_->create_from_rgba("staged", pixels.data(), 2, 2, false, TextureSemantic::Data); },
+        GetParam().message));
+    EXPECT_EQ(pool_->try_get("staged"), nullptr);
+    EXPECT_EQ(pool_->live_sets(), sets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StagingFailureTest, ::testing::ValuesIn(stagingFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TextureTest, RenderTargetsAreReusedOnlyForTheSameSizeMipsAndFormat) {
     bringUp();
     vk::Texture* target = pool_->create_render_target("ui.composite.7", 64, 32, false,

@@ -10,6 +10,7 @@
 #include <glm/mat4x4.hpp>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,10 @@ class VulkanRenderer;
 class UserInterface : public std::enable_shared_from_this<UserInterface> {
 public:
     using Element = UiElement;
+
+    // Most levels of elements one above the other: attaching refuses what
+    // would go deeper, so that no walk of a tree runs out of stack.
+    static constexpr size_t maxTreeDepth = 1024;
 
     enum class UiScaleMode : int32_t {
         Fixed = 0,
@@ -51,7 +56,8 @@ public:
     // Makes the element a root; 1, or 0 for an unknown id.
     int32_t attach(int32_t id);
     // Makes the child a child of the parent; false (nothing changed, nothing
-    // cancelled) for unknown ids, the parent itself or one of its ancestors.
+    // cancelled) for unknown ids, the parent itself or one of its ancestors,
+    // and, with a warning, when the tree would grow deeper than maxTreeDepth.
     bool attach(int32_t parentId, uint64_t childId);
     // 1, or 0 when the id is not one of the parent's children.
     int32_t detach(int32_t parentId, uint64_t childId);
@@ -135,8 +141,14 @@ private:
     // The state hash of the prepared element at `next`, moving `next` past
     // its subtree.
     uint64_t preparedStateHash(size_t& next) const;
-    bool canAttach(int32_t parentId, uint64_t childId) const;
-    bool liesAbove(int32_t ancestorId, int32_t id) const;
+    enum class AttachCheck { Allowed, Refused, TooDeep };
+    AttachCheck checkAttach(int32_t parentId, uint64_t childId) const;
+    // Levels of the element's subtree, the element included; none when the
+    // subtree holds `id`.
+    std::optional<size_t> subtreeLevels(int32_t top, int32_t id) const;
+    // Levels from the element up to the top of its chain, the element
+    // included; stops counting past maxTreeDepth.
+    size_t levelsUpFrom(int32_t id) const;
     void cleanAndSortRoots();
     void sortList(std::vector<uint64_t>& list) const;
     void eraseNamesOf(int32_t id);

@@ -54,8 +54,19 @@ float alignOffset(int32_t alignment, float freeSpace) {
     return 0.0f;
 }
 
+// How many columns a fit of the width stands for: a whole number of at
+// least 1, also for a fit that is NaN or out of any range.
+int32_t wholeCount(float fit) {
+    constexpr float mostColumns = 65536.0f;
+    if (!(fit >= 1.0f)) {
+        return 1;
+    }
+    return static_cast<int32_t>(std::min(fit, mostColumns));
+}
+
 struct FlowItem {
     UiElement* child = nullptr;
+    Edges margin;
     float width = 0.0f;
     float height = 0.0f;
     float mainSize = 0.0f;
@@ -84,9 +95,10 @@ struct FlowLine {
 };
 
 FlowItem flowItem(UiElement& child, bool row, const UiLayout::InnerArea& inner) {
-    const Edges& m = child.item.margin;
+    const ItemLayout settings = child.item.finite();
+    const Edges& m = settings.margin;
     const Point preferred = UiLayout::getChildSize(child);
-    FlowItem item{&child, preferred.x, preferred.y};
+    FlowItem item{&child, m, preferred.x, preferred.y};
     if (row && item.height <= 0.0f) {
         item.height = std::max(0.0f, inner.height - m.top - m.bottom);
     }
@@ -98,8 +110,8 @@ FlowItem flowItem(UiElement& child, bool row, const UiLayout::InnerArea& inner) 
     item.mainMargins = row ? m.left + m.right : m.top + m.bottom;
     item.crossMargins = row ? m.top + m.bottom : m.left + m.right;
     item.leadingCrossMargin = row ? m.top : m.left;
-    item.grow = child.item.flexGrow;
-    item.alignSelf = child.item.alignSelf;
+    item.grow = settings.flexGrow;
+    item.alignSelf = settings.alignSelf;
     return item;
 }
 
@@ -130,13 +142,13 @@ std::vector<FlowLine> breakLines(const std::vector<FlowItem>& items, const Conta
 } // namespace
 
 Point UiLayout::getChildSize(const UiElement& element) {
-    const ItemLayout& item = element.item;
+    const ItemLayout item = element.item.finite();
     return {clampToItem(std::max(item.size.x, 0.0f), item.minSize.x, item.maxSize.x),
             clampToItem(std::max(item.size.y, 0.0f), item.minSize.y, item.maxSize.y)};
 }
 
 UiLayout::InnerArea UiLayout::innerArea(const UiElement& element) {
-    const Edges& padding = element.layout.padding;
+    const Edges padding = element.layout.padding.finite();
     return {element.bounds.min.x + padding.left, element.bounds.min.y + padding.top,
             std::max(0.0f, element.bounds.size.x - padding.left - padding.right),
             std::max(0.0f, element.bounds.size.y - padding.top - padding.bottom)};
@@ -145,9 +157,6 @@ UiLayout::InnerArea UiLayout::innerArea(const UiElement& element) {
 void UiLayout::layout(UserInterface& ui, UiElement& element) {
     const InnerArea inner = innerArea(element);
     switch (element.layout.type) {
-    case ContainerLayout::None:
-        layoutNone(ui, element, inner);
-        break;
     case ContainerLayout::Row:
     case ContainerLayout::Column:
         layoutFlow(ui, element, inner);
@@ -156,6 +165,9 @@ void UiLayout::layout(UserInterface& ui, UiElement& element) {
         layoutGrid(ui, element, inner);
         break;
     default:
+        // Unknown types too: children placed afresh on every pass are moved
+        // by the scroll offset once, not once more per pass.
+        layoutNone(ui, element, inner);
         break;
     }
     debugLine(Debug::Channel::Layout, [&](std::ostream& out) {
@@ -172,7 +184,7 @@ void UiLayout::layout(UserInterface& ui, UiElement& element) {
 void UiLayout::layoutNone(UserInterface& ui, const UiElement& container, const InnerArea& inner) {
     const Point origin(inner.x, inner.y);
     for (UiElement* child : enabledChildren(ui, container)) {
-        const ItemLayout& item = child->item;
+        const ItemLayout item = child->item.finite();
         const Edges& m = item.margin;
         if (item.hasAabb) {
             const AABB box(item.aabb.min, item.aabb.max);
@@ -200,7 +212,7 @@ void UiLayout::layoutNone(UserInterface& ui, const UiElement& container, const I
 }
 
 void UiLayout::layoutFlow(UserInterface& ui, const UiElement& container, const InnerArea& inner) {
-    const ContainerLayout& settings = container.layout;
+    const ContainerLayout settings = container.layout.finite();
     const bool row = settings.type == ContainerLayout::Row;
     const float available = row ? inner.width : inner.height;
     std::vector<FlowItem> items;
@@ -219,7 +231,7 @@ void UiLayout::layoutFlow(UserInterface& ui, const UiElement& container, const I
         }
         for (size_t i = 0; i < line.items.size(); ++i) {
             const FlowItem& item = *line.items[i];
-            const Edges& m = item.child->item.margin;
+            const Edges& m = item.margin;
             if (i > 0) {
                 position += settings.gap;
             }
@@ -247,7 +259,7 @@ void UiLayout::layoutFlow(UserInterface& ui, const UiElement& container, const I
 }
 
 void UiLayout::layoutGrid(UserInterface& ui, const UiElement& container, const InnerArea& inner) {
-    const ContainerLayout& settings = container.layout;
+    const ContainerLayout settings = container.layout.finite();
     const float columnGap = settings.columnGap > 0.0f ? settings.columnGap : settings.gap;
     const float rowGap = settings.rowGap > 0.0f ? settings.rowGap : settings.gap;
     const std::vector<UiElement*> children = enabledChildren(ui, container);
@@ -258,8 +270,7 @@ void UiLayout::layoutGrid(UserInterface& ui, const UiElement& container, const I
             widths += getChildSize(*child).x;
         }
         const float mean = children.empty() ? 0.0f : widths / static_cast<float>(children.size());
-        const float fit = (inner.width + columnGap) / std::max(1.0f, mean + columnGap);
-        columns = std::max(1, static_cast<int32_t>(std::clamp(fit, 0.0f, 65536.0f)));
+        columns = wholeCount((inner.width + columnGap) / std::max(1.0f, mean + columnGap));
     }
     if (children.empty()) {
         return;
@@ -273,15 +284,17 @@ void UiLayout::layoutGrid(UserInterface& ui, const UiElement& container, const I
                                                static_cast<float>(columns));
     const float cellHeight =
         std::max(0.0f, (inner.height - static_cast<float>(rows - 1) * rowGap) / static_cast<float>(rows));
-    int32_t cursorColumn = 0;
-    int32_t cursorRow = 0;
+    // Wide enough for any column plus a span: no sum below overflows.
+    int64_t cursorColumn = 0;
+    int64_t cursorRow = 0;
     for (UiElement* child : children) {
-        const ItemLayout& item = child->item;
+        const ItemLayout item = child->item.finite();
         const Edges& m = item.margin;
-        const int32_t spanColumns = std::max(1, item.gridColumnSpan);
-        const int32_t spanRows = std::max(1, item.gridRowSpan);
-        const int32_t column = item.gridColumn >= 1 ? item.gridColumn - 1 : cursorColumn;
-        const int32_t row = item.gridRow >= 1 ? item.gridRow - 1 : cursorRow;
+        // A span never reaches beyond the grid, so the cursor wraps at most once.
+        const int32_t spanColumns = std::clamp(item.gridColumnSpan, 1, columns);
+        const int32_t spanRows = std::clamp(item.gridRowSpan, 1, rows);
+        const int64_t column = item.gridColumn >= 1 ? item.gridColumn - 1 : cursorColumn;
+        const int64_t row = item.gridRow >= 1 ? item.gridRow - 1 : cursorRow;
         const Point cell(inner.x + static_cast<float>(column) * (cellWidth + columnGap),
                          inner.y + static_cast<float>(row) * (cellHeight + rowGap));
         const Point area(static_cast<float>(spanColumns) * cellWidth + static_cast<float>(spanColumns - 1) * columnGap,
@@ -300,7 +313,7 @@ void UiLayout::layoutGrid(UserInterface& ui, const UiElement& container, const I
         child->bounds = AABB(at, at + size);
         if (item.gridColumn < 1) {
             cursorColumn += spanColumns;
-            while (cursorColumn >= columns) {
+            if (cursorColumn >= columns) {
                 cursorColumn -= columns;
                 ++cursorRow;
             }
@@ -316,7 +329,7 @@ void UiLayout::applyScroll(UserInterface& ui, UiElement& container, const InnerA
     const std::vector<UiElement*> children = enabledChildren(ui, container);
     Point limit;
     for (const UiElement* child : children) {
-        const Edges& m = child->item.margin;
+        const Edges m = child->item.margin.finite();
         limit.x = std::max(limit.x, child->bounds.max.x + m.right - (inner.x + inner.width));
         limit.y = std::max(limit.y, child->bounds.max.y + m.bottom - (inner.y + inner.height));
     }

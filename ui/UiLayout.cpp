@@ -1,6 +1,7 @@
 #include "ui/UiLayout.h"
 
 #include "ui/DebugLine.h"
+#include "ui/TreeWalk.h"
 #include "ui/UserInterface.h"
 
 #include <algorithm>
@@ -155,6 +156,15 @@ UiLayout::InnerArea UiLayout::innerArea(const UiElement& element) {
 }
 
 void UiLayout::layout(UserInterface& ui, UiElement& element) {
+    // Nothing is handed down: each container starts from its own bounds.
+    std::vector<WalkStep<UiElement, bool>> steps;
+    walkDown(ui, element, false, steps, [&](UiElement& container, bool, uint32_t) {
+        layoutChildren(ui, container);
+        return false;
+    });
+}
+
+void UiLayout::layoutChildren(UserInterface& ui, UiElement& element) {
     const InnerArea inner = innerArea(element);
     switch (element.layout.type) {
     case ContainerLayout::Row:
@@ -175,9 +185,6 @@ void UiLayout::layout(UserInterface& ui, UiElement& element) {
             << " to " << std::string(element.bounds.max) << " " << std::string(element.bounds.size);
     });
     applyScroll(ui, element, inner);
-    for (UiElement* child : enabledChildren(ui, element)) {
-        layout(ui, *child);
-    }
     element.layoutDirty = false;
 }
 

@@ -3,6 +3,8 @@
 #include "app/Point.h"
 #include "ui/InputHandlers.h"
 #include "ui/SiblingOrder.h"
+#include "ui/StateHash.h"
+#include "ui/TreeWalk.h"
 #include "ui/UiElement.h"
 #include "ui/UiInput.h"
 
@@ -128,19 +130,23 @@ public:
     double time = 0.0;
 
 private:
-    // One element visited by the frame's preparation, in visiting order.
+    // One element visited by a preparation or a hash, parents before
+    // children, with its depth below the top of the walk.
     struct PreparedElement {
         const Element* element;
-        uint32_t enabledChildren;
+        uint32_t depth;
     };
 
     // Prepares as prepareElement does; with an order, appends each element
     // visited to it.
     void prepareTree(Element& element, double frameTime, float parentOpacity,
                      std::vector<PreparedElement>* order);
-    // The state hash of the prepared element at `next`, moving `next` past
-    // its subtree.
-    uint64_t preparedStateHash(size_t& next) const;
+    // Prepares the element's own renderable; returns the opacity its
+    // children get.
+    float prepareOwn(Element& element, double frameTime, float parentOpacity);
+    // The state hash of the subtree that starts at `next` in the order,
+    // moving `next` past it.
+    uint64_t subtreeStateHash(const std::vector<PreparedElement>& order, size_t& next) const;
     enum class AttachCheck { Allowed, Refused, TooDeep };
     AttachCheck checkAttach(int32_t parentId, uint64_t childId) const;
     // Levels of the element's subtree, the element included; none when the
@@ -169,6 +175,8 @@ private:
 
     // Kept between frames so that an unchanged frame allocates nothing.
     std::vector<PreparedElement> preparedOrder;
+    std::vector<WalkStep<Element, float>> preparationSteps;
+    mutable std::vector<StateHash> openHashes;
     // Keys of the composite targets drawn by the draw under way and by the
     // one before it.
     std::vector<std::string> compositesDrawn;

@@ -17,7 +17,9 @@ struct Edges {
     float bottom = 0.0f;
     float left = 0.0f;
 
-    Edges finite() const { return {finiteOrZero(top), finiteOrZero(right), finiteOrZero(bottom), finiteOrZero(left)}; }
+    Edges finite() const {
+        return {finiteOrZero(top), finiteOrZero(right), finiteOrZero(bottom), finiteOrZero(left)};
+    }
 };
 
 } // namespace Vorel

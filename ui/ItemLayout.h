@@ -49,7 +49,9 @@ struct ItemLayout {
     }
 
 private:
-    static Point finitePoint(Point point) { return Point(finiteOrZero(point.x), finiteOrZero(point.y)); }
+    static Point finitePoint(Point point) {
+        return Point(finiteOrZero(point.x), finiteOrZero(point.y));
+    }
 };
 
 } // namespace Vorel

@@ -45,8 +45,9 @@ void walkDown(Ui& ui, Element& top, Handed handed, std::vector<WalkStep<Element,
         steps.pop_back();
         const Handed passed = visit(*step.element, step.handed, step.depth);
         const size_t first = steps.size();
-        forEnabled(ui, step.element->children,
-                   [&](Element& child) { steps.push_back({&child, passed, step.depth + 1}); });
+        forEnabled(ui, step.element->children, [&](Element& child) {
+            steps.push_back({&child, passed, step.depth + 1});
+        });
         std::reverse(steps.begin() + static_cast<std::ptrdiff_t>(first), steps.end());
     }
 }

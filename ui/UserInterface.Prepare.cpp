@@ -96,7 +96,8 @@ float UserInterface::prepareOwn(Element& element, double frameTime, float parent
         const Point fraction = element.normalizedOrigin;
         const AABB local = renderable->getLocalBoundsAABB();
         if (fraction.x >= 0.0f && fraction.x <= 1.0f && fraction.y >= 0.0f && fraction.y <= 1.0f) {
-            renderable->setOrigin(local.min + Point(fraction.x * local.size.x, fraction.y * local.size.y));
+            renderable->setOrigin(local.min +
+                                  Point(fraction.x * local.size.x, fraction.y * local.size.y));
         }
     }
     renderable->animate(frameTime);
@@ -135,7 +136,8 @@ uint64_t UserInterface::elementStateHash(const Element& element) const {
     return subtreeStateHash(order, next);
 }
 
-uint64_t UserInterface::subtreeStateHash(const std::vector<PreparedElement>& order, size_t& next) const {
+uint64_t UserInterface::subtreeStateHash(const std::vector<PreparedElement>& order,
+                                         size_t& next) const {
     // openHashes holds the hashes of the elements from the top of the
     // subtree down to the one visited last; an element closes every open
     // hash at its own depth or below, folding each into its parent's.

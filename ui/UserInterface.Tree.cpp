@@ -140,7 +140,8 @@ UserInterface::AttachCheck UserInterface::checkAttach(int32_t parentId, uint64_t
     if (!below) {
         return AttachCheck::Refused;
     }
-    return levelsUpFrom(parentId) + *below > maxTreeDepth ? AttachCheck::TooDeep : AttachCheck::Allowed;
+    return levelsUpFrom(parentId) + *below > maxTreeDepth ? AttachCheck::TooDeep
+                                                          : AttachCheck::Allowed;
 }
 
 bool UserInterface::attach(int32_t parentId, uint64_t childId) {

@@ -6,9 +6,9 @@
 #include "FuzzCheck.h"
 #include "ui/UserInterface.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -16,6 +16,13 @@
 namespace {
 
 using Vorel::UiElement;
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
+constexpr float largest = std::numeric_limits<float>::max();
+constexpr float tiniest = std::numeric_limits<float>::denorm_min();
+constexpr int32_t most = std::numeric_limits<int32_t>::max();
+constexpr int32_t least = std::numeric_limits<int32_t>::min();
 
 // Reads the input front to back, one selector byte per value, so that a seed
 // is a plain list of settings; an exhausted input reads as zeros.
@@ -33,10 +40,8 @@ public:
     // from -100 to 796; above: the bits of the next four bytes.
     float number() {
         static constexpr float special[16] = {
-            std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-            -std::numeric_limits<float>::infinity(), 0.0f, -0.0f, std::numeric_limits<float>::max(),
-            -std::numeric_limits<float>::max(), 1e30f, -1e30f, std::numeric_limits<float>::denorm_min(),
-            1.0f, 0.5f, 1e9f, -1e9f, 3e38f, 16777217.0f};
+            nan, infinity, -infinity, 0.0f, -0.0f, largest, -largest, 1e30f,
+            -1e30f, tiniest, 1.0f, 0.5f, 1e9f, -1e9f, 3e38f, 16777217.0f};
         const uint8_t selector = byte();
         if (selector < 16) {
             return special[selector];
@@ -48,15 +53,12 @@ public:
         for (int shift = 0; shift < 32; shift += 8) {
             bits |= static_cast<uint32_t>(byte()) << shift;
         }
-        float value = 0.0f;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
+        return std::bit_cast<float>(bits);
     }
 
     // Below 8: an extreme count; otherwise a small number from -4 up.
     int32_t count() {
-        static constexpr int32_t special[8] = {0, 1, 2, 3, -1, std::numeric_limits<int32_t>::max(),
-                                               std::numeric_limits<int32_t>::min(), 65537};
+        static constexpr int32_t special[8] = {0, 1, 2, 3, -1, most, least, 65537};
         const uint8_t selector = byte();
         return selector < 8 ? special[selector] : static_cast<int32_t>(selector) - 12;
     }
@@ -159,8 +161,8 @@ bool soundPoint(Point point) {
 
 void checkBounds(const UiElement& element) {
     const AABB& b = element.bounds;
-    fuzzCheck(soundPoint(b.min) && soundPoint(b.max) && soundPoint(b.size) && soundPoint(b.halfSize) &&
-                  soundPoint(b.centre),
+    fuzzCheck(soundPoint(b.min) && soundPoint(b.max) && soundPoint(b.size) &&
+                  soundPoint(b.halfSize) && soundPoint(b.centre),
               "bounds hold no NaN");
     fuzzCheck(b.size.x >= 0.0f && b.size.y >= 0.0f, "bounds have no negative size");
     fuzzCheck(soundPoint(element.scrollOffset) && soundPoint(element.scrollLimit),

@@ -67,7 +67,8 @@ void run(const Fixture& f) {
             EXPECT_NEAR(b.min.y, e[1], 1e-3) << f.name << " child " << i << ", " << pass;
             EXPECT_NEAR(b.max.x, e[2], 1e-3) << f.name << " child " << i << ", " << pass;
             EXPECT_NEAR(b.max.y, e[3], 1e-3) << f.name << " child " << i << ", " << pass;
-            EXPECT_NEAR(b.centre.x, (e[0] + e[2]) / 2, 1e-3) << f.name << " child " << i << ", " << pass;
+            EXPECT_NEAR(b.centre.x, (e[0] + e[2]) / 2, 1e-3)
+                << f.name << " child " << i << ", " << pass;
         }
         EXPECT_FALSE(tree.ui->anyLayoutDirty()) << f.name;
     }
@@ -200,7 +201,9 @@ TEST(UiLayoutTest, HostileNumbersCountAsZeroOrAreClampedToTheGrid) {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     constexpr float inf = std::numeric_limits<float>::infinity();
     constexpr int32_t huge = std::numeric_limits<int32_t>::max();
-    const auto grid = [](std::function<void(ContainerLayout&)> more) { return type(ContainerLayout::Grid, std::move(more)); };
+    const auto grid = [](std::function<void(ContainerLayout&)> more) {
+        return type(ContainerLayout::Grid, std::move(more));
+    };
     const auto twoByTwo = grid([](auto& l) {
         l.gridColumns = 2;
         l.gridRows = 2;
@@ -222,19 +225,22 @@ TEST(UiLayoutTest, HostileNumbersCountAsZeroOrAreClampedToTheGrid) {
              l.columnGap = inf;
              l.rowGap = -inf;
          }),
-         {[](auto&) {}, [](auto&) {}, [](auto&) {}}, {{0, 0, 100, 50}, {100, 0, 200, 50}, {0, 50, 100, 100}}},
-        {"derived columns of an infinite width with gap minus infinity", {inf, 100}, grid([](auto& l) { l.gap = -inf; }),
-         {sized(20, 10)}, {{0, 0, 20, 10}}},
+         {[](auto&) {}, [](auto&) {}, [](auto&) {}},
+         {{0, 0, 100, 50}, {100, 0, 200, 50}, {0, 50, 100, 100}}},
+        {"derived columns of an infinite width with gap minus infinity", {inf, 100},
+         grid([](auto& l) { l.gap = -inf; }), {sized(20, 10)}, {{0, 0, 20, 10}}},
         {"spans beyond the grid", {200, 100}, twoByTwo,
          {spans(huge, huge), [](auto&) {}, spans(huge, 1), [](auto&) {}},
          {{0, 0, 200, 100}, {0, 50, 100, 100}, {100, 50, 300, 100}, {100, 100, 200, 150}}},
-        {"unknown type scrolled", {200, 100}, type(7), {sized(200, 300, [](auto& e) { e.item.hasPosition = true; })},
-         {{0, -50, 200, 250}}, [](UiElement& e) {
+        {"unknown type scrolled", {200, 100}, type(7),
+         {sized(200, 300, [](auto& e) { e.item.hasPosition = true; })}, {{0, -50, 200, 250}},
+         [](UiElement& e) {
              e.scrollEnabled = true;
              e.scrollOffset = Point(0, 50);
          }},
         {"negative type fills", {200, 100}, type(-1), {margins(10)}, {{10, 10, 190, 90}}},
-        {"sizes, margins, paddings and grow", {200, 100}, type(rowType, [](auto& l) { l.padding = {nan, inf, -inf, nan}; }),
+        {"sizes, margins, paddings and grow", {200, 100},
+         type(rowType, [](auto& l) { l.padding = {nan, inf, -inf, nan}; }),
          {sized(inf, 20), margins(inf, sized(50, 10, [](auto& e) { e.item.flexGrow = nan; })),
           sized(30, 10, [](auto& e) { e.item.minSize = Point(inf, -inf); })},
          {{0, 0, 0, 20}, {0, 0, 50, 10}, {50, 0, 80, 10}}},

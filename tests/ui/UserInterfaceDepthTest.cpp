@@ -65,7 +65,8 @@ TEST(UserInterfaceDepthTest, AChainStopsAtTheDepthLimitAndEveryWalkCopesWithIt) 
         ASSERT_EQ(chain.length, deepest);
         const std::vector<std::string> warnings = log.warnings();
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_NE(warnings[0].find("the element tree would be deeper than 1024 levels"), std::string::npos)
+        EXPECT_NE(warnings[0].find("the element tree would be deeper than 1024 levels"),
+                  std::string::npos)
             << warnings[0];
 
         tree.ui->attach(chain.top);
@@ -83,7 +84,8 @@ TEST(UserInterfaceDepthTest, AChainStopsAtTheDepthLimitAndEveryWalkCopesWithIt) 
         EXPECT_EQ(tree.ui->prepareAndComputeCombinedHash(1.0), hash);
         EXPECT_NEAR(tree.at(chain.bottom).bounds.min.x, 0.1f * (deepest - 1), 0.05f);
         tree.ui->drawPrepared(surface);
-        EXPECT_EQ(surface.log.size(), 3 * deepest + 3) << "a clip, a draw and an unclip each, and the offscreen pass";
+        EXPECT_EQ(surface.log.size(), 3 * deepest + 3)
+            << "a clip, a draw and an unclip each, and the offscreen pass";
         EXPECT_EQ(tree.ui->findAt(Point(200, 150)), chain.bottom);
 
         tree.ui->destroyElement(chain.top);

@@ -69,7 +69,9 @@ TEST(UserInterfacePrepareTest, ABranchingTreeFoldsEachChildIntoItsParentInOrder)
     const uint64_t combined = tree.ui->prepareAndComputeCombinedHash(1.0);
     StateHash expected;
     expected.add(100.0f).add(50.0f).add(100.0f).add(50.0f).add(1.0f);
-    expected.add(definedStateHash(tree, tree.at(first))).add(definedStateHash(tree, tree.at(second)));
+    for (const int32_t root : {first, second}) {
+        expected.add(definedStateHash(tree, tree.at(root)));
+    }
     EXPECT_EQ(combined, expected.value());
     EXPECT_EQ(tree.ui->elementStateHash(tree.at(a)), definedStateHash(tree, tree.at(a)));
     EXPECT_EQ(tree.ui->elementStateHash(tree.at(first)), definedStateHash(tree, tree.at(first)));

@@ -1,14 +1,8 @@
 #pragma once
 
-#include <cmath>
+#include "ui/FiniteNumber.h"
 
 namespace Vorel {
-
-// Script values reach layout settings unchecked: a number that is not
-// finite counts as 0, so that no NaN or infinity enters the layout.
-inline float finiteOrZero(float value) {
-    return std::isfinite(value) ? value : 0.0f;
-}
 
 // A margin or padding: four widths in canvas units.
 struct Edges {

@@ -34,24 +34,6 @@ struct ItemLayout {
     Point position;
     bool hasAabb = false;
     AABB aabb;
-
-    // The same settings with every number that is not finite as 0.
-    ItemLayout finite() const {
-        ItemLayout result = *this;
-        result.size = finitePoint(size);
-        result.minSize = finitePoint(minSize);
-        result.maxSize = finitePoint(maxSize);
-        result.margin = margin.finite();
-        result.flexGrow = finiteOrZero(flexGrow);
-        result.position = finitePoint(position);
-        result.aabb = AABB(finitePoint(aabb.min), finitePoint(aabb.max));
-        return result;
-    }
-
-private:
-    static Point finitePoint(Point point) {
-        return Point(finiteOrZero(point.x), finiteOrZero(point.y));
-    }
 };
 
 } // namespace Vorel

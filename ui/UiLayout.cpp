@@ -1,6 +1,7 @@
 #include "ui/UiLayout.h"
 
 #include "ui/DebugLine.h"
+#include "ui/FiniteNumber.h"
 #include "ui/TreeWalk.h"
 #include "ui/UserInterface.h"
 
@@ -34,7 +35,7 @@ void placeChild(const UiElement& container, UiElement& child, const char* mode, 
 }
 
 // Per axis: at least the minimum, then at most the maximum, each when set.
-float clampToItem(float value, float minimum, float maximum) {
+float clampToLimits(float value, float minimum, float maximum) {
     if (minimum > 0.0f && minimum > value) {
         value = minimum;
     }
@@ -42,6 +43,12 @@ float clampToItem(float value, float minimum, float maximum) {
         value = maximum;
     }
     return value;
+}
+
+Point clampToItem(Point size, const ItemLayout& item) {
+    const Point minimum = finitePoint(item.minSize);
+    const Point maximum = finitePoint(item.maxSize);
+    return {clampToLimits(size.x, minimum.x, maximum.x), clampToLimits(size.y, minimum.y, maximum.y)};
 }
 
 // Offset of a box inside a span for start (0), centre (1) and end (2).
@@ -96,8 +103,7 @@ struct FlowLine {
 };
 
 FlowItem flowItem(UiElement& child, bool row, const UiLayout::InnerArea& inner) {
-    const ItemLayout settings = child.item.finite();
-    const Edges& m = settings.margin;
+    const Edges m = child.item.margin.finite();
     const Point preferred = UiLayout::getChildSize(child);
     FlowItem item{&child, m, preferred.x, preferred.y};
     if (row && item.height <= 0.0f) {
@@ -111,8 +117,8 @@ FlowItem flowItem(UiElement& child, bool row, const UiLayout::InnerArea& inner) 
     item.mainMargins = row ? m.left + m.right : m.top + m.bottom;
     item.crossMargins = row ? m.top + m.bottom : m.left + m.right;
     item.leadingCrossMargin = row ? m.top : m.left;
-    item.grow = settings.flexGrow;
-    item.alignSelf = settings.alignSelf;
+    item.grow = finiteOrZero(child.item.flexGrow);
+    item.alignSelf = child.item.alignSelf;
     return item;
 }
 
@@ -143,9 +149,8 @@ std::vector<FlowLine> breakLines(const std::vector<FlowItem>& items, const Conta
 } // namespace
 
 Point UiLayout::getChildSize(const UiElement& element) {
-    const ItemLayout item = element.item.finite();
-    return {clampToItem(std::max(item.size.x, 0.0f), item.minSize.x, item.maxSize.x),
-            clampToItem(std::max(item.size.y, 0.0f), item.minSize.y, item.maxSize.y)};
+    const Point size = finitePoint(element.item.size);
+    return clampToItem(Point(std::max(size.x, 0.0f), std::max(size.y, 0.0f)), element.item);
 }
 
 UiLayout::InnerArea UiLayout::innerArea(const UiElement& element) {
@@ -191,15 +196,15 @@ void UiLayout::layoutChildren(UserInterface& ui, UiElement& element) {
 void UiLayout::layoutNone(UserInterface& ui, const UiElement& container, const InnerArea& inner) {
     const Point origin(inner.x, inner.y);
     for (UiElement* child : enabledChildren(ui, container)) {
-        const ItemLayout item = child->item.finite();
-        const Edges& m = item.margin;
+        const ItemLayout& item = child->item;
+        const Edges m = item.margin.finite();
         if (item.hasAabb) {
-            const AABB box(item.aabb.min, item.aabb.max);
+            const AABB box(finitePoint(item.aabb.min), finitePoint(item.aabb.max));
             const Point a = origin + box.min + Point(m.left, m.top);
             const Point b = origin + box.max - Point(m.right, m.bottom);
             placeChild(container, *child, "absolute-aabb", a, Point::max(a, b));
         } else if (item.hasPosition) {
-            const Point at = origin + item.position + Point(m.left, m.top);
+            const Point at = origin + finitePoint(item.position) + Point(m.left, m.top);
             Point size = getChildSize(*child);
             if (item.autoWidth) {
                 size.x = std::max(0.0f, inner.width - m.left - m.right);
@@ -207,8 +212,7 @@ void UiLayout::layoutNone(UserInterface& ui, const UiElement& container, const I
             if (item.autoHeight) {
                 size.y = std::max(0.0f, inner.height - m.top - m.bottom);
             }
-            size = Point(clampToItem(size.x, item.minSize.x, item.maxSize.x),
-                         clampToItem(size.y, item.minSize.y, item.maxSize.y));
+            size = clampToItem(size, item);
             placeChild(container, *child, "absolute-position", at, at + size);
         } else {
             const Point a = origin + Point(m.left, m.top);
@@ -295,8 +299,8 @@ void UiLayout::layoutGrid(UserInterface& ui, const UiElement& container, const I
     int64_t cursorColumn = 0;
     int64_t cursorRow = 0;
     for (UiElement* child : children) {
-        const ItemLayout item = child->item.finite();
-        const Edges& m = item.margin;
+        const ItemLayout& item = child->item;
+        const Edges m = item.margin.finite();
         // A span never reaches beyond the grid, so the cursor wraps at most once.
         const int32_t spanColumns = std::clamp(item.gridColumnSpan, 1, columns);
         const int32_t spanRows = std::clamp(item.gridRowSpan, 1, rows);

@@ -30,7 +30,8 @@ public:
     using Element = UiElement;
 
     // Most levels of elements one above the other: attaching refuses what
-    // would go deeper, so that no walk of a tree runs out of stack.
+    // would go deeper, so that drawing, hit testing and destruction, which
+    // recurse, stay well within the stack, and an input path stays short.
     static constexpr size_t maxTreeDepth = 1024;
 
     enum class UiScaleMode : int32_t {

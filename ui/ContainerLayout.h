@@ -33,6 +33,16 @@ struct ContainerLayout {
     int32_t gridAlignItems = 0;
     // Vertical placement inside a grid cell.
     int32_t gridJustifyItems = 0;
+
+    // The same settings with every number that is not finite as 0.
+    ContainerLayout finite() const {
+        ContainerLayout result = *this;
+        result.padding = padding.finite();
+        result.gap = finiteOrZero(gap);
+        result.columnGap = finiteOrZero(columnGap);
+        result.rowGap = finiteOrZero(rowGap);
+        return result;
+    }
 };
 
 } // namespace Vorel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FiniteNumber.h"
+
 namespace Vorel {
 
 // A margin or padding: four widths in canvas units.
@@ -8,6 +10,10 @@ struct Edges {
     float right = 0.0f;
     float bottom = 0.0f;
     float left = 0.0f;
+
+    Edges finite() const {
+        return {finiteOrZero(top), finiteOrZero(right), finiteOrZero(bottom), finiteOrZero(left)};
+    }
 };
 
 } // namespace Vorel

@@ -1,6 +1,8 @@
 #include "ui/UiLayout.h"
 
 #include "ui/DebugLine.h"
+#include "ui/FiniteNumber.h"
+#include "ui/TreeWalk.h"
 #include "ui/UserInterface.h"
 
 #include <algorithm>
@@ -33,7 +35,7 @@ void placeChild(const UiElement& container, UiElement& child, const char* mode, 
 }
 
 // Per axis: at least the minimum, then at most the maximum, each when set.
-float clampToItem(float value, float minimum, float maximum) {
+float clampToLimits(float value, float minimum, float maximum) {
     if (minimum > 0.0f && minimum > value) {
         value = minimum;
     }
@@ -41,6 +43,12 @@ float clampToItem(float value, float minimum, float maximum) {
         value = maximum;
     }
     return value;
+}
+
+Point clampToItem(Point size, const ItemLayout& item) {
+    const Point minimum = finitePoint(item.minSize);
+    const Point maximum = finitePoint(item.maxSize);
+    return {clampToLimits(size.x, minimum.x, maximum.x), clampToLimits(size.y, minimum.y, maximum.y)};
 }
 
 // Offset of a box inside a span for start (0), centre (1) and end (2).
@@ -54,8 +62,19 @@ float alignOffset(int32_t alignment, float freeSpace) {
     return 0.0f;
 }
 
+// How many columns a fit of the width stands for: a whole number of at
+// least 1, also for a fit that is NaN or out of any range.
+int32_t wholeCount(float fit) {
+    constexpr float mostColumns = 65536.0f;
+    if (!(fit >= 1.0f)) {
+        return 1;
+    }
+    return static_cast<int32_t>(std::min(fit, mostColumns));
+}
+
 struct FlowItem {
     UiElement* child = nullptr;
+    Edges margin;
     float width = 0.0f;
     float height = 0.0f;
     float mainSize = 0.0f;
@@ -84,9 +103,9 @@ struct FlowLine {
 };
 
 FlowItem flowItem(UiElement& child, bool row, const UiLayout::InnerArea& inner) {
-    const Edges& m = child.item.margin;
+    const Edges m = child.item.margin.finite();
     const Point preferred = UiLayout::getChildSize(child);
-    FlowItem item{&child, preferred.x, preferred.y};
+    FlowItem item{&child, m, preferred.x, preferred.y};
     if (row && item.height <= 0.0f) {
         item.height = std::max(0.0f, inner.height - m.top - m.bottom);
     }
@@ -98,7 +117,7 @@ FlowItem flowItem(UiElement& child, bool row, const UiLayout::InnerArea& inner) 
     item.mainMargins = row ? m.left + m.right : m.top + m.bottom;
     item.crossMargins = row ? m.top + m.bottom : m.left + m.right;
     item.leadingCrossMargin = row ? m.top : m.left;
-    item.grow = child.item.flexGrow;
+    item.grow = finiteOrZero(child.item.flexGrow);
     item.alignSelf = child.item.alignSelf;
     return item;
 }
@@ -130,24 +149,29 @@ std::vector<FlowLine> breakLines(const std::vector<FlowItem>& items, const Conta
 } // namespace
 
 Point UiLayout::getChildSize(const UiElement& element) {
-    const ItemLayout& item = element.item;
-    return {clampToItem(std::max(item.size.x, 0.0f), item.minSize.x, item.maxSize.x),
-            clampToItem(std::max(item.size.y, 0.0f), item.minSize.y, item.maxSize.y)};
+    const Point size = finitePoint(element.item.size);
+    return clampToItem(Point(std::max(size.x, 0.0f), std::max(size.y, 0.0f)), element.item);
 }
 
 UiLayout::InnerArea UiLayout::innerArea(const UiElement& element) {
-    const Edges& padding = element.layout.padding;
+    const Edges padding = element.layout.padding.finite();
     return {element.bounds.min.x + padding.left, element.bounds.min.y + padding.top,
             std::max(0.0f, element.bounds.size.x - padding.left - padding.right),
             std::max(0.0f, element.bounds.size.y - padding.top - padding.bottom)};
 }
 
 void UiLayout::layout(UserInterface& ui, UiElement& element) {
+    // Nothing is handed down: each container starts from its own bounds.
+    std::vector<WalkStep<UiElement, bool>> steps;
+    walkDown(ui, element, false, steps, [&](UiElement& container, bool, uint32_t) {
+        layoutChildren(ui, container);
+        return false;
+    });
+}
+
+void UiLayout::layoutChildren(UserInterface& ui, UiElement& element) {
     const InnerArea inner = innerArea(element);
     switch (element.layout.type) {
-    case ContainerLayout::None:
-        layoutNone(ui, element, inner);
-        break;
     case ContainerLayout::Row:
     case ContainerLayout::Column:
         layoutFlow(ui, element, inner);
@@ -156,6 +180,9 @@ void UiLayout::layout(UserInterface& ui, UiElement& element) {
         layoutGrid(ui, element, inner);
         break;
     default:
+        // Unknown types too: children placed afresh on every pass are moved
+        // by the scroll offset once, not once more per pass.
+        layoutNone(ui, element, inner);
         break;
     }
     debugLine(Debug::Channel::Layout, [&](std::ostream& out) {
@@ -163,9 +190,6 @@ void UiLayout::layout(UserInterface& ui, UiElement& element) {
             << " to " << std::string(element.bounds.max) << " " << std::string(element.bounds.size);
     });
     applyScroll(ui, element, inner);
-    for (UiElement* child : enabledChildren(ui, element)) {
-        layout(ui, *child);
-    }
     element.layoutDirty = false;
 }
 
@@ -173,14 +197,14 @@ void UiLayout::layoutNone(UserInterface& ui, const UiElement& container, const I
     const Point origin(inner.x, inner.y);
     for (UiElement* child : enabledChildren(ui, container)) {
         const ItemLayout& item = child->item;
-        const Edges& m = item.margin;
+        const Edges m = item.margin.finite();
         if (item.hasAabb) {
-            const AABB box(item.aabb.min, item.aabb.max);
+            const AABB box(finitePoint(item.aabb.min), finitePoint(item.aabb.max));
             const Point a = origin + box.min + Point(m.left, m.top);
             const Point b = origin + box.max - Point(m.right, m.bottom);
             placeChild(container, *child, "absolute-aabb", a, Point::max(a, b));
         } else if (item.hasPosition) {
-            const Point at = origin + item.position + Point(m.left, m.top);
+            const Point at = origin + finitePoint(item.position) + Point(m.left, m.top);
             Point size = getChildSize(*child);
             if (item.autoWidth) {
                 size.x = std::max(0.0f, inner.width - m.left - m.right);
@@ -188,8 +212,7 @@ void UiLayout::layoutNone(UserInterface& ui, const UiElement& container, const I
             if (item.autoHeight) {
                 size.y = std::max(0.0f, inner.height - m.top - m.bottom);
             }
-            size = Point(clampToItem(size.x, item.minSize.x, item.maxSize.x),
-                         clampToItem(size.y, item.minSize.y, item.maxSize.y));
+            size = clampToItem(size, item);
             placeChild(container, *child, "absolute-position", at, at + size);
         } else {
             const Point a = origin + Point(m.left, m.top);
@@ -200,7 +223,7 @@ void UiLayout::layoutNone(UserInterface& ui, const UiElement& container, const I
 }
 
 void UiLayout::layoutFlow(UserInterface& ui, const UiElement& container, const InnerArea& inner) {
-    const ContainerLayout& settings = container.layout;
+    const ContainerLayout settings = container.layout.finite();
     const bool row = settings.type == ContainerLayout::Row;
     const float available = row ? inner.width : inner.height;
     std::vector<FlowItem> items;
@@ -219,7 +242,7 @@ void UiLayout::layoutFlow(UserInterface& ui, const UiElement& container, const I
         }
         for (size_t i = 0; i < line.items.size(); ++i) {
             const FlowItem& item = *line.items[i];
-            const Edges& m = item.child->item.margin;
+            const Edges& m = item.margin;
             if (i > 0) {
                 position += settings.gap;
             }
@@ -247,7 +270,7 @@ void UiLayout::layoutFlow(UserInterface& ui, const UiElement& container, const I
 }
 
 void UiLayout::layoutGrid(UserInterface& ui, const UiElement& container, const InnerArea& inner) {
-    const ContainerLayout& settings = container.layout;
+    const ContainerLayout settings = container.layout.finite();
     const float columnGap = settings.columnGap > 0.0f ? settings.columnGap : settings.gap;
     const float rowGap = settings.rowGap > 0.0f ? settings.rowGap : settings.gap;
     const std::vector<UiElement*> children = enabledChildren(ui, container);
@@ -258,8 +281,7 @@ void UiLayout::layoutGrid(UserInterface& ui, const UiElement& container, const I
             widths += getChildSize(*child).x;
         }
         const float mean = children.empty() ? 0.0f : widths / static_cast<float>(children.size());
-        const float fit = (inner.width + columnGap) / std::max(1.0f, mean + columnGap);
-        columns = std::max(1, static_cast<int32_t>(std::clamp(fit, 0.0f, 65536.0f)));
+        columns = wholeCount((inner.width + columnGap) / std::max(1.0f, mean + columnGap));
     }
     if (children.empty()) {
         return;
@@ -273,15 +295,17 @@ void UiLayout::layoutGrid(UserInterface& ui, const UiElement& container, const I
                                                static_cast<float>(columns));
     const float cellHeight =
         std::max(0.0f, (inner.height - static_cast<float>(rows - 1) * rowGap) / static_cast<float>(rows));
-    int32_t cursorColumn = 0;
-    int32_t cursorRow = 0;
+    // Wide enough for any column plus a span: no sum below overflows.
+    int64_t cursorColumn = 0;
+    int64_t cursorRow = 0;
     for (UiElement* child : children) {
         const ItemLayout& item = child->item;
-        const Edges& m = item.margin;
-        const int32_t spanColumns = std::max(1, item.gridColumnSpan);
-        const int32_t spanRows = std::max(1, item.gridRowSpan);
-        const int32_t column = item.gridColumn >= 1 ? item.gridColumn - 1 : cursorColumn;
-        const int32_t row = item.gridRow >= 1 ? item.gridRow - 1 : cursorRow;
+        const Edges m = item.margin.finite();
+        // A span never reaches beyond the grid, so the cursor wraps at most once.
+        const int32_t spanColumns = std::clamp(item.gridColumnSpan, 1, columns);
+        const int32_t spanRows = std::clamp(item.gridRowSpan, 1, rows);
+        const int64_t column = item.gridColumn >= 1 ? item.gridColumn - 1 : cursorColumn;
+        const int64_t row = item.gridRow >= 1 ? item.gridRow - 1 : cursorRow;
         const Point cell(inner.x + static_cast<float>(column) * (cellWidth + columnGap),
                          inner.y + static_cast<float>(row) * (cellHeight + rowGap));
         const Point area(static_cast<float>(spanColumns) * cellWidth + static_cast<float>(spanColumns - 1) * columnGap,
@@ -300,7 +324,7 @@ void UiLayout::layoutGrid(UserInterface& ui, const UiElement& container, const I
         child->bounds = AABB(at, at + size);
         if (item.gridColumn < 1) {
             cursorColumn += spanColumns;
-            while (cursorColumn >= columns) {
+            if (cursorColumn >= columns) {
                 cursorColumn -= columns;
                 ++cursorRow;
             }
@@ -316,7 +340,7 @@ void UiLayout::applyScroll(UserInterface& ui, UiElement& container, const InnerA
     const std::vector<UiElement*> children = enabledChildren(ui, container);
     Point limit;
     for (const UiElement* child : children) {
-        const Edges& m = child->item.margin;
+        const Edges m = child->item.margin.finite();
         limit.x = std::max(limit.x, child->bounds.max.x + m.right - (inner.x + inner.width));
         limit.y = std::max(limit.y, child->bounds.max.y + m.bottom - (inner.y + inner.height));
     }

@@ -7,8 +7,9 @@ namespace Vorel {
 class UserInterface;
 struct UiElement;
 
-// Lays out the children of one container from its bounds and recurses into
-// every enabled child. Keeps no state: results go into the elements.
+// Lays out the children of one container from its bounds, then those of
+// every enabled child, and so on down. Keeps no state: results go into the
+// elements.
 class UiLayout {
 public:
     // The content rectangle of a container: its bounds less its padding.
@@ -26,6 +27,8 @@ public:
 
 private:
     static InnerArea innerArea(const UiElement& element);
+    // Places the element's children and applies its scroll offset to them.
+    static void layoutChildren(UserInterface& ui, UiElement& element);
     static void layoutNone(UserInterface& ui, const UiElement& container, const InnerArea& inner);
     static void layoutFlow(UserInterface& ui, const UiElement& container, const InnerArea& inner);
     static void layoutGrid(UserInterface& ui, const UiElement& container, const InnerArea& inner);

@@ -63,7 +63,7 @@ uint64_t UserInterface::prepareAndComputeCombinedHash(double frameTime) {
     // visited, in its order, are the ones hashed, without looking them up.
     size_t next = 0;
     for (size_t root = 0; root < enabledRoots; ++root) {
-        hash.add(preparedStateHash(next));
+        hash.add(subtreeStateHash(preparedOrder, next));
     }
     lastCombinedHash = hash.value();
     return lastCombinedHash;
@@ -75,39 +75,37 @@ void UserInterface::prepareElement(Element& element, double frameTime, float par
 
 void UserInterface::prepareTree(Element& element, double frameTime, float parentOpacity,
                                 std::vector<PreparedElement>* order) {
-    const size_t recorded = order ? order->size() : 0;
-    if (order) {
-        order->push_back({&element, 0});
-    }
-    float childOpacity = parentOpacity;
+    walkDown(*this, element, parentOpacity, preparationSteps,
+             [&](Element& current, float opacity, uint32_t depth) {
+                 if (order) {
+                     order->push_back({&current, depth});
+                 }
+                 return prepareOwn(current, frameTime, opacity);
+             });
+}
+
+float UserInterface::prepareOwn(Element& element, double frameTime, float parentOpacity) {
     // No renderable call reaches back into the tree, so the element keeps it.
-    if (Renderable* const renderable = element.renderable.get()) {
-        renderable->setInheritedOpacity(parentOpacity);
-        reportBounds(element, *renderable);
-        if (element.originNormalized) {
-            const Point fraction = element.normalizedOrigin;
-            const AABB local = renderable->getLocalBoundsAABB();
-            if (fraction.x >= 0.0f && fraction.x <= 1.0f && fraction.y >= 0.0f &&
-                fraction.y <= 1.0f) {
-                renderable->setOrigin(local.min +
-                                      Point(fraction.x * local.size.x, fraction.y * local.size.y));
-            }
-        }
-        renderable->animate(frameTime);
-        if (animationNeedsFrames(*renderable)) {
-            animationNeedsFrame = true;
-        }
-        renderable->prepare();
-        childOpacity *= animationOpacityFactor(*renderable);
+    Renderable* const renderable = element.renderable.get();
+    if (!renderable) {
+        return parentOpacity;
     }
-    uint32_t enabledChildren = 0;
-    forEnabled(*this, element.children, [&](Element& child) {
-        prepareTree(child, frameTime, childOpacity, order);
-        ++enabledChildren;
-    });
-    if (order) {
-        (*order)[recorded].enabledChildren = enabledChildren;
+    renderable->setInheritedOpacity(parentOpacity);
+    reportBounds(element, *renderable);
+    if (element.originNormalized) {
+        const Point fraction = element.normalizedOrigin;
+        const AABB local = renderable->getLocalBoundsAABB();
+        if (fraction.x >= 0.0f && fraction.x <= 1.0f && fraction.y >= 0.0f && fraction.y <= 1.0f) {
+            renderable->setOrigin(local.min +
+                                  Point(fraction.x * local.size.x, fraction.y * local.size.y));
+        }
     }
+    renderable->animate(frameTime);
+    if (animationNeedsFrames(*renderable)) {
+        animationNeedsFrame = true;
+    }
+    renderable->prepare();
+    return parentOpacity * animationOpacityFactor(*renderable);
 }
 
 void UserInterface::reportBounds(Element& element, Renderable& renderable) {
@@ -128,19 +126,40 @@ void UserInterface::reportBounds(Element& element, Renderable& renderable) {
 }
 
 uint64_t UserInterface::elementStateHash(const Element& element) const {
-    StateHash hash = element.ownStateHash.of(element);
-    forEnabled(*this, element.children,
-               [&](const Element& child) { hash.add(elementStateHash(child)); });
-    return hash.value();
+    std::vector<PreparedElement> order;
+    std::vector<WalkStep<const Element, bool>> steps;
+    walkDown(*this, element, false, steps, [&](const Element& current, bool, uint32_t depth) {
+        order.push_back({&current, depth});
+        return false;
+    });
+    size_t next = 0;
+    return subtreeStateHash(order, next);
 }
 
-uint64_t UserInterface::preparedStateHash(size_t& next) const {
-    const PreparedElement prepared = preparedOrder[next++];
-    StateHash hash = prepared.element->ownStateHash.of(*prepared.element);
-    for (uint32_t child = 0; child < prepared.enabledChildren; ++child) {
-        hash.add(preparedStateHash(next));
-    }
-    return hash.value();
+uint64_t UserInterface::subtreeStateHash(const std::vector<PreparedElement>& order,
+                                         size_t& next) const {
+    // openHashes holds the hashes of the elements from the top of the
+    // subtree down to the one visited last; an element closes every open
+    // hash at its own depth or below, folding each into its parent's.
+    const uint32_t top = order[next].depth;
+    const auto closeBelow = [this](size_t kept) {
+        while (openHashes.size() > kept) {
+            const uint64_t closed = openHashes.back().value();
+            openHashes.pop_back();
+            if (openHashes.empty()) {
+                return closed;
+            }
+            openHashes.back().add(closed);
+        }
+        return uint64_t{0};
+    };
+    openHashes.clear();
+    do {
+        const PreparedElement& prepared = order[next++];
+        closeBelow(prepared.depth - top);
+        openHashes.push_back(prepared.element->ownStateHash.of(*prepared.element));
+    } while (next < order.size() && order[next].depth > top);
+    return closeBelow(0);
 }
 
 } // namespace Vorel

@@ -1,7 +1,10 @@
 #include "ui/UserInterface.h"
 
+#include "app/Logger.h"
+
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <unordered_set>
 #include <utility>
 
@@ -92,49 +95,76 @@ int32_t UserInterface::attach(int32_t id) {
     return 1;
 }
 
-bool UserInterface::liesAbove(int32_t ancestorId, int32_t id) const {
-    // Walks the ancestor's subtree; a visited set keeps a damaged tree from looping.
-    std::vector<uint64_t> stack{static_cast<uint64_t>(ancestorId)};
+std::optional<size_t> UserInterface::subtreeLevels(int32_t top, int32_t id) const {
+    // Walks the subtree; a visited set keeps a damaged tree from looping.
+    std::vector<std::pair<uint64_t, size_t>> stack{{static_cast<uint64_t>(top), 1}};
     std::unordered_set<uint64_t> visited;
+    size_t levels = 0;
     while (!stack.empty()) {
-        const uint64_t current = stack.back();
+        const auto [current, level] = stack.back();
         stack.pop_back();
         if (current == static_cast<uint64_t>(id)) {
-            return true;
+            return std::nullopt;
         }
         if (!visited.insert(current).second) {
             continue;
         }
         if (const Element* element = current <= largestId ? findElement(static_cast<int32_t>(current)) : nullptr) {
-            stack.insert(stack.end(), element->children.begin(), element->children.end());
+            levels = std::max(levels, level);
+            for (const uint64_t child : element->children) {
+                stack.emplace_back(child, level + 1);
+            }
         }
     }
-    return false;
+    return levels;
 }
 
-bool UserInterface::canAttach(int32_t parentId, uint64_t childId) const {
+size_t UserInterface::levelsUpFrom(int32_t id) const {
+    size_t levels = 0;
+    for (const Element* element = findElement(id); element && levels <= maxTreeDepth;
+         element = findElement(element->parent)) {
+        ++levels;
+    }
+    return levels;
+}
+
+UserInterface::AttachCheck UserInterface::checkAttach(int32_t parentId, uint64_t childId) const {
     if (childId > largestId || !findElement(parentId)) {
-        return false;
+        return AttachCheck::Refused;
     }
     const auto child = static_cast<int32_t>(childId);
-    return child != parentId && findElement(child) && !liesAbove(child, parentId);
+    if (child == parentId || !findElement(child)) {
+        return AttachCheck::Refused;
+    }
+    const std::optional<size_t> below = subtreeLevels(child, parentId);
+    if (!below) {
+        return AttachCheck::Refused;
+    }
+    return levelsUpFrom(parentId) + *below > maxTreeDepth ? AttachCheck::TooDeep
+                                                          : AttachCheck::Allowed;
 }
 
 bool UserInterface::attach(int32_t parentId, uint64_t childId) {
-    if (!canAttach(parentId, childId)) {
+    const AttachCheck check = checkAttach(parentId, childId);
+    if (check == AttachCheck::TooDeep) {
+        Logger::warn("Element " + std::to_string(childId) + " cannot be attached under element " +
+                     std::to_string(parentId) + ": the element tree would be deeper than " +
+                     std::to_string(maxTreeDepth) + " levels");
+    }
+    if (check != AttachCheck::Allowed) {
         return false;
     }
     const auto keepAlive = weak_from_this().lock();
     const auto child = static_cast<int32_t>(childId);
     cancelInput("owner-reparented", child, nullptr);
-    if (!canAttach(parentId, childId)) {
+    if (checkAttach(parentId, childId) != AttachCheck::Allowed) {
         return false;
     }
     removeAll(roots, childId);
     const int32_t oldParent = findElement(child)->parent;
     if (oldParent != -1 && oldParent != parentId) {
         detach(oldParent, childId);
-        if (!canAttach(parentId, childId)) {
+        if (checkAttach(parentId, childId) != AttachCheck::Allowed) {
             return false;
         }
     }

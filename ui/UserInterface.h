@@ -3,6 +3,8 @@
 #include "app/Point.h"
 #include "ui/InputHandlers.h"
 #include "ui/SiblingOrder.h"
+#include "ui/StateHash.h"
+#include "ui/TreeWalk.h"
 #include "ui/UiElement.h"
 #include "ui/UiInput.h"
 
@@ -10,6 +12,7 @@
 #include <glm/mat4x4.hpp>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +28,11 @@ class VulkanRenderer;
 class UserInterface : public std::enable_shared_from_this<UserInterface> {
 public:
     using Element = UiElement;
+
+    // Most levels of elements one above the other: attaching refuses what
+    // would go deeper, so that drawing, hit testing and destruction, which
+    // recurse, stay well within the stack, and an input path stays short.
+    static constexpr size_t maxTreeDepth = 1024;
 
     enum class UiScaleMode : int32_t {
         Fixed = 0,
@@ -51,7 +59,8 @@ public:
     // Makes the element a root; 1, or 0 for an unknown id.
     int32_t attach(int32_t id);
     // Makes the child a child of the parent; false (nothing changed, nothing
-    // cancelled) for unknown ids, the parent itself or one of its ancestors.
+    // cancelled) for unknown ids, the parent itself or one of its ancestors,
+    // and, with a warning, when the tree would grow deeper than maxTreeDepth.
     bool attach(int32_t parentId, uint64_t childId);
     // 1, or 0 when the id is not one of the parent's children.
     int32_t detach(int32_t parentId, uint64_t childId);
@@ -122,21 +131,31 @@ public:
     double time = 0.0;
 
 private:
-    // One element visited by the frame's preparation, in visiting order.
+    // One element visited by a preparation or a hash, parents before
+    // children, with its depth below the top of the walk.
     struct PreparedElement {
         const Element* element;
-        uint32_t enabledChildren;
+        uint32_t depth;
     };
 
     // Prepares as prepareElement does; with an order, appends each element
     // visited to it.
     void prepareTree(Element& element, double frameTime, float parentOpacity,
                      std::vector<PreparedElement>* order);
-    // The state hash of the prepared element at `next`, moving `next` past
-    // its subtree.
-    uint64_t preparedStateHash(size_t& next) const;
-    bool canAttach(int32_t parentId, uint64_t childId) const;
-    bool liesAbove(int32_t ancestorId, int32_t id) const;
+    // Prepares the element's own renderable; returns the opacity its
+    // children get.
+    float prepareOwn(Element& element, double frameTime, float parentOpacity);
+    // The state hash of the subtree that starts at `next` in the order,
+    // moving `next` past it.
+    uint64_t subtreeStateHash(const std::vector<PreparedElement>& order, size_t& next) const;
+    enum class AttachCheck { Allowed, Refused, TooDeep };
+    AttachCheck checkAttach(int32_t parentId, uint64_t childId) const;
+    // Levels of the element's subtree, the element included; none when the
+    // subtree holds `id`.
+    std::optional<size_t> subtreeLevels(int32_t top, int32_t id) const;
+    // Levels from the element up to the top of its chain, the element
+    // included; stops counting past maxTreeDepth.
+    size_t levelsUpFrom(int32_t id) const;
     void cleanAndSortRoots();
     void sortList(std::vector<uint64_t>& list) const;
     void eraseNamesOf(int32_t id);
@@ -157,6 +176,8 @@ private:
 
     // Kept between frames so that an unchanged frame allocates nothing.
     std::vector<PreparedElement> preparedOrder;
+    std::vector<WalkStep<Element, float>> preparationSteps;
+    mutable std::vector<StateHash> openHashes;
     // Keys of the composite targets drawn by the draw under way and by the
     // one before it.
     std::vector<std::string> compositesDrawn;

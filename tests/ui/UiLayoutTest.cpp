@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,15 @@ using Vorel::UiElement;
 
 // A layout fixture: a container of the given bounds and settings with one
 // child per entry, each configured by its function; the expected child
-// rectangles as (min x, min y, max x, max y).
+// rectangles as (min x, min y, max x, max y), after one pass and after a
+// second that must change nothing; optionally more container settings.
 struct Fixture {
     std::string name;
     Point size;
     std::function<void(ContainerLayout&)> container;
     std::vector<std::function<void(UiElement&)>> children;
     std::vector<std::array<float, 4>> expected;
+    std::function<void(UiElement&)> containerElement = {};
 };
 
 std::function<void(UiElement&)> sized(float w, float h, std::function<void(UiElement&)> more = {}) {
@@ -46,23 +49,29 @@ void run(const Fixture& f) {
     UiTree tree(f.size);
     const int32_t root = tree.root();
     f.container(tree.at(root).layout);
+    if (f.containerElement) {
+        f.containerElement(tree.at(root));
+    }
     std::vector<int32_t> ids;
     for (const auto& configure : f.children) {
         ids.push_back(tree.child(root));
         configure(tree.at(ids.back()));
     }
-    tree.ui->performLayout();
     ASSERT_EQ(ids.size(), f.expected.size()) << f.name;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const AABB& b = tree.at(ids[i]).bounds;
-        const auto& e = f.expected[i];
-        EXPECT_NEAR(b.min.x, e[0], 1e-3) << f.name << " child " << i;
-        EXPECT_NEAR(b.min.y, e[1], 1e-3) << f.name << " child " << i;
-        EXPECT_NEAR(b.max.x, e[2], 1e-3) << f.name << " child " << i;
-        EXPECT_NEAR(b.max.y, e[3], 1e-3) << f.name << " child " << i;
-        EXPECT_NEAR(b.centre.x, (e[0] + e[2]) / 2, 1e-3) << f.name << " child " << i;
+    for (const char* pass : {"first pass", "second pass"}) {
+        tree.ui->performLayout();
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const AABB& b = tree.at(ids[i]).bounds;
+            const auto& e = f.expected[i];
+            EXPECT_NEAR(b.min.x, e[0], 1e-3) << f.name << " child " << i << ", " << pass;
+            EXPECT_NEAR(b.min.y, e[1], 1e-3) << f.name << " child " << i << ", " << pass;
+            EXPECT_NEAR(b.max.x, e[2], 1e-3) << f.name << " child " << i << ", " << pass;
+            EXPECT_NEAR(b.max.y, e[3], 1e-3) << f.name << " child " << i << ", " << pass;
+            EXPECT_NEAR(b.centre.x, (e[0] + e[2]) / 2, 1e-3)
+                << f.name << " child " << i << ", " << pass;
+        }
+        EXPECT_FALSE(tree.ui->anyLayoutDirty()) << f.name;
     }
-    EXPECT_FALSE(tree.ui->anyLayoutDirty()) << f.name;
 }
 
 ContainerLayout::Type rowType = ContainerLayout::Row;
@@ -182,6 +191,70 @@ TEST(UiLayoutTest, GridDerivesColumnsAndPlacesCells) {
              l.gridJustifyItems = 2;
          }),
          {sized(20, 10)}, {{40, 90, 60, 100}}},
+    };
+    for (const Fixture& f : fixtures) {
+        run(f);
+    }
+}
+
+TEST(UiLayoutTest, HostileNumbersCountAsZeroOrAreClampedToTheGrid) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr int32_t huge = std::numeric_limits<int32_t>::max();
+    const auto grid = [](std::function<void(ContainerLayout&)> more) {
+        return type(ContainerLayout::Grid, std::move(more));
+    };
+    const auto twoByTwo = grid([](auto& l) {
+        l.gridColumns = 2;
+        l.gridRows = 2;
+    });
+    const auto spans = [](int32_t columns, int32_t rows) {
+        return [=](UiElement& e) {
+            e.item.gridColumnSpan = columns;
+            e.item.gridRowSpan = rows;
+        };
+    };
+    const Fixture fixtures[] = {
+        {"derived columns with a NaN gap", {400, 100}, grid([](auto& l) { l.gap = nan; }),
+         {sized(100, 0), sized(100, 0), sized(100, 0), sized(100, 0)},
+         {{0, 0, 100, 100}, {100, 0, 200, 100}, {200, 0, 300, 100}, {300, 0, 400, 100}}},
+        {"infinite gaps", {200, 100}, grid([](auto& l) {
+             l.gridColumns = 2;
+             l.gridRows = 2;
+             l.gap = nan;
+             l.columnGap = inf;
+             l.rowGap = -inf;
+         }),
+         {[](auto&) {}, [](auto&) {}, [](auto&) {}},
+         {{0, 0, 100, 50}, {100, 0, 200, 50}, {0, 50, 100, 100}}},
+        {"derived columns of an infinite width with gap minus infinity", {inf, 100},
+         grid([](auto& l) { l.gap = -inf; }), {sized(20, 10)}, {{0, 0, 20, 10}}},
+        {"spans beyond the grid", {200, 100}, twoByTwo,
+         {spans(huge, huge), [](auto&) {}, spans(huge, 1), [](auto&) {}},
+         {{0, 0, 200, 100}, {0, 50, 100, 100}, {100, 50, 300, 100}, {100, 100, 200, 150}}},
+        {"unknown type scrolled", {200, 100}, type(7),
+         {sized(200, 300, [](auto& e) { e.item.hasPosition = true; })}, {{0, -50, 200, 250}},
+         [](UiElement& e) {
+             e.scrollEnabled = true;
+             e.scrollOffset = Point(0, 50);
+         }},
+        {"negative type fills", {200, 100}, type(-1), {margins(10)}, {{10, 10, 190, 90}}},
+        {"sizes, margins, paddings and grow", {200, 100},
+         type(rowType, [](auto& l) { l.padding = {nan, inf, -inf, nan}; }),
+         {sized(inf, 20), margins(inf, sized(50, 10, [](auto& e) { e.item.flexGrow = nan; })),
+          sized(30, 10, [](auto& e) { e.item.minSize = Point(inf, -inf); })},
+         {{0, 0, 0, 20}, {0, 0, 50, 10}, {50, 0, 80, 10}}},
+        {"positions and boxes", {200, 100}, type(0),
+         {sized(20, 20, [](auto& e) {
+              e.item.hasPosition = true;
+              e.item.position = Point(inf, 10);
+          }),
+          [](auto& e) {
+              e.item.hasAabb = true;
+              e.item.aabb.min = Point(-inf, 5);
+              e.item.aabb.max = Point(40, inf);
+          }},
+         {{0, 10, 20, 30}, {0, 0, 40, 5}}},
     };
     for (const Fixture& f : fixtures) {
         run(f);

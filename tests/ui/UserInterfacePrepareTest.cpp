@@ -1,10 +1,12 @@
 #include "tests/ui/UiTreeFixture.h"
+#include "ui/StateHash.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using UiTest::UiTree;
+using Vorel::StateHash;
 
 // Expected values come from a separate implementation of the hash definition.
 constexpr uint64_t emptyUiHash = 0xa0e6fe015acec76full;
@@ -37,6 +39,42 @@ TEST(UserInterfacePrepareTest, HashesMatchTheirDefinition) {
     TwoElements scaled(Point(200, 100));
     scaled.ui->setUiScaling(Point(100, 50), Vorel::UserInterface::UiScaleMode::MatchWidth);
     EXPECT_EQ(scaled.ui->prepareAndComputeCombinedHash(0.0), twoElementScaledHash);
+}
+
+// The state hash by its definition: the element's own values, then the
+// hash of each enabled child in order.
+uint64_t definedStateHash(UiTree& tree, Vorel::UiElement& element) {
+    StateHash hash = element.ownStateHash.of(element);
+    for (const uint64_t child : element.children) {
+        if (tree.at(static_cast<int32_t>(child)).enabled) {
+            hash.add(definedStateHash(tree, tree.at(static_cast<int32_t>(child))));
+        }
+    }
+    return hash.value();
+}
+
+TEST(UserInterfacePrepareTest, ABranchingTreeFoldsEachChildIntoItsParentInOrder) {
+    UiTree tree(Point(100, 50));
+    const int32_t first = tree.root();
+    const int32_t a = tree.child(first);
+    tree.child(tree.child(a));
+    tree.child(a);
+    const int32_t hidden = tree.child(first);
+    tree.child(hidden);
+    tree.at(hidden).enabled = false;
+    tree.child(first);
+    const int32_t second = tree.root();
+    tree.child(second);
+
+    const uint64_t combined = tree.ui->prepareAndComputeCombinedHash(1.0);
+    StateHash expected;
+    expected.add(100.0f).add(50.0f).add(100.0f).add(50.0f).add(1.0f);
+    for (const int32_t root : {first, second}) {
+        expected.add(definedStateHash(tree, tree.at(root)));
+    }
+    EXPECT_EQ(combined, expected.value());
+    EXPECT_EQ(tree.ui->elementStateHash(tree.at(a)), definedStateHash(tree, tree.at(a)));
+    EXPECT_EQ(tree.ui->elementStateHash(tree.at(first)), definedStateHash(tree, tree.at(first)));
 }
 
 TEST(UserInterfacePrepareTest, TheHashFollowsVisibleStateOnly) {

@@ -174,7 +174,16 @@ static bool start_command(struct tc_process *process) {
     if (pid < 0)
         return false;
     if (pid == 0) {
+        /* The event loop blocks the signals it takes through signalfd, and
+         * a blocked mask survives exec: the command would ignore Ctrl-C and
+         * SIGTERM, and the compositor would wait for it for ever. */
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, NULL);
         signal(SIGPIPE, SIG_DFL);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGCHLD, SIG_DFL);
         execvp(process->options.command[0], process->options.command);
         fprintf(stderr, "tesk-test-compositor: cannot run %s\n", process->options.command[0]);
         _exit(127);

@@ -105,7 +105,9 @@ static bool create_globals(struct tc_server *server, const struct tc_options *op
     wlr_xdg_output_manager_v1_create(display, server->layout);
     wlr_viewporter_create(display);
     if (options->screencopy_dmabuf_only)
-        tc_screencopy_dmabuf_init(server);
+        tc_screencopy_fake_init(server, TC_SCREENCOPY_DMABUF_ONLY);
+    else if (options->screencopy_redescribed)
+        tc_screencopy_fake_init(server, TC_SCREENCOPY_REDESCRIBED);
     else
         wlr_screencopy_manager_v1_create(display);
     struct wlr_presentation *presentation = wlr_presentation_create(display, server->backend);

@@ -45,9 +45,10 @@ void Compositor::applyConfigure(uint32_t id, int width, int height) {
     }
 }
 
-// A toplevel takes the size at once; layer and lock surfaces wait for the
-// compositor's configure. A size the surface cannot ask for is refused
-// before the renderer is told to wait for it.
+// A toplevel takes the size at once; a layer surface waits for the
+// compositor's configure. A size the surface cannot ask for (any size for a
+// lock surface, whose output decides) is refused before the renderer is
+// told to wait for it.
 bool Compositor::resizeWindow(uint32_t id, int width, int height) {
     Vorel::Window* window = getWindow(id);
     if (window == nullptr) {

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr std::size_t limit = ProtocolText::maxBytes;
+constexpr std::size_t textLimit = ProtocolText::maxBytes;
 
-struct Case {
+struct TextCase {
     const char* name;
     std::string text;
     std::size_t keptBytes;
@@ -19,29 +19,31 @@ struct Case {
 // A text of `before` ASCII bytes followed by `character` repeated.
 std::string startingWith(std::size_t before, const std::string& character) {
     std::string text(before, 'a');
-    while (text.size() < limit + 8) {
+    while (text.size() < textLimit + 8) {
         text += character;
     }
     return text;
 }
 
 TEST(ProtocolText, CutsLongTextsAtACharacterBoundary) {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"short", "Notes", 5},
         {"empty", "", 0},
-        {"exactly the limit", std::string(limit, 'a'), limit},
-        {"one byte over", std::string(limit + 1, 'a'), limit},
-        {"a whole 4 kB title", std::string(4080, 't'), limit},
-        {"two-byte character across the limit", startingWith(limit - 1, "\xC3\xA9"), limit - 1},
-        {"two-byte character ending at the limit", startingWith(limit - 2, "\xC3\xA9"), limit},
-        {"three-byte character across the limit", startingWith(limit - 2, "\xE2\x82\xAC"),
-         limit - 2},
-        {"four-byte character across the limit", startingWith(limit - 1, "\xF0\x9F\x98\x80"),
-         limit - 1},
-        {"four-byte character one byte short", startingWith(limit - 3, "\xF0\x9F\x98\x80"),
-         limit - 3},
+        {"exactly the textLimit", std::string(textLimit, 'a'), textLimit},
+        {"one byte over", std::string(textLimit + 1, 'a'), textLimit},
+        {"a whole 4 kB title", std::string(4080, 't'), textLimit},
+        {"two-byte character across the textLimit", startingWith(textLimit - 1, "\xC3\xA9"),
+         textLimit - 1},
+        {"two-byte character ending at the textLimit", startingWith(textLimit - 2, "\xC3\xA9"),
+         textLimit},
+        {"three-byte character across the textLimit", startingWith(textLimit - 2, "\xE2\x82\xAC"),
+         textLimit - 2},
+        {"four-byte character across the textLimit",
+         startingWith(textLimit - 1, "\xF0\x9F\x98\x80"), textLimit - 1},
+        {"four-byte character one byte short", startingWith(textLimit - 3, "\xF0\x9F\x98\x80"),
+         textLimit - 3},
     };
-    for (const Case& c : cases) {
+    for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string_view kept = ProtocolText::fit(c.text);
         EXPECT_EQ(kept.size(), c.keptBytes);

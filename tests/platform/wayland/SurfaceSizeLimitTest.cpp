@@ -10,7 +10,8 @@
 
 namespace {
 
-WaylandOutputInfo output(int width, int height, int scale, int logicalWidth, int logicalHeight) {
+WaylandOutputInfo describedOutput(int width, int height, int scale, int logicalWidth,
+                                  int logicalHeight) {
     WaylandOutputInfo info;
     info.width = width;
     info.height = height;
@@ -21,7 +22,7 @@ WaylandOutputInfo output(int width, int height, int scale, int logicalWidth, int
     return info;
 }
 
-struct Case {
+struct OutputsCase {
     const char* name;
     std::vector<WaylandOutputInfo> outputs;
     std::pair<int, int> largest;
@@ -29,16 +30,16 @@ struct Case {
 
 TEST(SurfaceSizeLimit, OutputsGiveTheirLogicalSizeAndToplevelsTheLargest) {
     const int unknown = SurfaceSizeLimit::unknownOutputExtent;
-    const Case cases[] = {
+    const OutputsCase cases[] = {
         {"no output", {}, {unknown, unknown}},
-        {"logical size", {output(2880, 1800, 2, 1920, 1200)}, {1920, 1200}},
-        {"mode over scale before xdg-output", {output(2880, 1800, 2, 0, 0)}, {1440, 900}},
-        {"nothing told yet", {output(0, 0, 1, 0, 0)}, {unknown, unknown}},
+        {"logical size", {describedOutput(2880, 1800, 2, 1920, 1200)}, {1920, 1200}},
+        {"mode over scale before xdg-output", {describedOutput(2880, 1800, 2, 0, 0)}, {1440, 900}},
+        {"nothing told yet", {describedOutput(0, 0, 1, 0, 0)}, {unknown, unknown}},
         {"widest and tallest",
-         {output(1280, 720, 1, 1280, 720), output(1080, 1920, 1, 1080, 1920)},
+         {describedOutput(1280, 720, 1, 1280, 720), describedOutput(1080, 1920, 1, 1080, 1920)},
          {1280, 1920}},
     };
-    for (const Case& c : cases) {
+    for (const OutputsCase& c : cases) {
         SCOPED_TRACE(c.name);
         const SurfaceSizeLimit limit = SurfaceSizeLimit::largest(c.outputs);
         EXPECT_EQ(std::make_pair(limit.width(), limit.height()), c.largest);
@@ -51,7 +52,7 @@ TEST(SurfaceSizeLimit, OutputsGiveTheirLogicalSizeAndToplevelsTheLargest) {
 }
 
 TEST(SurfaceSizeLimit, SizesAreCutToTheLimitAndNoneStaysNone) {
-    const WaylandOutputInfo info = output(1280, 720, 1, 1280, 720);
+    const WaylandOutputInfo info = describedOutput(1280, 720, 1, 1280, 720);
     const SurfaceSizeLimit limit = SurfaceSizeLimit::ofOutput(&info);
     const std::pair<int, int> cases[] = {{400, 400},         {1280, 1280}, {1281, 1280},
                                          {2147483647, 1280}, {0, 0},       {-5, -5}};

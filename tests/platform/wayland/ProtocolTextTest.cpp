@@ -29,7 +29,7 @@ TEST(ProtocolText, CutsLongTextsAtACharacterBoundary) {
     const TextCase cases[] = {
         {"short", "Notes", 5},
         {"empty", "", 0},
-        {"exactly the textLimit", std::string(textLimit, 'a'), textLimit},
+        {"exactly the limit", std::string(textLimit, 'a'), textLimit},
         {"one byte over", std::string(textLimit + 1, 'a'), textLimit},
         {"a whole 4 kB title", std::string(4080, 't'), textLimit},
         {"two-byte character across the textLimit", startingWith(textLimit - 1, "\xC3\xA9"),

@@ -45,18 +45,27 @@ void Compositor::applyConfigure(uint32_t id, int width, int height) {
     }
 }
 
-// A toplevel takes the size at once; layer and lock surfaces wait for the
-// compositor's configure.
-void Compositor::resizeWindow(uint32_t id, int width, int height) {
+// A toplevel takes the size at once; a layer surface waits for the
+// compositor's configure. A size the surface cannot ask for (any size for a
+// lock surface, whose output decides) is refused before the renderer is
+// told to wait for it.
+bool Compositor::resizeWindow(uint32_t id, int width, int height) {
     Vorel::Window* window = getWindow(id);
     if (window == nullptr) {
-        return;
+        return false;
     }
     if (WaylandClient* client = getWaylandClient(id)) {
+        if (!client->accepts_size(width, height)) {
+            compositorLog() << "[compositor] Window " << id << " cannot take the size " << width
+                            << "x" << height << '\n';
+            return false;
+        }
         if (window->renderer) {
             window->renderer->recreation_suspended = true;
         }
         client->request_resize(width, height);
+        width = client->width();
+        height = client->height();
         if (client->location() == "xdg-window") {
             applyConfigure(id, width, height);
         }
@@ -65,6 +74,7 @@ void Compositor::resizeWindow(uint32_t id, int width, int height) {
     }
     compositorLog() << "[compositor] Window " << id << " resized to " << width << "x" << height
                     << '\n';
+    return true;
 }
 
 void Compositor::updateWindowScale(uint32_t id, int bufferScale, float fractionalScale) {

@@ -82,7 +82,8 @@ public:
 
     // Size, scale and frames.
     void applyConfigure(uint32_t id, int width, int height);
-    void resizeWindow(uint32_t id, int width, int height);
+    // False when the window is unknown or its surface cannot take the size.
+    bool resizeWindow(uint32_t id, int width, int height);
     void updateWindowScale(uint32_t id, int bufferScale, float fractionalScale);
     void setWindowRenderingEnabled(uint32_t id, bool enabled);
     // Asks the window's Wayland client for a frame callback.

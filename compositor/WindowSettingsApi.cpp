@@ -66,8 +66,7 @@ bool tesk_resize_window(uint32_t window, int32_t width, int32_t height) {
         if (compositor == nullptr || compositor->isRawWindow(window)) {
             return false;
         }
-        compositor->resizeWindow(window, width, height);
-        return true;
+        return compositor->resizeWindow(window, width, height);
     });
 }
 

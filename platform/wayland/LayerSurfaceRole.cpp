@@ -2,7 +2,9 @@
 
 #include "platform/wayland/LayerPlacement.h"
 #include "platform/wayland/OutputDirectory.h"
+#include "platform/wayland/ProtocolText.h"
 #include "platform/wayland/SurfaceScale.h"
+#include "platform/wayland/SurfaceSizeLimit.h"
 #include "platform/wayland/WaylandClient.h"
 #include "platform/wayland/WaylandDebug.h"
 #include "platform/wayland/WaylandSession.h"
@@ -32,6 +34,17 @@ const char* missingLayerGlobals(const WaylandGlobals& globals) {
         return "Compositor does not support wl_compositor";
     }
     return globals.layer_shell == nullptr ? "Compositor does not support zwlr_layer_shell_v1" : nullptr;
+}
+
+// A zone wider than the output would leave the other surfaces no room.
+int zoneLimit(const std::string& location, const SurfaceSizeLimit& limit) {
+    if (location == "top" || location == "bottom") {
+        return limit.height();
+    }
+    if (location == "left" || location == "right") {
+        return limit.width();
+    }
+    return std::max(limit.width(), limit.height());
 }
 
 } // namespace
@@ -97,8 +110,10 @@ bool LayerSurfaceRole::selectOutput(WaylandClient& client, const std::string& di
 }
 
 bool LayerSurfaceRole::createRole(WaylandClient& client, const LayerRequest& request) {
-    const auto placement = LayerPlacement::of(request.location, request.anchor, request.width,
-                                              request.height, client.width_, client.height_);
+    const SurfaceSizeLimit limit = SurfaceSizeLimit::ofOutput(client.selectedOutputInfo());
+    const auto placement =
+        LayerPlacement::of(request.location, request.anchor, limit.fitWidth(request.width),
+                           limit.fitHeight(request.height), client.width_, client.height_);
     if (!placement) {
         std::cerr << "Unknown location: " << request.location << std::endl;
         return false;
@@ -106,7 +121,8 @@ bool LayerSurfaceRole::createRole(WaylandClient& client, const LayerRequest& req
     const uint32_t interactivity = interactivityValue(request.keyboardInteractivity);
     waylandDebug() << "[wayland] Keyboard interactivity: " << request.keyboardInteractivity << " -> "
                    << interactivity << "\n";
-    const std::string nameSpace = request.nameSpace.empty() ? request.location : request.nameSpace;
+    const std::string nameSpace = ProtocolText::forRequest(
+        request.nameSpace.empty() ? request.location : request.nameSpace, "namespace");
     client.layerSurface_ = zwlr_layer_shell_v1_get_layer_surface(
         client.globals_.layer_shell, client.surface_, client.output_, placement->layer, nameSpace.c_str());
     if (client.layerSurface_ == nullptr) {
@@ -123,7 +139,7 @@ bool LayerSurfaceRole::createRole(WaylandClient& client, const LayerRequest& req
     if (request.exclusiveZone < -1) {
         waylandDebug() << "[wayland] Exclusive zone default: " << zone << "\n";
     } else {
-        zone = request.exclusiveZone;
+        zone = std::min(request.exclusiveZone, zoneLimit(request.location, limit));
         waylandDebug() << "[wayland] Exclusive zone override applied: " << zone << "\n";
     }
     zwlr_layer_surface_v1* layer = client.layerSurface_;
@@ -219,6 +235,31 @@ void LayerSurfaceRole::closed(void* data, zwlr_layer_surface_v1*) {
 
 void LayerSurfaceRole::sendMargins(WaylandClient& client, const LayerMargins& margins) {
     zwlr_layer_surface_v1_set_margin(client.layerSurface_, margins[0], margins[1], margins[2], margins[3]);
+}
+
+bool LayerSurfaceRole::acceptsSize(const WaylandClient& client, int width, int height) {
+    const auto placement = LayerPlacement::of(client.location_, client.anchor_, 0, 0, 0, 0);
+    const uint32_t anchor = placement ? placement->anchor : 0;
+    const uint32_t horizontal = ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
+    const uint32_t vertical = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM;
+    const bool widthValid = width > 0 || (width == 0 && (anchor & horizontal) == horizontal);
+    const bool heightValid = height > 0 || (height == 0 && (anchor & vertical) == vertical);
+    return widthValid && heightValid;
+}
+
+void LayerSurfaceRole::resize(WaylandClient& client, int width, int height) {
+    const SurfaceSizeLimit limit = SurfaceSizeLimit::ofOutput(client.selectedOutputInfo());
+    width = limit.fitWidth(width);
+    height = limit.fitHeight(height);
+    client.width_ = width;
+    client.height_ = height;
+    zwlr_layer_surface_v1_set_size(client.layerSurface_, width, height);
+    if (client.surface_ != nullptr) {
+        wl_surface_commit(client.surface_);
+    }
+    // The configure that answers may arrive in the round trip.
+    client.roundtrip();
+    waylandDebug() << "[wayland] Requested resize to: " << width << "x" << height << "\n";
 }
 
 void LayerSurfaceRole::hide(WaylandClient& client) {

@@ -31,6 +31,11 @@ public:
     // The keyboard interactivity mode the surface's version can take:
     // unknown modes, and "on_demand" before version 4, become none.
     static uint32_t supportedInteractivity(zwlr_layer_surface_v1* surface, uint32_t mode);
+    // Negative sizes, and 0 on an axis whose two edges the surface is not
+    // anchored to, are not valid layer sizes.
+    static bool acceptsSize(const WaylandClient& client, int width, int height);
+    // Asks for an accepted size, cut to the surface's output.
+    static void resize(WaylandClient& client, int width, int height);
     static void hide(WaylandClient& client);
     static void show(WaylandClient& client);
     // Size and margins again before a surface that was unmapped maps anew.

@@ -1,6 +1,7 @@
 #include "platform/wayland/PipeWriter.h"
 
 #include "app/WriteAll.h"
+#include "platform/wayland/WaylandDebug.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,13 +10,21 @@
 #include <string_view>
 
 void PipeWriter::send(int fd, std::vector<uint8_t> bytes, Finished finished, TransferClock clock,
-                      const DetachedThread::Start& start) {
-    const bool started = start([fd, bytes = std::move(bytes), finished, clock]() {
-        const bool written = write(fd, bytes, clock);
-        if (finished) {
-            finished(written);
-        }
-    });
+                      const DetachedThread::Start& start, WriterSlots& slots) {
+    WriterSlots::Slot slot = slots.take();
+    if (!slot) {
+        waylandDebug() << "[wayland] Transfer refused: " << slots.capacity()
+                       << " writers are already running\n";
+    }
+    const bool started =
+        slot && start([fd, bytes = std::move(bytes), finished, clock, slot = std::move(slot)]() mutable {
+            const bool written = write(fd, bytes, clock);
+            // Free before the news, so that the next request finds it.
+            slot.reset();
+            if (finished) {
+                finished(written);
+            }
+        });
     if (!started) {
         close(fd);
         if (finished) {

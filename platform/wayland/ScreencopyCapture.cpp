@@ -45,12 +45,14 @@ bool ScreencopyCapture::take(std::vector<uint8_t>& rgba, int& width, int& height
 }
 
 bool ScreencopyCapture::waitUntil(const std::function<bool()>& done) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline_ - std::chrono::steady_clock::now());
+    // Rounded up: the capture never gives up before its time limit.
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
     return session_.dispatchUntil([&] { return failed_ || done(); }, left) && !failed_;
 }
 
 bool ScreencopyCapture::allocate() {
+    allocated_ = true;
     fd_ = memfd_create("tesk-screencopy", MFD_CLOEXEC);
     const auto size = static_cast<off_t>(described_.bytes());
     if (fd_ < 0 || ftruncate(fd_, size) != 0) {
@@ -91,6 +93,16 @@ void ScreencopyCapture::release() {
 void ScreencopyCapture::buffer(void* data, zwlr_screencopy_frame_v1*, uint32_t format,
                                uint32_t width, uint32_t height, uint32_t stride) {
     auto* capture = static_cast<ScreencopyCapture*>(data);
+    // The buffer is made, mapped and converted at the size first described;
+    // another description cannot be honoured.
+    if (capture->allocated_) {
+        const ScreencopyFrame& made = capture->described_;
+        if (format != made.format || width != made.width || height != made.height ||
+            stride != made.stride) {
+            capture->failed_ = true;
+        }
+        return;
+    }
     capture->described_.format = format;
     capture->described_.width = width;
     capture->described_.height = height;

@@ -51,6 +51,8 @@ private:
     ScreencopyFrame described_;
     bool bufferDescribed_ = false;
     bool descriptionDone_ = false;
+    // Resources were made for described_, which stays as it is from then on.
+    bool allocated_ = false;
     bool ready_ = false;
     bool failed_ = false;
     int fd_ = -1;

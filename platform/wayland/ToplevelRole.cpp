@@ -1,5 +1,7 @@
 #include "platform/wayland/ToplevelRole.h"
 
+#include "platform/wayland/ProtocolText.h"
+#include "platform/wayland/SurfaceSizeLimit.h"
 #include "platform/wayland/WaylandClient.h"
 #include "platform/wayland/WaylandDebug.h"
 #include "platform/wayland/WaylandSession.h"
@@ -28,12 +30,6 @@ bool ToplevelRole::initialize(WaylandClient& client, int width, int height, cons
                               const std::string& appId, const std::string& display) {
     client.location_ = "xdg-window";
     client.displayName_ = display;
-    if (width > 0) {
-        client.width_ = width;
-    }
-    if (height > 0) {
-        client.height_ = height;
-    }
     if (!client.connectSession()) {
         return false;
     }
@@ -51,6 +47,7 @@ bool ToplevelRole::initialize(WaylandClient& client, int width, int height, cons
     } else if (client.output_ == nullptr && !client.outputs_.empty()) {
         client.output_ = client.outputs_.front().output;
     }
+    chooseSize(client, width, height);
     if (!client.createSurface()) {
         std::cerr << "Failed to create wl_surface" << std::endl;
         client.lastError_ = "Failed to create wl_surface";
@@ -67,6 +64,14 @@ bool ToplevelRole::initialize(WaylandClient& client, int width, int height, cons
     }
     waylandDebug() << "[wayland] Initialized xdg-toplevel window\n";
     return true;
+}
+
+// Compositors configure 0 x 0 ("the client chooses") until they have a
+// reason to pick a size, so the window needs one of its own from the start.
+void ToplevelRole::chooseSize(WaylandClient& client, int width, int height) {
+    const SurfaceSizeLimit limit = SurfaceSizeLimit::largest(client.outputs_);
+    client.width_ = limit.fitWidth(width > 0 ? width : defaultWidth);
+    client.height_ = limit.fitHeight(height > 0 ? height : defaultHeight);
 }
 
 bool ToplevelRole::createRole(WaylandClient& client, const std::string& title, const std::string& appId) {
@@ -87,10 +92,10 @@ bool ToplevelRole::createRole(WaylandClient& client, const std::string& title, c
         &ToplevelRole::wmCapabilities};
     xdg_toplevel_add_listener(client.xdgToplevel_, &toplevelListener, &client);
     if (!appId.empty()) {
-        xdg_toplevel_set_app_id(client.xdgToplevel_, appId.c_str());
+        xdg_toplevel_set_app_id(client.xdgToplevel_, ProtocolText::forRequest(appId, "app id").c_str());
     }
     if (!title.empty()) {
-        xdg_toplevel_set_title(client.xdgToplevel_, title.c_str());
+        xdg_toplevel_set_title(client.xdgToplevel_, ProtocolText::forRequest(title, "title").c_str());
     }
     if (!client.pointerEvents_) {
         waylandDebug() << "[wayland] Pointer events DISABLED for xdg-window\n";

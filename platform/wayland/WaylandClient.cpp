@@ -3,8 +3,10 @@
 #include "platform/wayland/LayerSurfaceRole.h"
 #include "platform/wayland/LockSurfaceRole.h"
 #include "platform/wayland/OutputDirectory.h"
+#include "platform/wayland/ProtocolText.h"
 #include "platform/wayland/ScreencopyCapture.h"
 #include "platform/wayland/SurfaceScale.h"
+#include "platform/wayland/SurfaceSizeLimit.h"
 #include "platform/wayland/TextInputStateCheck.h"
 #include "platform/wayland/ToplevelRole.h"
 #include "platform/wayland/WaylandCursor.h"
@@ -248,20 +250,27 @@ void WaylandClient::frame_presented() {
     awaitingNextFrame_ = false;
 }
 
-void WaylandClient::request_resize(int width, int height) {
-    width_ = width;
-    height_ = height;
+bool WaylandClient::accepts_size(int width, int height) const {
     if (layerSurface_ != nullptr) {
-        zwlr_layer_surface_v1_set_size(layerSurface_, width, height);
-        if (surface_ != nullptr) {
-            wl_surface_commit(surface_);
-        }
-        roundtrip();
-        waylandDebug() << "[wayland] Requested resize to: " << width << "x" << height << "\n";
-    } else if (xdgToplevel_ != nullptr) {
+        return LayerSurfaceRole::acceptsSize(*this, width, height);
+    }
+    return xdgToplevel_ != nullptr && width > 0 && height > 0;
+}
+
+bool WaylandClient::request_resize(int width, int height) {
+    if (!accepts_size(width, height)) {
+        return false;
+    }
+    if (layerSurface_ != nullptr) {
+        LayerSurfaceRole::resize(*this, width, height);
+    } else {
+        const SurfaceSizeLimit limit = SurfaceSizeLimit::largest(outputs_);
+        width_ = limit.fitWidth(width);
+        height_ = limit.fitHeight(height);
         update_viewport();
         awaitingNextFrame_ = true;
     }
+    return true;
 }
 
 void WaylandClient::request_frame() {
@@ -351,14 +360,14 @@ void WaylandClient::setKeyboardInteractivity(uint32_t mode) {
 
 void WaylandClient::set_window_title(const std::string& title) {
     if (xdgToplevel_ != nullptr) {
-        xdg_toplevel_set_title(xdgToplevel_, title.c_str());
+        xdg_toplevel_set_title(xdgToplevel_, ProtocolText::forRequest(title, "title").c_str());
         commit_surface_state();
     }
 }
 
 void WaylandClient::set_window_app_id(const std::string& appId) {
     if (xdgToplevel_ != nullptr) {
-        xdg_toplevel_set_app_id(xdgToplevel_, appId.c_str());
+        xdg_toplevel_set_app_id(xdgToplevel_, ProtocolText::forRequest(appId, "app id").c_str());
         commit_surface_state();
     }
 }

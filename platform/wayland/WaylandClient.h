@@ -84,7 +84,13 @@ public:
     // Surface changes. State setters end in the commit gate: they commit
     // only once a frame was presented and no configure or scale change
     // waits for the next one.
-    void request_resize(int width, int height);
+    // Whether a resize to this size can be asked for: not for negative
+    // sizes, nor 0 on an axis the compositor does not stretch, nor for a
+    // surface without a layer or toplevel role.
+    bool accepts_size(int width, int height) const;
+    // Asks for an accepted size, cut to what the output shows; false (and
+    // nothing sent) for a size that is not accepted.
+    bool request_resize(int width, int height);
     void request_frame();
     void commit_surface_state();
     void set_force_opaque_surface(bool on);

@@ -287,14 +287,21 @@ bool WaylandSession::waitForEvents(int wakeFd, std::optional<double> timeoutSeco
         timeoutSeconds = std::min(timeoutSeconds.value_or(dropWaitSeconds), dropWaitSeconds);
     }
     const int timeoutMs = pollTimeoutMs(untilKeyRepeat(timeoutSeconds));
-    if (globals_.display == nullptr) {
+    // After a failed wait only the wake descriptor is watched: the failure
+    // is reported once while the process winds down.
+    if (globals_.display == nullptr || waitFailed_) {
         pollfd wake{wakeFd, POLLIN, 0};
         if (poll(&wake, 1, timeoutMs) < 0 && errno != EINTR) {
             throw std::runtime_error("Could not wait for main-loop work");
         }
         return false;
     }
-    return waitOnDisplay(wakeFd, timeoutMs);
+    try {
+        return waitOnDisplay(wakeFd, timeoutMs);
+    } catch (const std::runtime_error&) {
+        waitFailed_ = true;
+        throw;
+    }
 }
 
 bool WaylandSession::waitOnDisplay(int wakeFd, int timeoutMs) {
@@ -398,6 +405,7 @@ void WaylandSession::cleanup() {
         return;
     }
     cleanedUp_ = true;
+    waitFailed_ = false;
     registry_.forEach(
         [](uint64_t, WaylandClient& client) { client.cancel_input("connection-lost", "", "*"); });
     // Clients let go of their surfaces while the connection still exists.

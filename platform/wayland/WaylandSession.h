@@ -44,7 +44,8 @@ public:
     // Blocks until Wayland events were read, the wake descriptor is
     // readable, or the timeout passed (none: no limit); true when Wayland
     // events arrived. Events are only queued here; pump dispatches them.
-    // Throws std::runtime_error when the connection is lost.
+    // Throws std::runtime_error when the connection is lost, once: later
+    // waits watch only the wake descriptor.
     bool waitForEvents(int wakeFd, std::optional<double> timeoutSeconds);
     // Dispatches what has arrived, without blocking.
     void pump();
@@ -105,4 +106,6 @@ private:
     WaylandCursor cursor_;
     std::function<int64_t()> clock_ = &Vorel::steadyNowNs;
     bool cleanedUp_ = false;
+    // A wait threw (the connection was lost); later waits leave the display alone.
+    bool waitFailed_ = false;
 };

@@ -1,10 +1,12 @@
-/* clipboard|primary set TEXT [MIME...] | get MIME | types | clear */
+/* clipboard|primary set TEXT [MIME...] | get MIME | types | clear | replaced
+ * | hold MIME COUNT | held | release */
 #include "commands.h"
 
 #include "selection.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -104,6 +106,59 @@ static void get_selection(struct tc_request *request, enum tc_selection which) {
     tc_defer(request, read_finished, READ_TIMEOUT_MS);
 }
 
+/* Asks the selection's owner for COUNT pastes and reads none of them, as a
+ * peer asking in a loop would. */
+static void hold_pastes(struct tc_request *request, enum tc_selection which) {
+    const char *mime_type = tc_arg(request, 2);
+    long count = 0;
+    if (!tc_arg_int(request, 3, 1, 1000, &count))
+        return;
+    for (long i = 0; i < count; ++i) {
+        int fds[2];
+        int *held = NULL;
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+            tc_fail(request, "could not make a pipe");
+            return;
+        }
+        if (!(held = wl_array_add(&request->server->held_pastes, sizeof *held))) {
+            close(fds[0]);
+            close(fds[1]);
+            tc_fail(request, "out of memory");
+            return;
+        }
+        *held = fds[0];
+        if (!tc_selection_send(request->server, which, mime_type, fds[1])) {
+            tc_fail(request, "there is no selection");
+            return;
+        }
+    }
+}
+
+/* The held requests: open ones (their writer has not closed, or left
+ * unread bytes) and ended ones (closed without a byte: refused). */
+static void count_held(struct tc_request *request) {
+    long long open = 0, ended = 0;
+    int *fd;
+    wl_array_for_each(fd, &request->server->held_pastes) {
+        struct pollfd poll_fd = {.fd = *fd, .events = POLLIN};
+        char byte;
+        if (poll(&poll_fd, 1, 0) == 1 && (poll_fd.revents & POLLHUP) &&
+            read(*fd, &byte, 1) == 0)
+            ++ended;
+        else
+            ++open;
+    }
+    tc_put_int(request, "open", open);
+    tc_put_int(request, "ended", ended);
+}
+
+static void release_held(struct tc_server *server) {
+    int *fd;
+    wl_array_for_each(fd, &server->held_pastes) close(*fd);
+    wl_array_release(&server->held_pastes);
+    wl_array_init(&server->held_pastes);
+}
+
 static void run_selection(struct tc_request *request, enum tc_selection which) {
     const char *action = tc_arg(request, 1);
     struct wl_array *types = NULL;
@@ -127,8 +182,16 @@ static void run_selection(struct tc_request *request, enum tc_selection which) {
         tc_selection_clear(request->server, which);
     } else if (action && strcmp(action, "replaced") == 0 && tc_arg_count(request, 2, 2)) {
         tc_put_int(request, "count", (long long)request->server->selections_replaced[which]);
+    } else if (action && strcmp(action, "hold") == 0 && tc_arg_count(request, 4, 4)) {
+        hold_pastes(request, which);
+    } else if (action && strcmp(action, "held") == 0 && tc_arg_count(request, 2, 2)) {
+        count_held(request);
+    } else if (action && strcmp(action, "release") == 0 && tc_arg_count(request, 2, 2)) {
+        release_held(request->server);
     } else {
-        tc_fail(request, "%s: set TEXT [MIME...], get MIME, types, clear or replaced",
+        tc_fail(request,
+                "%s: set TEXT [MIME...], get MIME, types, clear, replaced, hold MIME COUNT, held "
+                "or release",
                 request->words.items[0]);
     }
 }

@@ -4,6 +4,9 @@
 #include "seat.h"
 #include "view.h"
 
+#include <limits.h>
+#include <stdint.h>
+
 static const enum tc_stack stack_of_layer[] = {
     [ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND] = TC_STACK_BACKGROUND,
     [ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM] = TC_STACK_BOTTOM,
@@ -18,45 +21,60 @@ const char *tc_layer_name(uint32_t layer) {
 
 enum { ANCHOR_TOP = 1, ANCHOR_BOTTOM = 2, ANCHOR_LEFT = 4, ANCHOR_RIGHT = 8 };
 
+/* Placement runs in 64 bits: a client may send any 32-bit size, margin or
+ * zone, and their sums must not overflow. Margins travel as int32. */
+static int64_t margin_of(uint32_t margin) {
+    return (int32_t)margin;
+}
+
+static int clamp_int(int64_t value) {
+    return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : (int)value;
+}
+
 /* One axis: position and size from the two anchors of that axis. Both
  * anchors stretch a surface without a size and centre one with a size. */
 static void place_axis(bool anchored_start, bool anchored_end, int bounds_start, int bounds_size,
-                       uint32_t margin_start, uint32_t margin_end, int *position, int *size) {
-    const int inner_start = bounds_start + (int)margin_start;
-    const int inner_size = bounds_size - (int)margin_start - (int)margin_end;
+                       uint32_t margin_start, uint32_t margin_end, int64_t *position,
+                       int64_t *size) {
+    const int64_t inner_start = bounds_start + margin_of(margin_start);
+    const int64_t inner_size = bounds_size - margin_of(margin_start) - margin_of(margin_end);
     if (anchored_start && anchored_end) {
         if (*size == 0)
             *size = inner_size;
         *position = inner_start + (inner_size - *size) / 2;
     } else if (anchored_start) {
-        *position = bounds_start + (int)margin_start;
+        *position = inner_start;
     } else if (anchored_end) {
-        *position = bounds_start + bounds_size - *size - (int)margin_end;
+        *position = bounds_start + (int64_t)bounds_size - *size - margin_of(margin_end);
     } else {
-        *position = bounds_start + (bounds_size - *size) / 2;
+        *position = bounds_start + ((int64_t)bounds_size - *size) / 2;
     }
+}
+
+/* Moves one edge of the usable area inwards by taken: at most what is
+ * left, and never outwards (a negative margin gives nothing back). */
+static void take_from(int *start, int *size, int64_t taken, bool from_start) {
+    const int kept = taken < 0 ? 0 : taken > *size ? *size : (int)taken;
+    if (from_start)
+        *start += kept;
+    *size -= kept;
 }
 
 /* The edge an exclusive zone applies to: anchored to it alone, or to it and
  * both neighbouring edges. */
 static void reserve_zone(const struct wlr_layer_surface_v1_state *state, struct wlr_box *usable) {
     const uint32_t a = state->anchor;
-    const int zone = state->exclusive_zone;
+    const int64_t zone = state->exclusive_zone;
     const uint32_t horizontal = ANCHOR_LEFT | ANCHOR_RIGHT;
     const uint32_t vertical = ANCHOR_TOP | ANCHOR_BOTTOM;
-    if (a == ANCHOR_TOP || a == (ANCHOR_TOP | horizontal)) {
-        const int taken = zone + (int)state->margin.top;
-        usable->y += taken;
-        usable->height -= taken;
-    } else if (a == ANCHOR_BOTTOM || a == (ANCHOR_BOTTOM | horizontal)) {
-        usable->height -= zone + (int)state->margin.bottom;
-    } else if (a == ANCHOR_LEFT || a == (ANCHOR_LEFT | vertical)) {
-        const int taken = zone + (int)state->margin.left;
-        usable->x += taken;
-        usable->width -= taken;
-    } else if (a == ANCHOR_RIGHT || a == (ANCHOR_RIGHT | vertical)) {
-        usable->width -= zone + (int)state->margin.right;
-    }
+    if (a == ANCHOR_TOP || a == (ANCHOR_TOP | horizontal))
+        take_from(&usable->y, &usable->height, zone + margin_of(state->margin.top), true);
+    else if (a == ANCHOR_BOTTOM || a == (ANCHOR_BOTTOM | horizontal))
+        take_from(&usable->y, &usable->height, zone + margin_of(state->margin.bottom), false);
+    else if (a == ANCHOR_LEFT || a == (ANCHOR_LEFT | vertical))
+        take_from(&usable->x, &usable->width, zone + margin_of(state->margin.left), true);
+    else if (a == ANCHOR_RIGHT || a == (ANCHOR_RIGHT | vertical))
+        take_from(&usable->x, &usable->width, zone + margin_of(state->margin.right), false);
 }
 
 static void arrange_one(struct tc_window *window, const struct wlr_box *full,
@@ -64,27 +82,27 @@ static void arrange_one(struct tc_window *window, const struct wlr_box *full,
     struct wlr_layer_surface_v1 *layer = window->layer;
     const struct wlr_layer_surface_v1_state *state = &layer->current;
     const struct wlr_box bounds = state->exclusive_zone == -1 ? *full : *usable;
-    int x = 0, y = 0;
-    int width = (int)state->desired_width;
-    int height = (int)state->desired_height;
+    int64_t x = 0, y = 0;
+    int64_t width = state->desired_width;
+    int64_t height = state->desired_height;
     place_axis(state->anchor & ANCHOR_LEFT, state->anchor & ANCHOR_RIGHT, bounds.x, bounds.width,
                state->margin.left, state->margin.right, &x, &width);
     place_axis(state->anchor & ANCHOR_TOP, state->anchor & ANCHOR_BOTTOM, bounds.y,
                bounds.height, state->margin.top, state->margin.bottom, &y, &height);
-    if (width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX) {
         /* Closing unmaps it, which arranges the output again. */
         window->closing = true;
         wlr_layer_surface_v1_destroy(layer);
         return;
     }
-    window->x = x;
-    window->y = y;
-    wlr_scene_node_set_position(window->node, x, y);
+    window->x = clamp_int(x);
+    window->y = clamp_int(y);
+    wlr_scene_node_set_position(window->node, window->x, window->y);
     if (!window->configure_sent || width != window->configured_width ||
         height != window->configured_height) {
         window->configure_sent = true;
-        window->configured_width = width;
-        window->configured_height = height;
+        window->configured_width = (int)width;
+        window->configured_height = (int)height;
         wlr_layer_surface_v1_configure(layer, (uint32_t)width, (uint32_t)height);
     }
     if (state->exclusive_zone > 0)

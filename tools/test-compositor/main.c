@@ -105,7 +105,9 @@ static bool create_globals(struct tc_server *server, const struct tc_options *op
     wlr_xdg_output_manager_v1_create(display, server->layout);
     wlr_viewporter_create(display);
     if (options->screencopy_dmabuf_only)
-        tc_screencopy_dmabuf_init(server);
+        tc_screencopy_fake_init(server, TC_SCREENCOPY_DMABUF_ONLY);
+    else if (options->screencopy_redescribed)
+        tc_screencopy_fake_init(server, TC_SCREENCOPY_REDESCRIBED);
     else
         wlr_screencopy_manager_v1_create(display);
     struct wlr_presentation *presentation = wlr_presentation_create(display, server->backend);
@@ -174,7 +176,16 @@ static bool start_command(struct tc_process *process) {
     if (pid < 0)
         return false;
     if (pid == 0) {
+        /* The event loop blocks the signals it takes through signalfd, and
+         * a blocked mask survives exec: the command would ignore Ctrl-C and
+         * SIGTERM, and the compositor would wait for it for ever. */
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, NULL);
         signal(SIGPIPE, SIG_DFL);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGCHLD, SIG_DFL);
         execvp(process->options.command[0], process->options.command);
         fprintf(stderr, "tesk-test-compositor: cannot run %s\n", process->options.command[0]);
         _exit(127);

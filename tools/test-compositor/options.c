@@ -10,7 +10,8 @@ static const char usage[] =
     "usage: tesk-test-compositor [--size WxH] [--scale S] [--refresh MHZ]\n"
     "           [--background RRGGBB] [--control PATH] [--without GLOBAL[,GLOBAL...]]\n"
     "           [--global-version INTERFACE=N[,INTERFACE=N...]]\n"
-    "           [--exit-with-stdin] [--screencopy-dmabuf-only] [-- COMMAND...]\n";
+    "           [--exit-with-stdin] [--screencopy-dmabuf-only]\n"
+    "           [--screencopy-redescribed] [-- COMMAND...]\n";
 
 static bool parse_background(const char *text, float colour[4]) {
     unsigned value = 0;
@@ -70,6 +71,10 @@ bool tc_options_parse(int argc, char **argv, struct tc_options *options) {
         }
         if (strcmp(arg, "--screencopy-dmabuf-only") == 0) {
             options->screencopy_dmabuf_only = true;
+            continue;
+        }
+        if (strcmp(arg, "--screencopy-redescribed") == 0) {
+            options->screencopy_redescribed = true;
             continue;
         }
         if (i + 1 >= argc || !parse_value(arg, argv[i + 1], options)) {

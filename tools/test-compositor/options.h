@@ -11,6 +11,7 @@ struct tc_options {
     const char *without;      /* comma-separated global interface names */
     bool exit_with_stdin;
     bool screencopy_dmabuf_only; /* frames describe no shared-memory buffer */
+    bool screencopy_redescribed; /* a copy is answered by a larger description */
     char **command; /* run with the display, then stop; NULL for none */
 };
 

@@ -3,12 +3,32 @@
 #include "wlr-screencopy-unstable-v1-protocol.h"
 
 #include <drm_fourcc.h>
+#include <stdlib.h>
+
+/* What a frame was described as, for the redescribing copy. */
+struct fake_frame {
+    enum tc_screencopy_fake fake;
+    uint32_t width;
+    uint32_t height;
+};
 
 static void frame_copy(struct wl_client *client, struct wl_resource *frame,
                        struct wl_resource *buffer) {
     (void)client;
     (void)buffer;
-    zwlr_screencopy_frame_v1_send_failed(frame);
+    const struct fake_frame *state = wl_resource_get_user_data(frame);
+    if (!state || state->fake != TC_SCREENCOPY_REDESCRIBED) {
+        zwlr_screencopy_frame_v1_send_failed(frame);
+        return;
+    }
+    const uint32_t width = state->width * 2, height = state->height * 2;
+    zwlr_screencopy_frame_v1_send_buffer(frame, WL_SHM_FORMAT_XRGB8888, width, height, width * 4);
+    zwlr_screencopy_frame_v1_send_flags(frame, 0);
+    zwlr_screencopy_frame_v1_send_ready(frame, 0, 0, 0);
+}
+
+static void free_frame(struct wl_resource *frame) {
+    free(wl_resource_get_user_data(frame));
 }
 
 static void frame_copy_with_damage(struct wl_client *client, struct wl_resource *frame,
@@ -32,17 +52,27 @@ static void describe_frame(struct wl_client *client, struct wl_resource *manager
     struct wlr_output *output = wlr_output_from_resource(output_resource);
     struct wl_resource *frame = wl_resource_create(client, &zwlr_screencopy_frame_v1_interface,
                                                    wl_resource_get_version(manager), id);
-    if (!frame) {
+    struct fake_frame *state = calloc(1, sizeof *state);
+    if (!frame || !state) {
+        free(state);
         wl_client_post_no_memory(client);
         return;
     }
-    wl_resource_set_implementation(frame, &frame_impl, NULL, NULL);
+    const enum tc_screencopy_fake *fake = wl_resource_get_user_data(manager);
+    state->fake = *fake;
+    wl_resource_set_implementation(frame, &frame_impl, state, free_frame);
     if (!output) {
         zwlr_screencopy_frame_v1_send_failed(frame);
         return;
     }
-    zwlr_screencopy_frame_v1_send_linux_dmabuf(frame, DRM_FORMAT_XRGB8888, (uint32_t)output->width,
-                                               (uint32_t)output->height);
+    state->width = (uint32_t)output->width;
+    state->height = (uint32_t)output->height;
+    if (state->fake == TC_SCREENCOPY_REDESCRIBED)
+        zwlr_screencopy_frame_v1_send_buffer(frame, WL_SHM_FORMAT_XRGB8888, state->width,
+                                             state->height, state->width * 4);
+    else
+        zwlr_screencopy_frame_v1_send_linux_dmabuf(frame, DRM_FORMAT_XRGB8888, state->width,
+                                                   state->height);
     zwlr_screencopy_frame_v1_send_buffer_done(frame);
 }
 
@@ -70,17 +100,18 @@ static const struct zwlr_screencopy_manager_v1_interface manager_impl = {
 };
 
 static void bind_manager(struct wl_client *client, void *data, uint32_t version, uint32_t id) {
-    (void)data;
     struct wl_resource *manager =
         wl_resource_create(client, &zwlr_screencopy_manager_v1_interface, (int)version, id);
     if (!manager) {
         wl_client_post_no_memory(client);
         return;
     }
-    wl_resource_set_implementation(manager, &manager_impl, NULL, NULL);
+    wl_resource_set_implementation(manager, &manager_impl, data, NULL);
 }
 
-void tc_screencopy_dmabuf_init(struct tc_server *server) {
-    wl_global_create(server->display, &zwlr_screencopy_manager_v1_interface, 3, server,
+void tc_screencopy_fake_init(struct tc_server *server, enum tc_screencopy_fake fake) {
+    static enum tc_screencopy_fake chosen;
+    chosen = fake;
+    wl_global_create(server->display, &zwlr_screencopy_manager_v1_interface, 3, &chosen,
                      bind_manager);
 }

@@ -2,7 +2,16 @@
 
 #include "server.h"
 
-/* zwlr_screencopy_manager_v1 in place of wlroots' own, describing every
- * frame with a dmabuf buffer only and no shared-memory one, so a client
- * must give up at buffer_done; copies fail. */
-void tc_screencopy_dmabuf_init(struct tc_server *server);
+/* zwlr_screencopy_manager_v1 in place of wlroots' own, describing frames
+ * the way a faulty compositor might; no pixels are ever copied. */
+enum tc_screencopy_fake {
+    /* Every frame is described with a dmabuf buffer only and no
+     * shared-memory one, so a client must give up at buffer_done; copies
+     * fail. */
+    TC_SCREENCOPY_DMABUF_ONLY,
+    /* A shared-memory buffer of the output's size is described; a copy is
+     * answered by a second description of twice the size, then ready. */
+    TC_SCREENCOPY_REDESCRIBED,
+};
+
+void tc_screencopy_fake_init(struct tc_server *server, enum tc_screencopy_fake fake);

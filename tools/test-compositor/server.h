@@ -133,6 +133,9 @@ struct tc_server {
     /* Clipboard, primary: selections a client set while another source
      * still held them, so that the seat had to cancel that one. */
     unsigned long selections_replaced[2];
+    /* Read ends (int) of paste requests made for "clipboard hold" and not
+     * read, so that their writers stay busy. */
+    struct wl_array held_pastes;
 
     struct tc_control *control;
     struct wl_event_source *changed_idle;

@@ -5,6 +5,7 @@
 
 #include "platform/wayland/Pipe.h"
 #include "platform/wayland/PipeReader.h"
+#include "platform/wayland/WriterSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,27 @@ TEST_F(DataTransfer, TheClipboardIsOfferedOnceThereWasInputAndServedAsText) {
     control().run("clipboard set other");
     ASSERT_TRUE(pumpUntil([&] { return window_->get_clipboard_text(pasted) && pasted == "other"; }));
     EXPECT_EQ(session_->dataDevice().clipboard().text(), "clip \xE2\x82\xAC") << "kept when taken";
+}
+
+// A peer asking for pastes in a loop and reading none: only a few writer
+// threads run, the other requests are closed at once, and the writers end
+// when the peer goes.
+TEST_F(DataTransfer, APeerAskingForPastesInALoopGetsOnlyAFewWriters) {
+    openWindow();
+    ASSERT_TRUE(pumpUntil([&] { return session_->lastInputSerial() != 0; }));
+    // More than a pipe holds, so that every writer waits for its reader.
+    ASSERT_TRUE(window_->set_clipboard_text(std::string(256 * 1024, 'c')));
+    wl_display_roundtrip(session_->globals().display);
+    constexpr int requests = 40;
+    control().run("clipboard hold text/plain " + std::to_string(requests));
+    CompositorAnswer held = control().run("clipboard held");
+    ASSERT_TRUE(pumpUntil([&] {
+        held = control().run("clipboard held");
+        return held.integer("ended") == requests - static_cast<int>(WriterSlots::processCapacity);
+    })) << held.integer("open") << " open, " << held.integer("ended") << " ended";
+    EXPECT_EQ(WriterSlots::process().inUse(), WriterSlots::processCapacity);
+    control().run("clipboard release");
+    EXPECT_TRUE(pumpUntil([&] { return WriterSlots::process().inUse() == 0; }));
 }
 
 TEST_F(DataTransfer, SettingTheClipboardAgainWithdrawsTheFirstSourceItself) {

@@ -9,6 +9,7 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -87,6 +88,44 @@ TEST(PipeWriter, AWriterThatCannotStartClosesTheDescriptor) {
     Sent sent = send("paste", false, steadyTransferTime, [](std::function<void()>) { return false; });
     EXPECT_EQ(sent.received, "");
     EXPECT_FALSE(sent.written.get());
+}
+
+// Writers whose readers do not read yet hold their slots; a request beyond
+// the slots fails at once, and a slot freed by a finished writer serves
+// the next request.
+TEST(PipeWriter, NoMoreWritersRunThanTheSlotsAllow) {
+    WriterSlots slots(2);
+    const std::string payload(1 << 20, 'p');
+    struct Request {
+        std::optional<Pipe> pipe;
+        std::future<bool> written;
+    };
+    const auto request = [&](const std::string& bytes) {
+        Request made{Pipe::open(), {}};
+        EXPECT_TRUE(made.pipe);
+        auto finished = std::make_shared<std::promise<bool>>();
+        made.written = finished->get_future();
+        PipeWriter::send(dup(made.pipe->writeEnd()), std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                         [finished](bool all) { finished->set_value(all); }, steadyTransferTime,
+                         DetachedThread::start, slots);
+        made.pipe->closeWriteEnd();
+        return made;
+    };
+    Request first = request(payload);
+    Request second = request(payload);
+    Request refused = request(payload);
+    EXPECT_FALSE(refused.written.get());
+    EXPECT_EQ(drain(refused.pipe->readEnd()), "");
+    EXPECT_EQ(slots.inUse(), 2u);
+
+    EXPECT_EQ(drain(first.pipe->readEnd()), payload);
+    EXPECT_TRUE(first.written.get());
+    Request next = request("paste");
+    EXPECT_EQ(drain(next.pipe->readEnd()), "paste");
+    EXPECT_TRUE(next.written.get());
+    EXPECT_EQ(drain(second.pipe->readEnd()), payload);
+    EXPECT_TRUE(second.written.get());
+    EXPECT_EQ(slots.inUse(), 0u);
 }
 
 } // namespace

@@ -109,5 +109,24 @@ TEST_F(ScreencopyWithoutShm, ADescriptionWithoutAnShmBufferFailsAtItsEnd) {
     EXPECT_EQ(wl_display_roundtrip(session_->globals().display) >= 0, true);
 }
 
+class ScreencopyRedescribed : public WaylandFixture {
+protected:
+    ScreencopyRedescribed() : WaylandFixture({.screencopyRedescribed = true}) {}
+};
+
+// The buffer was made for the first description; a second one, four times
+// its size, arriving with the copy must not be read from it.
+TEST_F(ScreencopyRedescribed, ADescriptionChangedAfterTheBufferWasMadeFailsTheCapture) {
+    auto bar = makeLayer("top", 0, 40);
+    std::vector<uint8_t> rgba{1, 2, 3};
+    int width = 7;
+    int height = 9;
+    EXPECT_FALSE(bar->capture_output_rgba(rgba, width, height, "", false));
+    EXPECT_EQ(rgba, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(height, 9);
+    EXPECT_GE(wl_display_roundtrip(session_->globals().display), 0);
+}
+
 } // namespace
 } // namespace TeskTest

@@ -205,7 +205,9 @@ TEST_F(Session, TheWaitReturnsForWaylandEventsAndForTheWakeAlike) {
     ASSERT_TRUE(pumpUntil([&] { return session_->outputs().size() == 2; }));
 }
 
-TEST_F(Session, ALostConnectionRaisesFromTheWait) {
+// Raised once: the engine loop reports each failed wait while it winds
+// down, so later waits only watch the wake descriptor.
+TEST_F(Session, ALostConnectionRaisesFromTheWaitOnce) {
     ASSERT_TRUE(session_->connect());
     auto bar = makeLayer("top", 0, 30);
     compositor_.reset();
@@ -217,6 +219,10 @@ TEST_F(Session, ALostConnectionRaisesFromTheWait) {
         FAIL() << "the wait did not notice the lost connection";
     } catch (const std::runtime_error& error) {
         EXPECT_TRUE(contains(error.what(), "Wayland connection lost")) << error.what();
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NO_THROW(EXPECT_FALSE(session_->waitForEvents(wake_, 0.0)));
+        session_->pump();
     }
 }
 

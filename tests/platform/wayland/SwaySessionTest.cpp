@@ -4,6 +4,10 @@
 #include "WaylandFixture.h"
 
 #include <gtest/gtest.h>
+#include <wayland-client.h>
+
+#include <utility>
+#include <vector>
 
 namespace TeskTest {
 namespace {
@@ -42,6 +46,38 @@ TEST_F(SwaySession, ABarTakesTheOutputWidthAndItsZoneShrinksATiledWindow) {
     // over what the bar left.
     ASSERT_TRUE(pumpUntil([&] { return window->height() == 570; })) << window->height();
     EXPECT_EQ(window->width(), 800);
+}
+
+// Sway configures a new toplevel 0 x 0 and waits for its first buffer:
+// without a size of its own the window would never appear.
+TEST_F(SwaySession, AWindowWithoutASizeMapsAtTheDefaultSize) {
+    auto window = makeClient();
+    std::vector<std::pair<int, int>> configures;
+    window->on_configure = [&](int width, int height) { configures.emplace_back(width, height); };
+    ASSERT_TRUE(window->initialize_xdg_window(0, 0, "unsized", "org.tesk.unsized", ""));
+    ASSERT_TRUE(pumpUntil([&] { return !configures.empty(); }));
+    EXPECT_EQ(configures.front(), std::make_pair(800, 600));
+    present(*window);
+    ASSERT_TRUE(pumpUntil([&] { return window->height() == 600 && configures.size() > 1; }));
+    EXPECT_EQ(configures.back(), std::make_pair(800, 600));
+}
+
+// A side bar asking for far more than the output beside two other bars:
+// its size and zone stay within the output, and sway keeps the connection.
+TEST_F(SwaySession, AHugeSideBarBesideTwoBarsStaysWithinTheOutput) {
+    auto top = makeLayer("top", 0, 30);
+    auto bottom = makeLayer("bottom", 0, 30);
+    present(*top);
+    present(*bottom);
+    auto left = makeClient();
+    ASSERT_TRUE(left->initialize_with_location("left", 0, 0, 100000, 0, "top-left", "none", true, "",
+                                               100000, ""));
+    ASSERT_TRUE(pumpUntil([&] { return left->configured(); }));
+    EXPECT_LE(left->width(), 800);
+    present(*left);
+    wl_display* display = session_->globals().display;
+    EXPECT_GE(wl_display_roundtrip(display), 0);
+    EXPECT_EQ(wl_display_get_error(display), 0);
 }
 
 // This sway offers no fractional-scale protocol: the scale comes from the

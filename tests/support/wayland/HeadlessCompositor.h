@@ -30,6 +30,8 @@ struct CompositorOptions {
     std::string globalVersions{};
     // Test compositor only: screen captures describe no shared-memory buffer.
     bool screencopyDmabufOnly = false;
+    // Test compositor only: a copy is answered by a second, larger description.
+    bool screencopyRedescribed = false;
 };
 
 // A headless compositor of its own for one test process: private runtime

@@ -38,6 +38,8 @@ std::vector<std::string> commandLine(const CompositorOptions& options, const std
         argv.insert(argv.end(), {"--global-version", options.globalVersions});
     if (options.screencopyDmabufOnly)
         argv.push_back("--screencopy-dmabuf-only");
+    if (options.screencopyRedescribed)
+        argv.push_back("--screencopy-redescribed");
     return argv;
 }
 

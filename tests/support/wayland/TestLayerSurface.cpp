@@ -35,8 +35,12 @@ TestLayerSurface::TestLayerSurface(const LayerSurfaceOptions& options)
     zwlr_layer_surface_v1_set_size(layerSurface_, static_cast<uint32_t>(options.width),
                                    static_cast<uint32_t>(options.height));
     zwlr_layer_surface_v1_set_exclusive_zone(layerSurface_, options.exclusiveZone);
+    if (options.margins) {
+        const auto& [top, right, bottom, left] = *options.margins;
+        zwlr_layer_surface_v1_set_margin(layerSurface_, top, right, bottom, left);
+    }
     wl_surface_commit(surface_);
-    if (!connection_.dispatchUntil([this] { return configured_; }, configureTimeout)) {
+    if (!connection_.dispatchUntil([this] { return configured_ || closed_; }, configureTimeout)) {
         release();
         throw std::runtime_error("the layer surface was never configured");
     }
@@ -80,6 +84,8 @@ void TestLayerSurface::onConfigure(void* data, zwlr_layer_surface_v1* surface, u
     zwlr_layer_surface_v1_ack_configure(surface, serial);
 }
 
-void TestLayerSurface::onClosed(void*, zwlr_layer_surface_v1*) {}
+void TestLayerSurface::onClosed(void* data, zwlr_layer_surface_v1*) {
+    static_cast<TestLayerSurface*>(data)->closed_ = true;
+}
 
 } // namespace TeskTest

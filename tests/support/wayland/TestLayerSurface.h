@@ -2,7 +2,9 @@
 
 #include "tests/support/wayland/TestConnection.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,13 @@ struct LayerSurfaceOptions {
     int height = 0;
     int exclusiveZone = 0;
     std::string nameSpace = "tesk-test";
+    // Top, right, bottom, left; sent only when given.
+    std::optional<std::array<int32_t, 4>> margins{};
 };
 
 // A wlr layer-shell surface on its own connection: created on the first
-// output, waits for its first configure; fill() maps it at that size.
+// output, waits for its first configure (or for the compositor closing it);
+// fill() maps it at that size.
 class TestLayerSurface {
 public:
     explicit TestLayerSurface(const LayerSurfaceOptions& options);
@@ -35,6 +40,7 @@ public:
     // The size of the last configure.
     int width() const { return width_; }
     int height() const { return height_; }
+    bool closed() const { return closed_; }
     void fill(uint32_t argb);
 
 private:
@@ -51,6 +57,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool configured_ = false;
+    bool closed_ = false;
 };
 
 } // namespace TeskTest

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
+
 namespace TeskTest {
 namespace {
 
@@ -76,6 +79,45 @@ INSTANTIATE_TEST_SUITE_P(
                       // Opposite anchors centre a surface of a given size.
                       Placement{"rightmiddle", Top | Bottom | Right, 1180, 335, 100, 50}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct HostileLayer {
+    const char* name;
+    uint32_t anchor;
+    uint32_t width;
+    uint32_t height;
+    int32_t zone;
+    std::array<int32_t, 4> margins;
+};
+
+// Sizes, zones and margins at the ends of the 32-bit range: the compositor
+// places or closes each surface and keeps serving the next client.
+TEST_F(LayerShellTest, ExtremeSizesMarginsAndZonesLeaveTheCompositorRunning) {
+    constexpr uint32_t intMinSize = 0x80000000u;
+    const HostileLayer cases[] = {
+        {"stretched bar", Top | Left | Right, 0, intMinSize, 0, {INT_MIN, INT_MIN, INT_MIN, INT_MIN}},
+        {"side bar", Top | Bottom | Left, 100, 0, INT_MAX, {0, 0, 0, INT_MAX}},
+        {"corner", Bottom | Right, 100, 50, 0, {INT_MIN, INT_MIN, INT_MIN, INT_MIN}},
+        {"zone and margin", Top, 100, 50, INT_MAX, {INT_MAX, 0, 0, 0}},
+        {"negative margin zone", Left, 100, 50, 10, {0, 0, 0, INT_MIN}},
+        {"centred", 0, intMinSize, intMinSize, 0, {0, 0, 0, 0}},
+        {"stretched both ways", Top | Bottom | Left | Right, 0, 0, 5,
+         {INT_MAX, INT_MAX, INT_MAX, INT_MAX}},
+    };
+    for (const HostileLayer& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestLayerSurface surface({.layer = topLayer, .anchor = c.anchor,
+                                  .width = static_cast<int>(c.width),
+                                  .height = static_cast<int>(c.height), .exclusiveZone = c.zone,
+                                  .nameSpace = c.name, .margins = c.margins});
+        const auto output = control_.run("output HEADLESS-1");
+        EXPECT_GE(output.integer("usable_width"), 0);
+        EXPECT_GE(output.integer("usable_height"), 0);
+    }
+    TestLayerSurface bar({.layer = topLayer, .anchor = Top | Left | Right, .height = 40,
+                          .exclusiveZone = 40, .nameSpace = "after"});
+    EXPECT_EQ(bar.width(), 1280);
+    EXPECT_EQ(bar.height(), 40);
+}
 
 } // namespace
 } // namespace TeskTest

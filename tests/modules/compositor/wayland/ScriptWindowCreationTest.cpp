@@ -140,6 +140,38 @@ TEST_F(ScriptWindowCreationTest, ARestartDuringTheSelectionGivesThePreparedWindo
     EXPECT_EQ(settled("made"), "resolved:2");
 }
 
+struct ScriptedWindow {
+    const char* options;
+    int width;
+    int height;
+};
+
+// Options a script can get wrong still give a window on the 1280 x 720
+// output: the compositor leaves a toplevel's size to the client, texts too
+// long for one message are cut, and huge sizes are cut to the output.
+TEST_F(ScriptWindowCreationTest, WindowsWithoutASizeOrWithHugeOptionsAppear) {
+    const ScriptedWindow cases[] = {
+        {"{role: 'window', title: 't', appId: 'tesk-script'}", 800, 600},
+        {"{role: 'window', title: 't', appId: 'tesk-script', size: {x: 500}}", 500, 600},
+        {"{role: 'window', title: 't', appId: 'tesk-script', state: {maximized: true}}", 800, 600},
+        {"{role: 'window', title: 'x'.repeat(5000), appId: 'tesk-script'}", 800, 600},
+        {"{role: 'window', title: 't', appId: 'tesk-script', size: {x: 1e9, y: 1e5}}", 1280, 720},
+        {"{role: 'bar', edge: 'left', thickness: 100000, namespace: 'tesk-script'}", 1280, 720},
+        {"{role: 'bar', edge: 'top', namespace: 'x'.repeat(5000)}", 1280, 24},
+    };
+    for (const ScriptedWindow& c : cases) {
+        SCOPED_TRACE(c.options);
+        eval(std::string("track('made', createWindow(") + c.options + "));");
+        const std::string outcome = settled("made");
+        ASSERT_EQ(outcome.rfind("resolved:", 0), 0u) << outcome;
+        const uint32_t id = static_cast<uint32_t>(std::stoul(outcome.substr(9)));
+        EXPECT_TRUE(presentColour(id, 0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(window(id).width, c.width);
+        EXPECT_EQ(window(id).height, c.height);
+        EXPECT_TRUE(tesk_destroy_window(id));
+    }
+}
+
 // A compositor cleaned up while the script chooses drops the prepared
 // window; the late answer finds none and is refused.
 TEST_F(ScriptWindowCreationTest, ACleanupDuringTheSelectionLeavesNothingToFinish) {

@@ -8,13 +8,12 @@ namespace Tesk {
 
 namespace {
 
-using Kind = Vorel::RendererResultKind;
-
 constexpr const char* destroyedReason = "Lock window was destroyed before it showed a frame";
 
 // Only a present that reached the compositor shows the frame.
 bool shown(const Vorel::RendererResult& result) {
-    return result.kind == Kind::Success && result.stage == Vorel::RendererStage::Presentation;
+    return result.kind == Vorel::RendererResultKind::Success &&
+           result.stage == Vorel::RendererStage::Presentation;
 }
 
 } // namespace
@@ -39,20 +38,21 @@ std::vector<std::uint32_t> LockFirstFrames::due(double nowMs) const {
     return ids;
 }
 
-bool LockFirstFrames::record(std::uint32_t id, const Vorel::RendererResult& result, double nowMs) {
+void LockFirstFrames::record(std::uint32_t id, const Vorel::RendererResult& result, double nowMs) {
     const auto found = watches.find(id);
     if (found == watches.end() || !found->second.givenUpReason.empty()) {
-        return false;
+        return;
     }
     if (shown(result)) {
         settle(id, {});
-        return false;
+        return;
     }
     Watch& watch = found->second;
     ++watch.failedPresents;
-    if (result.kind != Kind::FatalFailure && watch.failedPresents < presentsAllowed) {
+    if (result.kind != Vorel::RendererResultKind::FatalFailure &&
+        watch.failedPresents < presentsAllowed) {
         backOff.failed(id, nowMs);
-        return false;
+        return;
     }
     watch.givenUpReason = std::string("Lock window could not show its first frame: ") +
                           Vorel::renderer_result_kind_name(result.kind) + " at " +
@@ -62,7 +62,6 @@ bool LockFirstFrames::record(std::uint32_t id, const Vorel::RendererResult& resu
         << "[compositor] Lock window " << id << " gave up its first frame after "
         << watch.failedPresents << " presents: " << watch.givenUpReason << '\n';
     settle(id, watch.givenUpReason);
-    return true;
 }
 
 void LockFirstFrames::await(std::uint32_t id, Outcome outcome) {

@@ -27,9 +27,9 @@ public:
     bool holdsBack(std::uint32_t id, double nowMs) const;
     // The windows whose first frame may be tried now.
     std::vector<std::uint32_t> due(double nowMs) const;
-    // Takes the result of one present of the window; true when that gave
-    // the window up. Outcomes waiting for it are told.
-    bool record(std::uint32_t id, const Vorel::RendererResult& result, double nowMs);
+    // Takes the result of one present of the window; once that shows the
+    // frame or gives the window up, whoever waits is told.
+    void record(std::uint32_t id, const Vorel::RendererResult& result, double nowMs);
     // Tells `outcome` once the window's first frame is settled; at once for
     // a window not watched (its frame was shown) or already given up.
     void await(std::uint32_t id, Outcome outcome);

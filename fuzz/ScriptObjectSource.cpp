@@ -9,26 +9,55 @@ constexpr int deepest = 4;
 constexpr int mostMembers = 8;
 
 // Every option and post-processing member the readers know, and one they do not.
-constexpr const char* names[] = {
-    "role",      "edge",          "thickness",    "reserveSpace", "anchor",
-    "size",      "offset",        "x",            "y",            "appId",
-    "state",     "maximized",     "maximised",    "fullscreen",   "minimized",
-    "minimised", "position",      "title",        "msaaSamples",  "keyboardInteractivity",
-    "acceptPointerEvents",        "display",      "key",          "namespace",
-    "exclusiveZone",              "transparent",  "postFx",       "enabled",
-    "passes",    "id",            "vert",         "frag",         "uiMode",
-    "params",    "type",          "value",        "length",       "other"};
+constexpr const char* names[] = {"role",
+                                 "edge",
+                                 "thickness",
+                                 "reserveSpace",
+                                 "anchor",
+                                 "size",
+                                 "offset",
+                                 "x",
+                                 "y",
+                                 "appId",
+                                 "state",
+                                 "maximized",
+                                 "maximised",
+                                 "fullscreen",
+                                 "minimized",
+                                 "minimised",
+                                 "position",
+                                 "title",
+                                 "msaaSamples",
+                                 "keyboardInteractivity",
+                                 "acceptPointerEvents",
+                                 "display",
+                                 "key",
+                                 "namespace",
+                                 "exclusiveZone",
+                                 "transparent",
+                                 "postFx",
+                                 "enabled",
+                                 "passes",
+                                 "id",
+                                 "vert",
+                                 "frag",
+                                 "uiMode",
+                                 "params",
+                                 "type",
+                                 "value",
+                                 "length",
+                                 "other"};
 
-constexpr const char* numbers[] = {
-    "0",    "1",          "-1",          "0.5",       "2.9",       "24",       "1e5",
-    "1e9",  "2 ** 31",    "2 ** 31 - 1", "-(2 ** 31)", "2 ** 32",  "NaN",      "Infinity",
-    "-Infinity", "-0",    "1e308",       "511",       "512",       "16384"};
+constexpr const char* numbers[] = {"0",          "1",       "-1",  "0.5",      "2.9",
+                                   "24",         "1e5",     "1e9", "2 ** 31",  "2 ** 31 - 1",
+                                   "-(2 ** 31)", "2 ** 32", "NaN", "Infinity", "-Infinity",
+                                   "-0",         "1e308",   "511", "512",      "16384"};
 
-constexpr const char* words[] = {
-    "top",   "bottom", "left",  "right",     "bar",       "overlay", "background",
-    "window", "lock",  "raw",   "scene_only", "SCENE_ONLY", "float", "int",
-    "bool",  "vec2",   "vec3",  "vec4",      "mat4",      "exclusive", "on_demand",
-    "center", "fill",  "top-left", ""};
+constexpr const char* words[] = {"top",        "bottom",     "left",   "right",    "bar",
+                                 "overlay",    "background", "window", "lock",     "raw",
+                                 "scene_only", "SCENE_ONLY", "float",  "int",      "bool",
+                                 "vec2",       "vec3",       "vec4",   "mat4",     "exclusive",
+                                 "on_demand",  "center",     "fill",   "top-left", ""};
 
 constexpr const char* lengths[] = {"0", "1", "4", "511", "512"};
 // Only as a pass list: anywhere else a conversion to text would join them
@@ -123,7 +152,8 @@ std::string ScriptObjectSource::value() {
         return "(() => { const p = Proxy.revocable(" + array() +
                ", {}); p.revoke(); return p.proxy; })()";
     case 12:
-        return "Object.defineProperty(" + array() + ", " + std::to_string(input.ConsumeIntegralInRange(0, 3)) +
+        return "Object.defineProperty(" + array() + ", " +
+               std::to_string(input.ConsumeIntegralInRange(0, 3)) +
                ", {get() { throw new Error('element'); }})";
     default:
         return "new Proxy(" + array() + ", {})";

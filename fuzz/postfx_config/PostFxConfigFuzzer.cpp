@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     const int reader = input.ConsumeIntegralInRange(0, 2);
     ScriptObjectSource source(input);
-    const qjs::Value value = runtime.evaluate(input.ConsumeBool() ? source.object() : source.value());
+    const qjs::Value value =
+        runtime.evaluate(input.ConsumeBool() ? source.object() : source.value());
     const auto read = [&]() -> std::string {
         if (reader == 0) {
             return postFxText(Module::readPostFxConfig(ctx, value.get()));

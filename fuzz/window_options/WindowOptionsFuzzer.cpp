@@ -27,18 +27,18 @@ std::string fields(std::initializer_list<int64_t> values) {
 // Every record field the reader fills for the role, and every text.
 std::string requestText(const Module::ScriptWindowRequest& request) {
     const TeskWindowCreateOptions& options = request.options;
-    std::string text = fields({options.role, options.msaaSamples, options.transparent,
-                               options.acceptPointerEvents, options.hasAcceptPointerEvents,
-                               options.keyboardInteractivity, options.hasKeyboardInteractivity,
-                               options.hasExclusiveZone, options.exclusiveZone, options.hasPosition,
-                               options.positionX, options.positionY});
+    std::string text =
+        fields({options.role, options.msaaSamples, options.transparent, options.acceptPointerEvents,
+                options.hasAcceptPointerEvents, options.keyboardInteractivity,
+                options.hasKeyboardInteractivity, options.hasExclusiveZone, options.exclusiveZone,
+                options.hasPosition, options.positionX, options.positionY});
     if (options.role == TESK_WINDOW_ROLE_BAR) {
         const TeskBarOptions& bar = options.roleOptions.bar;
         text += fields({bar.edge, bar.thickness, bar.reserveEnabled, bar.reservedSize});
     } else if (options.role == TESK_WINDOW_ROLE_OVERLAY) {
         const TeskOverlayOptions& overlay = options.roleOptions.overlay;
-        text += fields({overlay.width, overlay.height, overlay.hasOffset, overlay.offsetX,
-                        overlay.offsetY});
+        text += fields(
+            {overlay.width, overlay.height, overlay.hasOffset, overlay.offsetX, overlay.offsetY});
     } else if (options.role == TESK_WINDOW_ROLE_WINDOW) {
         const TeskToplevelOptions& window = options.roleOptions.window;
         text += fields({window.hasSize, window.width, window.height, window.hasState,

@@ -2,7 +2,6 @@
 // a session locked behind a surface that never maps shows only black, and
 // a script told its lock screen is up could not try again.
 #include "CompositorFixture.h"
-
 #include "tests/support/wayland/ChannelLog.h"
 
 #include <gmock/gmock.h>
@@ -30,9 +29,8 @@ protected:
         const uint32_t id = tesk_create_window(&request);
         layer_.setFaults({});
         if (id != 0) {
-            compositor_.awaitLockFirstFrame(id, [this](const std::string& reason) {
-                outcome_ = reason;
-            });
+            compositor_.awaitLockFirstFrame(
+                id, [this](const std::string& reason) { outcome_ = reason; });
         }
         return id;
     }
@@ -66,8 +64,7 @@ const FirstFrameFault firstFrameFaults[] = {
     {"swapchain_creation_fails", "fail=vkCreateSwapchainKHR@1+:VK_ERROR_INITIALIZATION_FAILED",
      "Lock window could not show its first frame: retryable failure at swapchain: "
      "failed to create the swapchain"},
-    {"every_acquire_loses_the_surface",
-     "fail=vkAcquireNextImageKHR@1+:VK_ERROR_SURFACE_LOST_KHR",
+    {"every_acquire_loses_the_surface", "fail=vkAcquireNextImageKHR@1+:VK_ERROR_SURFACE_LOST_KHR",
      "Lock window could not show its first frame: "},
 };
 
@@ -88,9 +85,9 @@ TEST_P(LockFirstFrameFaultTest, AFirstFrameThatNeverShowsIsGivenUpAndTheSessionS
     ASSERT_TRUE(settles());
     EXPECT_THAT(*outcome_, HasSubstr(fault.reason));
     const std::string rows = log.text();
-    EXPECT_THAT(rows, HasSubstr("[compositor] Lock window 1 gave up its first frame after " +
-                                std::to_string(Tesk::LockFirstFrames::presentsAllowed) +
-                                " presents"));
+    EXPECT_THAT(rows,
+                HasSubstr("[compositor] Lock window 1 gave up its first frame after " +
+                          std::to_string(Tesk::LockFirstFrames::presentsAllowed) + " presents"));
     EXPECT_EQ(rows.find("gave up"), rows.rfind("gave up"));
     EXPECT_EQ(control().run("lock").text("state"), "locked");
 

@@ -54,13 +54,13 @@ void LockFirstFrames::record(std::uint32_t id, const Vorel::RendererResult& resu
         backOff.failed(id, nowMs);
         return;
     }
-    watch.givenUpReason = std::string("Lock window could not show its first frame: ") +
-                          Vorel::renderer_result_kind_name(result.kind) + " at " +
-                          Vorel::renderer_stage_name(result.stage) +
-                          (result.message.empty() ? "" : ": " + result.message);
+    const std::string cause = std::string(Vorel::renderer_result_kind_name(result.kind)) + " at " +
+                              Vorel::renderer_stage_name(result.stage) +
+                              (result.message.empty() ? "" : ": " + result.message);
+    watch.givenUpReason = "Lock window could not show its first frame: " + cause;
     Vorel::Debug::stream(Vorel::Debug::Channel::Compositor)
         << "[compositor] Lock window " << id << " gave up its first frame after "
-        << watch.failedPresents << " presents: " << watch.givenUpReason << '\n';
+        << watch.failedPresents << " presents: " << cause << '\n';
     settle(id, watch.givenUpReason);
 }
 

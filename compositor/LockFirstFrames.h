@@ -20,6 +20,7 @@ class LockFirstFrames {
 public:
     // An empty reason: the frame was shown.
     using Outcome = std::function<void(const std::string& reason)>;
+    // With the back-off, about 4.5 s from the first present to the last.
     static constexpr int presentsAllowed = 8;
 
     void watch(std::uint32_t id);

@@ -3,6 +3,8 @@
 #include "app/Debug.h"
 #include "platform/wayland/WaylandClient.h"
 
+#include <utility>
+
 namespace Tesk {
 
 namespace {
@@ -51,10 +53,13 @@ void Compositor::presentWindow(uint32_t id, double nowMs) {
         presentRawWindow(id, *window, output, nowMs);
         return;
     }
-    if (!waylandWindowPresentable(id, *window)) {
+    if (!waylandWindowPresentable(id, *window) || lockFirstFrames.holdsBack(id, steadyClock())) {
         return;
     }
-    applyPresentResult(*window, output, window->renderer->render(), nowMs);
+    const Vorel::RendererResult result = window->renderer->render();
+    applyPresentResult(*window, output, result, nowMs);
+    // Last: whoever waits for a lock window's first frame may destroy it.
+    lockFirstFrames.record(id, result, steadyClock());
 }
 
 void Compositor::presentRawWindow(uint32_t id, Vorel::Window& window,
@@ -136,6 +141,18 @@ void Compositor::recordRawFrameTiming(uint32_t id, bool success, double presentS
 
 std::optional<RawBackOff::Entry> Compositor::rawPresentBackOff(uint32_t id) const {
     return rawBackOff.entry(id);
+}
+
+void Compositor::watchLockFirstFrame(uint32_t id) {
+    lockFirstFrames.watch(id);
+}
+
+void Compositor::awaitLockFirstFrame(uint32_t id, LockFirstFrames::Outcome outcome) {
+    if (!windowExists(id)) {
+        outcome("Window does not exist");
+        return;
+    }
+    lockFirstFrames.await(id, std::move(outcome));
 }
 
 } // namespace Tesk

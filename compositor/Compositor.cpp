@@ -196,6 +196,19 @@ void Compositor::processInputEvents() {
     for (const uint32_t id : due) {
         destroyWindow(id);
     }
+    presentLockFirstFrames();
+}
+
+// A lock window's first frame does not wait for drawing: the session is
+// locked behind it already, and a script may wait for it (during its start,
+// when nothing is drawn) before it draws anything.
+void Compositor::presentLockFirstFrames() {
+    for (const uint32_t id : lockFirstFrames.due(steadyClock())) {
+        if (Vorel::Window* window = getWindow(id)) {
+            window->needsPresent = true;
+            presentWindow(id);
+        }
+    }
 }
 
 bool Compositor::waitForEvents(int wakeFd, std::optional<double> timeoutSeconds) {
@@ -268,6 +281,7 @@ void Compositor::eraseWindowEntries(uint32_t id) {
     leases.erase(id);
     rawBackOff.erase(id);
     rawFrameTimings.erase(id);
+    lockFirstFrames.forget(id);
 }
 
 void Compositor::removeWaylandClient(uint32_t clientId) {
@@ -306,6 +320,7 @@ void Compositor::tearDown() {
         leases.clear();
         rawBackOff.clear();
         rawFrameTimings.clear();
+        lockFirstFrames.clear();
         windowClients.clear();
         keyWindows.clear();
         windowKeys.clear();

@@ -2,6 +2,7 @@
 
 #include "app/SteadyClock.h"
 #include "compositor/BackendState.h"
+#include "compositor/LockFirstFrames.h"
 #include "compositor/PendingWindowCreation.h"
 #include "compositor/PendingWindowTable.h"
 #include "compositor/PlatformOutput.h"
@@ -97,6 +98,13 @@ public:
                               double renderStartMs, double renderEndMs);
     // The running back-off of a raw window's presents, if any.
     std::optional<RawBackOff::Entry> rawPresentBackOff(uint32_t id) const;
+    // Lock windows must show their first frame: until they do, their
+    // presents back off, and after too many failures the window is given up
+    // (held back, never presented; its owner destroys it). `outcome` hears
+    // an empty reason once the first frame was shown, at once for a window
+    // that showed it before, and the reason of a window given up or gone.
+    void watchLockFirstFrame(uint32_t id);
+    void awaitLockFirstFrame(uint32_t id, LockFirstFrames::Outcome outcome);
 
     // Events. Destruction requested while events are pumped waits for the
     // pump to return. Pumping may throw std::exception (a lost connection).
@@ -190,6 +198,7 @@ private:
     void eraseWindowEntries(uint32_t id);
     void notifyResized(uint32_t id, int width, int height) const;
     bool waylandWindowPresentable(uint32_t id, const Vorel::Window& window) const;
+    void presentLockFirstFrames();
     void logTransition(Vorel::Window& window, const Vorel::RendererResult& result) const;
     void presentRawWindow(uint32_t id, Vorel::Window& window,
                           const std::shared_ptr<PlatformOutput>& output, double nowMs);
@@ -218,6 +227,7 @@ private:
     std::unordered_set<uint32_t> beingDestroyed;
     bool closeRequested = false;
     RawBackOff rawBackOff;
+    LockFirstFrames lockFirstFrames;
     std::unordered_map<uint32_t, RawFrameTiming> rawFrameTimings;
     Published<WindowResizedHook> windowResizedHook;
 };

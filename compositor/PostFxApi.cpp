@@ -52,7 +52,10 @@ void storeParams(Vorel::Window& window, const char* passId, const Vorel::PostFxP
 } // namespace
 
 bool tesk_set_window_postfx(uint32_t id, const TeskPostFxConfig* config) {
+    // No renderer can run more passes; converting them would only take time.
     return config != nullptr &&
+           (config->passCount <= 0 ||
+            static_cast<std::size_t>(config->passCount) <= Vorel::maxPostFxPasses) &&
            onWindow(id, [&](Vorel::Window& window, Vorel::VulkanRenderer& renderer) {
                const Vorel::PostFxConfig converted = TeskInternal::cConfigToEngine(*config);
                window.postFxEnabled = converted.enabled;

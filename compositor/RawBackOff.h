@@ -6,8 +6,9 @@
 
 namespace Tesk {
 
-// Paces presentation retries of raw windows after failed presents: the
-// delay doubles from 100 ms up to 1 s, and one success ends it.
+// Paces presentation retries after failed presents (of raw windows, and of
+// lock windows' first frames): the delay doubles from 100 ms up to 1 s, and
+// one success ends it.
 class RawBackOff {
 public:
     struct Entry {

@@ -216,6 +216,9 @@ uint32_t finishWindow(std::unique_ptr<PendingWindow>& pending, VkPhysicalDevice 
     if (options.role == TESK_WINDOW_ROLE_RAW) {
         installRawCallbacks(compositor, id, options);
     }
+    if (options.role == TESK_WINDOW_ROLE_LOCK) {
+        compositor.watchLockFirstFrame(id);
+    }
     // Installing them ran callbacks, which reach code of every kind.
     if (Vorel::Window* window = compositor.getWindow(id)) {
         window->redrawWanted = true;

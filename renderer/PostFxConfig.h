@@ -4,6 +4,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -30,6 +31,10 @@ struct PostFxPass {
     std::int32_t uiMode = 1;
     PostFxParams params;
 };
+
+// The most passes one window can run: the effect descriptor pool holds 1024
+// sets, two for the composite and two for each pass.
+inline constexpr std::size_t maxPostFxPasses = 511;
 
 // A window's post-processing: a master switch and the passes in running order.
 struct PostFxConfig {

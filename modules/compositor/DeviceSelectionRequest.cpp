@@ -64,8 +64,10 @@ public:
     static qjs::Value textArray(JSContext* ctx, const std::vector<std::string>& texts) {
         qjs::Value array = qjs::Value::checked(ctx, JS_NewArray(ctx));
         for (std::size_t index = 0; index < texts.size(); ++index) {
-            JS_SetPropertyUint32(ctx, array.get(), static_cast<uint32_t>(index),
-                                 JS_NewString(ctx, texts[index].c_str()));
+            if (JS_SetPropertyUint32(ctx, array.get(), static_cast<uint32_t>(index),
+                                     JS_NewString(ctx, texts[index].c_str())) < 0) {
+                throw qjs::exception(ctx);
+            }
         }
         return array;
     }

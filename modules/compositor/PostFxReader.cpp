@@ -10,11 +10,18 @@ namespace Module {
 
 namespace {
 
+// Values other than objects have no members here.
 qjs::Value member(JSContext* ctx, JSValueConst object, const char* name) {
-    return qjs::Value(ctx, JS_GetPropertyStr(ctx, object, name));
+    return JS_IsObject(object) ? qjs::Value::checked(ctx, JS_GetPropertyStr(ctx, object, name))
+                               : qjs::Value::undefined(ctx);
 }
 
-// A failed conversion leaves the script's exception behind; reading goes on.
+qjs::Value element(JSContext* ctx, JSValueConst array, uint32_t index) {
+    return JS_IsObject(array) ? qjs::Value::checked(ctx, JS_GetPropertyUint32(ctx, array, index))
+                              : qjs::Value::undefined(ctx);
+}
+
+// A conversion that throws gives the default; its exception is dropped.
 double number(JSContext* ctx, JSValueConst value) {
     double result = NAN;
     if (JS_ToFloat64(ctx, &result, value) < 0) {
@@ -39,12 +46,41 @@ void takeText(const qjs::Value& value, std::string& target) {
     }
 }
 
+// The own enumerable string keys of an object, released with it; a proxy
+// whose trap throws leaves its exception pending and throws.
+class OwnPropertyNames {
+public:
+    OwnPropertyNames(JSContext* ctx, JSValueConst object)
+        : ctx(ctx) {
+        if (JS_GetOwnPropertyNames(ctx, &names, &size, object,
+                                   JS_GPN_STRING_MASK | JS_GPN_ENUM_ONLY) < 0) {
+            throw qjs::exception(ctx);
+        }
+    }
+    ~OwnPropertyNames() {
+        for (uint32_t index = 0; index < size; ++index) {
+            JS_FreeAtom(ctx, names[index].atom);
+        }
+        js_free(ctx, names);
+    }
+    OwnPropertyNames(const OwnPropertyNames&) = delete;
+    OwnPropertyNames& operator=(const OwnPropertyNames&) = delete;
+
+    uint32_t count() const { return size; }
+    JSAtom atom(uint32_t index) const { return names[index].atom; }
+
+private:
+    JSContext* ctx;
+    JSPropertyEnum* names = nullptr;
+    uint32_t size = 0;
+};
+
 template <int Size>
 glm::vec<Size, float> vector(JSContext* ctx, JSValueConst array) {
     glm::vec<Size, float> result(NAN);
     for (int index = 0; index < Size; ++index) {
-        const qjs::Value element(ctx, JS_GetPropertyUint32(ctx, array, static_cast<uint32_t>(index)));
-        result[index] = narrowToFloat(number(ctx, element.get()));
+        const qjs::Value value = element(ctx, array, static_cast<uint32_t>(index));
+        result[index] = narrowToFloat(number(ctx, value.get()));
     }
     return result;
 }
@@ -69,6 +105,21 @@ Vorel::PostFxPass readPass(JSContext* ctx, JSValueConst object) {
     return pass;
 }
 
+// The array's length, refused beyond what a window can run; a length that
+// does not convert counts as none.
+uint32_t passCount(JSContext* ctx, const qjs::Value& passes) {
+    const double length = number(ctx, passes.property("length").get());
+    if (!(length > 0)) {
+        return 0;
+    }
+    if (length > static_cast<double>(Vorel::maxPostFxPasses)) {
+        JS_ThrowRangeError(ctx, "postFx: at most %zu passes can run, not %.0f",
+                           Vorel::maxPostFxPasses, std::floor(length));
+        throw qjs::exception(ctx);
+    }
+    return static_cast<uint32_t>(length);
+}
+
 } // namespace
 
 Vorel::PostFxConfig readPostFxConfig(JSContext* ctx, JSValueConst config) {
@@ -82,18 +133,16 @@ Vorel::PostFxConfig readPostFxConfig(JSContext* ctx, JSValueConst config) {
         result.enabled = boolean(ctx, enabled.get(), true);
     }
     const qjs::Value passes = member(ctx, config, "passes");
-    if (JS_IsArray(ctx, passes.get()) <= 0) {
+    const int isArray = JS_IsArray(ctx, passes.get());
+    if (isArray < 0) {
+        throw qjs::exception(ctx);
+    }
+    if (isArray == 0) {
         return result;
     }
-    int32_t length = 0;
-    const qjs::Value lengthValue = passes.property("length");
-    if (JS_ToInt32(ctx, &length, lengthValue.get()) < 0) {
-        qjs::discardPendingException(ctx);
-        length = 0;
-    }
-    for (int32_t index = 0; index < length; ++index) {
-        const qjs::Value element(ctx, JS_GetPropertyUint32(ctx, passes.get(), static_cast<uint32_t>(index)));
-        result.passes.push_back(readPass(ctx, element.get()));
+    const uint32_t count = passCount(ctx, passes);
+    for (uint32_t index = 0; index < count; ++index) {
+        result.passes.push_back(readPass(ctx, element(ctx, passes.get(), index).get()));
     }
     return result;
 }
@@ -132,25 +181,13 @@ Vorel::PostFxParams readPostFxParams(JSContext* ctx, JSValueConst params) {
     if (!JS_IsObject(params)) {
         return result;
     }
-    JSPropertyEnum* names = nullptr;
-    uint32_t count = 0;
-    if (JS_GetOwnPropertyNames(ctx, &names, &count, params,
-                               JS_GPN_STRING_MASK | JS_GPN_ENUM_ONLY) < 0) {
-        qjs::discardPendingException(ctx);
-        return result;
+    const OwnPropertyNames names(ctx, params);
+    for (uint32_t index = 0; index < names.count(); ++index) {
+        const qjs::Value name = qjs::Value::checked(ctx, JS_AtomToString(ctx, names.atom(index)));
+        const qjs::Value value =
+            qjs::Value::checked(ctx, JS_GetProperty(ctx, params, names.atom(index)));
+        result[name.toString()] = readPostFxParamValue(ctx, value.get());
     }
-    for (uint32_t index = 0; index < count; ++index) {
-        const char* name = JS_AtomToCString(ctx, names[index].atom);
-        const qjs::Value value(ctx, JS_GetProperty(ctx, params, names[index].atom));
-        if (name != nullptr) {
-            result[name] = readPostFxParamValue(ctx, value.get());
-            JS_FreeCString(ctx, name);
-        }
-    }
-    for (uint32_t index = 0; index < count; ++index) {
-        JS_FreeAtom(ctx, names[index].atom);
-    }
-    js_free(ctx, names);
     return result;
 }
 

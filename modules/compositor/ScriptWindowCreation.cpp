@@ -9,7 +9,9 @@
 #include "renderer/VulkanDeviceSelection.h"
 #include "scripting/Scripting.h"
 #include "scripting/qjs/Exception.h"
+#include "scripting/qjs/Function.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -173,6 +175,53 @@ qjs::Value createWithSelector(Vorel::Scripting& runtime, const Request& request,
     return promise;
 }
 
+// Main thread: the lock window's first frame settles the promise; a window
+// given up is destroyed, so that its output can take another lock surface.
+void awaitFirstFrame(uint32_t windowId, const std::function<void(AsyncResult)>& complete) {
+    Tesk::Compositor* compositor = Tesk::compositorService();
+    if (compositor == nullptr) {
+        complete(AsyncResult::failure("Tesk compositor is unavailable"));
+        return;
+    }
+    compositor->awaitLockFirstFrame(windowId, [windowId, complete](const std::string& reason) {
+        if (reason.empty()) {
+            complete(AsyncResult::success(windowId));
+            return;
+        }
+        if (Tesk::Compositor* owner = Tesk::compositorService()) {
+            owner->destroyWindow(windowId);
+        }
+        complete(AsyncResult::failure(reason));
+    });
+}
+
+qjs::Value firstFrameShown(Vorel::Scripting& runtime, uint32_t windowId) {
+    uint64_t promiseId = 0;
+    qjs::Value promise = runtime.createPendingPromise(&promiseId);
+    runtime.enqueueMainThreadTask(
+        [windowId, complete = runtime.promiseCompletion(promiseId, nullptr)] {
+            awaitFirstFrame(windowId, complete);
+        });
+    return promise;
+}
+
+// A lock window's creation settles once its first frame was shown: a
+// script told of a lock screen that never appears would leave the user
+// before a black screen.
+qjs::Value afterFirstFrame(Vorel::Scripting& runtime, const qjs::Value& created) {
+    JSContext* ctx = runtime.contextHandle();
+    const qjs::Value onCreated = qjs::newRawFunction(
+        ctx, "lockWindowCreated", 1,
+        [&runtime](JSContext* context, JSValueConst, int argc, JSValueConst* argv) {
+            qjs::requireArguments(context, argc, 1);
+            const auto windowId = qjs::Convert<uint32_t>::fromJs(context, argv[0]);
+            return firstFrameShown(runtime, windowId).release();
+        });
+    const qjs::Value then = created.property("then");
+    JSValueConst onFulfilled = onCreated.get();
+    return qjs::Value::checked(ctx, JS_Call(ctx, then.get(), created.get(), 1, &onFulfilled));
+}
+
 } // namespace
 
 qjs::Value createScriptWindow(Vorel::Scripting& runtime, JSValueConst options) {
@@ -181,10 +230,14 @@ qjs::Value createScriptWindow(Vorel::Scripting& runtime, JSValueConst options) {
     const qjs::Value selector = JS_IsObject(options)
                                     ? qjs::Value::borrow(ctx, options).property("deviceSelector")
                                     : qjs::Value::undefined(ctx);
-    if (selector.isUndefined() || selector.isNull()) {
-        return runtime.enqueueAsyncTask([request] { return createOnPreferredDevice(*request); });
+    qjs::Value created =
+        selector.isUndefined() || selector.isNull()
+            ? runtime.enqueueAsyncTask([request] { return createOnPreferredDevice(*request); })
+            : createWithSelector(runtime, request, selector);
+    if (request->options.role != TESK_WINDOW_ROLE_LOCK) {
+        return created;
     }
-    return createWithSelector(runtime, request, selector);
+    return afterFirstFrame(runtime, created);
 }
 
 } // namespace Module

@@ -83,12 +83,13 @@ void readBar(const OptionReader& options, TeskBarOptions& bar) {
     bar.thickness = options.integer("thickness").value_or(24);
     bar.reserveEnabled = true;
     bar.reservedSize = bar.thickness;
-    try {
-        if (const auto reserved = options.integer("reserveSpace")) {
-            bar.reservedSize = *reserved;
+    // A getter's exception reaches the script; a failed conversion is ignored.
+    if (const auto reserved = options.given("reserveSpace")) {
+        try {
+            bar.reservedSize = qjs::Convert<int32_t>::fromJs(options.ctx, reserved->get());
+        } catch (const qjs::exception&) {
+            qjs::discardPendingException(options.ctx);
         }
-    } catch (const qjs::exception&) {
-        qjs::discardPendingException(options.ctx);
     }
 }
 
@@ -204,14 +205,14 @@ void readRole(const OptionReader& options, ScriptWindowRequest& read) {
 void readSurface(const OptionReader& options, ScriptWindowRequest& read) {
     TeskWindowCreateOptions& request = read.options;
     read.layerNamespace = options.text("namespace").value_or("");
-    try {
-        if (const auto zone = options.integer("exclusiveZone")) {
-            request.exclusiveZone = *zone;
-            request.hasExclusiveZone = true;
+    if (const auto zone = options.given("exclusiveZone")) {
+        try {
+            request.exclusiveZone = qjs::Convert<int32_t>::fromJs(options.ctx, zone->get());
+        } catch (const qjs::exception&) {
+            qjs::discardPendingException(options.ctx);
+            throwRange(options.ctx, "createWindow: exclusiveZone must be an integer");
         }
-    } catch (const qjs::exception&) {
-        qjs::discardPendingException(options.ctx);
-        throwRange(options.ctx, "createWindow: exclusiveZone must be an integer");
+        request.hasExclusiveZone = true;
     }
     if (const auto transparent = options.get("transparent"); !transparent.isUndefined()) {
         request.transparent = options.truthy(transparent);

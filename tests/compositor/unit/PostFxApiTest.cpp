@@ -11,8 +11,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -171,6 +173,24 @@ TEST_F(PostFxApiTest, AConfigurationReplacesTheStoredOneAndReachesTheRenderer) {
     EXPECT_TRUE(window().postFxEnabled);
     EXPECT_TRUE(window().postFxPasses.empty());
     EXPECT_TRUE(sent().passes().empty());
+}
+
+// As many passes as a renderer can run are taken; one more is refused
+// before a single pass is read, and the stored configuration stays.
+TEST_F(PostFxApiTest, MorePassesThanARendererRunsAreRefused) {
+    configure();
+    const std::vector<TeskPostFxPass> passes(Vorel::maxPostFxPasses,
+                                             TeskPostFxPass{"p", true, "v", "f", 0, nullptr, 0});
+    const int32_t most = static_cast<int32_t>(passes.size());
+    const TeskPostFxConfig tooMany[] = {{true, passes.data(), most + 1},
+                                        {true, nullptr, std::numeric_limits<int32_t>::max()}};
+    for (const TeskPostFxConfig& config : tooMany) {
+        EXPECT_FALSE(tesk_set_window_postfx(1, &config));
+        EXPECT_EQ(window().postFxPasses.size(), 2u);
+    }
+    const TeskPostFxConfig full{true, passes.data(), most};
+    ASSERT_TRUE(tesk_set_window_postfx(1, &full));
+    EXPECT_EQ(sent().passes().size(), passes.size());
 }
 
 TEST_F(PostFxApiTest, SwitchesGoToTheFirstPassOfTheIdAndUnknownIdsAreNoError) {

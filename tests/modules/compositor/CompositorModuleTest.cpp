@@ -35,6 +35,21 @@ TEST_F(CompositorModuleTest, CreateWindowWantsItsOptionsAtOnce) {
               "createWindow(role='bar'): missing required 'edge' field");
 }
 
+// A postFx getter's exception is createWindow's, thrown at once; nothing of
+// it is left for the code that runs next.
+TEST_F(CompositorModuleTest, CreateWindowThrowsWhatItsPostProcessingThrows) {
+    EXPECT_EQ(eval("let caught = 'created';"
+                   "try { createWindow({role: 'bar', edge: 'top', "
+                   "  postFx: {passes: [{get id() { throw new Error('id'); }}]}}); }"
+                   "catch (e) { caught = e.message; }"
+                   "[caught, JSON.stringify({after: 1})].join(' ')"),
+              "id {\"after\":1}");
+    EXPECT_EQ(eval("try { createWindow({role: 'bar', edge: 'top', "
+                   "  postFx: {passes: new Array(2 ** 31 - 1)}}); 'created' }"
+                   "catch (e) { e.name + ': ' + e.message }"),
+              "RangeError: postFx: at most 511 passes can run, not 2147483647");
+}
+
 // Without the compositor in the services record nothing is prepared: both
 // paths reject with the reason, and no selector is asked.
 TEST_F(CompositorModuleTest, WithoutACompositorCreationIsRejectedWithTheReason) {

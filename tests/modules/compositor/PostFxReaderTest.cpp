@@ -20,6 +20,22 @@ protected:
     Vorel::PostFxParamValue param(const std::string& code) {
         return Module::readPostFxParamValue(context(), value(code).get());
     }
+    // The name and message of what reading the configuration throws, "" when
+    // it reads; either way no exception may stay pending afterwards.
+    std::string thrown(const std::string& code) {
+        const qjs::Value object = value(code);
+        std::string outcome;
+        try {
+            Module::readPostFxConfig(context(), object.get());
+        } catch (const qjs::exception&) {
+            const qjs::Value error(context(), JS_GetException(context()));
+            outcome = error.property("name").toString() + ": " +
+                      error.property("message").toString();
+        }
+        const qjs::Value left(context(), JS_GetException(context()));
+        EXPECT_TRUE(left.isNull()) << "an exception was left pending";
+        return outcome;
+    }
 };
 
 TEST_F(PostFxReaderTest, ConfigurationsKeepDefaultsForMembersOfTheWrongKind) {
@@ -68,6 +84,48 @@ TEST_F(PostFxReaderTest, ParameterValuesFollowTheirType) {
     const glm::vec4 full4 = std::get<glm::vec4>(param("{type: 'vec4', value: [1, 2, 3, 4]}"));
     EXPECT_EQ(full4.w, 4.0f);
     EXPECT_TRUE(std::isnan(std::get<glm::vec2>(param("{type: 'vec2', value: 1}")).x));
+    EXPECT_TRUE(std::isnan(std::get<glm::vec2>(param("{type: 'vec2', value: null}")).y));
+    EXPECT_TRUE(std::isnan(std::get<float>(param("undefined"))));
+    // Conversions that throw give the default, and nothing is left pending.
+    EXPECT_EQ(std::get<int32_t>(param("{type: 'int', value: Symbol()}")), 0);
+    EXPECT_TRUE(std::isnan(std::get<float>(param("{value: {valueOf() { throw 1; }}}"))));
+    EXPECT_TRUE(qjs::Value(context(), JS_GetException(context())).isNull());
+}
+
+struct ThrowCase {
+    const char* config;
+    const char* error;
+};
+
+// What the script throws while its settings are read is the reader's
+// failure; a list longer than a window can run is refused before any pass
+// is read.
+TEST_F(PostFxReaderTest, ExceptionsOfTheScriptAndEndlessPassListsFailTheReading) {
+    const ThrowCase cases[] = {
+        {"{passes: [{get id() { throw new Error('id'); }}]}", "Error: id"},
+        {"{get enabled() { throw new TypeError('enabled'); }}", "TypeError: enabled"},
+        {"{passes: Object.defineProperty([], 0, {get() { throw new Error('pass'); }})}",
+         "Error: pass"},
+        {"{passes: [{params: {get radius() { throw new Error('radius'); }}}]}",
+         "Error: radius"},
+        {"{passes: [{params: {radius: {get type() { throw new Error('type'); }}}}]}",
+         "Error: type"},
+        {"{passes: [{params: new Proxy({}, {ownKeys() { throw new Error('keys'); }})}]}",
+         "Error: keys"},
+        {"{passes: [{params: {blur: {type: 'vec2', "
+         "value: Object.defineProperty([], 0, {get() { throw new Error('x'); }})}}}]}",
+         "Error: x"},
+        {"{passes: (() => { const p = Proxy.revocable([], {}); p.revoke(); return p.proxy; })()}",
+         "TypeError: revoked proxy"},
+        {"{passes: new Array(2 ** 31 - 1)}",
+         "RangeError: postFx: at most 511 passes can run, not 2147483647"},
+        {"{passes: new Array(512)}", "RangeError: postFx: at most 511 passes can run, not 512"},
+        {"{passes: new Array(511)}", ""},
+    };
+    for (const ThrowCase& throwCase : cases) {
+        SCOPED_TRACE(throwCase.config);
+        EXPECT_EQ(thrown(throwCase.config), throwCase.error);
+    }
 }
 
 } // namespace

@@ -170,6 +170,15 @@ TEST_F(ScriptWindowRequestTest, BadOptionsThrowTheFirstErrorInReadingOrder) {
          "RangeError: createWindow: exclusiveZone must be an integer"},
         {"{role: 'window', title: {toString() { throw new Error('no title'); }}}",
          "Error: no title"},
+        // A getter's exception reaches the script unchanged, wherever it is.
+        {"{role: 'bar', edge: 'top', get reserveSpace() { throw new Error('reserve'); }}",
+         "Error: reserve"},
+        {"{role: 'background', get exclusiveZone() { throw new Error('zone'); }}",
+         "Error: zone"},
+        {"{role: 'bar', edge: 'top', postFx: {passes: [{get id() { throw new Error('id'); }}]}}",
+         "Error: id"},
+        {"{role: 'bar', edge: 'top', postFx: {passes: new Array(2 ** 31 - 1)}}",
+         "RangeError: postFx: at most 511 passes can run, not 2147483647"},
     };
     for (const ErrorCase& errorCase : cases) {
         SCOPED_TRACE(errorCase.options);

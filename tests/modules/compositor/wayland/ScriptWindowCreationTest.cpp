@@ -39,6 +39,7 @@ protected:
     std::string settled(const std::string& name) {
         std::string outcome = "pending";
         pumpUntil([&] {
+            clockMs_ += 1000.0;
             Vorel::Testing::pumpMainSideQueues(runtime);
             runtime.processPromiseCompletions(0);
             runtime.processPendingJobsOnly();
@@ -59,6 +60,9 @@ protected:
 
     Vorel::Testing::LogCapture log;
     Vorel::Scripting runtime;
+    // A second further at each pass of settled(), for the tests that give
+    // the compositor this clock.
+    double clockMs_ = 1000.0;
 };
 
 constexpr const char* overlayOptions =
@@ -185,6 +189,25 @@ TEST_F(ScriptWindowCreationTest, ACleanupDuringTheSelectionLeavesNothingToFinish
     eval("answer()");
     EXPECT_EQ(settled("made"), "rejected:Invalid pending Tesk window creation");
     EXPECT_TRUE(compositor_.listWindows().empty());
+}
+
+// A lock window's createWindow settles with its first frame: one that
+// never shows rejects with the reason and goes, the session stays locked,
+// and the script can try again on the same output.
+TEST_F(ScriptWindowCreationTest, ALockWindowThatNeverShowsRejectsAndTheScriptCanTryAgain) {
+    compositor_.steadyClock = [this] { return clockMs_; };
+    layer_.setFaults("fail=vkCreateSwapchainKHR@1+:VK_ERROR_INITIALIZATION_FAILED");
+    eval("track('lock', createWindow({role: 'lock'}));");
+    EXPECT_EQ(settled("lock"), "rejected:Lock window could not show its first frame: retryable "
+                               "failure at swapchain: failed to create the swapchain");
+    EXPECT_TRUE(compositor_.listWindows().empty());
+    EXPECT_EQ(control().run("lock").text("state"), "locked");
+
+    layer_.setFaults({});
+    eval("track('again', createWindow({role: 'lock'}));");
+    EXPECT_EQ(settled("again"), "resolved:2");
+    EXPECT_TRUE(compositorShows("lock-surfaces 1"));
+    EXPECT_EQ(control().run("lock").text("state"), "locked");
 }
 
 } // namespace

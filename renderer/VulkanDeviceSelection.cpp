@@ -2,6 +2,7 @@
 
 #include "app/Debug.h"
 #include "renderer/DeviceMemory.h"
+#include "renderer/SurfaceFormatCache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -63,10 +64,7 @@ void queryQueueFamilies(VulkanDeviceCandidate& candidate, VkSurfaceKHR surface, 
 
 void querySurface(VulkanDeviceCandidate& candidate, VkSurfaceKHR surface) {
     const VkPhysicalDevice device = candidate.physicalDevice;
-    candidate.surfaceFormats =
-        queryVulkanList<VkSurfaceFormatKHR>([&](std::uint32_t* count, auto* out) {
-            return vkGetPhysicalDeviceSurfaceFormatsKHR(device, surface, count, out);
-        });
+    candidate.surfaceFormats = SurfaceFormatCache::query(device, surface);
     candidate.presentModes =
         queryVulkanList<VkPresentModeKHR>([&](std::uint32_t* count, auto* out) {
             return vkGetPhysicalDeviceSurfacePresentModesKHR(device, surface, count, out);

@@ -63,6 +63,8 @@ bool VulkanRenderer::select_physical_device() {
     }
     if (chosen && chosen->suitable) {
         window_backend->physicalDevice = chosen->physicalDevice;
+        window_backend->surfaceFormats.remember(chosen->physicalDevice, window_backend->surface,
+                                                chosen->surfaceFormats);
         selected_device_uuid = chosen->deviceUuid();
         preselected_device = VK_NULL_HANDLE;
         log_selection(candidates, chosen);

@@ -61,5 +61,23 @@ const ConfigureBurst bursts[] = {
 INSTANTIATE_TEST_SUITE_P(Bursts, ConfigureBurstTest, ::testing::ValuesIn(bursts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The driver's format query makes a registry on the session's connection
+// each time: a window asks once, however often its swapchain is built.
+class SurfaceFormatsTest : public CompositorFixture {};
+
+TEST_F(SurfaceFormatsTest, AWindowAsksForThemOnce) {
+    layer_.setFaults("fail=vkGetPhysicalDeviceSurfaceFormatsKHR@2+:VK_ERROR_SURFACE_LOST_KHR");
+    const TeskWindowCreateOptions request = toplevelRequest(320, 240, "tesk-formats");
+    const uint32_t id = tesk_create_window(&request);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(presentColour(id, 1.0f, 0.0f, 0.0f));
+    settle();
+    control().run("configure app_id=tesk-formats 400 300");
+    settle();
+    ASSERT_TRUE(pumpUntil([&] { return window(id).width == 400; }));
+    ASSERT_TRUE(presentColour(id, 0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(window(id).renderer->get_physical_width(), 400u);
+}
+
 } // namespace
 } // namespace TeskTest

@@ -8,20 +8,22 @@ namespace TeskBench {
 
 namespace {
 
-constexpr long configuresPerFrame = 10;
+// sway holds each configure back until the window committed a frame for the
+// one before (its transactions), so there it sends one size per frame.
+long configuresPerFrame(const SoakWindow& toplevel) {
+    return toplevel.onTestCompositor() ? 10 : 1;
+}
 
 // Sends one frame's configures, the last of width x height.
 void configure(BenchHarness& harness, const SoakWindow& toplevel, int width, int height) {
     if (toplevel.onTestCompositor()) {
         harness.headless.control().run("configure " + toplevel.selector() + " " +
                                        std::to_string(width) + " " + std::to_string(height) +
-                                       " count " + std::to_string(configuresPerFrame));
+                                       " count " + std::to_string(configuresPerFrame(toplevel)));
         return;
     }
-    for (long i = configuresPerFrame - 1; i >= 0; --i) {
-        harness.headless.swaymsg("[app_id=soak-resize] resize set " + std::to_string(width + i) +
-                                 " " + std::to_string(height));
-    }
+    harness.headless.swaymsg("[app_id=soak-resize] resize set width " + std::to_string(width) +
+                             " px height " + std::to_string(height) + " px");
 }
 
 bool showsSize(BenchHarness& harness, const SoakWindow& toplevel, int width, int height) {
@@ -41,9 +43,11 @@ bool runResizeSoak(BenchHarness& harness, long resizes) {
     }
     if (!toplevel.onTestCompositor()) {
         harness.headless.swaymsg("[app_id=soak-resize] floating enable");
+        harness.showCurrentFrame(toplevel.id());
     }
-    const long frames = std::max(1L, resizes / configuresPerFrame);
-    SoakReport report("toplevel configures, " + std::to_string(configuresPerFrame) +
+    const long perFrame = configuresPerFrame(toplevel);
+    const long frames = std::max(1L, resizes / perFrame);
+    SoakReport report("toplevel configures, " + std::to_string(perFrame) +
                           " per frame (cycles: configures)",
                       frames);
     SoakReading start = toplevel.read(0);
@@ -54,11 +58,13 @@ bool runResizeSoak(BenchHarness& harness, long resizes) {
         const int height = 200 + static_cast<int>(frame % 100);
         configure(harness, toplevel, width, height);
         if (!showsSize(harness, toplevel, width, height)) {
-            std::fprintf(stderr, "resize: frame %ld did not show %dx%d\n", frame, width, height);
+            const Vorel::Window* window = harness.compositor.getWindow(toplevel.id());
+            std::fprintf(stderr, "resize: frame %ld did not show %dx%d but %dx%d\n", frame, width,
+                         height, window ? window->width : 0, window ? window->height : 0);
             return false;
         }
         if (report.due(frame) || frame == frames) {
-            last = toplevel.read(frame * configuresPerFrame);
+            last = toplevel.read(frame * perFrame);
             report.add(last);
         }
     }
@@ -67,7 +73,7 @@ bool runResizeSoak(BenchHarness& harness, long resizes) {
     const auto presented = last.frames - start.frames;
     std::printf("  %llu swapchains built for %llu frames presented and %ld configures\n",
                 static_cast<unsigned long long>(builds), static_cast<unsigned long long>(presented),
-                frames * configuresPerFrame);
+                frames * perFrame);
     return builds <= presented;
 }
 

@@ -12,7 +12,8 @@ namespace TeskBench {
 bool runHotplugSoak(BenchHarness& harness, long cycles);
 
 // Configures of a toplevel as an interactive resize sends them, ten between
-// two frames; every swapchain build must belong to a presented frame.
+// two frames (on sway one: it holds each back until the frame for the one
+// before); every swapchain build must belong to a presented frame.
 bool runResizeSoak(BenchHarness& harness, long resizes);
 
 } // namespace TeskBench

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace TeskBench {
@@ -110,7 +111,7 @@ bool runHotplugSoak(BenchHarness& harness, long cycles) {
     SoakReport report(toplevel.onTestCompositor()
                           ? "output hot-plug cycles (add at scale 1/1.5/2, bar, move, pixels, remove)"
                           : "sway output scale cycles (scale 1/1.5/2, bar made, drawn, destroyed)",
-                      cycles);
+                      cycles, std::size(scales));
     report.add(toplevel.read(0));
     for (long done = 1; done <= cycles; ++done) {
         if (!cycle(done)) {
@@ -118,7 +119,7 @@ bool runHotplugSoak(BenchHarness& harness, long cycles) {
             report.add(toplevel.read(done));
             return false;
         }
-        if (report.due(done) || done == cycles) {
+        if (report.due(done)) {
             report.add(toplevel.read(done));
         }
     }

@@ -5,9 +5,9 @@
 
 namespace TeskBench {
 
-SoakReport::SoakReport(std::string title, long cycles)
+SoakReport::SoakReport(std::string title, long cycles, long period)
     : title_(std::move(title))
-    , step_(std::max(1L, cycles / 10)) {
+    , step_(std::max(1L, cycles / 10 / period) * period) {
     std::printf("%s:\n  %8s %8s %10s %9s %6s %8s %11s %11s %8s\n", title_.c_str(), "cycles",
                 "seconds", "resident", "heap KiB", "fds", "threads", "registries", "swapchains",
                 "frames");

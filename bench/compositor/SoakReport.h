@@ -23,12 +23,13 @@ struct SoakReading {
     std::uint64_t frames = 0;
 };
 
-// Prints readings as a table, ten along the way, and at the end the growth
-// per cycle between the middle and the last reading (the first cycles fill
-// caches that stay for the process).
+// Prints readings as a table, about ten along the way, and at the end the
+// growth per cycle between the middle and the last reading (the first cycles
+// fill caches that stay for the process). Readings fall on whole periods of
+// a driver that cycles through states (scales), which hold different memory.
 class SoakReport {
 public:
-    SoakReport(std::string title, long cycles);
+    SoakReport(std::string title, long cycles, long period = 1);
     bool due(long done) const;
     void add(const SoakReading& reading);
     void finish() const;

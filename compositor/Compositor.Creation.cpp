@@ -5,6 +5,7 @@
 #include "compositor/WaylandVulkanSurface.h"
 #include "platform/wayland/WaylandClient.h"
 #include "renderer/VulkanDeviceSelection.h"
+#include "renderer/VulkanWindowBackend.h"
 
 #include <iostream>
 #include <utility>
@@ -18,6 +19,19 @@ void reportBringUpFailure(uint32_t id, const Vorel::RendererResult& result) {
               << Vorel::renderer_result_kind_name(result.kind) << " at "
               << Vorel::renderer_stage_name(result.stage) << ": " << result.message
               << " (VkResult=" << static_cast<int32_t>(result.result) << ")" << std::endl;
+}
+
+// The formats were asked for while the window was prepared: asking again
+// costs the driver's window-system objects on the session's connection.
+void seedSurfaceFormats(Vorel::VulkanRenderer& renderer, const PendingWindowCreation& creation,
+                        VkSurfaceKHR surface, VkPhysicalDevice device) {
+    for (const Vorel::VulkanDeviceCandidate& candidate : creation.candidates) {
+        if (!candidate.surfaceFormats.empty() && (!device || candidate.physicalDevice == device)) {
+            renderer.window_backend->surfaceFormats.remember(candidate.physicalDevice, surface,
+                                                             candidate.surfaceFormats);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -84,6 +98,7 @@ uint32_t Compositor::finishWindow(std::unique_ptr<PendingWindowCreation>& creati
     renderer.force_swapchain_recreation = true;
     renderer.transparent_surface = creation->transparent;
     const VkSurfaceKHR surface = std::exchange(creation->surface, VK_NULL_HANDLE);
+    seedSurfaceFormats(renderer, *creation, surface, device);
     const Vorel::RendererResult result =
         renderer.initialize(creation->instance, surface, creation->surfaceFactory, creation->width,
                             creation->height, creation->msaa, device, sourceLabel);

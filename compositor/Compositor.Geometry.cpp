@@ -89,6 +89,9 @@ void Compositor::updateWindowScale(uint32_t id, int bufferScale, float fractiona
                     << " (buffer) and " << fractionalScale << " (fractional)\n";
     if (window->renderer) {
         window->renderer->update_scale(bufferScale, fractionalScale);
+        // A scale can change without a configure (a toplevel moved to
+        // another output): the next frame carries the new buffer scale.
+        window->redrawWanted = true;
     }
 }
 

@@ -61,12 +61,11 @@ void queryQueueFamilies(VulkanDeviceCandidate& candidate, VkSurfaceKHR surface, 
     }
 }
 
-void querySurface(VulkanDeviceCandidate& candidate, VkSurfaceKHR surface) {
+void querySurface(VulkanDeviceCandidate& candidate, VkSurfaceKHR surface,
+                  SurfaceFormatCache* formats) {
     const VkPhysicalDevice device = candidate.physicalDevice;
-    candidate.surfaceFormats =
-        queryVulkanList<VkSurfaceFormatKHR>([&](std::uint32_t* count, auto* out) {
-            return vkGetPhysicalDeviceSurfaceFormatsKHR(device, surface, count, out);
-        });
+    candidate.surfaceFormats = formats ? formats->formats(device, surface)
+                                       : SurfaceFormatCache::query(device, surface);
     candidate.presentModes =
         queryVulkanList<VkPresentModeKHR>([&](std::uint32_t* count, auto* out) {
             return vkGetPhysicalDeviceSurfacePresentModesKHR(device, surface, count, out);
@@ -75,7 +74,8 @@ void querySurface(VulkanDeviceCandidate& candidate, VkSurfaceKHR surface) {
 
 VulkanDeviceCandidate describe(VkPhysicalDevice device, std::uint32_t index,
                                std::uint64_t enumeration, VkSurfaceKHR surface,
-                               const VulkanDeviceRequirements& requirements) {
+                               const VulkanDeviceRequirements& requirements,
+                               SurfaceFormatCache* formats) {
     VulkanDeviceCandidate candidate;
     candidate.index = index;
     candidate.physicalDevice = device;
@@ -90,7 +90,7 @@ VulkanDeviceCandidate describe(VkPhysicalDevice device, std::uint32_t index,
                                 (!requirements.outputDevice || requirements.outputDevice == device);
     queryQueueFamilies(candidate, surface, surfaceQueried);
     if (surfaceQueried)
-        querySurface(candidate, surface);
+        querySurface(candidate, surface, formats);
     candidate.id = "vk-device-" + std::to_string(enumeration) + "-" + std::to_string(index);
     judgeVulkanDeviceCandidate(candidate, requirements);
     return candidate;
@@ -153,7 +153,8 @@ std::vector<VulkanDeviceCandidate> enumerateVulkanDeviceCandidates(VkInstance in
                                                                    VkSurfaceKHR surface,
                                                                    std::uint32_t particleCapacity,
                                                                    VkPhysicalDevice outputDevice,
-                                                                   bool headless) {
+                                                                   bool headless,
+                                                                   SurfaceFormatCache* formats) {
     if (!instance)
         return {};
     std::uint32_t count = 0;
@@ -169,7 +170,8 @@ std::vector<VulkanDeviceCandidate> enumerateVulkanDeviceCandidates(VkInstance in
     std::vector<VulkanDeviceCandidate> candidates;
     candidates.reserve(devices.size());
     for (std::uint32_t index = 0; index < devices.size(); ++index)
-        candidates.push_back(describe(devices[index], index, enumeration, surface, requirements));
+        candidates.push_back(
+            describe(devices[index], index, enumeration, surface, requirements, formats));
     return candidates;
 }
 

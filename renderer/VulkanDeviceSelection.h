@@ -1,5 +1,6 @@
 #pragma once
 
+#include "renderer/SurfaceFormatCache.h"
 #include "renderer/VulkanDeviceCandidate.h"
 
 #include <array>
@@ -32,11 +33,11 @@ bool hasRequiredDeviceExtensions(const std::vector<VkExtensionProperties>& exten
 
 // One candidate per physical device of the instance, in enumeration order,
 // each judged. The surface may be null (nothing surface-related is queried).
-std::vector<VulkanDeviceCandidate> enumerateVulkanDeviceCandidates(VkInstance instance,
-                                                                   VkSurfaceKHR surface,
-                                                                   std::uint32_t particleCapacity,
-                                                                   VkPhysicalDevice outputDevice,
-                                                                   bool headless);
+// With a cache, the surface's formats come from it and stay in it.
+std::vector<VulkanDeviceCandidate>
+enumerateVulkanDeviceCandidates(VkInstance instance, VkSurfaceKHR surface,
+                                std::uint32_t particleCapacity, VkPhysicalDevice outputDevice,
+                                bool headless, SurfaceFormatCache* formats = nullptr);
 
 // Fills `rejections` (in the order of the checks) and `suitable` from what
 // the candidate holds.

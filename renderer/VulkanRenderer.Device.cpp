@@ -39,7 +39,8 @@ bool VulkanRenderer::select_physical_device() {
     }
     const auto candidates =
         enumerateVulkanDeviceCandidates(window_backend->instance, window_backend->surface,
-                                        particle_config.capacity, outputGpu, false);
+                                        particle_config.capacity, outputGpu, false,
+                                        &window_backend->surfaceFormats);
     const VulkanDeviceCandidate* chosen = nullptr;
     if (selected_device_uuid) {
         chosen = findVulkanDeviceCandidateByUuid(candidates, *selected_device_uuid);
@@ -63,6 +64,8 @@ bool VulkanRenderer::select_physical_device() {
     }
     if (chosen && chosen->suitable) {
         window_backend->physicalDevice = chosen->physicalDevice;
+        window_backend->surfaceFormats.remember(chosen->physicalDevice, window_backend->surface,
+                                                chosen->surfaceFormats);
         selected_device_uuid = chosen->deviceUuid();
         preselected_device = VK_NULL_HANDLE;
         log_selection(candidates, chosen);

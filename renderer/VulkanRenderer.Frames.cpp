@@ -51,6 +51,9 @@ RendererResult VulkanRenderer::render_gated() {
         // building a second device stack beside it would leak the first.
         if (lifecycle == Lifecycle::NeedsSwapchain || !backend.generation.swapchain)
             return recreate_swapchain();
+        const RendererResult caughtUp = catch_up_with_surface();
+        if (!caughtUp.ok() || caughtUp.stage != RendererStage::Swapchain)
+            return caughtUp;
         return render_frame();
     }
     if (backend.instance && backend.surface && width > 0 && height > 0)

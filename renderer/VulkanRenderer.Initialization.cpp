@@ -144,6 +144,7 @@ RendererResult VulkanRenderer::build_device_stack() {
     if (built.failed())
         return built;
     backend.commitGeneration(std::move(generation));
+    swapchain_committed();
     physical_width = backend.generation.extent.width;
     physical_height = backend.generation.extent.height;
     step.emplace("renderer", "resources");

@@ -89,9 +89,7 @@ bool VulkanRenderer::create_window_swapchain(SwapchainGeneration& generation,
                 << capabilities.maxImageExtent.height
                 << "\n[vulkan] Min image count: " << capabilities.minImageCount
                 << "\n[vulkan] Max image count: " << capabilities.maxImageCount << std::endl;
-    const auto formats = queryVulkanList<VkSurfaceFormatKHR>([&](std::uint32_t* count, auto* out) {
-        return vkGetPhysicalDeviceSurfaceFormatsKHR(physicalDevice, surface, count, out);
-    });
+    const auto& formats = window_backend->surfaceFormats.formats(physicalDevice, surface);
     if (formats.empty()) {
         std::cerr << "No swapchain surface formats available\n";
         return false;

@@ -67,6 +67,7 @@ RendererResult VulkanRenderer::recreate_swapchain() {
         extent.width == committed.width && extent.height == committed.height) {
         vulkanLog() << "[vulkan] Swapchain extent unchanged (" << extent.width << "x"
                     << extent.height << "), skipping recreation." << std::endl;
+        swapchain_outdated_ = false;
         return RendererResult::success(RendererStage::Swapchain);
     }
     force_swapchain_recreation = false;
@@ -103,6 +104,7 @@ RendererResult VulkanRenderer::rebuild_swapchain() {
         release_render_pass_resources();
     }
     backend.commitGeneration(std::move(built));
+    swapchain_committed();
     suspended_generation.reset();
     physical_width = backend.generation.extent.width;
     physical_height = backend.generation.extent.height;
@@ -115,6 +117,19 @@ RendererResult VulkanRenderer::rebuild_swapchain() {
     lifecycle = Lifecycle::Ready;
     vulkanLog() << "[vulkan] Swapchain recreation complete." << std::endl;
     return RendererResult::success(RendererStage::Swapchain);
+}
+
+// A swapchain just built is what a forced rebuild asks for.
+void VulkanRenderer::swapchain_committed() {
+    swapchain_outdated_ = false;
+    force_swapchain_recreation = false;
+    ++swapchains_built_;
+}
+
+RendererResult VulkanRenderer::catch_up_with_surface() {
+    if (!swapchain_outdated_ || recreation_suspended)
+        return RendererResult::success(RendererStage::Swapchain);
+    return recreate_swapchain();
 }
 
 void VulkanRenderer::release_render_pass_resources() {
@@ -244,14 +259,18 @@ void VulkanRenderer::resize(int newWidth, int newHeight) {
     resize_surface(newWidth, newHeight);
 }
 
+// A swapchain is built per frame at most: an interactive resize configures
+// far more often than frames are drawn, and every build costs the driver's
+// window-system objects.
 void VulkanRenderer::resize_surface(int newWidth, int newHeight) {
+    const bool changed = newWidth != width || newHeight != height;
     width = newWidth;
     height = newHeight;
     const VulkanWindowBackend& backend = *window_backend;
     if (!backend.device && backend.instance && backend.surface)
         build_device_stack();
-    else
-        recreate_swapchain();
+    else if (changed || force_swapchain_recreation)
+        swapchain_outdated_ = true;
 }
 
 void VulkanRenderer::update_scale(int bufferScale, float fractionalScale) {
@@ -262,10 +281,12 @@ void VulkanRenderer::update_scale(int bufferScale, float fractionalScale) {
     vulkanLog() << "[vulkan] Scale updated to " << bufferScale << " (buffer) and "
                 << fractionalScale << " (fractional)" << std::endl;
     update_cached_font_scales(bufferScale);
-    if (window_backend->generation.swapchain && !recreation_suspended) {
+    if (!window_backend->generation.swapchain)
+        return;
+    // While a size is being asked for, the rebuild waits for its configure.
+    swapchain_outdated_ = true;
+    if (!recreation_suspended)
         vulkanLog() << "[vulkan] Scale changed, triggering swapchain recreation..." << std::endl;
-        recreate_swapchain();
-    }
 }
 
 } // namespace Vorel

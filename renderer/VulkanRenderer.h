@@ -89,6 +89,9 @@ public:
     void resize_surface(int width, int height);
     void update_scale(int bufferScale, float fractionalScale);
     RendererResult handle_device_lost();
+    // Swapchains built since the renderer was made: size and scale changes
+    // rebuild at the next frame, once however many came before it.
+    std::uint64_t swapchains_built() const { return swapchains_built_; }
 
     // The draw queue. A UI pass starts with begin_draw_pass(); the draws it
     // queues are recorded by the next frame.
@@ -291,6 +294,9 @@ public:
 private:
     static RendererResult raw_device_lost_result();
     RendererResult render_gated();
+    // Rebuilds for the size and scale changes since the last build.
+    RendererResult catch_up_with_surface();
+    void swapchain_committed();
     RendererResult render_frame();
     void reclaim_completed_work();
     RendererResult acquisition_outcome(VkResult acquired);
@@ -356,6 +362,10 @@ private:
     bool create_attachment(const VkImageCreateInfo& image, VkImageAspectFlags aspect,
                            const AttachmentFailures& failures, VkImage& outImage,
                            VkDeviceMemory& outMemory, VkImageView& outView);
+
+    // The surface's size or scale changed since the committed swapchain.
+    bool swapchain_outdated_ = false;
+    std::uint64_t swapchains_built_ = 0;
 };
 
 } // namespace Vorel

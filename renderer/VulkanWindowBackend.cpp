@@ -24,12 +24,14 @@ void VulkanWindowBackend::destroyDevice() {
     queue = VK_NULL_HANDLE;
     queueFamilyIndex = UINT32_MAX;
     waitForPresent = nullptr;
+    surfaceFormats.forget();
 }
 
 void VulkanWindowBackend::destroySurface() {
     if (instance && surface)
         vkDestroySurfaceKHR(instance, surface, nullptr);
     surface = VK_NULL_HANDLE;
+    surfaceFormats.forget();
 }
 
 void VulkanWindowBackend::commitGeneration(SwapchainGeneration&& built) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "renderer/SurfaceFormatCache.h"
 #include "renderer/SwapchainGeneration.h"
 
 #include <vulkan/vulkan_core.h>
@@ -38,6 +39,8 @@ public:
     PFN_vkWaitForPresentKHR waitForPresent = nullptr;
     // Never reset, so present ids keep growing across device rebuilds.
     std::uint64_t nextPresentId = 1;
+    // Of the surface on the chosen GPU; forgotten with either.
+    SurfaceFormatCache surfaceFormats;
 };
 
 } // namespace Vorel

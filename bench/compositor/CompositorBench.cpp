@@ -12,148 +12,28 @@
 //
 //   compositor_bench [runs] [idle seconds] [cycles]
 
-#include "app/TeskGlobal.h"
-#include "assets/Assets.h"
+#include "bench/compositor/BenchHarness.h"
 #include "bench/process/ThreadActivity.h"
-#include "compositor/Compositor.h"
-#include "compositor/tesk_compositor.h"
-#include "effects/EffectBackends.h"
-#include "scene/Box.h"
-#include "tests/support/vulkan/VulkanLayerEnvironment.h"
-#include "tests/support/wayland/HeadlessCompositor.h"
-#include "ui/UiRegistry.h"
 
-#include <malloc.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using TeskBench::Clock;
+using TeskBench::msSince;
+using Harness = TeskBench::BenchHarness;
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
-
-long residentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// Bytes the allocator has handed out and not had back, over all arenas.
-long heapKiB() {
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
-}
-
-long openDescriptors() {
-    const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
-    return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries));
-}
-
-// The process's compositor and UI registry on the private test compositor,
-// with the engine loop's frame steps.
-class Harness {
-public:
-    Harness() {
-        headless.exportEnvironment();
-        Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());
-        // As the engine does: a destroyed window's UI goes with it.
-        compositor.windowDestroyedHook = [this](uint32_t id) { registry.windows.erase(id); };
-    }
-    ~Harness() {
-        compositor.cleanup();
-        close(wake);
-    }
-
-    // A top bar made through the C function, its UI one red box; 0 on failure.
-    uint32_t openBar() {
-        TeskWindowCreateOptions options{};
-        options.role = TESK_WINDOW_ROLE_BAR;
-        options.layerNamespace = "bench-bar";
-        options.acceptPointerEvents = true;
-        options.roleOptions.bar.thickness = 32;
-        const uint32_t id = tesk_create_window(&options);
-        if (id == 0) {
-            return 0;
-        }
-        const Vorel::Window& window = *compositor.getWindow(id);
-        const auto ui = registry.ensure(id, window.width, window.height);
-        const int32_t box = ui->createElement();
-        ui->attach(box);
-        ui->findElement(box)->renderable = std::make_shared<Vorel::Box>(
-            AABB(Point(0, 0), Point(200, 24)), 4.0f, 4, glm::vec4(1, 0, 0, 1));
-        return id;
-    }
-    // Runs the loop until the window's first frame went out; false after 30 s.
-    bool showFirstFrame(uint32_t id) {
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (Clock::now() < deadline) {
-            pass(0.005);
-            const Vorel::Window* window = compositor.getWindow(id);
-            if (window != nullptr && window->uiStateHash != 0 && !window->needsPresent) {
-                return true;
-            }
-        }
-        return false;
-    }
-    // Pump, draw what changed, present, then wait up to that many seconds.
-    void pass(double waitSeconds) {
-        compositor.processInputEvents();
-        for (const uint32_t id : compositor.listWindows()) {
-            draw(id);
-            compositor.presentWindow(id);
-        }
-        compositor.waitForEvents(wake, waitSeconds);
-    }
-
-    TeskTest::HeadlessCompositor headless;
-    TeskTest::VulkanLayerEnvironment layer;
-    Vorel::Assets assets;
-    Tesk::Compositor compositor{assets};
-    Vorel::UiRegistry registry;
-    TeskGlobal::ScopedServices services{{&assets, nullptr, nullptr, &compositor, &registry}};
-    int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-
-private:
-    void draw(uint32_t id) {
-        Vorel::Window* window = compositor.getWindow(id);
-        if (window == nullptr || !window->renderer || !compositor.isWindowConfigured(id)) {
-            return;
-        }
-        const auto ui = registry.ensure(id, window->width, window->height);
-        const uint64_t hash = ui->prepareAndComputeCombinedHash(0.0);
-        if (!window->redrawWanted && hash == window->uiStateHash) {
-            return;
-        }
-        window->uiStateHash = hash;
-        ui->drawPrepared(*window->renderer);
-        window->needsPresent = true;
-        window->redrawWanted = false;
-        if (!window->framePending) {
-            compositor.requestFrame(id);
-        }
-    }
-};
 
 bool timeFirstFrames(Harness& harness, int runs) {
     std::map<int, std::vector<double>> times;
@@ -239,7 +119,8 @@ bool cycleWindows(Harness& harness, int cycles) {
                 "descriptors");
     const auto report = [begin = Clock::now()](int done) {
         std::printf("  %8d %9.1f %12ld %10ld %12ld\n", done, msSince(begin) / 1000.0,
-                    residentKiB(), heapKiB(), openDescriptors());
+                    TeskBench::residentKiB(), TeskBench::heapKiB(),
+                    TeskBench::openDescriptors());
         std::fflush(stdout);
     };
     report(0);

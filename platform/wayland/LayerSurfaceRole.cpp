@@ -195,9 +195,7 @@ void LayerSurfaceRole::configure(void* data, zwlr_layer_surface_v1* surface, uin
         client.on_configure(client.width_, client.height_);
     }
     client.createFractionalScale("[wayland] Created fractional scale object for configured surface");
-    if (!client.scaleDetected_) {
-        SurfaceScale::detectFallback(client);
-    }
+    SurfaceScale::follow(client);
     waylandDebug() << "[wayland] Layer surface configured: " << client.width_ << "x" << client.height_
                    << " (location: " << client.location_ << ")\n";
 }

@@ -1,5 +1,6 @@
 #include "platform/wayland/OutputEvents.h"
 
+#include "platform/wayland/SurfaceScale.h"
 #include "platform/wayland/WaylandClient.h"
 #include "platform/wayland/WaylandSession.h"
 
@@ -119,6 +120,16 @@ void OutputEvents::mode(void* data, wl_output* output, uint32_t flags, int32_t w
 
 void OutputEvents::done(void* data, wl_output*) {
     const OutputUpdate update(data);
+    if (update.valid()) {
+        settled(update.session());
+    }
+}
+
+// An output's description is complete: every surface follows the scale of
+// the outputs it is on, which may have changed with it.
+void OutputEvents::settled(WaylandSession& session) {
+    session.syncClients();
+    session.registry().forEach([](uint64_t, WaylandClient& client) { SurfaceScale::follow(client); });
 }
 
 void OutputEvents::scale(void* data, wl_output* output, int32_t factor) {
@@ -161,6 +172,9 @@ void OutputEvents::logicalSize(void* data, zxdg_output_v1* xdgOutput, int32_t wi
 
 void OutputEvents::xdgDone(void* data, zxdg_output_v1*) {
     const OutputUpdate update(data);
+    if (update.valid()) {
+        settled(update.session());
+    }
 }
 
 void OutputEvents::name(void* data, zxdg_output_v1* xdgOutput, const char* name) {

@@ -27,6 +27,7 @@ private:
     static void mode(void* data, wl_output* output, uint32_t flags, int32_t width, int32_t height,
                      int32_t refresh);
     static void done(void* data, wl_output* output);
+    static void settled(WaylandSession& session);
     static void scale(void* data, wl_output* output, int32_t factor);
     static void logicalPosition(void* data, zxdg_output_v1* xdgOutput, int32_t x, int32_t y);
     static void logicalSize(void* data, zxdg_output_v1* xdgOutput, int32_t width, int32_t height);

@@ -5,6 +5,9 @@
 
 #include "fractional-scale-v1-client-protocol.h"
 
+#include <wayland-client.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,9 +17,27 @@ bool sizesKnown(const WaylandOutputInfo& output) {
            output.logical_height > 0;
 }
 
+// The highest scale among the outputs, as the compositor's preferred scale
+// is, and the output that has it.
+template <typename Scale>
+std::optional<std::pair<float, const WaylandOutputInfo*>>
+highest(const std::vector<const WaylandOutputInfo*>& outputs, Scale scaleOf) {
+    std::optional<std::pair<float, const WaylandOutputInfo*>> best;
+    for (const WaylandOutputInfo* output : outputs) {
+        const std::optional<float> scale = scaleOf(*output);
+        if (scale && (!best || *scale > best->first)) {
+            best = std::make_pair(*scale, output);
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 const wp_fractional_scale_v1_listener SurfaceScale::listener = {&SurfaceScale::preferredScale};
+
+const wl_surface_listener SurfaceScale::surfaceListener = {&SurfaceScale::enter,
+                                                           &SurfaceScale::leave};
 
 ScaleSplit SurfaceScale::split(float monitorScale) {
     if (monitorScale <= 1.0f) {
@@ -63,54 +84,113 @@ void SurfaceScale::preferredScale(void* data, wp_fractional_scale_v1*, uint32_t 
         waylandDebug() << "[wayland] Ignoring implausible fractional scale " << reported << "\n";
         return;
     }
-    const WaylandOutputInfo* output = client.selectedOutputInfo();
-    const auto expectedScale = output == nullptr ? std::nullopt : expected(*output);
-    if (expectedScale) {
-        const float difference = std::fabs(reported - *expectedScale);
-        if (!client.scaleDetected_ || difference > 0.001f) {
-            waylandDebug() << "[wayland] Comparing reported scale " << reported
-                           << " with expected scale " << *expectedScale
-                           << " (difference: " << difference << ")\n";
-        }
-        if (difference > 0.1f) {
-            waylandDebug() << "[wayland] Reported scale seems incorrect, will use fallback\n"
-                           << "[wayland] Ignoring incorrect fractional scale, will use fallback "
-                              "detection\n";
-            return;
-        }
+    client.reportedScale_ = reported;
+    follow(client);
+}
+
+void SurfaceScale::enter(void* data, wl_surface*, wl_output* output) {
+    auto& client = *static_cast<WaylandClient*>(data);
+    auto& entered = client.enteredOutputs_;
+    if (output != nullptr && std::find(entered.begin(), entered.end(), output) == entered.end()) {
+        entered.push_back(output);
     }
-    const ScaleSplit result = split(reported);
-    if (client.scaleDetected_ && result.bufferScale == client.bufferScale_ &&
-        std::fabs(result.fractionalScale - client.fractionalScale_) < 0.0001f) {
+    follow(client);
+}
+
+void SurfaceScale::leave(void* data, wl_surface*, wl_output* output) {
+    auto& client = *static_cast<WaylandClient*>(data);
+    auto& entered = client.enteredOutputs_;
+    entered.erase(std::remove(entered.begin(), entered.end(), output), entered.end());
+    follow(client);
+}
+
+void SurfaceScale::follow(WaylandClient& client) {
+    if (client.surface_ == nullptr) {
         return;
     }
-    client.awaitingNextFrame_ = true;
+    if (client.reportedScale_ && reportFits(client, *client.reportedScale_)) {
+        applyReported(client, *client.reportedScale_);
+    } else {
+        applyFallback(client);
+    }
+}
+
+std::vector<const WaylandOutputInfo*> SurfaceScale::outputsOf(const WaylandClient& client) {
+    std::vector<const WaylandOutputInfo*> outputs;
+    if (client.xdgToplevel_ == nullptr) {
+        if (const WaylandOutputInfo* selected = client.selectedOutputInfo()) {
+            outputs.push_back(selected);
+        }
+        return outputs;
+    }
+    const auto& entered = client.enteredOutputs_;
+    for (const WaylandOutputInfo& info : client.outputs_) {
+        if (std::find(entered.begin(), entered.end(), info.output) != entered.end()) {
+            outputs.push_back(&info);
+        }
+    }
+    return outputs;
+}
+
+bool SurfaceScale::reportFits(const WaylandClient& client, float reported) {
+    const auto expectedScale = highest(outputsOf(client), &SurfaceScale::expected);
+    if (!expectedScale) {
+        return true;
+    }
+    const float difference = std::fabs(reported - expectedScale->first);
+    if (!client.scaleDetected_ || difference > 0.001f) {
+        waylandDebug() << "[wayland] Comparing reported scale " << reported
+                       << " with expected scale " << expectedScale->first
+                       << " (difference: " << difference << ")\n";
+    }
+    if (difference > 0.1f) {
+        waylandDebug() << "[wayland] Reported scale seems incorrect, will use fallback\n"
+                       << "[wayland] Ignoring incorrect fractional scale, will use fallback "
+                          "detection\n";
+        return false;
+    }
+    return true;
+}
+
+void SurfaceScale::applyReported(WaylandClient& client, float reported) {
+    const ScaleSplit result = split(reported);
+    if (!apply(client, result)) {
+        return;
+    }
     waylandDebug() << "[wayland] Fractional scale callback received: monitor_scale=" << reported
-                   << "\n";
-    apply(client, result);
-    waylandDebug() << "[wayland] Applied fractional scale: buffer_scale=" << result.bufferScale
+                   << "\n"
+                   << "[wayland] Applied fractional scale: buffer_scale=" << result.bufferScale
                    << ", fractional_scale=" << result.fractionalScale << "\n";
     client.handle_scale_change();
 }
 
-void SurfaceScale::detectFallback(WaylandClient& client) {
-    const WaylandOutputInfo* output = client.selectedOutputInfo();
-    const auto scale = output == nullptr ? std::nullopt : fallback(*output);
+void SurfaceScale::applyFallback(WaylandClient& client) {
+    const auto scale = highest(outputsOf(client), &SurfaceScale::fallback);
     if (!scale) {
         return;
     }
-    waylandDebug() << "[wayland] Fallback scale detection: physical=" << output->width << "x"
-                   << output->height << ", logical=" << output->logical_width << "x"
-                   << output->logical_height << ", calculated scale=" << *scale << "\n";
-    const ScaleSplit result = split(*scale);
-    apply(client, result);
-    waylandDebug() << "[wayland] Applied fallback scale: buffer_scale=" << result.bufferScale
+    const ScaleSplit result = split(scale->first);
+    if (!apply(client, result)) {
+        return;
+    }
+    const WaylandOutputInfo& output = *scale->second;
+    waylandDebug() << "[wayland] Fallback scale detection: physical=" << output.width << "x"
+                   << output.height << ", logical=" << output.logical_width << "x"
+                   << output.logical_height << ", calculated scale=" << scale->first << "\n"
+                   << "[wayland] Applied fallback scale: buffer_scale=" << result.bufferScale
                    << ", fractional_scale=" << result.fractionalScale << "\n";
     client.handle_scale_change();
 }
 
-void SurfaceScale::apply(WaylandClient& client, ScaleSplit split) {
+bool SurfaceScale::apply(WaylandClient& client, ScaleSplit split) {
+    if (client.scaleDetected_ && split.bufferScale == client.bufferScale_ &&
+        std::fabs(split.fractionalScale - client.fractionalScale_) < 0.0001f) {
+        return false;
+    }
     client.bufferScale_ = split.bufferScale;
     client.fractionalScale_ = split.fractionalScale;
     client.scaleDetected_ = true;
+    // The new scale rides on the next presented frame.
+    client.awaitingNextFrame_ = true;
+    return true;
 }

@@ -4,8 +4,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class WaylandClient;
+struct wl_output;
+struct wl_surface;
+struct wl_surface_listener;
 struct wp_fractional_scale_v1;
 struct wp_fractional_scale_v1_listener;
 
@@ -17,8 +21,9 @@ struct ScaleSplit {
 };
 
 // How a surface's scale is learnt: the fractional-scale protocol, checked
-// against the output's sizes, or worked out from them when no usable scale
-// came.
+// against the outputs the surface is on, or worked out from their sizes when
+// no usable scale came. Followed for the surface's life, not only until a
+// first scale is found: outputs change their scale and toplevels move.
 class SurfaceScale {
 public:
     static ScaleSplit split(float monitorScale);
@@ -31,10 +36,24 @@ public:
     static std::optional<float> fallback(const WaylandOutputInfo& output);
 
     static const wp_fractional_scale_v1_listener listener;
-    // Run by layer configures until a scale was detected.
-    static void detectFallback(WaylandClient& client);
+    static const wl_surface_listener surfaceListener;
+    // Applies the scale the surface should have now (the compositor's, when
+    // it fits the surface's outputs, else the outputs' own), when it changed.
+    // Run by layer configures, output changes, and the surface's enter and
+    // leave events.
+    static void follow(WaylandClient& client);
 
 private:
     static void preferredScale(void* data, wp_fractional_scale_v1* object, uint32_t scale);
-    static void apply(WaylandClient& client, ScaleSplit split);
+    static void enter(void* data, wl_surface* surface, wl_output* output);
+    static void leave(void* data, wl_surface* surface, wl_output* output);
+    // The outputs whose scale the surface takes: for a toplevel those it
+    // entered (the compositor places it and moves it), for other roles the
+    // selected output they were made on.
+    static std::vector<const WaylandOutputInfo*> outputsOf(const WaylandClient& client);
+    static bool reportFits(const WaylandClient& client, float reported);
+    static void applyReported(WaylandClient& client, float reported);
+    static void applyFallback(WaylandClient& client);
+    // False when the split is the one in force.
+    static bool apply(WaylandClient& client, ScaleSplit split);
 };

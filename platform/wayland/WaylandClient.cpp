@@ -98,6 +98,11 @@ void WaylandClient::releaseConnection() {
 void WaylandClient::receive(const WaylandGlobals& globals, const std::vector<OutputInfo>& outputs) {
     globals_ = globals;
     outputs_ = outputs;
+    // A removed output's handle may come back for a new one.
+    std::erase_if(enteredOutputs_, [&](wl_output* entered) {
+        return std::none_of(outputs_.begin(), outputs_.end(),
+                            [entered](const OutputInfo& info) { return info.output == entered; });
+    });
 }
 
 void WaylandClient::setOutputSize(int width, int height) {
@@ -173,6 +178,7 @@ bool WaylandClient::createSurface() {
         return false;
     }
     session_->bindSurface(clientId_, surface_);
+    wl_surface_add_listener(surface_, &SurfaceScale::surfaceListener, this);
     wl_surface_set_buffer_scale(surface_, bufferScale_);
     if (globals_.viewporter != nullptr) {
         viewport_ = wp_viewporter_get_viewport(globals_.viewporter, surface_);

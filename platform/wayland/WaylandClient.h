@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,11 @@ private:
     int bufferScale_ = 1;
     float fractionalScale_ = 1.0f;
     bool scaleDetected_ = false;
+    // The compositor's last preferred scale, kept while it does not fit the
+    // surface's outputs: a toplevel's enter may come after it.
+    std::optional<float> reportedScale_;
+    // The outputs the compositor says the surface is on.
+    std::vector<wl_output*> enteredOutputs_;
     ext_session_lock_surface_v1* lockSurface_ = nullptr;
     bool configured_ = false;
     bool framePresented_ = false;

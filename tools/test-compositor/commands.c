@@ -13,6 +13,8 @@ const struct tc_command tc_commands[] = {
     {"output", tc_cmd_output},
     {"windows", tc_cmd_windows},
     {"window", tc_cmd_window},
+    {"client", tc_cmd_client},
+    {"configure", tc_cmd_configure},
     {"focus", tc_cmd_focus},
     {"lock", tc_cmd_lock},
     {"pointer", tc_cmd_pointer},

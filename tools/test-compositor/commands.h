@@ -8,6 +8,8 @@ void tc_cmd_outputs(struct tc_request *request);
 void tc_cmd_output(struct tc_request *request);
 void tc_cmd_windows(struct tc_request *request);
 void tc_cmd_window(struct tc_request *request);
+void tc_cmd_client(struct tc_request *request);
+void tc_cmd_configure(struct tc_request *request);
 void tc_cmd_focus(struct tc_request *request);
 void tc_cmd_lock(struct tc_request *request);
 void tc_cmd_pointer(struct tc_request *request);

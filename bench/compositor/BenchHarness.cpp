@@ -1,0 +1,158 @@
+#include "bench/compositor/BenchHarness.h"
+
+#include "effects/EffectBackends.h"
+#include "scene/Box.h"
+
+#include <malloc.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace TeskBench {
+
+namespace {
+
+long entriesOf(const char* directory) {
+    const auto entries = std::filesystem::directory_iterator(directory);
+    return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries));
+}
+
+} // namespace
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long residentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long heapKiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
+
+long openDescriptors() {
+    return entriesOf("/proc/self/fd");
+}
+
+long threadCount() {
+    return entriesOf("/proc/self/task");
+}
+
+BenchHarness::BenchHarness(const TeskTest::CompositorOptions& options)
+    : headless(options)
+    , wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    headless.exportEnvironment();
+    Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());
+    // As the engine does: a destroyed window's UI goes with it.
+    compositor.windowDestroyedHook = [this](uint32_t id) { registry.windows.erase(id); };
+}
+
+BenchHarness::~BenchHarness() {
+    compositor.cleanup();
+    close(wake_);
+}
+
+uint32_t BenchHarness::openBar(const char* display) {
+    TeskWindowCreateOptions options{};
+    options.display = display;
+    options.role = TESK_WINDOW_ROLE_BAR;
+    options.layerNamespace = "bench-bar";
+    options.acceptPointerEvents = true;
+    options.roleOptions.bar.thickness = 32;
+    const uint32_t id = tesk_create_window(&options);
+    if (id == 0) {
+        return 0;
+    }
+    const Vorel::Window& window = *compositor.getWindow(id);
+    const auto ui = registry.ensure(id, window.width, window.height);
+    const int32_t box = ui->createElement();
+    ui->attach(box);
+    ui->findElement(box)->renderable = std::make_shared<Vorel::Box>(
+        AABB(Point(0, 0), Point(200, 24)), 4.0f, 4, glm::vec4(1, 0, 0, 1));
+    return id;
+}
+
+uint32_t BenchHarness::openToplevel(const char* appId, int width, int height, uint32_t rgb) {
+    TeskWindowCreateOptions options{};
+    options.role = TESK_WINDOW_ROLE_WINDOW;
+    options.title = appId;
+    options.roleOptions.window.hasSize = true;
+    options.roleOptions.window.width = width;
+    options.roleOptions.window.height = height;
+    options.roleOptions.window.appId = appId;
+    const uint32_t id = tesk_create_window(&options);
+    Vorel::Window* window = id == 0 ? nullptr : compositor.getWindow(id);
+    if (window != nullptr && window->renderer) {
+        const auto channel = [rgb](int shift) {
+            return static_cast<float>((rgb >> shift) & 0xFF) / 255.0f;
+        };
+        window->renderer->set_clear_color(channel(16), channel(8), channel(0),
+                                                             1.0f);
+    }
+    return id;
+}
+
+bool BenchHarness::showFirstFrame(uint32_t id) {
+    return passUntil([&] {
+        const Vorel::Window* window = compositor.getWindow(id);
+        return window != nullptr && window->uiStateHash != 0 && !window->needsPresent;
+    });
+}
+
+bool BenchHarness::showCurrentFrame(uint32_t id) {
+    return passUntil([&] {
+        const Vorel::Window* window = compositor.getWindow(id);
+        return window != nullptr && !window->redrawWanted && !window->needsPresent;
+    });
+}
+
+bool BenchHarness::passUntil(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < deadline) {
+        pass(0.005);
+        if (done()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BenchHarness::pass(double waitSeconds) {
+    compositor.processInputEvents();
+    for (const uint32_t id : compositor.listWindows()) {
+        draw(id);
+        compositor.presentWindow(id);
+    }
+    compositor.waitForEvents(wake_, waitSeconds);
+}
+
+void BenchHarness::draw(uint32_t id) {
+    Vorel::Window* window = compositor.getWindow(id);
+    if (window == nullptr || !window->renderer || !compositor.isWindowConfigured(id)) {
+        return;
+    }
+    const auto ui = registry.ensure(id, window->width, window->height);
+    const uint64_t hash = ui->prepareAndComputeCombinedHash(0.0);
+    if (!window->redrawWanted && hash == window->uiStateHash) {
+        return;
+    }
+    window->uiStateHash = hash;
+    ui->drawPrepared(*window->renderer);
+    window->needsPresent = true;
+    window->redrawWanted = false;
+    if (!window->framePending) {
+        compositor.requestFrame(id);
+    }
+}
+
+} // namespace TeskBench

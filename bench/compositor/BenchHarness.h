@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/TeskGlobal.h"
+#include "assets/Assets.h"
+#include "compositor/Compositor.h"
+#include "compositor/tesk_compositor.h"
+#include "tests/support/vulkan/VulkanLayerEnvironment.h"
+#include "tests/support/wayland/HeadlessCompositor.h"
+#include "ui/UiRegistry.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace TeskBench {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start);
+long residentKiB();
+// Bytes the allocator has handed out and not had back, over all arenas.
+long heapKiB();
+long openDescriptors();
+long threadCount();
+
+// The process's compositor and UI registry on a private headless
+// compositor, with the engine loop's frame steps: pump, draw what changed,
+// present, then wait as the engine loop does.
+class BenchHarness {
+public:
+    explicit BenchHarness(const TeskTest::CompositorOptions& options = {});
+    ~BenchHarness();
+    BenchHarness(const BenchHarness&) = delete;
+    BenchHarness& operator=(const BenchHarness&) = delete;
+
+    // A top bar made through the C function, its UI one red box, on the
+    // named output (none: the first); 0 on failure.
+    uint32_t openBar(const char* display = nullptr);
+    // A toplevel of that size cleared in one opaque colour (0xRRGGBB); 0 on
+    // failure.
+    uint32_t openToplevel(const char* appId, int width, int height, uint32_t rgb);
+    // Runs the loop until the window's first frame went out; false after 30 s.
+    bool showFirstFrame(uint32_t id);
+    // Runs the loop until the window has presented what it was asked to
+    // draw; false after 30 s.
+    bool showCurrentFrame(uint32_t id);
+    void pass(double waitSeconds);
+    // Runs the loop until done() holds; false after 30 s.
+    bool passUntil(const std::function<bool()>& done);
+
+    TeskTest::HeadlessCompositor headless;
+    TeskTest::VulkanLayerEnvironment layer;
+    Vorel::Assets assets;
+    Tesk::Compositor compositor{assets};
+    Vorel::UiRegistry registry;
+    TeskGlobal::ScopedServices services{{&assets, nullptr, nullptr, &compositor, &registry}};
+
+private:
+    void draw(uint32_t id);
+
+    int wake_ = -1;
+};
+
+} // namespace TeskBench

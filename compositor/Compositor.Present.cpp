@@ -9,6 +9,22 @@ namespace {
 
 using Kind = Vorel::RendererResultKind;
 
+// A frame that did not reach the display is drawn again in a new pass: what
+// it had queued may have gone with a rebuilt swapchain or device, and a
+// success that repaired them (a recreated swapchain, a recovered device)
+// still showed nothing. It stays pending until a frame goes out.
+Vorel::RendererResult unlessPresented(Vorel::Window& window, Vorel::RendererResult result) {
+    if (!window.renderer->redraw_needed()) {
+        return result;
+    }
+    window.redrawWanted = true;
+    if (result.kind == Kind::Success) {
+        result = {Kind::Deferred, result.stage, VK_SUCCESS,
+                  "presentation resources recovered; frame remains pending"};
+    }
+    return result;
+}
+
 // A raw output renders again once its presentation resources are back.
 Vorel::RendererResult renderRaw(Vorel::Window& window) {
     Vorel::VulkanRenderer& renderer = *window.renderer;
@@ -21,14 +37,7 @@ Vorel::RendererResult renderRaw(Vorel::Window& window) {
             result = renderer.render();
         }
     }
-    // A success short of presentation rebuilt something; the frame itself
-    // was not shown.
-    if (result.kind == Kind::Success && result.stage != Vorel::RendererStage::Presentation) {
-        result = {Kind::Deferred, result.stage, VK_SUCCESS,
-                  "presentation resources recovered; frame remains pending"};
-        window.redrawWanted = true;
-    }
-    return result;
+    return unlessPresented(window, result);
 }
 
 } // namespace
@@ -54,7 +63,8 @@ void Compositor::presentWindow(uint32_t id, double nowMs) {
     if (!waylandWindowPresentable(id, *window)) {
         return;
     }
-    applyPresentResult(*window, output, window->renderer->render(), nowMs);
+    applyPresentResult(*window, output, unlessPresented(*window, window->renderer->render()),
+                       nowMs);
 }
 
 void Compositor::presentRawWindow(uint32_t id, Vorel::Window& window,

@@ -216,13 +216,14 @@ bool EngineHooks::windowIsDrawable(const Vorel::Window& window) const {
 }
 
 // A raw output takes a new frame only once the previous one was presented
-// and its refresh schedule is due.
+// (or has to be drawn again) and its refresh schedule is due.
 bool EngineHooks::rawWindowWaits(uint32_t id, const Vorel::Window& window) const {
     if (!targets.compositor.isRawWindow(id)) {
         return false;
     }
     const auto output = targets.compositor.getOutput(id);
-    return window.needsPresent || (output && !output->presentationDue(state.tickSteadyMs));
+    return (window.needsPresent && !window.redrawWanted) ||
+           (output && !output->presentationDue(state.tickSteadyMs));
 }
 
 void EngineHooks::renderWindow(uint32_t id, double time, double alpha, bool continuous) {
@@ -280,7 +281,6 @@ bool EngineHooks::keepsDrawing(Vorel::Window& window, Vorel::UserInterface& ui, 
 }
 
 void EngineHooks::drawWindow(uint32_t id, Vorel::Window& window, Vorel::UserInterface& ui) {
-    window.renderer->mark_post_fx_ui_boundary();
     {
         ProfileScope scope(profileCategory, "uiDraw");
         ui.drawPrepared(*window.renderer);

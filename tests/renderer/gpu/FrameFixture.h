@@ -4,6 +4,7 @@
 #include "RendererFixture.h"
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <vector>
 
@@ -41,8 +42,12 @@ protected:
     // Renders one frame with a capture requested and reads it back; the
     // frame must be presented.
     CapturedFrame captureFrame();
+    // Begins a new draw pass; pass() is the current one (begun when none is).
+    Vorel::DrawPass& beginPass();
+    Vorel::DrawPass& pass();
 
     MemoryAssets store_;
+    std::optional<Vorel::DrawPass> pass_;
 };
 
 // A rectangle of one colour in logical pixels, as two clockwise triangles.

@@ -13,9 +13,11 @@
 // It prints the losses injected and recovered, the frames presented, the
 // loop passes and time a recovered frame took, and resident memory, heap in
 // use and open descriptors along the way; it exits 1 when a frame was not
-// presented within 30 s or a recovered frame showed other content.
+// presented within 30 s or a recovered frame showed other content. With
+// "sway" it runs on a private headless sway instead, reading pixels from
+// grim's pictures.
 //
-//   device_loss_soak [frames] [loss every N acquisitions]
+//   device_loss_soak [frames] [loss every N acquisitions] [sway]
 
 #include "app/Console.h"
 #include "app/Engine.h"
@@ -32,6 +34,7 @@
 #include "scripting/Scripting.h"
 #include "tests/support/vulkan/VulkanLayerEnvironment.h"
 #include "tests/support/wayland/HeadlessCompositor.h"
+#include "tests/support/wayland/Screenshot.h"
 #include "ui/UiRegistry.h"
 
 #include <malloc.h>
@@ -55,7 +58,8 @@ using Clock = std::chrono::steady_clock;
 using Stage = Vorel::RendererStage;
 
 constexpr auto framePatience = std::chrono::seconds(30);
-// Where the 320x240 toplevel shows on the 1280x720 output.
+// Where the 320x240 toplevel shows on the 1280x720 output (sway tiles it
+// over the whole output).
 constexpr int probeX = 640;
 constexpr int probeY = 360;
 
@@ -115,7 +119,8 @@ bool near(uint32_t shown, uint32_t expected) {
 // test compositor.
 class Harness {
 public:
-    explicit Harness(const std::string& faults) {
+    Harness(const std::string& faults, TeskTest::CompositorKind kind)
+        : headless({.kind = kind}) {
         headless.exportEnvironment();
         layer.setFaults(faults);
         Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());
@@ -187,13 +192,20 @@ public:
     bool probeShows(uint32_t rgb) {
         uint32_t shown = 0;
         const bool ok = runUntil([&] {
-            shown = headless.control().pixel(probeX, probeY);
+            shown = probePixel();
             return near(shown, rgb);
         });
         if (!ok) {
             std::fprintf(stderr, "pixel is %06x, not %06x\n", shown, rgb);
         }
         return ok;
+    }
+
+    uint32_t probePixel() {
+        if (headless.kind() == TeskTest::CompositorKind::Sway) {
+            return TeskTest::Screenshot::ofOutput(headless).colourAt(probeX, probeY);
+        }
+        return headless.control().pixel(probeX, probeY);
     }
 
     TeskTest::HeadlessCompositor headless;
@@ -228,8 +240,11 @@ struct Figures {
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
     const int lossEvery = argc > 2 ? std::max(2, std::atoi(argv[2])) : 100;
+    const bool onSway = argc > 3 && std::string(argv[3]) == "sway";
     Harness harness("fail=vkAcquireNextImageKHR@every" + std::to_string(lossEvery) +
-                    ":VK_ERROR_DEVICE_LOST");
+                        ":VK_ERROR_DEVICE_LOST",
+                    onSway ? TeskTest::CompositorKind::Sway : TeskTest::CompositorKind::Test);
+    std::printf("on %s\n", onSway ? "headless sway" : "the test compositor");
     const uint32_t id = harness.openWindow();
     if (id == 0) {
         std::fprintf(stderr, "the window did not open\n");

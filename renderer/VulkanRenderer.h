@@ -115,7 +115,8 @@ public:
                                RecordedMeshUploads& uploads);
     // Draws the queued draws into a colour render target of the swapchain's
     // format in a one-shot submission, finished when it returns; the queue
-    // stays, its stacks are emptied. The clear colour is used as given.
+    // stays, its stacks are emptied. The clear colour is used as given. A
+    // size other than the target's is refused (false, nothing drawn).
     bool render_element_to_texture(vk::Texture& target, int width, int height,
                                    const glm::vec4& clearColour, const glm::mat4& mvp);
     // Mid-frame offscreen rendering: the queued state is set aside (the queue

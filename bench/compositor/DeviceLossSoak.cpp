@@ -12,7 +12,7 @@
 //   must show that frame's colour.
 // It prints the losses injected and recovered, the frames presented, the
 // loop passes and time a recovered frame took, and resident memory, heap in
-// use and open descriptors along the way; it exits 1 when a frame was not
+// use and held free, and open descriptors along the way; it exits 1 when a frame was not
 // presented within 30 s or a recovered frame showed other content. With
 // "sway" it runs on a private headless sway instead, reading pixels from
 // grim's pictures.
@@ -75,9 +75,15 @@ long residentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Bytes the allocator has handed out and not had back, over all arenas.
 long heapKiB() {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
+
+// Bytes the allocator holds free without giving them back to the system.
+long heapFreeKiB() {
+    return static_cast<long>(mallinfo2().fordblks / 1024);
 }
 
 long openDescriptors() {
@@ -252,8 +258,8 @@ int main(int argc, char** argv) {
     }
     Figures figures;
     const auto start = Clock::now();
-    std::printf("%8s %10s %8s %12s %10s %12s\n", "frame", "losses", "ms", "resident-KiB",
-                "heap-KiB", "descriptors");
+    std::printf("%8s %10s %8s %12s %10s %14s %12s\n", "frame", "losses", "ms", "resident-KiB",
+                "heap-KiB", "heap-free-KiB", "descriptors");
     for (int frame = 0; frame < frames; ++frame) {
         const uint32_t rgb = frameRgb(frame);
         harness.show(rgb);
@@ -286,8 +292,9 @@ int main(int argc, char** argv) {
             figures.lossesRecovered += lost ? 1 : 0;
         }
         if (frame % 1000 == 0 || frame == frames - 1) {
-            std::printf("%8d %10d %8.0f %12ld %10ld %12ld\n", frame, figures.lossesSeen,
-                        msSince(start), residentKiB(), heapKiB(), openDescriptors());
+            std::printf("%8d %10d %8.0f %12ld %10ld %14ld %12ld\n", frame, figures.lossesSeen,
+                        msSince(start), residentKiB(), heapKiB(), heapFreeKiB(),
+                        openDescriptors());
             std::fflush(stdout);
         }
     }

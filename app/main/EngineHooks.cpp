@@ -216,14 +216,13 @@ bool EngineHooks::windowIsDrawable(const Vorel::Window& window) const {
 }
 
 // A raw output takes a new frame only once the previous one was presented
-// (or has to be drawn again) and its refresh schedule is due.
+// and its refresh schedule is due.
 bool EngineHooks::rawWindowWaits(uint32_t id, const Vorel::Window& window) const {
     if (!targets.compositor.isRawWindow(id)) {
         return false;
     }
     const auto output = targets.compositor.getOutput(id);
-    return (window.needsPresent && !window.redrawWanted) ||
-           (output && !output->presentationDue(state.tickSteadyMs));
+    return window.needsPresent || (output && !output->presentationDue(state.tickSteadyMs));
 }
 
 void EngineHooks::renderWindow(uint32_t id, double time, double alpha, bool continuous) {

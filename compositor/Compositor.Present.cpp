@@ -11,6 +11,22 @@ namespace {
 
 using Kind = Vorel::RendererResultKind;
 
+// A frame that did not reach the display is drawn again in a new pass: what
+// it had queued may have gone with a rebuilt swapchain or device, and a
+// success that repaired them (a recreated swapchain, a recovered device)
+// still showed nothing. It stays pending until a frame goes out.
+Vorel::RendererResult unlessPresented(Vorel::Window& window, Vorel::RendererResult result) {
+    if (!window.renderer->redraw_needed()) {
+        return result;
+    }
+    window.redrawWanted = true;
+    if (result.kind == Kind::Success) {
+        result = {Kind::Deferred, result.stage, VK_SUCCESS,
+                  "presentation resources recovered; frame remains pending"};
+    }
+    return result;
+}
+
 // A raw output renders again once its presentation resources are back.
 Vorel::RendererResult renderRaw(Vorel::Window& window) {
     Vorel::VulkanRenderer& renderer = *window.renderer;
@@ -23,14 +39,7 @@ Vorel::RendererResult renderRaw(Vorel::Window& window) {
             result = renderer.render();
         }
     }
-    // A success short of presentation rebuilt something; the frame itself
-    // was not shown.
-    if (result.kind == Kind::Success && result.stage != Vorel::RendererStage::Presentation) {
-        result = {Kind::Deferred, result.stage, VK_SUCCESS,
-                  "presentation resources recovered; frame remains pending"};
-        window.redrawWanted = true;
-    }
-    return result;
+    return unlessPresented(window, result);
 }
 
 } // namespace
@@ -56,7 +65,8 @@ void Compositor::presentWindow(uint32_t id, double nowMs) {
     if (!waylandWindowPresentable(id, *window) || lockFirstFrames.holdsBack(id, steadyClock())) {
         return;
     }
-    const Vorel::RendererResult result = window->renderer->render();
+    const Vorel::RendererResult result =
+        unlessPresented(*window, window->renderer->render());
     applyPresentResult(*window, output, result, nowMs);
     // Last: whoever waits for a lock window's first frame may destroy it.
     lockFirstFrames.record(id, result, steadyClock());

@@ -92,8 +92,13 @@ void MeshUploadManager::beginFrame(std::uint32_t frameIndex, std::uint64_t compl
     arenas_[currentArena_].indexUsed = 0;
 }
 
-bool MeshUploadManager::recordUploads(const std::vector<UploadRequest>& requests,
-                                      VkCommandBuffer commandBuffer) {
+RecordedMeshUploads MeshUploadManager::recordUploads(const std::vector<UploadRequest>& requests,
+                                                     VkCommandBuffer commandBuffer) {
+    return {*this, recordAll(requests, commandBuffer)};
+}
+
+bool MeshUploadManager::recordAll(const std::vector<UploadRequest>& requests,
+                                  VkCommandBuffer commandBuffer) {
     if (!allocator_ || arenas_.empty() || !commandBuffer)
         return false;
     sweepExpiredOwners();

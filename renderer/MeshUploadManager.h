@@ -2,6 +2,7 @@
 
 #include "renderer/MeshBufferAllocator.h"
 #include "renderer/Model.h"
+#include "renderer/RecordedMeshUploads.h"
 
 #include <vulkan/vulkan_core.h>
 
@@ -16,8 +17,9 @@ namespace Vorel {
 // Moves changed meshes to the GPU: stages them in a host-visible arena of the
 // current frame, keeps a device range per model in the allocator and records
 // the copies (and one barrier) into the frame's command buffer. Uploads
-// count only once their frame was submitted: a frame that fails leaves its
-// models dirty. Process thread only.
+// count only once the submission carrying them is committed through the
+// guard that recording returns: a recording or submission that fails leaves
+// its models dirty. Process thread only.
 class MeshUploadManager {
 public:
     struct UploadRequest {
@@ -51,8 +53,18 @@ public:
     void shutdown();
 
     void beginFrame(std::uint32_t frameIndex, std::uint64_t completedSerial);
-    bool recordUploads(const std::vector<UploadRequest>& requests, VkCommandBuffer commandBuffer);
+    // Records the uploads the requests need into the command buffer; they
+    // are undone unless the returned guard is committed.
+    [[nodiscard]] RecordedMeshUploads recordUploads(const std::vector<UploadRequest>& requests,
+                                                    VkCommandBuffer commandBuffer);
     bool bindingFor(const vkr::Model& model, DrawBinding& out) const;
+
+    bool uploadsRecorded() const { return uploadsRecorded_; }
+
+private:
+    friend class RecordedMeshUploads;
+
+    bool recordAll(const std::vector<UploadRequest>& requests, VkCommandBuffer commandBuffer);
     // The command buffer holding the recorded copies was submitted with `serial`.
     void endFrame(std::uint64_t serial);
     // The recorded copies will never run: the models become dirty again, the
@@ -60,9 +72,6 @@ public:
     // frame wait for the next submitted frame.
     void finalizeImmediate();
 
-    bool uploadsRecorded() const { return uploadsRecorded_; }
-
-private:
     struct FrameArena {
         VkBuffer vertexBuffer = VK_NULL_HANDLE;
         VkDeviceMemory vertexMemory = VK_NULL_HANDLE;

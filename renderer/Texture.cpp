@@ -117,7 +117,8 @@ Texture::Texture(VkDevice owner, VkPhysicalDevice physicalDevice, VkDescriptorPo
     , descriptorPool(pool)
     , width(newWidth)
     , height(newHeight)
-    , format(newFormat) {
+    , format(newFormat)
+    , holdsContent(false) {
     try {
         checkSize(physicalDevice, width, height);
         mipLevels = mipLevelsFor(width, height, mipmaps);

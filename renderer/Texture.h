@@ -75,6 +75,9 @@ public:
     VkFormat format = VK_FORMAT_UNDEFINED;
     // +1 per upload and per render into the texture; part of content versions.
     std::uint64_t versionCounter = 0;
+    // False for a render target nothing was drawn into yet: its image has no
+    // defined content (nor layout) to read.
+    bool holdsContent = true;
     // One-shot submissions; null for render targets and wrappers.
     Vorel::VulkanFrameBackend* frameBackend = nullptr;
     // Told the image just before it is destroyed, so that nothing keeps naming it.

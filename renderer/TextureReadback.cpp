@@ -37,8 +37,8 @@ void recordLayoutChange(VkCommandBuffer commands, VkImage image, bool toTransfer
 bool TextureReadback::read(VkDevice device, VkPhysicalDevice physicalDevice, VkQueue queue,
                            Vorel::VulkanFrameBackend& frames, const Texture& texture, int width,
                            int height, std::vector<std::uint8_t>& out) {
-    if (!device || !texture.image || width <= 0 || height <= 0 || width > texture.width ||
-        height > texture.height)
+    if (!device || !texture.image || !texture.holdsContent || width <= 0 || height <= 0 ||
+        width > texture.width || height > texture.height)
         return false;
     const VkDeviceSize bytes =
         static_cast<VkDeviceSize>(width) * static_cast<VkDeviceSize>(height) * 4;

@@ -39,9 +39,10 @@ bool VulkanRenderer::uses_scaled_render_target() const {
     return render.width != swapchain.width || render.height != swapchain.height;
 }
 
-bool VulkanRenderer::record_mesh_uploads(VkCommandBuffer commandBuffer, bool withOverlay) {
+RecordedMeshUploads VulkanRenderer::record_mesh_uploads(VkCommandBuffer commandBuffer,
+                                                        bool withOverlay) {
     if (!mesh_uploads)
-        return true;
+        return {};
     upload_requests.clear();
     for (const PendingDraw& draw : draw_queue.draws()) {
         if (draw.model)
@@ -54,7 +55,8 @@ bool VulkanRenderer::record_mesh_uploads(VkCommandBuffer commandBuffer, bool wit
 }
 
 bool VulkanRenderer::record_command_buffer(VkCommandBuffer commandBuffer,
-                                           std::uint32_t imageIndex) {
+                                           std::uint32_t imageIndex,
+                                           RecordedMeshUploads& uploads) {
     auto begin = vkStructure<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
     if (vkBeginCommandBuffer(commandBuffer, &begin) != VK_SUCCESS) {
         std::cerr << "Failed to begin recording command buffer!\n";
@@ -62,7 +64,8 @@ bool VulkanRenderer::record_command_buffer(VkCommandBuffer commandBuffer,
     }
     const bool postFx = post_fx_backend &&
                         post_fx_backend->prepareRecording(*this, uses_scaled_render_target());
-    if (!record_mesh_uploads(commandBuffer, true)) {
+    uploads = record_mesh_uploads(commandBuffer, true);
+    if (!uploads.complete()) {
         std::cerr << "Failed to record mesh uploads!\n";
         return false;
     }

@@ -10,10 +10,11 @@
 // overlay between frames.
 namespace Vorel {
 
-void VulkanRenderer::begin_draw_pass() {
+DrawPass VulkanRenderer::begin_draw_pass() {
     // Draws left from a pass that no frame recorded would be drawn under
     // this one; the new pass queues everything again.
     draw_queue.clear();
+    return DrawPass(*this);
 }
 
 void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture) {

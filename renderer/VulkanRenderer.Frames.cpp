@@ -32,9 +32,12 @@ RendererResult VulkanRenderer::raw_device_lost_result() {
 
 RendererResult VulkanRenderer::render() {
     RendererResult result = render_gated();
-    // Whatever the caller queued for a frame that did not reach the screen
-    // must be queued again: the next UI pass redraws in full.
-    redraw_needed = !(result.ok() && result.stage == RendererStage::Presentation);
+    // Anything but a presented frame may have lost what was queued for it
+    // (a repair empties the queue with the objects its draws name), so the
+    // caller draws it again. A suboptimal frame that went out before its
+    // swapchain was rebuilt counts too: one frame more is cheaper than a
+    // second way of telling.
+    redraw_needed_ = !(result.ok() && result.stage == RendererStage::Presentation);
     return result;
 }
 
@@ -147,12 +150,36 @@ RendererResult VulkanRenderer::record_submit_present(std::uint32_t imageIndex, b
         abandon_acquired_image(vkGetFenceStatus(window_backend->device, fence) == VK_NOT_READY);
         return retryable(RendererStage::Frames, reset, "failed to reset the current frame");
     }
-    const VkCommandBuffer commandBuffer = frames.commandBuffers[frames.currentFrame];
-    if (!record_command_buffer(commandBuffer, imageIndex)) {
+    std::uint64_t serial = 0;
+    VkResult submitted = VK_SUCCESS;
+    if (!record_and_submit(imageIndex, serial, submitted)) {
         abandon_unsubmitted_frame();
         return retryable(RendererStage::Submission, VK_ERROR_INITIALIZATION_FAILED,
                          "failed to record the frame command buffer");
     }
+    if (submitted == VK_ERROR_DEVICE_LOST)
+        return handle_device_lost();
+    if (submitted != VK_SUCCESS) {
+        std::cerr << "Failed to submit draw command buffer! VkResult=" << submitted << '\n';
+        abandon_unsubmitted_frame();
+        return retryable(RendererStage::Submission, submitted,
+                         "failed to submit the frame command buffer");
+    }
+    if (offscreen_backend)
+        offscreen_backend->onFrameSubmitted(serial);
+    return present(imageIndex, suboptimal);
+}
+
+bool VulkanRenderer::record_and_submit(std::uint32_t imageIndex, std::uint64_t& serial,
+                                       VkResult& submitted) {
+    // The guard undoes the uploads when this returns without a committed
+    // submission, before a device-loss teardown could take its manager.
+    VulkanFrameBackend& frames = *frame_backend;
+    SwapchainGeneration& generation = window_backend->generation;
+    const VkCommandBuffer commandBuffer = frames.commandBuffers[frames.currentFrame];
+    RecordedMeshUploads uploads;
+    if (!record_command_buffer(commandBuffer, imageIndex, uploads))
+        return false;
     const VkFence inFlight = frames.inFlightFences[frames.currentFrame];
     generation.imagesInFlight[imageIndex] = inFlight;
     const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
@@ -164,28 +191,15 @@ RendererResult VulkanRenderer::record_submit_present(std::uint32_t imageIndex, b
     submit.pCommandBuffers = &commandBuffer;
     submit.signalSemaphoreCount = 1;
     submit.pSignalSemaphores = &generation.presentSemaphores[imageIndex];
-    VkResult submitted = VK_SUCCESS;
-    const std::uint64_t serial = frames.submit(window_backend->queue, submit, inFlight, submitted);
-    if (submitted == VK_ERROR_DEVICE_LOST)
-        return handle_device_lost();
-    if (submitted != VK_SUCCESS) {
-        std::cerr << "Failed to submit draw command buffer! VkResult=" << submitted << '\n';
-        abandon_unsubmitted_frame();
-        return retryable(RendererStage::Submission, submitted,
-                         "failed to submit the frame command buffer");
-    }
-    if (mesh_uploads)
-        mesh_uploads->endFrame(serial);
-    if (offscreen_backend)
-        offscreen_backend->onFrameSubmitted(serial);
-    return present(imageIndex, suboptimal);
+    serial = frames.submit(window_backend->queue, submit, inFlight, submitted);
+    if (submitted == VK_SUCCESS)
+        uploads.commit(serial);
+    return true;
 }
 
 void VulkanRenderer::abandon_unsubmitted_frame() {
     if (offscreen_backend)
         offscreen_backend->cancelUnsubmittedCapture(window_backend->device);
-    if (mesh_uploads)
-        mesh_uploads->finalizeImmediate();
     abandon_acquired_image(true);
 }
 

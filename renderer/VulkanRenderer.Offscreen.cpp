@@ -36,7 +36,9 @@ bool VulkanRenderer::render_element_to_texture(vk::Texture& target, int targetWi
                                                int targetHeight, const glm::vec4& clearColour,
                                                const glm::mat4& mvp) {
     const VkDevice device = window_backend->device;
-    if (!device || !offscreen_backend || targetWidth < 1 || targetHeight < 1)
+    // A pass of another size than its target would write outside the image.
+    if (!device || !offscreen_backend || !target.image || targetWidth != target.width ||
+        targetHeight != target.height)
         return false;
     const VkFormat depthFormat = choose_depth_stencil_format();
     if (depthFormat == VK_FORMAT_UNDEFINED) {
@@ -51,24 +53,29 @@ bool VulkanRenderer::render_element_to_texture(vk::Texture& target, int targetWi
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
     if (frame_backend->allocateTransientCommandBuffer(commandBuffer) != VK_SUCCESS)
         return false;
+    RecordedMeshUploads uploads;
     const bool recorded = record_offscreen(commandBuffer, target.image, targetWidth, targetHeight,
-                                           clearColour, mvp);
-    const bool done = recorded && submit_offscreen(commandBuffer);
+                                           clearColour, mvp, uploads);
+    const bool done = recorded && submit_offscreen(commandBuffer, uploads);
     if (!recorded)
         frame_backend->freeTransientCommandBuffer(commandBuffer);
     draw_queue.clearStacks();
-    if (done)
-        ++target.versionCounter;
-    return done;
+    if (!done)
+        return false;
+    ++target.versionCounter;
+    target.holdsContent = true;
+    return true;
 }
 
 bool VulkanRenderer::record_offscreen(VkCommandBuffer commandBuffer, VkImage target, int targetWidth,
                                       int targetHeight, const glm::vec4& clearColour,
-                                      const glm::mat4& mvp) {
+                                      const glm::mat4& mvp, RecordedMeshUploads& uploads) {
     auto begin = vkStructure<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    if (vkBeginCommandBuffer(commandBuffer, &begin) != VK_SUCCESS ||
-        !record_mesh_uploads(commandBuffer, false))
+    if (vkBeginCommandBuffer(commandBuffer, &begin) != VK_SUCCESS)
+        return false;
+    uploads = record_mesh_uploads(commandBuffer, false);
+    if (!uploads.complete())
         return false;
     targetBarrier(commandBuffer, target, VK_IMAGE_LAYOUT_UNDEFINED,
                   VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0,
@@ -106,7 +113,8 @@ bool VulkanRenderer::record_offscreen(VkCommandBuffer commandBuffer, VkImage tar
     return vkEndCommandBuffer(commandBuffer) == VK_SUCCESS;
 }
 
-bool VulkanRenderer::submit_offscreen(VkCommandBuffer commandBuffer) {
+bool VulkanRenderer::submit_offscreen(VkCommandBuffer commandBuffer,
+                                      RecordedMeshUploads& uploads) {
     auto submit = vkStructure<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
     submit.commandBufferCount = 1;
     submit.pCommandBuffers = &commandBuffer;
@@ -115,15 +123,11 @@ bool VulkanRenderer::submit_offscreen(VkCommandBuffer commandBuffer) {
         frame_backend->submit(window_backend->queue, submit, VK_NULL_HANDLE, result);
     if (result != VK_SUCCESS) {
         frame_backend->freeTransientCommandBuffer(commandBuffer);
-        if (mesh_uploads)
-            mesh_uploads->finalizeImmediate();
         return false;
     }
     offscreen_backend->trackSubmission(commandBuffer, serial);
-    if (!mesh_uploads)
-        return true;
-    const bool copiedMeshes = mesh_uploads->uploadsRecorded();
-    mesh_uploads->endFrame(serial);
+    uploads.commit(serial);
+    const bool copiedMeshes = mesh_uploads && mesh_uploads->uploadsRecorded();
     return !copiedMeshes ||
            offscreen_backend->waitForSubmissions(*frame_backend, window_backend->device,
                                                  offscreenWaitNs);

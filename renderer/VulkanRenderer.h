@@ -2,6 +2,7 @@
 
 #include "app/AABB.h"
 #include "renderer/DefaultTexture.h"
+#include "renderer/DrawPass.h"
 #include "renderer/DrawQueue.h"
 #include "renderer/DrawRecorder.h"
 #include "renderer/FontCache.h"
@@ -77,9 +78,10 @@ public:
     // swapchain, the surface or the device itself when they need it, and
     // then answers with that repair's result.
     RendererResult render();
-    // Set when the last render() presented nothing: whatever was queued for
-    // it must be queued again.
-    bool redraw_needed = true;
+    // True unless the last render() answered a presented frame (a repair of
+    // the swapchain, the surface or the device presented nothing): that
+    // frame's content must be drawn again in a new pass and presented.
+    bool redraw_needed() const { return redraw_needed_; }
 
     // Presentation lifecycle.
     RendererResult recreate_swapchain();
@@ -93,27 +95,10 @@ public:
     // rebuild at the next frame, once however many came before it.
     std::uint64_t swapchains_built() const { return swapchains_built_; }
 
-    // The draw queue. A UI pass starts with begin_draw_pass(); the draws it
-    // queues are recorded by the next frame.
-    void begin_draw_pass();
-    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture);
-    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-              const vk::ShaderHandle& shader);
-    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-              const glm::vec4& user0, const glm::vec4& user1);
-    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-              const glm::vec4& user0, const glm::vec4& user1, const vk::ShaderHandle& shader);
-    // The same, keeping the mesh alive until the draw is recorded; nothing
-    // for a null mesh.
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
-              const vk::TextureHandle& texture);
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
-              const vk::TextureHandle& texture, const vk::ShaderHandle& shader);
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
-              const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1);
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
-              const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
-              const vk::ShaderHandle& shader);
+    // The draw queue. Draws are queued only through a pass, which starts
+    // by dropping what an earlier pass queued that no frame recorded; the
+    // draws of a pass are recorded by the next frame.
+    [[nodiscard]] DrawPass begin_draw_pass();
     // Scene lighting. The switch counts only before the device exists; the
     // resources are (re)built with the device and with every new shader pool.
     using LightingPass = vkr::LightingPass;
@@ -122,33 +107,19 @@ public:
     using LitTextures = std::array<vk::TextureHandle, 5>;
     void set_scene_lighting_enabled(bool enabled);
     void initialize_lighting_resources();
-    // Queues one pass of a lit draw: `a` goes to the shaders' extra
-    // parameter, `b` and `c` to the user parameters, `d`'s x, y, z after the
-    // frame time. The pipeline is `shader`'s when it has one, else the
-    // lighting shader of the pass; without either nothing is queued.
-    void drawLit(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
-                 const LitTextures& textures, const glm::vec4& a, const glm::vec4& b,
-                 const glm::vec4& c, const glm::vec4& d, LightingPass pass,
-                 const vk::ShaderHandle* shader);
-    // Clips the draws queued until the matching pop to the pixels covering
-    // `bounds` under `transform` (and to the enclosing clip rectangles).
-    void push_scissor(const AABB& bounds, const glm::mat4& transform);
-    void pop_scissor();
-    // Opens a mask level: draws queued until the matching end appear only
-    // where the shape's alpha (texture times vertex) exceeds the cut-off,
-    // and inside every enclosing mask. False at the deepest level (254) or
-    // without a shape. The end replays the shape exactly as opened.
-    bool begin_alpha_mask_scope(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& shape,
-                                const vk::TextureHandle& texture, float alphaCutoff);
-    void end_alpha_mask_scope();
+
     // A model drawn last in every frame, the transform mapping it into
     // physical pixels; a null model removes it.
     void set_presentation_overlay(std::shared_ptr<vkr::Model> model, const glm::mat4& transform);
     void record_presentation_overlay(VkCommandBuffer commandBuffer);
-    bool record_command_buffer(VkCommandBuffer commandBuffer, std::uint32_t imageIndex);
+    // Records the frame for the swapchain image; the mesh uploads it records
+    // go to `uploads`, undone unless committed with the frame's submission.
+    bool record_command_buffer(VkCommandBuffer commandBuffer, std::uint32_t imageIndex,
+                               RecordedMeshUploads& uploads);
     // Draws the queued draws into a colour render target of the swapchain's
     // format in a one-shot submission, finished when it returns; the queue
-    // stays, its stacks are emptied. The clear colour is used as given.
+    // stays, its stacks are emptied. The clear colour is used as given. A
+    // size other than the target's is refused (false, nothing drawn).
     bool render_element_to_texture(vk::Texture& target, int width, int height,
                                    const glm::vec4& clearColour, const glm::mat4& mvp);
     // Mid-frame offscreen rendering: the queued state is set aside (the queue
@@ -292,6 +263,47 @@ public:
     glm::mat4 presentation_overlay_transform{1.0f};
 
 private:
+    friend class DrawPass;
+    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture);
+    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
+              const vk::ShaderHandle& shader);
+    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
+              const glm::vec4& user0, const glm::vec4& user1);
+    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
+              const glm::vec4& user0, const glm::vec4& user1, const vk::ShaderHandle& shader);
+    // The same, keeping the mesh alive until the draw is recorded; nothing
+    // for a null mesh.
+    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+              const vk::TextureHandle& texture);
+    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+              const vk::TextureHandle& texture, const vk::ShaderHandle& shader);
+    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+              const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1);
+    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+              const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
+              const vk::ShaderHandle& shader);
+    // Queues one pass of a lit draw: `a` goes to the shaders' extra
+    // parameter, `b` and `c` to the user parameters, `d`'s x, y, z after the
+    // frame time. The pipeline is `shader`'s when it has one, else the
+    // lighting shader of the pass; without either nothing is queued.
+    void drawLit(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+                 const LitTextures& textures, const glm::vec4& a, const glm::vec4& b,
+                 const glm::vec4& c, const glm::vec4& d, LightingPass pass,
+                 const vk::ShaderHandle* shader);
+    // Clips the draws queued until the matching pop to the pixels covering
+    // `bounds` under `transform` (and to the enclosing clip rectangles).
+    void push_scissor(const AABB& bounds, const glm::mat4& transform);
+    void pop_scissor();
+    // Opens a mask level: draws queued until the matching end appear only
+    // where the shape's alpha (texture times vertex) exceeds the cut-off,
+    // and inside every enclosing mask. False at the deepest level (254) or
+    // without a shape. The end replays the shape exactly as opened.
+    bool begin_alpha_mask_scope(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& shape,
+                                const vk::TextureHandle& texture, float alphaCutoff);
+    void end_alpha_mask_scope();
+
+    bool redraw_needed_ = true;
+
     static RendererResult raw_device_lost_result();
     RendererResult render_gated();
     // Rebuilds for the size and scale changes since the last build.
@@ -302,6 +314,10 @@ private:
     RendererResult acquisition_outcome(VkResult acquired);
     RendererResult surface_lost_outcome();
     RendererResult record_submit_present(std::uint32_t imageIndex, bool suboptimal);
+    // Records and submits the current frame; false when it could not be
+    // recorded. The mesh uploads it recorded count only when the submission
+    // was accepted.
+    bool record_and_submit(std::uint32_t imageIndex, std::uint64_t& serial, VkResult& submitted);
     void abandon_unsubmitted_frame();
     void abandon_acquired_image(bool fenceWasReset);
     RendererResult present(std::uint32_t imageIndex, bool suboptimal);
@@ -313,7 +329,7 @@ private:
     void latch_raw_device_loss();
     void park_render_pass();
     RendererResult recover_device();
-    bool record_mesh_uploads(VkCommandBuffer commandBuffer, bool withOverlay);
+    RecordedMeshUploads record_mesh_uploads(VkCommandBuffer commandBuffer, bool withOverlay);
     void record_main_pass(VkCommandBuffer commandBuffer, std::uint32_t imageIndex);
     DrawRecorder::Target recorder_target(VkCommandBuffer commandBuffer, const VkRect2D& full,
                                          bool missingPipelineIsMain) const;
@@ -322,8 +338,9 @@ private:
     void record_particles(DrawRecorder& recorder, const VkRect2D& full, ParticleChannel channel);
     DrawRecorder::DescriptorSets descriptor_sets_for(const PendingDraw& draw) const;
     bool record_offscreen(VkCommandBuffer commandBuffer, VkImage target, int width, int height,
-                          const glm::vec4& clearColour, const glm::mat4& mvp);
-    bool submit_offscreen(VkCommandBuffer commandBuffer);
+                          const glm::vec4& clearColour, const glm::mat4& mvp,
+                          RecordedMeshUploads& uploads);
+    bool submit_offscreen(VkCommandBuffer commandBuffer, RecordedMeshUploads& uploads);
     void queue_draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
                     VkPipeline pipeline, const std::array<glm::vec4, 2>* params);
     void own_last_draw(const std::shared_ptr<vkr::Model>& model);

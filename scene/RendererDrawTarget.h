@@ -4,13 +4,14 @@
 
 namespace Vorel {
 
-class VulkanRenderer;
+class DrawPass;
 
-// Draws renderables on a window's renderer: every call is queued with its
-// shader key, which the renderer resolves to a pipeline when it draws.
+// Draws renderables into a draw pass of a window's renderer: every call is
+// queued with its shader key, which the renderer resolves to a pipeline
+// when it draws.
 class RendererDrawTarget : public DrawTarget {
 public:
-    explicit RendererDrawTarget(VulkanRenderer& renderer) : renderer_(renderer) {}
+    explicit RendererDrawTarget(DrawPass& pass) : pass_(pass) {}
 
     glm::mat4 getLogicalToNDCTransform() const override;
     int getBufferScale() const override;
@@ -22,7 +23,7 @@ public:
     void drawLit(LitDrawCall call) override;
 
 private:
-    VulkanRenderer& renderer_;
+    DrawPass& pass_;
 };
 
 } // namespace Vorel

@@ -14,7 +14,10 @@ namespace Vorel {
 
 RendererUiSurface::RendererUiSurface(VulkanRenderer& renderer)
     : renderer_(renderer)
-    , target_(renderer) {}
+    , pass_(renderer.begin_draw_pass())
+    , target_(pass_) {
+    renderer_.mark_post_fx_ui_boundary();
+}
 
 int RendererUiSurface::bufferScale() const {
     return renderer_.buffer_scale;
@@ -25,20 +28,20 @@ void RendererUiSurface::setFontRasterScale(float scale) {
 }
 
 void RendererUiSurface::pushScissor(const AABB& box, const glm::mat4& matrix) {
-    renderer_.push_scissor(box, matrix);
+    pass_.push_scissor(box, matrix);
 }
 
 void RendererUiSurface::popScissor() {
-    renderer_.pop_scissor();
+    pass_.pop_scissor();
 }
 
 bool RendererUiSurface::beginMask(const glm::mat4& mvp, Renderable& renderable, float threshold) {
-    return renderer_.begin_alpha_mask_scope(mvp, renderable.acquireModel(),
-                                            renderable.getTextureHandle(), threshold);
+    return pass_.begin_alpha_mask_scope(mvp, renderable.acquireModel(),
+                                        renderable.getTextureHandle(), threshold);
 }
 
 void RendererUiSurface::endMask() {
-    renderer_.end_alpha_mask_scope();
+    pass_.end_alpha_mask_scope();
 }
 
 bool RendererUiSurface::canRenderOffscreen() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "renderer/DrawPass.h"
 #include "renderer/DrawQueue.h"
 #include "scene/RendererDrawTarget.h"
 #include "ui/UiDrawSurface.h"
@@ -8,7 +9,9 @@ namespace Vorel {
 
 class VulkanRenderer;
 
-// A UI tree drawn on a window's renderer.
+// A UI tree drawn on a window's renderer, in a draw pass of its own: what
+// an earlier pass queued for a frame that never went out is dropped, and
+// the UI's draws start where the scene's end.
 class RendererUiSurface : public UiDrawSurface {
 public:
     explicit RendererUiSurface(VulkanRenderer& renderer);
@@ -27,6 +30,7 @@ public:
 
 private:
     VulkanRenderer& renderer_;
+    DrawPass pass_;
     RendererDrawTarget target_;
     // The pass under way.
     vk::TextureHandle offscreenTarget_;

@@ -90,7 +90,8 @@ public:
     void prepareElement(Element& element, double frameTime, float parentOpacity);
     // The state hash of the element and its enabled subtree.
     uint64_t elementStateHash(const Element& element) const;
-    // Queues the draws of the prepared frame on the window's renderer.
+    // Queues the draws of the prepared frame on the window's renderer, in a
+    // new draw pass that replaces whatever no frame took from the last one.
     void drawPrepared(VulkanRenderer& renderer);
     void drawPrepared(UiDrawSurface& surface);
     // Draws the element and its enabled subtree under the parent matrix at

@@ -280,7 +280,6 @@ bool EngineHooks::keepsDrawing(Vorel::Window& window, Vorel::UserInterface& ui, 
 }
 
 void EngineHooks::drawWindow(uint32_t id, Vorel::Window& window, Vorel::UserInterface& ui) {
-    window.renderer->mark_post_fx_ui_boundary();
     {
         ProfileScope scope(profileCategory, "uiDraw");
         ui.drawPrepared(*window.renderer);

@@ -100,11 +100,11 @@ enum class Change { None, Position, Colour };
 
 void drawBoxes(benchmark::State& state, Change change) {
     Vorel::VulkanRenderer& renderer = benchWindow().renderer();
-    Vorel::RendererDrawTarget target(renderer);
     const auto shapes = boxes(static_cast<int>(state.range(0)));
     float phase = 0.0f;
     for (auto _ : state) {
-        renderer.begin_draw_pass();
+        Vorel::DrawPass pass = renderer.begin_draw_pass();
+        Vorel::RendererDrawTarget target(pass);
         for (const auto& box : shapes) {
             if (change == Change::Position) {
                 const Point at = box->getPosition();
@@ -184,7 +184,6 @@ void BM_AnimatedUiElements(benchmark::State& state) {
     double time = 0.0;
     for (auto _ : state) {
         time += 1.0 / 60.0;
-        renderer.begin_draw_pass();
         ui->prepareAndComputeCombinedHash(time);
         ui->drawPrepared(renderer);
         renderFrame(state, renderer);

@@ -86,9 +86,8 @@ protected:
     }
     // The texture over 80 x 80 logical pixels; each quarter shows its colour.
     void expectQuartersDrawn() {
-        renderer_->begin_draw_pass();
-        renderer_->draw(renderer_->getLogicalToNDCTransform(), quad(0, 0, 80, 80, {1, 1, 1, 1}),
-                        renderer_->texturePool->handle(name));
+        beginPass().draw(renderer_->getLogicalToNDCTransform(), quad(0, 0, 80, 80, {1, 1, 1, 1}),
+                         renderer_->texturePool->handle(name));
         const CapturedFrame frame = captureFrame();
         EXPECT_TRUE(pixelNear(frame.at(20, 20), redPixel));
         EXPECT_TRUE(pixelNear(frame.at(60, 20), greenPixel));

@@ -20,9 +20,9 @@ protected:
     void queueDraws(int count) {
         const vk::ShaderHandle shader{VK_NULL_HANDLE, vkr::BlendMode::Additive, vertexPath,
                                       fragmentPath};
-        renderer_->begin_draw_pass();
+        Vorel::DrawPass& drawPass = beginPass();
         for (int i = 0; i < count; ++i)
-            renderer_->draw(renderer_->getLogicalToNDCTransform(),
+            drawPass.draw(renderer_->getLogicalToNDCTransform(),
                             quad(0, 0, 10, 10, {1, 0, 0, 1}), {}, shader);
         lastPipeline_ = renderer_->draw_queue.lastDraw().pipeline;
     }
@@ -99,9 +99,9 @@ TEST_F(CustomShaderTest, ACustomShaderDrawsAgainAfterRecovery) {
     const vk::ShaderHandle additive{VK_NULL_HANDLE, vkr::BlendMode::Additive, vertexPath,
                                     fragmentPath};
     const auto drawTwice = [&] {
-        renderer_->begin_draw_pass();
+        Vorel::DrawPass& drawPass = beginPass();
         for (int i = 0; i < 2; ++i)
-            renderer_->draw(renderer_->getLogicalToNDCTransform(),
+            drawPass.draw(renderer_->getLogicalToNDCTransform(),
                             quad(0, 0, 50, 50, {1, 0, 0, 0.5f}), {}, additive);
     };
     drawTwice();

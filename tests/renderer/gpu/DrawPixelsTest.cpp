@@ -20,25 +20,25 @@ protected:
     glm::mat4 screen() const { return renderer_->getLogicalToNDCTransform(); }
     // A quad over the whole window.
     void fill(const std::array<float, 4>& colour) {
-        renderer_->draw(screen(), quad(0, 0, windowWidth, windowHeight, colour), {});
+        pass().draw(screen(), quad(0, 0, windowWidth, windowHeight, colour), {});
     }
     bool mask(float x0, float y0, float x1, float y1, float alpha = 1.0f) {
-        return renderer_->begin_alpha_mask_scope(screen(), quad(x0, y0, x1, y1, {1, 1, 1, alpha}),
+        return pass().begin_alpha_mask_scope(screen(), quad(x0, y0, x1, y1, {1, 1, 1, alpha}),
                                                  {}, 0.5f);
     }
 };
 
 TEST_F(DrawPixelsTest, NestedClipRectanglesClipToTheirIntersection) {
-    renderer_->begin_draw_pass();
+    beginPass();
     fill(blue);
-    renderer_->push_scissor(AABB(Point{0, 0}, Point{100, 100}), glm::mat4(1.0f));
-    renderer_->push_scissor(AABB(Point{50, 50}, Point{200, 200}), glm::mat4(1.0f));
+    pass().push_scissor(AABB(Point{0, 0}, Point{100, 100}), glm::mat4(1.0f));
+    pass().push_scissor(AABB(Point{50, 50}, Point{200, 200}), glm::mat4(1.0f));
     fill(red);
-    renderer_->pop_scissor();
-    renderer_->push_scissor(AABB(Point{400, 0}, Point{500, 10}), glm::mat4(1.0f));
+    pass().pop_scissor();
+    pass().push_scissor(AABB(Point{400, 0}, Point{500, 10}), glm::mat4(1.0f));
     fill(green);
-    renderer_->pop_scissor();
-    renderer_->pop_scissor();
+    pass().pop_scissor();
+    pass().pop_scissor();
     const CapturedFrame frame = captureFrame();
     EXPECT_TRUE(pixelNear(frame.at(75, 75), redPixel));
     EXPECT_TRUE(pixelNear(frame.at(99, 99), redPixel));
@@ -50,17 +50,17 @@ TEST_F(DrawPixelsTest, NestedClipRectanglesClipToTheirIntersection) {
 }
 
 TEST_F(DrawPixelsTest, NestedMasksShowEachDrawOnlyInsideEveryEnclosingMask) {
-    renderer_->begin_draw_pass();
+    beginPass();
     ASSERT_TRUE(mask(0, 0, 100, 100));
     fill(red);
     ASSERT_TRUE(mask(50, 50, 150, 150));
     fill(green);
-    renderer_->end_alpha_mask_scope();
-    renderer_->end_alpha_mask_scope();
+    pass().end_alpha_mask_scope();
+    pass().end_alpha_mask_scope();
     // A mask whose alpha never exceeds the cut-off hides its whole scope.
     ASSERT_TRUE(mask(200, 0, 300, 100, 0.4f));
     fill(blue);
-    renderer_->end_alpha_mask_scope();
+    pass().end_alpha_mask_scope();
     const CapturedFrame frame = captureFrame();
     EXPECT_TRUE(pixelNear(frame.at(25, 25), redPixel));
     EXPECT_TRUE(pixelNear(frame.at(75, 75), greenPixel));
@@ -70,13 +70,13 @@ TEST_F(DrawPixelsTest, NestedMasksShowEachDrawOnlyInsideEveryEnclosingMask) {
 }
 
 TEST_F(DrawPixelsTest, The255thNestedMaskIsRefusedAndTheDeepestStillDraws) {
-    renderer_->begin_draw_pass();
+    beginPass();
     for (int level = 1; level <= 254; ++level)
         ASSERT_TRUE(mask(0, 0, 100, 100)) << level;
     EXPECT_FALSE(mask(0, 0, 100, 100));
     fill(green);
     for (int level = 0; level < 255; ++level)
-        renderer_->end_alpha_mask_scope();
+        pass().end_alpha_mask_scope();
     fill(red);
     const CapturedFrame frame = captureFrame();
     EXPECT_TRUE(pixelNear(frame.at(50, 50), redPixel));
@@ -86,7 +86,7 @@ TEST_F(DrawPixelsTest, The255thNestedMaskIsRefusedAndTheDeepestStillDraws) {
 TEST_F(DrawPixelsTest, TheOverlayIsDrawnLastInPhysicalPixels) {
     renderer_->set_presentation_overlay(quad(0, 0, 10, 10, blue),
                                         glm::translate(glm::mat4(1.0f), glm::vec3(20, 30, 0)));
-    renderer_->begin_draw_pass();
+    beginPass();
     fill(red);
     const CapturedFrame frame = captureFrame();
     EXPECT_TRUE(pixelNear(frame.at(25, 35), bluePixel));
@@ -100,7 +100,7 @@ TEST_F(DrawPixelsTest, AnElementRenderedIntoATextureIsDrawnFromIt) {
     vk::Texture* target = renderer_->texturePool->create_render_target(
         "element", 64, 64, false, renderer_->get_color_format());
     ASSERT_NE(target, nullptr);
-    renderer_->draw(Vorel::CoordinateTransform::createLogicalToNDCTransform(64, 64),
+    pass().draw(Vorel::CoordinateTransform::createLogicalToNDCTransform(64, 64),
                     quad(0, 0, 32, 64, red), {});
     // The clear colour goes in as given.
     ASSERT_TRUE(renderer_->render_element_to_texture(*target, 64, 64, {0, 0, 1, 1},
@@ -111,8 +111,8 @@ TEST_F(DrawPixelsTest, AnElementRenderedIntoATextureIsDrawnFromIt) {
     EXPECT_TRUE(pixelNear(texels.at(10, 10), redPixel));
     EXPECT_TRUE(pixelNear(texels.at(50, 10), bluePixel));
 
-    renderer_->begin_draw_pass();
-    renderer_->draw(screen(), quad(0, 0, 64, 64, {1, 1, 1, 1}),
+    beginPass();
+    pass().draw(screen(), quad(0, 0, 64, 64, {1, 1, 1, 1}),
                     renderer_->texturePool->handle("element"));
     const CapturedFrame frame = captureFrame();
     EXPECT_TRUE(pixelNear(frame.at(10, 30), redPixel));
@@ -125,7 +125,7 @@ TEST_F(DrawPixelsTest, ADestroyedRenderTargetLeavesNothingInTheOffscreenPassCach
     auto renderInto = [&](const std::string& key, const std::array<float, 4>& colour) {
         vk::Texture* texture = renderer_->texturePool->create_render_target(
             key, 64, 64, false, renderer_->get_color_format());
-        renderer_->draw(target, quad(0, 0, 64, 64, colour), {});
+        pass().draw(target, quad(0, 0, 64, 64, colour), {});
         EXPECT_TRUE(renderer_->render_element_to_texture(*texture, 64, 64, {0, 0, 0, 1},
                                                          glm::mat4(1.0f)));
         return texture;
@@ -145,12 +145,12 @@ TEST_F(DrawPixelsTest, ADestroyedRenderTargetLeavesNothingInTheOffscreenPassCach
 }
 
 TEST_F(DrawPixelsTest, DrawsThatNoFrameRecordedAreDroppedByTheNextPass) {
-    renderer_->begin_draw_pass();
+    beginPass();
     fill(red);
     auto kept = quad(0, 0, 10, 10, green);
-    renderer_->draw(screen(), kept, {});
+    pass().draw(screen(), kept, {});
     EXPECT_EQ(kept.use_count(), 2);
-    renderer_->begin_draw_pass();
+    beginPass();
     EXPECT_EQ(kept.use_count(), 1);
     EXPECT_TRUE(pixelNear(captureFrame().at(50, 50), blackPixel));
 }
@@ -165,8 +165,8 @@ TEST_F(RecoveredDrawsTest, TexturedDrawsDrawAgainAfterRecovery) {
                                              vkr::TextureSemantic::Colour);
     const vk::TextureHandle texture = renderer_->texturePool->handle("green");
     const auto draw = [&] {
-        renderer_->begin_draw_pass();
-        renderer_->draw(renderer_->getLogicalToNDCTransform(), quad(0, 0, 50, 50, {1, 1, 1, 1}),
+        beginPass();
+        pass().draw(renderer_->getLogicalToNDCTransform(), quad(0, 0, 50, 50, {1, 1, 1, 1}),
                         texture);
     };
     draw();
@@ -174,7 +174,7 @@ TEST_F(RecoveredDrawsTest, TexturedDrawsDrawAgainAfterRecovery) {
     waitForGpu();
     draw();
     EXPECT_EQ(renderFrame().stage, Vorel::RendererStage::Recovery);
-    EXPECT_TRUE(renderer_->redraw_needed);
+    EXPECT_TRUE(renderer_->redraw_needed());
     // The owner uploads its texture again; the kept handle follows the key.
     renderer_->texturePool->create_from_rgba("green", greenTexel, 1, 1, false,
                                              vkr::TextureSemantic::Colour);

@@ -59,6 +59,14 @@ Vorel::RendererResult FrameFixture::renderUntilRecovery(const std::function<void
     return result;
 }
 
+Vorel::DrawPass& FrameFixture::beginPass() {
+    return pass_.emplace(renderer_->begin_draw_pass());
+}
+
+Vorel::DrawPass& FrameFixture::pass() {
+    return pass_ ? *pass_ : beginPass();
+}
+
 std::shared_ptr<vkr::Model> quad(float x0, float y0, float x1, float y1,
                                  const std::array<float, 4>& colour) {
     auto model = std::make_shared<vkr::Model>();

@@ -4,6 +4,7 @@
 #include "RendererFixture.h"
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,8 +49,12 @@ protected:
     // frame printed is appended to `printed` when given.
     Vorel::RendererResult renderUntilRecovery(const std::function<void()>& draw,
                                               std::string* printed = nullptr);
+    // Begins a new draw pass; pass() is the current one (begun when none is).
+    Vorel::DrawPass& beginPass();
+    Vorel::DrawPass& pass();
 
     MemoryAssets store_;
+    std::optional<Vorel::DrawPass> pass_;
 };
 
 // A rectangle of one colour in logical pixels, as two clockwise triangles.

@@ -17,7 +17,7 @@ TEST_F(FrameLoopTest, APresentedFrameReadsBackTheClearColour) {
     ASSERT_EQ(frame.pixels.size(), std::size_t{windowWidth} * windowHeight * 4);
     EXPECT_TRUE(pixelNear(frame.at(0, 0), {128, 128, 128, 255}));
     EXPECT_TRUE(pixelNear(frame.at(windowWidth - 1, windowHeight - 1), {128, 128, 128, 255}));
-    EXPECT_FALSE(renderer_->redraw_needed);
+    EXPECT_FALSE(renderer_->redraw_needed());
 }
 
 TEST_F(FrameLoopTest, FramesTakeTurnsAndPresentIdsGrow) {
@@ -35,7 +35,7 @@ TEST_F(FrameLoopTest, GatesAnswerBeforeAnyVulkanCall) {
     auto& renderer = *renderer_;
     EXPECT_TRUE(resultIs(renderFrame(), Kind::Deferred, Stage::Swapchain, VK_SUCCESS,
                          "renderer is waiting for a usable surface"));
-    EXPECT_TRUE(renderer.redraw_needed);
+    EXPECT_TRUE(renderer.redraw_needed());
     renderer.presentation_suspended = true;
     EXPECT_TRUE(resultIs(renderFrame(), Kind::Deferred, Stage::Surface, VK_SUCCESS,
                          "presentation is suspended"));

@@ -40,8 +40,8 @@ TEST_P(FrameOutcomeTest, AnswersItsRowAndPresentsTheNextFrame) {
     renderer_->recreation_suspended = row.recreationSuspended;
     EXPECT_TRUE(resultIs(renderFrame(), row.kind, row.stage, row.result, row.message));
     EXPECT_THAT(output_.errors, HasSubstr(row.error));
-    EXPECT_TRUE(renderer_->redraw_needed ==
-                !(row.kind == Kind::Success && row.stage == Stage::Presentation));
+    EXPECT_EQ(renderer_->redraw_needed(),
+              !(row.kind == Kind::Success && row.stage == Stage::Presentation));
     renderer_->recreation_suspended = false;
     Vorel::RendererResult next = renderFrame();
     // A frame that left the swapchain marked for recreation rebuilds first.

@@ -63,11 +63,12 @@ protected:
         const std::uint64_t completed = renderer_->frame_backend->completed(device_);
         allocator_->beginFrame(completed);
         uploads_->beginFrame(frame_++, completed);
-        bool recorded = false;
+        Vorel::RecordedMeshUploads recorded;
         const std::uint64_t serial = submitAndWait(
             [&](VkCommandBuffer cb) { recorded = uploads_->recordUploads(requests, cb); });
-        uploads_->endFrame(serial);
-        return recorded;
+        const bool complete = recorded.complete();
+        recorded.commit(serial);
+        return complete;
     }
 
     // The bytes of a device buffer range, copied out through a host-visible buffer.
@@ -196,11 +197,13 @@ TEST_F(MeshUploadTest, AFrameThatIsNeverSubmittedLeavesTheModelsDirtyAndTheOldBu
     const VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO, nullptr, 0,
                                          nullptr};
     vkBeginCommandBuffer(commandBuffer, &begin);
-    ASSERT_TRUE(uploads_->recordUploads(requests, commandBuffer));
-    vkEndCommandBuffer(commandBuffer);
-    EXPECT_FALSE(dirty(*large));
-    // The submission failed: nothing recorded will run.
-    uploads_->finalizeImmediate();
+    {
+        const Vorel::RecordedMeshUploads recorded = uploads_->recordUploads(requests, commandBuffer);
+        ASSERT_TRUE(recorded.complete());
+        vkEndCommandBuffer(commandBuffer);
+        EXPECT_FALSE(dirty(*large));
+        // Never committed: the submission failed, nothing recorded will run.
+    }
     renderer_->frame_backend->freeTransientCommandBuffer(commandBuffer);
     EXPECT_TRUE(dirty(*large));
     EXPECT_EQ(allocator_->vertexBuffer(), before);

@@ -37,7 +37,7 @@ TEST_F(PresentationLifecycleTest, ANewSampleCountRebuildsTheRenderPassAndDropsQu
     ASSERT_TRUE(initialize(4).ok());
     const VkRenderPass renderPass = renderer_->window_backend->generation.renderPass;
     auto mesh = std::make_shared<vkr::Model>();
-    renderer_->begin_alpha_mask_scope(glm::mat4(1.0f), mesh, {}, 0.5f);
+    pass().begin_alpha_mask_scope(glm::mat4(1.0f), mesh, {}, 0.5f);
     ASSERT_EQ(renderer_->draw_queue.draws().size(), 1u);
     renderer_->set_msaa_sample_count(VK_SAMPLE_COUNT_1_BIT);
     const auto result = capture([&] { return renderer_->recreate_swapchain(); });

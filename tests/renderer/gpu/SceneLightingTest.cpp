@@ -21,10 +21,10 @@ protected:
         const auto result = initialize();
         ASSERT_TRUE(result.ok()) << result.message;
     }
-    std::size_t drawLit(Pass pass, const vk::ShaderHandle* shader) {
+    std::size_t drawLit(Pass light, const vk::ShaderHandle* shader) {
         const std::size_t before = renderer_->draw_queue.draws().size();
-        renderer_->drawLit(glm::mat4(1.0f), model_, textures_, {1, 2, 3, 4}, {5, 6, 7, 8},
-                           {9, 10, 11, 12}, {13, 14, 15, 16}, pass, shader);
+        pass().drawLit(glm::mat4(1.0f), model_, textures_, {1, 2, 3, 4}, {5, 6, 7, 8},
+                       {9, 10, 11, 12}, {13, 14, 15, 16}, light, shader);
         return renderer_->draw_queue.draws().size() - before;
     }
     VkPipeline lightingPipeline(Pass pass) {
@@ -124,10 +124,10 @@ TEST_F(SceneLightingTest, ALitPassChoosesItsPipelineAndFillsTheDraw) {
     EXPECT_TRUE(draw.extraTexturesDefault);
     EXPECT_EQ(drawLit(Pass::Ambient, nullptr), 1u);
     EXPECT_EQ(renderer_->draw_queue.lastDraw().stencilReference, 0u);
-    ASSERT_TRUE(renderer_->begin_alpha_mask_scope(glm::mat4(1.0f), model_, {}, 0.5f));
+    ASSERT_TRUE(pass().begin_alpha_mask_scope(glm::mat4(1.0f), model_, {}, 0.5f));
     EXPECT_EQ(drawLit(Pass::Ambient, nullptr), 1u);
     EXPECT_EQ(renderer_->draw_queue.lastDraw().stencilReference, 1u);
-    renderer_->end_alpha_mask_scope();
+    pass().end_alpha_mask_scope();
     EXPECT_EQ(drawLit(Pass::Ambient, nullptr), 1u);
     EXPECT_EQ(renderer_->draw_queue.lastDraw().stencilReference, 0u);
 }

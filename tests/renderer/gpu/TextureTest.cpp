@@ -73,11 +73,12 @@ protected:
         return out;
     }
     // Fills a render target with one colour and leaves it shader-readable.
-    void clear(const vk::Texture& target, VkClearColorValue colour) {
+    void clear(vk::Texture& target, VkClearColorValue colour) {
         vk::OneShotCommands commands(*renderer_->frame_backend, renderer_->window_backend->device,
                                      renderer_->window_backend->queue);
         vk::recordClearToShaderRead(commands.buffer(), target.image, colour);
         commands.submitAndWait();
+        target.holdsContent = true;
     }
     static void countCall(void* user, const std::string&, vk::Texture&) {
         ++*static_cast<int*>(user);

@@ -17,8 +17,7 @@ protected:
         renderer_->set_scene_lighting_enabled(true);
         ASSERT_TRUE(initialize().ok());
         renderer_->set_clear_color(0, 0, 0, 1);
-        target_.emplace(*renderer_);
-        renderer_->begin_draw_pass();
+        target_.emplace(beginPass());
     }
 
     std::optional<Vorel::RendererDrawTarget> target_;

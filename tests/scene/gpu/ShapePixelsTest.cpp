@@ -29,8 +29,7 @@ class ShapePixelsTest : public FrameFixture {
 protected:
     void SetUp() override {
         bringUpOverBlack();
-        target_.emplace(*renderer_);
-        renderer_->begin_draw_pass();
+        target_.emplace(beginPass());
     }
     void render(Vorel::Renderable& renderable) { renderable.render(*target_, glm::mat4(1.0f)); }
     vk::TextureHandle texture(const std::string& key, const std::vector<std::uint8_t>& rgba,

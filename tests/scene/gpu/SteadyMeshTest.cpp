@@ -14,13 +14,12 @@ class SteadyMeshTest : public FrameFixture {
 protected:
     void SetUp() override {
         bringUp();
-        target_.emplace(*renderer_);
     }
     // Queues the renderable as the only draw of a frame and presents it;
     // true when the frame recorded mesh copies.
     bool drawFrame(Vorel::Renderable& renderable) {
-        renderer_->begin_draw_pass();
-        renderable.render(*target_, glm::mat4(1.0f));
+        Vorel::RendererDrawTarget target(beginPass());
+        renderable.render(target, glm::mat4(1.0f));
         const Vorel::RendererResult result = renderFrame();
         EXPECT_TRUE(result.ok()) << result.message << output_.errors;
         return renderer_->mesh_uploads->uploadsRecorded();
@@ -30,8 +29,6 @@ protected:
         EXPECT_TRUE(renderer_->mesh_uploads->bindingFor(*renderable.getModel(), binding));
         return binding;
     }
-
-    std::optional<Vorel::RendererDrawTarget> target_;
 };
 
 TEST_F(SteadyMeshTest, AnUnchangedRenderableKeepsItsDeviceRangeAndIsNotCopiedAgain) {

@@ -29,9 +29,8 @@ TEST_F(TextAfterRecoveryTest, TextIsDrawnAgainAfterTheDeviceWasLost) {
     ASSERT_NE(font, nullptr);
     Vorel::Text text("HH", *font, 40);
     text.setPosition(Point(20, 40));
-    Vorel::RendererDrawTarget target(*renderer_);
     const auto drawText = [&] {
-        renderer_->begin_draw_pass();
+        Vorel::RendererDrawTarget target(beginPass());
         text.prepare();
         text.render(target, glm::mat4(1.0f));
     };

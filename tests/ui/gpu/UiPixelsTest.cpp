@@ -46,7 +46,6 @@ protected:
         for (const uint64_t root : tree_.ui->roots) {
             tree_.ui->prepareElement(at(static_cast<int32_t>(root)), 1.0, 1.0f);
         }
-        renderer_->begin_draw_pass();
         tree_.ui->drawPrepared(*renderer_);
         return captureFrame();
     }

@@ -1,0 +1,54 @@
+#include "renderer/DrawPass.h"
+
+#include "renderer/VulkanRenderer.h"
+
+namespace Vorel {
+
+void DrawPass::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+                    const vk::TextureHandle& texture) {
+    renderer_->draw(mvp, model, texture);
+}
+
+void DrawPass::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+                    const vk::TextureHandle& texture, const vk::ShaderHandle& shader) {
+    renderer_->draw(mvp, model, texture, shader);
+}
+
+void DrawPass::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+                    const vk::TextureHandle& texture, const glm::vec4& user0,
+                    const glm::vec4& user1) {
+    renderer_->draw(mvp, model, texture, user0, user1);
+}
+
+void DrawPass::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+                    const vk::TextureHandle& texture, const glm::vec4& user0,
+                    const glm::vec4& user1, const vk::ShaderHandle& shader) {
+    renderer_->draw(mvp, model, texture, user0, user1, shader);
+}
+
+void DrawPass::drawLit(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+                       const std::array<vk::TextureHandle, 5>& textures, const glm::vec4& a,
+                       const glm::vec4& b, const glm::vec4& c, const glm::vec4& d,
+                       vkr::LightingPass pass, const vk::ShaderHandle* shader) {
+    renderer_->drawLit(mvp, model, textures, a, b, c, d, pass, shader);
+}
+
+void DrawPass::push_scissor(const AABB& bounds, const glm::mat4& transform) {
+    renderer_->push_scissor(bounds, transform);
+}
+
+void DrawPass::pop_scissor() {
+    renderer_->pop_scissor();
+}
+
+bool DrawPass::begin_alpha_mask_scope(const glm::mat4& mvp,
+                                      const std::shared_ptr<vkr::Model>& shape,
+                                      const vk::TextureHandle& texture, float alphaCutoff) {
+    return renderer_->begin_alpha_mask_scope(mvp, shape, texture, alphaCutoff);
+}
+
+void DrawPass::end_alpha_mask_scope() {
+    renderer_->end_alpha_mask_scope();
+}
+
+} // namespace Vorel

@@ -1,5 +1,7 @@
 #include "tests/support/vulkan/VulkanLayerEnvironment.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -9,6 +11,13 @@ namespace {
 std::optional<std::string> currentValue(const std::string& name) {
     const char* value = std::getenv(name.c_str());
     return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The driver caches objects for the process (its blit programs, an array
+// it grows as it goes) that are reachable only while it stays mapped: were
+// it unloaded with the last instance, LeakSanitizer would report them.
+void keepDriverLoaded() {
+    dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
 }
 
 // Puts `first` in front of a colon-separated list held by a variable.
@@ -26,6 +35,7 @@ VulkanLayerEnvironment::VulkanLayerEnvironment(const std::string& faults) {
     set("VK_ADD_LAYER_PATH", prepended(TESK_VULKAN_LAYER_DIR, currentValue("VK_ADD_LAYER_PATH")));
     set("VK_INSTANCE_LAYERS", prepended(layerName(), currentValue("VK_INSTANCE_LAYERS")));
     setFaults(faults);
+    keepDriverLoaded();
 }
 
 VulkanLayerEnvironment::~VulkanLayerEnvironment() {

@@ -5,8 +5,7 @@
 // Synchronization validation leaks a few small objects per device in the
 // validation layer itself. The layer is kept loaded (below) so that
 // LeakSanitizer can tell its allocations apart, and they are not reported.
-// The driver is kept loaded too: it caches objects (its blit programs) for
-// the process, reachable only while it stays mapped.
+// The driver is kept loaded by the layer environment.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
     return "leak:libVkLayer_khronos_validation.so\n";
 }
@@ -18,7 +17,6 @@ constexpr const char* validationLayer = "VK_LAYER_KHRONOS_validation";
 
 void keepValidationLayerLoaded() {
     dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_NODELETE);
-    dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
 }
 
 template <class Function>

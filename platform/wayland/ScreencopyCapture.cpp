@@ -46,7 +46,7 @@ bool ScreencopyCapture::take(std::vector<uint8_t>& rgba, int& width, int& height
 }
 
 bool ScreencopyCapture::waitUntil(const std::function<bool()>& done) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
         deadline_ - std::chrono::steady_clock::now());
     return session_.dispatchUntil([&] { return failed_ || done(); }, left) && !failed_;
 }

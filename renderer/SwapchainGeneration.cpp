@@ -24,6 +24,7 @@ SwapchainGeneration::~SwapchainGeneration() {
 void SwapchainGeneration::swapOwnedState(SwapchainGeneration& other) noexcept {
     using std::swap;
     swap(device, other.device);
+    swap(presentQueue, other.presentQueue);
     swap(swapchain, other.swapchain);
     swap(renderPass, other.renderPass);
     swap(pipelineLayout, other.pipelineLayout);
@@ -52,6 +53,7 @@ void SwapchainGeneration::reset() {
     if (device)
         destroyOwned();
     device = VK_NULL_HANDLE;
+    presentQueue = VK_NULL_HANDLE;
     swapchain = VK_NULL_HANDLE;
     renderPass = VK_NULL_HANDLE;
     pipelineLayout = VK_NULL_HANDLE;
@@ -77,6 +79,11 @@ void SwapchainGeneration::reset() {
 }
 
 void SwapchainGeneration::destroyOwned() {
+    // A present waits on its image's semaphore even when it answers an error
+    // (out of date, surface lost), and no present id covers such a present:
+    // only an idle queue says that every wait on these semaphores is done.
+    if (presentQueue && !presentSemaphores.empty())
+        vkQueueWaitIdle(presentQueue);
     for (VkSemaphore semaphore : presentSemaphores) {
         if (semaphore)
             vkDestroySemaphore(device, semaphore, nullptr);

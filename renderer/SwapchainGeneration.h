@@ -25,6 +25,8 @@ public:
     void reset();
 
     VkDevice device = VK_NULL_HANDLE;
+    // The queue its images are presented on (borrowed).
+    VkQueue presentQueue = VK_NULL_HANDLE;
     VkSwapchainKHR swapchain = VK_NULL_HANDLE;
     VkRenderPass renderPass = VK_NULL_HANDLE;
     VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;

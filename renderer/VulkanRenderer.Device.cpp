@@ -154,7 +154,7 @@ bool VulkanRenderer::create_logical_device() {
         std::cerr << "Failed to create logical device!\n";
         return false;
     }
-    backend.device = device;
+    backend.adoptDevice(device);
     vkGetDeviceQueue(device, *chosenFamily, 0, &backend.queue);
     backend.queueFamilyIndex = *chosenFamily;
     backend.waitForPresent = reinterpret_cast<PFN_vkWaitForPresentKHR>(

@@ -29,6 +29,7 @@ RendererResult VulkanRenderer::build_swapchain_generation(SwapchainGeneration& g
                                                           bool& renderPassReused) {
     using Kind = RendererResultKind;
     generation.device = window_backend->device;
+    generation.presentQueue = window_backend->queue;
     oldSwapchainRetired = false;
     renderPassReused = false;
     std::optional<ProfileScope> step(std::in_place, "renderer", "swapchain");

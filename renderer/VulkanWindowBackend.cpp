@@ -45,4 +45,9 @@ void VulkanWindowBackend::discardFailedGeneration(SwapchainGeneration&& failed,
         generation.reset();
 }
 
+void VulkanWindowBackend::adoptDevice(VkDevice created) {
+    device = created;
+    ++deviceGeneration_;
+}
+
 } // namespace Vorel

@@ -28,6 +28,11 @@ public:
     void destroySurface();
     void commitGeneration(SwapchainGeneration&& built);
     void discardFailedGeneration(SwapchainGeneration&& failed, bool resetCommitted);
+    // Takes a newly created logical device.
+    void adoptDevice(VkDevice created);
+    // How many logical devices were adopted: a rebuilt device is told apart
+    // from the lost one by it, as the driver may give it the same handle.
+    std::uint64_t deviceGeneration() const { return deviceGeneration_; }
 
     VkInstance instance = VK_NULL_HANDLE;
     VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
@@ -41,6 +46,9 @@ public:
     std::uint64_t nextPresentId = 1;
     // Of the surface on the chosen GPU; forgotten with either.
     SurfaceFormatCache surfaceFormats;
+
+private:
+    std::uint64_t deviceGeneration_ = 0;
 };
 
 } // namespace Vorel

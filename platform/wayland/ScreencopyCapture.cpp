@@ -9,8 +9,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-ScreencopyCapture::ScreencopyCapture(WaylandSession& session, wl_output* output, bool overlayCursor)
-    : session_(session), deadline_(std::chrono::steady_clock::now() + timeLimit) {
+ScreencopyCapture::ScreencopyCapture(WaylandSession& session, wl_output* output, bool overlayCursor,
+                                     std::chrono::milliseconds limit)
+    : session_(session), deadline_(std::chrono::steady_clock::now() + limit) {
     frame_ = zwlr_screencopy_manager_v1_capture_output(session.globals().screencopy_manager,
                                                        overlayCursor ? 1 : 0, output);
     if (frame_ != nullptr) {

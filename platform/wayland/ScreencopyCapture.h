@@ -14,10 +14,11 @@ struct zwlr_screencopy_frame_v1;
 
 // One still image of an output through wlr-screencopy into shared memory.
 // Nothing the compositor sends is trusted, and the capture gives up after
-// timeLimit; every resource goes with the object.
+// its time limit; every resource goes with the object.
 class ScreencopyCapture {
 public:
-    ScreencopyCapture(WaylandSession& session, wl_output* output, bool overlayCursor);
+    ScreencopyCapture(WaylandSession& session, wl_output* output, bool overlayCursor,
+                      std::chrono::milliseconds limit = timeLimit);
     ~ScreencopyCapture();
     ScreencopyCapture(const ScreencopyCapture&) = delete;
     ScreencopyCapture& operator=(const ScreencopyCapture&) = delete;
@@ -26,6 +27,7 @@ public:
     // failure the outputs are untouched.
     bool take(std::vector<uint8_t>& rgba, int& width, int& height);
 
+    // How long a capture may take unless its caller says otherwise.
     static constexpr std::chrono::seconds timeLimit{5};
 
 private:

@@ -480,7 +480,8 @@ std::string WaylandClient::get_scale_status() const {
 }
 
 bool WaylandClient::capture_output_rgba(std::vector<uint8_t>& rgba, int& width, int& height,
-                                        const std::string& display, bool overlayCursor) {
+                                        const std::string& display, bool overlayCursor,
+                                        std::chrono::milliseconds limit) {
     if (globals_.display == nullptr || globals_.shm == nullptr ||
         globals_.screencopy_manager == nullptr) {
         return false;
@@ -496,7 +497,7 @@ bool WaylandClient::capture_output_rgba(std::vector<uint8_t>& rgba, int& width, 
     if (output == nullptr) {
         return false;
     }
-    return ScreencopyCapture(*session_, output, overlayCursor).take(rgba, width, height);
+    return ScreencopyCapture(*session_, output, overlayCursor, limit).take(rgba, width, height);
 }
 
 bool WaylandClient::set_clipboard_text(const std::string& text) {

@@ -4,6 +4,7 @@
 #include "platform/wayland/DragItems.h"
 #include "platform/wayland/InputFrame.h"
 #include "platform/wayland/KeyRepeat.h"
+#include "platform/wayland/ScreencopyCapture.h"
 #include "platform/wayland/TeskDrag.h"
 #include "platform/wayland/TextInputEdit.h"
 #include "platform/wayland/TextInputState.h"
@@ -11,6 +12,7 @@
 #include "platform/wayland/WaylandOutputInfo.h"
 
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -123,9 +125,11 @@ public:
     std::string get_scale_status() const;
 
     // One still RGBA image of an output (empty name: the selected output,
-    // else the first), top row first; outputs untouched on failure.
+    // else the first), top row first; outputs untouched on failure, also
+    // when the compositor has not delivered it within the limit.
     bool capture_output_rgba(std::vector<uint8_t>& rgba, int& width, int& height,
-                             const std::string& display, bool overlayCursor);
+                             const std::string& display, bool overlayCursor,
+                             std::chrono::milliseconds limit = ScreencopyCapture::timeLimit);
 
     // The session's clipboard (any client may act for it): false without
     // a data device, before any input (setting), or without a text

@@ -374,7 +374,7 @@ bool WaylandSession::dispatchUntil(const std::function<bool()>& done,
     wl_display* display = globals_.display;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (display == nullptr || left.count() <= 0 || wl_display_get_error(display) != 0) {
             return false;

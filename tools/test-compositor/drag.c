@@ -88,9 +88,26 @@ static void handle_drag_destroy(struct wl_listener *listener, void *data) {
     tc_server_changed(server);
 }
 
+/* A window answers a client's drag on that client's own source, which wlroots
+ * handles without telling the compositor: waits on the drag are checked
+ * again after each such answer. */
+static void watch_drag_answers(void *data, enum wl_protocol_logger_type type,
+                               const struct wl_protocol_logger_message *message) {
+    if (type == WL_PROTOCOL_LOGGER_REQUEST &&
+        strcmp(wl_resource_get_class(message->resource), wl_data_offer_interface.name) == 0)
+        tc_server_changed(data);
+}
+
 void tc_drag_init(struct tc_server *server) {
     wl_list_init(&server->drag.destroy.link);
     server->drag.destroy.notify = handle_drag_destroy;
+    server->drag.answers = wl_display_add_protocol_logger(server->display, watch_drag_answers, server);
+}
+
+void tc_drag_finish(struct tc_server *server) {
+    if (server->drag.answers)
+        wl_protocol_logger_destroy(server->drag.answers);
+    server->drag.answers = NULL;
 }
 
 static struct drag_source *make_source(struct tc_server *server, const char *text,

@@ -262,6 +262,7 @@ int main(int argc, char **argv) {
     if (server->display) {
         wl_display_destroy_clients(server->display);
         tc_seat_finish(server);
+        tc_drag_finish(server);
         if (server->backend)
             wlr_backend_destroy(server->backend);
         wl_display_destroy(server->display);

@@ -82,6 +82,8 @@ struct tc_drag_state {
     char accepted[128]; /* the MIME type last accepted, "" for none */
     uint32_t action;    /* wl_data_device_manager dnd action chosen */
     struct wl_listener destroy;
+    /* Sees the answers windows give to any drag (accept, set_actions) */
+    struct wl_protocol_logger *answers;
 };
 
 struct tc_touch_point {

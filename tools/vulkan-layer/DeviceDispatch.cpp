@@ -20,6 +20,7 @@ DeviceDispatch DeviceDispatch::load(VkDevice device, PFN_vkGetDeviceProcAddr nex
     load(dispatch.waitForFences, "vkWaitForFences");
     load(dispatch.waitSemaphores, "vkWaitSemaphores", "vkWaitSemaphoresKHR");
     load(dispatch.queueSubmit, "vkQueueSubmit");
+    load(dispatch.queueWaitIdle, "vkQueueWaitIdle");
     load(dispatch.queueSubmit2, "vkQueueSubmit2", "vkQueueSubmit2KHR");
     load(dispatch.createSwapchain, "vkCreateSwapchainKHR");
     load(dispatch.destroySwapchain, "vkDestroySwapchainKHR");

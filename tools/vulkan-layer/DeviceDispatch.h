@@ -18,6 +18,7 @@ struct DeviceDispatch {
     PFN_vkWaitForFences waitForFences = nullptr;
     PFN_vkWaitSemaphores waitSemaphores = nullptr;
     PFN_vkQueueSubmit queueSubmit = nullptr;
+    PFN_vkQueueWaitIdle queueWaitIdle = nullptr;
     PFN_vkQueueSubmit2 queueSubmit2 = nullptr;
     PFN_vkCreateSwapchainKHR createSwapchain = nullptr;
     PFN_vkDestroySwapchainKHR destroySwapchain = nullptr;

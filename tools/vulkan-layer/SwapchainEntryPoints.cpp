@@ -31,6 +31,13 @@ VkResult presentBelow(DeviceState& device, VkQueue queue, const VkPresentInfoKHR
     VkPresentInfoKHR down = info;
     down.pResults = results.data();
     VkResult result;
+    // A present that will answer an error lets the queue finish first, as a
+    // busy machine may: the layers below then see the present wait on a
+    // semaphore whose signal has already completed, so that destroying the
+    // semaphore before anything waited for the present is reported every
+    // time rather than only under load.
+    if (injected && *injected < 0 && device.next().queueWaitIdle)
+        device.next().queueWaitIdle(queue);
     {
         std::vector<VkStructureType> unknownBelow;
         if (device.emulated().presentId)

@@ -117,6 +117,9 @@ TEST_F(WindowLifecycleTest, DestroyRequestedInsideThePumpWaitsForItsEnd) {
     const uint32_t id = tesk_create_window(&bar);
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(presentColour(id, 0.0f, 1.0f, 0.0f));
+    // The frame asked for when the window was made or configured may still
+    // be coming: it must not reach the hook below, made for the next one.
+    ASSERT_TRUE(pumpUntil([&] { return !window(id).framePending; }));
     bool existedInHook = false;
     compositor_.getWaylandClient(id)->on_frame_done = [&] {
         compositor_.destroyWindow(id);

@@ -281,8 +281,13 @@ TEST_F(DataTransfer, ADragStartedFromAHeldPressIsServedAndDroppedOnTheWindow) {
     ASSERT_TRUE(window_->start_drag({{"text/plain", bytes("from myself")}, {"image/png", bytes("png")}}, 3));
     EXPECT_FALSE(window_->start_drag({{"text/plain", bytes("x")}}, 1)) << "one drag at a time";
 
+    // The control socket is not ordered with this connection: a move that
+    // comes before the compositor took the drag enters nothing.
+    ASSERT_TRUE(control().waitFor("dragging"));
     movePointer(60, 100);
     ASSERT_TRUE(runUntil([&] { return sawPhase("enter"); }));
+    // A release before the acceptance reached the compositor cancels.
+    ASSERT_TRUE(control().waitFor("dragging accepted"));
     control().run("pointer button left release");
     ASSERT_TRUE(runUntil([&] { return sawPhase("drop") && sawPhase("finished"); }));
     const auto dropped = std::find_if(events_.begin(), events_.end(),
@@ -383,8 +388,10 @@ TEST_F(DataTransferWithoutActions, AnOutgoingDragMayOnlyCopy) {
     EXPECT_FALSE(window_->start_drag({{"text/plain", {'m'}}}, 2)) << "move";
     EXPECT_FALSE(window_->start_drag({{"text/plain", {'m'}}}, 3)) << "copy or move";
     ASSERT_TRUE(window_->start_drag({{"text/plain", {'c'}}}, 1));
+    ASSERT_TRUE(control().waitFor("dragging"));
     movePointer(60, 100);
     ASSERT_TRUE(runUntil([&] { return sawPhase("enter"); }));
+    ASSERT_TRUE(control().waitFor("dragging accepted"));
     control().run("pointer button left release");
     ASSERT_TRUE(runUntil([&] { return sawPhase("drop"); }));
     EXPECT_EQ(std::string(events_.back().data.begin(), events_.back().data.end()), "c");

@@ -8,6 +8,10 @@
 namespace TeskTest {
 namespace {
 
+// A capture that is only slow on a loaded machine must not fail: only the
+// test's own time-out may end one that should succeed.
+constexpr std::chrono::minutes asLongAsTheTestMay{5};
+
 uint32_t rgbAt(const std::vector<uint8_t>& rgba, int width, int x, int y) {
     const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
     return (uint32_t{rgba[at]} << 16) | (uint32_t{rgba[at + 1]} << 8) | rgba[at + 2];
@@ -31,7 +35,8 @@ TEST_F(Screencopy, ACaptureShowsWhatTheCompositorShows) {
     std::vector<uint8_t> rgba;
     int width = 0;
     int height = 0;
-    ASSERT_TRUE(bar->capture_output_rgba(rgba, width, height, "HEADLESS-1", false));
+    ASSERT_TRUE(bar->capture_output_rgba(rgba, width, height, "HEADLESS-1", false,
+                                         asLongAsTheTestMay));
     ASSERT_EQ(width, 1280);
     ASSERT_EQ(height, 720);
     ASSERT_EQ(rgba.size(), 1280u * 720u * 4u);
@@ -48,7 +53,8 @@ TEST_F(Screencopy, ACaptureOfTheSecondOutputAndOfNoOutput) {
     std::vector<uint8_t> rgba;
     int width = 0;
     int height = 0;
-    ASSERT_TRUE(bar->capture_output_rgba(rgba, width, height, "HEADLESS-2", false));
+    ASSERT_TRUE(bar->capture_output_rgba(rgba, width, height, "HEADLESS-2", false,
+                                         asLongAsTheTestMay));
     EXPECT_EQ(width, 1920);
     EXPECT_EQ(rgbAt(rgba, width, 10, 10), control().pixel(10, 10, "HEADLESS-2"));
 
@@ -72,7 +78,8 @@ TEST_F(Screencopy, ACaptureTheCompositorNeverCompletesGivesUp) {
     EXPECT_TRUE(rgba.empty());
     // The connection is in order afterwards, and a thawed output is captured.
     control().run("output set HEADLESS-2 frozen off");
-    EXPECT_TRUE(bar->capture_output_rgba(rgba, width, height, "HEADLESS-2", false));
+    EXPECT_TRUE(bar->capture_output_rgba(rgba, width, height, "HEADLESS-2", false,
+                                         asLongAsTheTestMay));
 }
 
 class ScreencopyUnavailable : public WaylandFixture {

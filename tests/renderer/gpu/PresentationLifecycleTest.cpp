@@ -143,11 +143,12 @@ TEST_F(RecoveryTest, ALostDeviceIsRebuiltOnTheSameGpuAndDrawsAgain) {
     renderer_->set_presentation_overlay(std::make_shared<vkr::Model>(), glm::mat4(1.0f));
     ASSERT_TRUE(renderFrame().ok());
     waitForGpu();
-    const VkDevice lost = renderer_->window_backend->device;
+    // The driver may give the rebuilt device the lost one's handle.
+    const std::uint64_t lost = renderer_->window_backend->deviceGeneration();
     EXPECT_TRUE(resultIs(renderFrame(), Kind::Success, Stage::Recovery, VK_SUCCESS, ""));
     EXPECT_EQ(output_.errors, "Vulkan device lost detected. Attempting recovery...\n"
                               "Vulkan device recovery completed.\n");
-    EXPECT_NE(renderer_->window_backend->device, lost);
+    EXPECT_EQ(renderer_->window_backend->deviceGeneration(), lost + 1);
     EXPECT_EQ(renderer_->frame_backend->currentFrame, 0u);
     // Serials start again: the new device's only submission filled the default texture.
     EXPECT_EQ(renderer_->frame_backend->lastSubmittedSerial, 1u);
@@ -183,12 +184,12 @@ TEST_F(RecoveryTest, AFactoryWithoutASurfaceLeavesARetry) {
 TEST_F(RecoveryTest, ARawOutputLatchesTheLoss) {
     bringUp("fail=vkQueueSubmit@2:VK_ERROR_DEVICE_LOST");
     renderer_->raw_output = true;
-    const VkDevice device = renderer_->window_backend->device;
+    const std::uint64_t device = renderer_->window_backend->deviceGeneration();
     for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(resultIs(renderFrame(), Kind::FatalFailure, Stage::Recovery,
                              VK_ERROR_DEVICE_LOST,
                              "raw GPU device lost; restart the session after UI teardown"));
-    EXPECT_EQ(renderer_->window_backend->device, device);
+    EXPECT_EQ(renderer_->window_backend->deviceGeneration(), device) << "not rebuilt";
     EXPECT_EQ(renderer_->lifecycle, Vorel::VulkanRenderer::Lifecycle::Failed);
     EXPECT_TRUE(resultIs(renderer_->resume_presentation(320, 240), Kind::FatalFailure,
                          Stage::Recovery, VK_ERROR_DEVICE_LOST,

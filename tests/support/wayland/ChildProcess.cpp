@@ -1,7 +1,6 @@
 #include "tests/support/wayland/ChildProcess.h"
 
 #include "tests/support/wayland/ProcessHandle.h"
-#include "tests/support/wayland/ReadableBy.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -86,13 +85,9 @@ int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd, int* 
     return pid;
 }
 
-bool readLine(int fd, std::string& line, int timeoutMs) {
+bool readLine(int fd, std::string& line) {
     line.clear();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        // Read only when poll said so: the descriptor blocks.
-        if (!readableBy(fd, deadline))
-            return false;
         char c = 0;
         const ssize_t got = read(fd, &c, 1);
         if (got < 0 && errno == EINTR)

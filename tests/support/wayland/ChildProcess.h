@@ -23,8 +23,10 @@ ProcessOutput runProgram(const std::vector<std::string>& argv);
 // std::runtime_error.
 int spawnWithOutputPipe(const std::vector<std::string>& argv, int& readFd, int* inputFd = nullptr);
 
-// Reads one line from fd within timeoutMs; false on timeout or end of file.
-bool readLine(int fd, std::string& line, int timeoutMs);
+// Reads one line from fd; false at the end of its output. There is no
+// deadline of its own: on a loaded machine a program may take long to say
+// it is ready, and one that hangs is ended by the test's own time-out.
+bool readLine(int fd, std::string& line);
 
 // Reaps a child with waitpid's options (retrying EINTR); true when it had
 // ended, with its exit status in status (-1 when a signal ended it).

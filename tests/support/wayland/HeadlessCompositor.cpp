@@ -15,7 +15,6 @@
 namespace TeskTest {
 namespace {
 
-constexpr int startTimeoutMs = 10000;
 constexpr int stopGraceMs = 8000;
 
 std::vector<std::string> optionArguments(const CompositorOptions& options) {
@@ -67,7 +66,7 @@ HeadlessCompositor::HeadlessCompositor(const CompositorOptions& options)
         std::string dirLine;
         std::string pidLine;
         const bool started =
-            readLine(readFd, dirLine, startTimeoutMs) && readLine(readFd, pidLine, startTimeoutMs);
+            readLine(readFd, dirLine) && readLine(readFd, pidLine);
         close(readFd);
         if (!started)
             throw std::runtime_error("headless compositor did not start");

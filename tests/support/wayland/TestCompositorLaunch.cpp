@@ -13,7 +13,6 @@
 namespace TeskTest {
 namespace {
 
-constexpr int readyTimeoutMs = 10000;
 constexpr int stopGraceMs = 5000;
 
 std::string makeRuntimeDir() {
@@ -61,7 +60,7 @@ TestCompositorLaunch launchTestCompositor(const CompositorOptions& options) {
         std::string display;
         std::string control;
         const bool ready =
-            readLine(readFd, display, readyTimeoutMs) && readLine(readFd, control, readyTimeoutMs);
+            readLine(readFd, display) && readLine(readFd, control);
         close(readFd);
         if (!ready)
             throw std::runtime_error("the test compositor did not start");

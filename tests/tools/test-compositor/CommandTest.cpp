@@ -17,10 +17,6 @@
 namespace TeskTest {
 namespace {
 
-// A line is read within this time unless the compositor is stuck; only a
-// failing run waits this long.
-constexpr int lineGuardMs = 30000;
-
 uint64_t signalBit(int number) {
     return uint64_t{1} << (number - 1);
 }
@@ -55,7 +51,7 @@ protected:
     // The mask the command reported under that name ("SigBlk", "SigIgn").
     uint64_t mask(const std::string& name) {
         std::string line;
-        while (readLine(outputFd, line, lineGuardMs)) {
+        while (readLine(outputFd, line)) {
             if (line.rfind(name + ":", 0) == 0) {
                 return std::stoull(line.substr(name.size() + 1), nullptr, 16);
             }
@@ -86,7 +82,7 @@ TEST_F(CommandTest, RunsWithNoSignalBlockedAndStopsWithTheCompositorOnSigint) {
     // Ctrl-C reaches the whole process group: compositor and command.
     ASSERT_EQ(kill(-pid, SIGINT), 0);
     std::string line;
-    while (readLine(outputFd, line, lineGuardMs)) {
+    while (readLine(outputFd, line)) {
     }
     // Both have ended once the output they share is closed.
     ASSERT_TRUE(outputEnded());

@@ -51,7 +51,7 @@ Application::Application(CommandLineOptions commandLineOptions)
                  Vorel::UserInterface::UiScaleMode::Fixed,
                  [this] { return scripting.scriptTimeNowMs() / 1000.0; }}
     , services(TeskGlobal::Services{&assets, &scripting, &engine, &compositor, &uiRegistry})
-    , uiProvider{&compositor, &uiRegistry, std::this_thread::get_id()} {
+    , uiProvider{&compositor, &uiRegistry, std::this_thread::get_id(), {}} {
     scripting.setMainThreadWakeCallback(wakeCallable());
     scripting.setNativeModulesFactory(Vorel::NativeModuleHost::factory());
     scripting.name = "tesk";

@@ -1,0 +1,140 @@
+#pragma once
+
+/* UI C API: the element tree of a window, its layout, appearance, text,
+ * animation, scrolling and input. Process thread only: called on another
+ * thread a function logs "Presentation API called outside the process
+ * thread" and fails. Functions take the window id first and an element id
+ * second; they return 1 on success and 0 on failure (an unknown window or
+ * element among them) unless stated otherwise. Flags are int (non-zero is
+ * true); an enumeration code out of its range is stored as the property's
+ * default. Points with a NaN coordinate are taken as (0, 0). */
+
+#include "app/TeskExport.h"
+
+#include <assert.h>
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+typedef struct TeskUiPoint {
+    float x;
+    float y;
+} TeskUiPoint;
+
+static_assert(sizeof(TeskUiPoint) == 8, "TeskUiPoint is 8 bytes");
+static_assert(offsetof(TeskUiPoint, x) == 0 && offsetof(TeskUiPoint, y) == 4,
+              "TeskUiPoint field offsets");
+
+/* Setters read min and max only (in any order); queries fill all four. */
+typedef struct TeskUiAabb {
+    TeskUiPoint min;
+    TeskUiPoint max;
+    TeskUiPoint centre;
+    TeskUiPoint size;
+} TeskUiAabb;
+
+static_assert(sizeof(TeskUiAabb) == 32, "TeskUiAabb is 32 bytes");
+static_assert(offsetof(TeskUiAabb, min) == 0 && offsetof(TeskUiAabb, max) == 8 &&
+                  offsetof(TeskUiAabb, centre) == 16 && offsetof(TeskUiAabb, size) == 24,
+              "TeskUiAabb field offsets");
+
+/* ---- Element tree ---- */
+
+/* Creates an unattached element and writes its id (from 1, never reused). */
+TESK_API int tesk_ui_create_element(uint32_t window, uint32_t* outId);
+/* Names the element; "" keeps its name. A name names one element at a time. */
+TESK_API int tesk_ui_set_element_id(uint32_t window, int32_t element, const char* name);
+/* The element named so, -1 for a null or unknown name, 0 for an unknown
+ * window or a call off the process thread. */
+TESK_API int32_t tesk_ui_get_element_by_id(uint32_t window, const char* name);
+TESK_API int tesk_ui_attach_root(uint32_t window, int32_t element);
+/* 0 when the child is the parent or one of its ancestors. */
+TESK_API int tesk_ui_attach(uint32_t window, int32_t parent, int32_t child);
+/* 1 when child was a child of parent. */
+TESK_API int tesk_ui_detach(uint32_t window, int32_t parent, int32_t child);
+/* Destroys the element and its subtree; 1 also for an unknown element. */
+TESK_API int tesk_ui_destroy_element(uint32_t window, int32_t element);
+/* Whether the window already has a UI holding the element; never makes one. */
+TESK_API bool tesk_ui_element_exists(uint32_t window, int32_t element);
+
+/* ---- Transforms and flags ---- */
+
+TESK_API int tesk_ui_set_position(uint32_t window, int32_t element, TeskUiPoint position);
+/* An origin inside [0, 1] on both axes is relative to the element's content. */
+TESK_API int tesk_ui_set_origin(uint32_t window, int32_t element, TeskUiPoint origin);
+TESK_API int tesk_ui_set_scale(uint32_t window, int32_t element, TeskUiPoint scale);
+TESK_API int tesk_ui_set_rotation(uint32_t window, int32_t element, float degrees);
+TESK_API int tesk_ui_set_enabled(uint32_t window, int32_t element, int enabled);
+TESK_API int tesk_ui_set_inherit_animation(uint32_t window, int32_t element, int flag);
+/* 0 propagate, 1 composite. */
+TESK_API int tesk_ui_set_opacity_mode(uint32_t window, int32_t element, int mode);
+TESK_API int tesk_ui_set_content_fill(uint32_t window, int32_t element, int flag);
+/* 0 start, 1 centre, 2 end. */
+TESK_API int tesk_ui_set_content_align_x(uint32_t window, int32_t element, int align);
+TESK_API int tesk_ui_set_content_align_y(uint32_t window, int32_t element, int align);
+/* 0 raw, 1 contained. */
+TESK_API int tesk_ui_set_content_positioning(uint32_t window, int32_t element, int mode);
+TESK_API int tesk_ui_set_clip_to_bounds(uint32_t window, int32_t element, int flag);
+TESK_API int tesk_ui_set_clip_to_mask(uint32_t window, int32_t element, int flag);
+/* Clamped to [0, 1]; NaN is 0. */
+TESK_API int tesk_ui_set_clip_mask_alpha_threshold(uint32_t window, int32_t element,
+                                                    float threshold);
+TESK_API int tesk_ui_set_hit_target(uint32_t window, int32_t element, int flag);
+
+/* ---- Layout: the element as a child ---- */
+
+TESK_API int tesk_ui_set_margin(uint32_t window, int32_t element, float top, float right,
+                                float bottom, float left);
+/* Also switches automatic width and height off. */
+TESK_API int tesk_ui_set_layout_size(uint32_t window, int32_t element, float width, float height);
+TESK_API int tesk_ui_set_layout_auto(uint32_t window, int32_t element, int autoWidth,
+                                     int autoHeight);
+TESK_API int tesk_ui_set_layout_min_size(uint32_t window, int32_t element, float width,
+                                         float height);
+TESK_API int tesk_ui_set_layout_max_size(uint32_t window, int32_t element, float width,
+                                         float height);
+TESK_API int tesk_ui_set_layout_absolute_position(uint32_t window, int32_t element,
+                                                  TeskUiPoint position);
+TESK_API int tesk_ui_set_layout_absolute_aabb(uint32_t window, int32_t element, TeskUiAabb box);
+TESK_API int tesk_ui_set_layout_order(uint32_t window, int32_t element, int order);
+TESK_API int tesk_ui_set_grow(uint32_t window, int32_t element, float grow);
+TESK_API int tesk_ui_set_shrink(uint32_t window, int32_t element, float shrink);
+/* 0 the container's align, 1 centre, 2 end. */
+TESK_API int tesk_ui_set_align_self(uint32_t window, int32_t element, int align);
+/* Column and row from 1 (below 1: placed automatically), spans. */
+TESK_API int tesk_ui_set_grid_placement(uint32_t window, int32_t element, int column, int row,
+                                        int columnSpan, int rowSpan);
+
+/* ---- Layout: the element as a container ---- */
+
+/* 0 none, 1 row, 2 column, 3 grid. */
+TESK_API int tesk_ui_set_layout_type(uint32_t window, int32_t element, int type);
+TESK_API int tesk_ui_set_layout_wrap(uint32_t window, int32_t element, int wrap);
+TESK_API int tesk_ui_set_layout_wrap_limit(uint32_t window, int32_t element, int limit);
+TESK_API int tesk_ui_set_layout_gap(uint32_t window, int32_t element, float gap);
+TESK_API int tesk_ui_set_layout_padding(uint32_t window, int32_t element, float top, float right,
+                                        float bottom, float left);
+/* 0 start, 1 centre, 2 end, 3 space between. */
+TESK_API int tesk_ui_set_layout_justify(uint32_t window, int32_t element, int justify);
+/* 0 start, 1 centre, 2 end. */
+TESK_API int tesk_ui_set_layout_align(uint32_t window, int32_t element, int align);
+TESK_API int tesk_ui_set_layout_grid_columns(uint32_t window, int32_t element, int columns);
+TESK_API int tesk_ui_set_layout_grid_rows(uint32_t window, int32_t element, int rows);
+TESK_API int tesk_ui_set_layout_grid_column_gap(uint32_t window, int32_t element, float gap);
+TESK_API int tesk_ui_set_layout_grid_row_gap(uint32_t window, int32_t element, float gap);
+TESK_API int tesk_ui_set_layout_grid_flow_by_row(uint32_t window, int32_t element, int flag);
+/* Horizontal placement in a cell: 0 start, 1 centre, 2 end. */
+TESK_API int tesk_ui_set_layout_grid_align_items(uint32_t window, int32_t element, int align);
+/* Vertical placement in a cell: 0 start, 1 centre, 2 end (3 is kept, laid out as start). */
+TESK_API int tesk_ui_set_layout_grid_justify_items(uint32_t window, int32_t element, int justify);
+
+/* ---- Layout queries: the stored values, not the laid-out box ---- */
+
+/* Top, right, bottom, left. */
+TESK_API int tesk_ui_get_layout_padding(uint32_t window, int32_t element, float* out);
+TESK_API int tesk_ui_get_margin(uint32_t window, int32_t element, float* out);
+TESK_API int tesk_ui_get_layout_size(uint32_t window, int32_t element, TeskUiPoint* out);
+TESK_API int tesk_ui_get_layout_min_size(uint32_t window, int32_t element, TeskUiPoint* out);
+TESK_API int tesk_ui_get_layout_max_size(uint32_t window, int32_t element, TeskUiPoint* out);
+/* Column, row, column span, row span. */
+TESK_API int tesk_ui_get_grid_placement(uint32_t window, int32_t element, int32_t* out);

@@ -3,8 +3,18 @@
 #include "app/AABB.h"
 #include "app/Point.h"
 #include "native/tesk_ui.h"
+#include "renderer/Model.h"
+#include "scene/Polyline.h"
+#include "scene/SpriteFrame.h"
 
-// Conversions between the C records of the UI functions and the tree's types.
+#include <glm/vec4.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+// Conversions between the C records of the UI and renderable functions and
+// the types of the tree and its renderables.
 namespace Vorel::UiRecords {
 
 // A NaN coordinate makes the point (0, 0).
@@ -24,5 +34,26 @@ inline AABB toAabb(const TeskUiAabb& box) {
 inline TeskUiAabb toRecord(const AABB& box) {
     return TeskUiAabb{toRecord(box.min), toRecord(box.max), toRecord(box.centre), toRecord(box.size)};
 }
+
+inline glm::vec4 toColour(TeskUiVec4 colour) {
+    return glm::vec4(colour.x, colour.y, colour.z, colour.w);
+}
+
+// A sprite's frame: a size not above 0 on an axis takes the texture
+// rectangle's, and an empty texture rectangle spans (0, 0) to the size.
+SpriteFrame toSpriteFrame(const TeskUiSpriteFrame& frame);
+// A panel's frame: the size as given.
+SpriteFrame toPanelFrame(const TeskUiSpriteFrame& frame);
+
+std::vector<Polyline::PointStyle> toPolylinePoints(const TeskUiPolylinePoint* points, std::size_t count);
+
+// At most this many vertices: indices are 16 bits wide.
+inline constexpr std::size_t maxMeshVertices = 65536;
+
+// A mesh of copies of the vertices and indices; none when there are more
+// vertices than indices can reach or an index is not below the vertex count,
+// which would make the GPU read past the mesh.
+std::optional<vkr::Model> toMesh(const TeskUiMeshVertex* vertices, std::size_t vertexCount,
+                                 const uint16_t* indices, std::size_t indexCount);
 
 } // namespace Vorel::UiRecords

@@ -73,11 +73,7 @@ int tesk_ui_destroy_element(uint32_t window, int32_t element) {
 // Never makes a UI, so it reads the registry itself rather than through the
 // provider's lookups.
 bool tesk_ui_element_exists(uint32_t window, int32_t element) {
-    return Tesk::guardCApi(__func__, false, [&] {
-        const UiCall call;
-        if (!call.onOwnerThread()) {
-            return false;
-        }
+    return UiFrame::onOwnerThread(__func__, false, [&](const UiCall&) {
         const UiRegistry* registry = TeskGlobal::services().uiRegistry;
         const auto ui = registry ? registry->get(window) : nullptr;
         return ui && ui->findElement(element);

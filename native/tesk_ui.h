@@ -38,6 +38,82 @@ static_assert(offsetof(TeskUiAabb, min) == 0 && offsetof(TeskUiAabb, max) == 8 &
                   offsetof(TeskUiAabb, centre) == 16 && offsetof(TeskUiAabb, size) == 24,
               "TeskUiAabb field offsets");
 
+/* A colour is r, g, b, a (x, y, z, w), 0 to 1 per channel. */
+typedef struct TeskUiVec4 {
+    float x;
+    float y;
+    float z;
+    float w;
+} TeskUiVec4;
+
+static_assert(sizeof(TeskUiVec4) == 16, "TeskUiVec4 is 16 bytes");
+static_assert(offsetof(TeskUiVec4, x) == 0 && offsetof(TeskUiVec4, y) == 4 &&
+                  offsetof(TeskUiVec4, z) == 8 && offsetof(TeskUiVec4, w) == 12,
+              "TeskUiVec4 field offsets");
+
+/* One frame of a sprite or panel. A sprite frame of size <= 0 on an axis takes
+ * the texture rectangle's size; an empty texture rectangle then becomes (0, 0)
+ * to the size. The texture rectangle's centre and size are ignored. */
+typedef struct TeskUiSpriteFrame {
+    TeskUiPoint size;
+    TeskUiPoint origin;
+    TeskUiAabb textureRect;
+    int32_t hasColour;
+    /* White when hasColour is 0. */
+    TeskUiVec4 colour;
+} TeskUiSpriteFrame;
+
+static_assert(sizeof(TeskUiSpriteFrame) == 68, "TeskUiSpriteFrame is 68 bytes");
+static_assert(offsetof(TeskUiSpriteFrame, size) == 0 && offsetof(TeskUiSpriteFrame, origin) == 8 &&
+                  offsetof(TeskUiSpriteFrame, textureRect) == 16 &&
+                  offsetof(TeskUiSpriteFrame, hasColour) == 48 &&
+                  offsetof(TeskUiSpriteFrame, colour) == 52,
+              "TeskUiSpriteFrame field offsets");
+
+typedef struct TeskUiPolylinePoint {
+    TeskUiPoint position;
+    /* 1: world space; anything else: the polyline's local space. */
+    int32_t space;
+    int32_t hasWidth;
+    float width;
+    int32_t hasColour;
+    TeskUiVec4 colour;
+} TeskUiPolylinePoint;
+
+static_assert(sizeof(TeskUiPolylinePoint) == 40, "TeskUiPolylinePoint is 40 bytes");
+static_assert(offsetof(TeskUiPolylinePoint, position) == 0 &&
+                  offsetof(TeskUiPolylinePoint, space) == 8 &&
+                  offsetof(TeskUiPolylinePoint, hasWidth) == 12 &&
+                  offsetof(TeskUiPolylinePoint, width) == 16 &&
+                  offsetof(TeskUiPolylinePoint, hasColour) == 20 &&
+                  offsetof(TeskUiPolylinePoint, colour) == 24,
+              "TeskUiPolylinePoint field offsets");
+
+/* A texture rectangle of a particle: four floats, in order. */
+typedef struct TeskUiParticleFrame {
+    float x;
+    float y;
+    float z;
+    float w;
+} TeskUiParticleFrame;
+
+static_assert(sizeof(TeskUiParticleFrame) == 16, "TeskUiParticleFrame is 16 bytes");
+static_assert(offsetof(TeskUiParticleFrame, x) == 0 && offsetof(TeskUiParticleFrame, w) == 12,
+              "TeskUiParticleFrame field offsets");
+
+/* The renderer's vertex layout; mesh indices are uint16_t. */
+typedef struct TeskUiMeshVertex {
+    float x, y, z;
+    float r, g, b, a;
+    float u, v;
+} TeskUiMeshVertex;
+
+static_assert(sizeof(TeskUiMeshVertex) == 36, "TeskUiMeshVertex is 36 bytes");
+static_assert(offsetof(TeskUiMeshVertex, x) == 0 && offsetof(TeskUiMeshVertex, r) == 12 &&
+                  offsetof(TeskUiMeshVertex, a) == 24 && offsetof(TeskUiMeshVertex, u) == 28 &&
+                  offsetof(TeskUiMeshVertex, v) == 32,
+              "TeskUiMeshVertex field offsets");
+
 /* ---- Element tree ---- */
 
 /* Creates an unattached element and writes its id (from 1, never reused). */
@@ -138,3 +214,71 @@ TESK_API int tesk_ui_get_layout_min_size(uint32_t window, int32_t element, TeskU
 TESK_API int tesk_ui_get_layout_max_size(uint32_t window, int32_t element, TeskUiPoint* out);
 /* Column, row, column span, row span. */
 TESK_API int tesk_ui_get_grid_placement(uint32_t window, int32_t element, int32_t* out);
+
+/* ---- Appearance: replacing the element's renderable ---- */
+
+TESK_API int tesk_ui_set_renderable_none(uint32_t window, int32_t element);
+/* A free mesh, empty until tesk_ui_set_mesh_geometry. */
+TESK_API int tesk_ui_set_renderable_mesh(uint32_t window, int32_t element);
+TESK_API int tesk_ui_set_renderable_sprite(uint32_t window, int32_t element);
+TESK_API int tesk_ui_set_renderable_text(uint32_t window, int32_t element);
+/* Mode 1 nine-slice, 2 cover, anything else stretched. */
+TESK_API int tesk_ui_set_renderable_panel(uint32_t window, int32_t element, int32_t mode);
+/* Radii and resolutions per corner; both arrays of 4 required. */
+TESK_API int tesk_ui_set_renderable_box(uint32_t window, int32_t element, TeskUiAabb rect,
+                                        const float* radii, const int32_t* resolutions,
+                                        TeskUiVec4 colour, int32_t hasInset, float inset);
+TESK_API int tesk_ui_set_renderable_circle(uint32_t window, int32_t element, TeskUiAabb rect,
+                                           TeskUiVec4 colour, int32_t resolution, int32_t hasInset,
+                                           float inset, int32_t hasStart, float startDegrees,
+                                           int32_t hasEnd, float endDegrees);
+/* Width space 1 screen, anything else world; width and colour are the
+ * defaults of points without their own. At most 32,768 points are kept. */
+TESK_API int tesk_ui_set_renderable_polyline(uint32_t window, int32_t element, int32_t widthSpace,
+                                             const TeskUiPolylinePoint* points, size_t count,
+                                             float width, TeskUiVec4 colour);
+
+/* ---- Appearance: changing the element's renderable (0 for another kind) ---- */
+
+TESK_API int tesk_ui_set_circle_colour(uint32_t window, int32_t element, TeskUiVec4 colour);
+TESK_API int tesk_ui_set_box_colour(uint32_t window, int32_t element, TeskUiVec4 colour);
+TESK_API int tesk_ui_set_panel_colour(uint32_t window, int32_t element, TeskUiVec4 colour);
+TESK_API int tesk_ui_set_circle_inset(uint32_t window, int32_t element, float inset);
+TESK_API int tesk_ui_set_circle_start(uint32_t window, int32_t element, float degrees);
+TESK_API int tesk_ui_set_circle_end(uint32_t window, int32_t element, float degrees);
+TESK_API int tesk_ui_set_circle_resolution(uint32_t window, int32_t element, int32_t segments);
+TESK_API int tesk_ui_set_circle_rect(uint32_t window, int32_t element, TeskUiAabb rect);
+/* The panel's frames become this one; its size is used as given. */
+TESK_API int tesk_ui_set_panel_frame(uint32_t window, int32_t element, TeskUiSpriteFrame frame);
+/* Nine-slice insets in texture pixels. */
+TESK_API int tesk_ui_set_panel_slice(uint32_t window, int32_t element, uint32_t top,
+                                     uint32_t right, uint32_t bottom, uint32_t left);
+TESK_API int tesk_ui_add_sprite_frame(uint32_t window, int32_t element, TeskUiSpriteFrame frame);
+TESK_API int tesk_ui_set_sprite_frame(uint32_t window, int32_t element, int32_t frame);
+/* Loads the texture asset into the window's texture pool; 0 for text and
+ * for a texture that cannot be loaded. */
+TESK_API int tesk_ui_set_texture(uint32_t window, int32_t element, const char* path);
+/* Back to the renderer's default texture. */
+TESK_API int tesk_ui_clear_texture(uint32_t window, int32_t element);
+/* Blend 1 opaque, 2 additive, 3 straight alpha, anything else premultiplied. */
+TESK_API int tesk_ui_set_shader_paths(uint32_t window, int32_t element, const char* vertexPath,
+                                      const char* fragmentPath, int32_t blend);
+TESK_API int tesk_ui_clear_shader(uint32_t window, int32_t element);
+TESK_API int tesk_ui_set_element_shader_params(uint32_t window, int32_t element, TeskUiVec4 a,
+                                               TeskUiVec4 b);
+/* Free meshes only. 1, or -1 for every failure: among them null vertices,
+ * null indices with a count, more than 65,536 vertices and an index not
+ * below the vertex count. */
+TESK_API int tesk_ui_set_mesh_geometry(uint32_t window, int32_t element,
+                                       const TeskUiMeshVertex* vertices, size_t vertexCount,
+                                       const uint16_t* indices, size_t indexCount);
+/* The two shader parameter vectors of every draw of the window that brings none. */
+TESK_API int tesk_ui_set_shader_params(uint32_t window, TeskUiVec4 a, TeskUiVec4 b);
+
+/* ---- Appearance queries ---- */
+
+/* The renderable's local bounds, prepared first. */
+TESK_API int tesk_ui_get_renderable_bounds(uint32_t window, int32_t element, TeskUiAabb* out);
+TESK_API int tesk_ui_get_renderable_size(uint32_t window, int32_t element, TeskUiPoint* out);
+/* The element's rectangle from the last layout. */
+TESK_API int tesk_ui_get_element_frame(uint32_t window, int32_t element, TeskUiAabb* out);

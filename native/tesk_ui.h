@@ -114,6 +114,35 @@ static_assert(offsetof(TeskUiMeshVertex, x) == 0 && offsetof(TeskUiMeshVertex, r
                   offsetof(TeskUiMeshVertex, v) == 32,
               "TeskUiMeshVertex field offsets");
 
+typedef struct TeskUiTextMetrics {
+    /* The text's local bounds after layout. */
+    TeskUiPoint size;
+    /* The font's line spacing at the text's size times its line spacing factor. */
+    float lineAdvance;
+    uint32_t lineCount;
+} TeskUiTextMetrics;
+
+static_assert(sizeof(TeskUiTextMetrics) == 16, "TeskUiTextMetrics is 16 bytes");
+static_assert(offsetof(TeskUiTextMetrics, size) == 0 &&
+                  offsetof(TeskUiTextMetrics, lineAdvance) == 8 &&
+                  offsetof(TeskUiTextMetrics, lineCount) == 12,
+              "TeskUiTextMetrics field offsets");
+
+/* Characters start to end (exclusive) of a text drawn in the colour. */
+typedef struct TeskUiTextColourArea {
+    uint32_t id;
+    size_t start;
+    size_t end;
+    TeskUiVec4 colour;
+} TeskUiTextColourArea;
+
+static_assert(sizeof(TeskUiTextColourArea) == 40, "TeskUiTextColourArea is 40 bytes");
+static_assert(offsetof(TeskUiTextColourArea, id) == 0 &&
+                  offsetof(TeskUiTextColourArea, start) == 8 &&
+                  offsetof(TeskUiTextColourArea, end) == 16 &&
+                  offsetof(TeskUiTextColourArea, colour) == 24,
+              "TeskUiTextColourArea field offsets");
+
 /* ---- Element tree ---- */
 
 /* Creates an unattached element and writes its id (from 1, never reused). */
@@ -282,3 +311,45 @@ TESK_API int tesk_ui_get_renderable_bounds(uint32_t window, int32_t element, Tes
 TESK_API int tesk_ui_get_renderable_size(uint32_t window, int32_t element, TeskUiPoint* out);
 /* The element's rectangle from the last layout. */
 TESK_API int tesk_ui_get_element_frame(uint32_t window, int32_t element, TeskUiAabb* out);
+
+/* ---- Text (0 for an element whose renderable is no text) ---- */
+
+TESK_API int tesk_ui_set_text_string(uint32_t window, int32_t element, const char* utf8);
+/* Pixels, 1 to 1,024. */
+TESK_API int tesk_ui_set_text_size(uint32_t window, int32_t element, uint32_t size);
+/* Factors, 1 is normal. */
+TESK_API int tesk_ui_set_text_letter_spacing(uint32_t window, int32_t element, float spacing);
+TESK_API int tesk_ui_set_text_line_spacing(uint32_t window, int32_t element, float factor);
+TESK_API int tesk_ui_set_text_colour(uint32_t window, int32_t element, TeskUiVec4 colour);
+/* Writes the new area's id; 0 (nothing written) when start >= end. */
+TESK_API int tesk_ui_add_text_colour_area(uint32_t window, int32_t element, size_t start,
+                                          size_t end, uint32_t* outId, TeskUiVec4 colour);
+/* Writes the number of areas and copies as many as fit, oldest first. */
+TESK_API int tesk_ui_list_text_colour_areas(uint32_t window, int32_t element,
+                                            TeskUiTextColourArea* out, size_t capacity,
+                                            size_t* outCount);
+/* 1 when the area existed. */
+TESK_API int tesk_ui_delete_text_colour_area(uint32_t window, int32_t element, uint32_t areaId);
+/* The window's font of that name, loaded on first use. */
+TESK_API int tesk_ui_set_text_font(uint32_t window, int32_t element, const char* fontName);
+/* Options of the window's font, for every text using it. */
+TESK_API int tesk_ui_set_font_options(uint32_t window, const char* fontName, int32_t useMipmaps,
+                                      int32_t lightHinting);
+/* 0 left, 1 centre, 2 right. */
+TESK_API int tesk_ui_set_text_justify(uint32_t window, int32_t element, int32_t justify);
+/* 0 top, 1 centre, 2 bottom. */
+TESK_API int tesk_ui_set_text_vertical_align(uint32_t window, int32_t element, int32_t align);
+/* 0 hard line breaks only, 1 word wrap, 2 fully justified. */
+TESK_API int tesk_ui_set_text_layout_mode(uint32_t window, int32_t element, int32_t mode);
+/* 0 metric box, 1 ink bounds; shows from the next rebuild. */
+TESK_API int tesk_ui_set_text_metrics_basis(uint32_t window, int32_t element, int32_t basis);
+TESK_API int tesk_ui_set_text_aabb(uint32_t window, int32_t element, TeskUiAabb box);
+TESK_API int tesk_ui_clear_text_aabb(uint32_t window, int32_t element);
+/* 0 for a text without a font. */
+TESK_API int tesk_ui_measure_text(uint32_t window, int32_t element, TeskUiTextMetrics* out);
+/* The caret before the character (indices past the end: after the last). */
+TESK_API int tesk_ui_get_text_caret_position(uint32_t window, int32_t element, size_t index,
+                                             TeskUiPoint* out);
+/* The caret index nearest to the point in the text's local coordinates. */
+TESK_API int tesk_ui_hit_test_text(uint32_t window, int32_t element, size_t* outIndex,
+                                   TeskUiPoint point);

@@ -22,6 +22,8 @@ struct Call {
     std::function<int(Pair)> run;
     // Its result on the process thread.
     int onOwner = 1;
+    // Run on the process thread before, giving the child what the call needs.
+    std::function<void(Pair)> setUp = [](Pair) {};
 };
 
 std::vector<Call> callsOnATree() {
@@ -62,6 +64,15 @@ std::vector<Call> callsOnATree() {
         {"get_layout_size", [](Pair p) { return tesk_ui_get_layout_size(1, p.child, &point); }},
         {"get_grid_placement", [](Pair p) { return tesk_ui_get_grid_placement(1, p.child, cells); }},
         {"element_exists", [](Pair p) { return tesk_ui_element_exists(1, p.child) ? 1 : 0; }},
+        {"set_renderable_circle", [](Pair p) {
+             return tesk_ui_set_renderable_circle(1, p.child, {}, {}, 8, 0, 0, 0, 0, 0, 0);
+         }},
+        {"set_panel_slice", [](Pair p) { return tesk_ui_set_panel_slice(1, p.child, 1, 2, 3, 4); }, 1,
+         [](Pair p) { tesk_ui_set_renderable_panel(1, p.child, 1); }},
+        {"set_element_shader_params", [](Pair p) { return tesk_ui_set_element_shader_params(1, p.child, {}, {}); }},
+        {"get_renderable_size", [](Pair p) { return tesk_ui_get_renderable_size(1, p.child, &point); }},
+        {"set_text_size", [](Pair p) { return tesk_ui_set_text_size(1, p.child, 12); }, 1,
+         [](Pair p) { tesk_ui_set_renderable_text(1, p.child); }},
     };
 }
 
@@ -74,6 +85,7 @@ TEST_F(UiApiFrame, EveryFunctionRefusesAnotherThreadWithOneRow) {
         ASSERT_EQ(tesk_ui_attach(window, parent, child), 1);
         ui().assignName(parent, "parent");
         const Pair pair{parent, child};
+        call.setUp(pair);
         const size_t elementsBefore = ui().elements.size();
         const size_t rowsBefore = errors().size();
 

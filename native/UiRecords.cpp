@@ -1,6 +1,8 @@
 #include "native/UiRecords.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <span>
 
 namespace Vorel::UiRecords {
@@ -9,6 +11,63 @@ namespace {
 
 bool positive(const Point& size) {
     return size.x > 0.0f && size.y > 0.0f;
+}
+
+// FastNoiseLite's noise type for each noise code of a key: 0 OpenSimplex2,
+// 2 Cellular, 3 Perlin, 4 ValueCubic, 5 Value.
+int32_t noiseTypeOf(uint32_t code) {
+    constexpr int32_t types[] = {5, 4, 3, 3, 0, 0, 2, 5, 4, 4};
+    return code < std::size(types) ? types[code] : 3;
+}
+
+KeyFrame toKeyFrame(const TeskUiAnimationFrame& frame) {
+    KeyFrame key;
+    key.ease = frame.ease >= 1 && frame.ease <= 12 ? frame.ease : 0;
+    if (frame.hasScale) {
+        key.flags |= KeyFrame::Scale;
+        key.scale = toPoint(frame.scale);
+    }
+    if (frame.hasPosition) {
+        key.flags |= KeyFrame::Position;
+        key.position = toPoint(frame.position);
+    }
+    if (frame.hasOrigin) {
+        key.flags |= KeyFrame::Origin;
+        key.origin = toPoint(frame.origin);
+    }
+    if (frame.hasRotation) {
+        key.flags |= KeyFrame::Rotation;
+        key.rotation = Angle::fromDegrees(frame.rotation, 0);
+    }
+    if (frame.hasColour) {
+        key.flags |= KeyFrame::Colour;
+        key.colour = toColour(frame.colour);
+    }
+    if (frame.hasOpacity) {
+        key.flags |= KeyFrame::Opacity;
+        key.opacity = frame.opacity;
+    }
+    if (frame.hasCircleStart) {
+        key.flags |= KeyFrame::CircleStart;
+        key.circleStart = frame.circleStart;
+    }
+    if (frame.hasShaderParams) {
+        key.flags |= KeyFrame::ShaderParameters;
+        key.shaderParameterA = toColour(frame.shaderParam0);
+        key.shaderParameterB = toColour(frame.shaderParam1);
+    }
+    if (frame.hasNoise) {
+        key.flags |= KeyFrame::Noise;
+        key.noiseType = noiseTypeOf(frame.noiseType);
+        key.noiseSeed = frame.noiseSeed;
+        key.noiseTimeScale = toPoint(frame.noiseTimeScale);
+        key.noiseOctaves = frame.noiseOctaves;
+        key.noiseFrequency = frame.noiseFrequency;
+        key.noisePositionAmplitude = toPoint(frame.noisePosition);
+        key.noiseScaleAmplitude = toPoint(frame.noiseScale);
+        key.noiseRotationAmplitude = frame.noiseRotation;
+    }
+    return key;
 }
 
 SpriteFrame framePart(const TeskUiSpriteFrame& frame) {
@@ -71,6 +130,23 @@ std::optional<vkr::Model> toMesh(const TeskUiMeshVertex* vertices, std::size_t v
     }
     mesh.indices.assign(indices, indices + indexCount);
     return mesh;
+}
+
+std::optional<Animation> toAnimation(const TeskUiAnimationFrame* frames, std::size_t count) {
+    Animation animation;
+    for (const TeskUiAnimationFrame& frame : std::span(frames, count)) {
+        // Such a time would break the ordering of the key maps.
+        if (!std::isfinite(frame.time)) {
+            continue;
+        }
+        animation.definition.insert_or_assign(frame.time, toKeyFrame(frame));
+        animation.looping = animation.looping || frame.looping != 0;
+    }
+    if (count > 0 && animation.definition.empty()) {
+        return std::nullopt;
+    }
+    animation.finaliseDefinition();
+    return animation;
 }
 
 } // namespace Vorel::UiRecords

@@ -4,6 +4,7 @@
 #include "app/Point.h"
 #include "native/tesk_ui.h"
 #include "renderer/Model.h"
+#include "scene/Animation.h"
 #include "scene/Polyline.h"
 #include "scene/SpriteFrame.h"
 
@@ -55,5 +56,10 @@ inline constexpr std::size_t maxMeshVertices = 65536;
 // which would make the GPU read past the mesh.
 std::optional<vkr::Model> toMesh(const TeskUiMeshVertex* vertices, std::size_t vertexCount,
                                  const uint16_t* indices, std::size_t indexCount);
+
+// An animation of the keys, in time order (a later key of the same time
+// wins); keys whose time is no finite number are dropped. None when keys
+// were given and not one has a finite time.
+std::optional<Animation> toAnimation(const TeskUiAnimationFrame* frames, std::size_t count);
 
 } // namespace Vorel::UiRecords

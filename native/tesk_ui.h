@@ -143,6 +143,208 @@ static_assert(offsetof(TeskUiTextColourArea, id) == 0 &&
                   offsetof(TeskUiTextColourArea, colour) == 24,
               "TeskUiTextColourArea field offsets");
 
+/* One key of an animation. Times are seconds from the animation's start; a
+ * key whose time is no finite number is dropped. Fields whose has-flag is 0
+ * leave the key without that property. */
+typedef struct TeskUiAnimationFrame {
+    double time;
+    /* 0 linear, 1 inQuad, 2 outQuad, 3 inOutQuad, 4 inCubic, 5 outCubic,
+     * 6 inOutCubic, 7 inQuart, 8 outQuart, 9 inOutQuart, 10 inQuint,
+     * 11 outQuint, 12 inOutQuint; anything else linear. */
+    int32_t ease;
+    int32_t hasScale;
+    TeskUiPoint scale;
+    int32_t hasPosition;
+    TeskUiPoint position;
+    int32_t hasOrigin;
+    TeskUiPoint origin;
+    int32_t hasRotation;
+    /* Degrees. */
+    float rotation;
+    int32_t hasColour;
+    TeskUiVec4 colour;
+    int32_t hasOpacity;
+    float opacity;
+    int32_t hasCircleStart;
+    float circleStart;
+    int32_t hasShaderParams;
+    TeskUiVec4 shaderParam0;
+    TeskUiVec4 shaderParam1;
+    /* Non-zero in any key makes the animation loop. */
+    int32_t looping;
+    int32_t hasNoise;
+    /* 0 value, 1 valueFractal, 2 perlin, 3 perlinFractal, 4 simplex,
+     * 5 simplexFractal, 6 cellular, 7 whiteNoise, 8 cubic, 9 cubicFractal;
+     * anything else perlin. */
+    uint32_t noiseType;
+    int32_t noiseSeed;
+    TeskUiPoint noiseTimeScale;
+    float noiseOctaves;
+    float noiseFrequency;
+    TeskUiPoint noisePosition;
+    TeskUiPoint noiseScale;
+    float noiseRotation;
+} TeskUiAnimationFrame;
+
+static_assert(sizeof(TeskUiAnimationFrame) == 184, "TeskUiAnimationFrame is 184 bytes");
+static_assert(offsetof(TeskUiAnimationFrame, ease) == 8 &&
+                  offsetof(TeskUiAnimationFrame, scale) == 16 &&
+                  offsetof(TeskUiAnimationFrame, position) == 28 &&
+                  offsetof(TeskUiAnimationFrame, origin) == 40 &&
+                  offsetof(TeskUiAnimationFrame, rotation) == 52 &&
+                  offsetof(TeskUiAnimationFrame, colour) == 60 &&
+                  offsetof(TeskUiAnimationFrame, opacity) == 80 &&
+                  offsetof(TeskUiAnimationFrame, circleStart) == 88 &&
+                  offsetof(TeskUiAnimationFrame, hasShaderParams) == 92 &&
+                  offsetof(TeskUiAnimationFrame, shaderParam0) == 96 &&
+                  offsetof(TeskUiAnimationFrame, shaderParam1) == 112 &&
+                  offsetof(TeskUiAnimationFrame, looping) == 128 &&
+                  offsetof(TeskUiAnimationFrame, noiseType) == 136 &&
+                  offsetof(TeskUiAnimationFrame, noiseTimeScale) == 144 &&
+                  offsetof(TeskUiAnimationFrame, noiseOctaves) == 152 &&
+                  offsetof(TeskUiAnimationFrame, noisePosition) == 160 &&
+                  offsetof(TeskUiAnimationFrame, noiseScale) == 168 &&
+                  offsetof(TeskUiAnimationFrame, noiseRotation) == 176,
+              "TeskUiAnimationFrame field offsets");
+
+typedef struct TeskUiScrollOptions {
+    int32_t enabled;
+    /* 'x', 'y' or 'a' (both axes). */
+    char axis;
+    /* The following are finite and > 0. */
+    float wheelStep;
+    float friction;
+    float minVelocity;
+    double stopDelayMs;
+} TeskUiScrollOptions;
+
+static_assert(sizeof(TeskUiScrollOptions) == 32, "TeskUiScrollOptions is 32 bytes");
+static_assert(offsetof(TeskUiScrollOptions, axis) == 4 &&
+                  offsetof(TeskUiScrollOptions, wheelStep) == 8 &&
+                  offsetof(TeskUiScrollOptions, friction) == 12 &&
+                  offsetof(TeskUiScrollOptions, minVelocity) == 16 &&
+                  offsetof(TeskUiScrollOptions, stopDelayMs) == 24,
+              "TeskUiScrollOptions field offsets");
+
+/* Told the time (seconds) at which an animation completed. The user pointer
+ * is not owned: keep it valid while the callback is installed. */
+typedef void (*TeskUiAnimationEndCallback)(void* user, double time);
+
+typedef struct VorelInputPoint {
+    float x;
+    float y;
+} VorelInputPoint;
+
+static_assert(sizeof(VorelInputPoint) == 8, "VorelInputPoint is 8 bytes");
+static_assert(offsetof(VorelInputPoint, y) == 4, "VorelInputPoint field offsets");
+
+/* One gesture event. Texts and pointerIds are valid during the callback only. */
+typedef struct VorelInputEvent {
+    /* 0 Press, 1 Activate, 2 Hover, 3 Drag, 4 Scroll, 5 LongPress,
+     * 6 DoubleActivate, 7 Transform. */
+    int32_t kind;
+    const char* phase;
+    const char* interactionId;
+    const char* source;
+    const char* button;
+    const char* reason;
+    const char* unit;
+    const char* scrollSource;
+    /* Null when no pointer takes part. */
+    const char* const* pointerIds;
+    size_t pointerIdCount;
+    uint32_t windowId;
+    /* 1 shift, 2 control, 4 alt, 8 meta. */
+    uint32_t modifiers;
+    /* 0 for a window-level handler. */
+    int32_t targetId;
+    int32_t ownerId;
+    int32_t inside;
+    double timestamp;
+    VorelInputPoint position;
+    VorelInputPoint canvas;
+    VorelInputPoint local;
+    VorelInputPoint start;
+    VorelInputPoint delta;
+    VorelInputPoint displacement;
+    VorelInputPoint scroll;
+    VorelInputPoint translation;
+    float scale;
+    float rotation;
+    int32_t hasWorld;
+    int32_t hasStartWorld;
+    VorelInputPoint world;
+    VorelInputPoint startWorld;
+    /* 1 pressure, 2 contactSize, 4 contactOrientation. */
+    uint32_t contactFields;
+    float pressure;
+    float contactOrientation;
+    VorelInputPoint contactSize;
+    int32_t nativeScroll;
+    int32_t coasting;
+    VorelInputPoint scrollOffset;
+    VorelInputPoint scrollLimit;
+    VorelInputPoint velocity;
+} VorelInputEvent;
+
+static_assert(sizeof(VorelInputEvent) == 264, "VorelInputEvent is 264 bytes");
+static_assert(offsetof(VorelInputEvent, phase) == 8 && offsetof(VorelInputEvent, scrollSource) == 56 &&
+                  offsetof(VorelInputEvent, pointerIds) == 64 &&
+                  offsetof(VorelInputEvent, pointerIdCount) == 72 &&
+                  offsetof(VorelInputEvent, windowId) == 80 &&
+                  offsetof(VorelInputEvent, targetId) == 88 &&
+                  offsetof(VorelInputEvent, inside) == 96 &&
+                  offsetof(VorelInputEvent, timestamp) == 104 &&
+                  offsetof(VorelInputEvent, position) == 112 &&
+                  offsetof(VorelInputEvent, translation) == 168 &&
+                  offsetof(VorelInputEvent, scale) == 176 &&
+                  offsetof(VorelInputEvent, hasWorld) == 184 &&
+                  offsetof(VorelInputEvent, world) == 192 &&
+                  offsetof(VorelInputEvent, startWorld) == 200 &&
+                  offsetof(VorelInputEvent, contactFields) == 208 &&
+                  offsetof(VorelInputEvent, pressure) == 212 &&
+                  offsetof(VorelInputEvent, contactOrientation) == 216 &&
+                  offsetof(VorelInputEvent, contactSize) == 220 &&
+                  offsetof(VorelInputEvent, nativeScroll) == 228 &&
+                  offsetof(VorelInputEvent, coasting) == 232 &&
+                  offsetof(VorelInputEvent, scrollOffset) == 236 &&
+                  offsetof(VorelInputEvent, scrollLimit) == 244 &&
+                  offsetof(VorelInputEvent, velocity) == 252,
+              "VorelInputEvent field offsets");
+
+typedef struct TeskUiInputOptions {
+    /* Accepted buttons: 1 primary, 2 secondary, 4 middle, 8 back, 16 forward,
+     * 32 other; not 0. */
+    uint32_t buttons;
+    /* Finite and >= 0. */
+    float mouseTolerance;
+    float touchTolerance;
+    /* Finite and > 0. */
+    double longPressMs;
+    double doubleActivateMs;
+    /* 'a' any, 'x' or 'y'. */
+    char dragAxis;
+    int32_t blockInput;
+    /* Fields an element override applies: 1 buttons, 2 mouseTolerance,
+     * 4 touchTolerance, 8 longPressMs, 16 doubleActivateMs, 32 dragAxis,
+     * 64 blockInput; 0 means all. */
+    uint32_t fields;
+} TeskUiInputOptions;
+
+static_assert(sizeof(TeskUiInputOptions) == 48, "TeskUiInputOptions is 48 bytes");
+static_assert(offsetof(TeskUiInputOptions, mouseTolerance) == 4 &&
+                  offsetof(TeskUiInputOptions, touchTolerance) == 8 &&
+                  offsetof(TeskUiInputOptions, longPressMs) == 16 &&
+                  offsetof(TeskUiInputOptions, doubleActivateMs) == 24 &&
+                  offsetof(TeskUiInputOptions, dragAxis) == 32 &&
+                  offsetof(TeskUiInputOptions, blockInput) == 36 &&
+                  offsetof(TeskUiInputOptions, fields) == 40,
+              "TeskUiInputOptions field offsets");
+
+typedef void (*VorelInputCallback)(const VorelInputEvent* event, void* user);
+/* Runs once for a user pointer when its handler is dropped for good. */
+typedef void (*VorelInputRelease)(void* user);
+
 /* ---- Element tree ---- */
 
 /* Creates an unattached element and writes its id (from 1, never reused). */
@@ -353,3 +555,32 @@ TESK_API int tesk_ui_get_text_caret_position(uint32_t window, int32_t element, s
 /* The caret index nearest to the point in the text's local coordinates. */
 TESK_API int tesk_ui_hit_test_text(uint32_t window, int32_t element, size_t* outIndex,
                                    TeskUiPoint point);
+
+/* ---- Animation (indices count from 0 per renderable, never reused) ---- */
+
+/* Appends an animation of the keys and writes its index; count 0 makes one
+ * without keys. 0 when count > 0 and no key has a finite time. */
+TESK_API int tesk_ui_create_animation(uint32_t window, int32_t element,
+                                      const TeskUiAnimationFrame* frames, size_t count,
+                                      int32_t* outIndex);
+/* Replaces the keys; a running animation restarts now. Its end callback stays. */
+TESK_API int tesk_ui_update_animation(uint32_t window, int32_t element, int32_t index,
+                                      const TeskUiAnimationFrame* frames, size_t count);
+TESK_API int tesk_ui_start_animation(uint32_t window, int32_t element, int32_t index);
+TESK_API int tesk_ui_stop_animation(uint32_t window, int32_t element);
+/* Shows the animation at a fixed time (seconds) until cleared. */
+TESK_API int tesk_ui_set_animation_time(uint32_t window, int32_t element, int32_t index,
+                                        double time);
+TESK_API int tesk_ui_clear_animation_time(uint32_t window, int32_t element);
+/* A null callback clears it. */
+TESK_API int tesk_ui_set_on_animation_end(uint32_t window, int32_t element, int32_t index,
+                                          TeskUiAnimationEndCallback callback, void* user);
+
+/* ---- Scrolling ---- */
+
+/* Enabled scrolling makes the element a hit target; disabled resets its offset. */
+TESK_API int tesk_ui_set_scroll(uint32_t window, int32_t element, TeskUiScrollOptions settings);
+TESK_API int tesk_ui_stop_scroll(uint32_t window, int32_t element);
+/* 0 unless scrolling is enabled; the layout keeps the offset within its limits. */
+TESK_API int tesk_ui_scroll_to(uint32_t window, int32_t element, TeskUiPoint offset);
+TESK_API int tesk_ui_get_scroll_offset(uint32_t window, int32_t element, VorelInputPoint* out);

@@ -132,6 +132,27 @@ std::optional<vkr::Model> toMesh(const TeskUiMeshVertex* vertices, std::size_t v
     return mesh;
 }
 
+std::optional<InputOptions> toInputOptions(const TeskUiInputOptions& options) {
+    const auto tolerance = [](float value) { return std::isfinite(value) && value >= 0.0f; };
+    const auto delay = [](double value) { return std::isfinite(value) && value > 0.0; };
+    const char axis = options.dragAxis;
+    if (options.buttons == 0 || !tolerance(options.mouseTolerance) || !tolerance(options.touchTolerance) ||
+        !delay(options.longPressMs) || !delay(options.doubleActivateMs) ||
+        (axis != 'a' && axis != 'x' && axis != 'y')) {
+        return std::nullopt;
+    }
+    InputOptions converted;
+    converted.buttons = options.buttons;
+    converted.mouseTolerance = options.mouseTolerance;
+    converted.touchTolerance = options.touchTolerance;
+    converted.longPressMs = options.longPressMs;
+    converted.doubleActivateMs = options.doubleActivateMs;
+    converted.dragAxis = axis;
+    converted.blockInput = options.blockInput != 0;
+    converted.fields = options.fields == 0 ? InputOptions::AllFields : options.fields;
+    return converted;
+}
+
 std::optional<Animation> toAnimation(const TeskUiAnimationFrame* frames, std::size_t count) {
     Animation animation;
     for (const TeskUiAnimationFrame& frame : std::span(frames, count)) {

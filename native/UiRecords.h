@@ -7,6 +7,7 @@
 #include "scene/Animation.h"
 #include "scene/Polyline.h"
 #include "scene/SpriteFrame.h"
+#include "ui/InputOptions.h"
 
 #include <glm/vec4.hpp>
 
@@ -61,5 +62,10 @@ std::optional<vkr::Model> toMesh(const TeskUiMeshVertex* vertices, std::size_t v
 // wins); keys whose time is no finite number are dropped. None when keys
 // were given and not one has a finite time.
 std::optional<Animation> toAnimation(const TeskUiAnimationFrame* frames, std::size_t count);
+
+// The options, or none when they are not valid: no button, a tolerance that
+// is negative or no finite number, a delay not above 0 or no finite number,
+// or a drag axis other than 'a', 'x' and 'y'. Fields 0 means all.
+std::optional<InputOptions> toInputOptions(const TeskUiInputOptions& options);
 
 } // namespace Vorel::UiRecords

@@ -584,3 +584,24 @@ TESK_API int tesk_ui_stop_scroll(uint32_t window, int32_t element);
 /* 0 unless scrolling is enabled; the layout keeps the offset within its limits. */
 TESK_API int tesk_ui_scroll_to(uint32_t window, int32_t element, TeskUiPoint offset);
 TESK_API int tesk_ui_get_scroll_offset(uint32_t window, int32_t element, VorelInputPoint* out);
+
+/* ---- Input ---- */
+
+/* Handles one gesture kind (0 to 7) of the element; a null callback clears
+ * it. The release function runs once for the user pointer when the handler
+ * is dropped for good, also when the call fails after taking it (a kind
+ * above 7 fails before and releases nothing). A callback makes the element
+ * a hit target. */
+TESK_API int tesk_ui_set_input_handler(uint32_t window, int32_t element, uint32_t kind,
+                                       VorelInputCallback callback, void* user,
+                                       VorelInputRelease release);
+/* The element's own gesture options, for the fields it names. */
+TESK_API int tesk_ui_set_input_options(uint32_t window, int32_t element,
+                                       TeskUiInputOptions options);
+/* The window's default gesture options. */
+TESK_API int vorel_input_set_options(uint32_t window, TeskUiInputOptions options);
+/* The calling thread's scope's own window-level handlers, one per gesture
+ * kind, offered gestures no element takes. Both arrays hold 8 entries; the
+ * release function serves every user pointer. 0 for null arrays. */
+TESK_API int vorel_input_set_handlers(uint32_t window, const VorelInputCallback* callbacks,
+                                      void* const* users, VorelInputRelease release);

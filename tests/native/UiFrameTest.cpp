@@ -71,6 +71,20 @@ std::vector<Call> callsOnATree() {
          [](Pair p) { tesk_ui_set_renderable_panel(1, p.child, 1); }},
         {"set_element_shader_params", [](Pair p) { return tesk_ui_set_element_shader_params(1, p.child, {}, {}); }},
         {"get_renderable_size", [](Pair p) { return tesk_ui_get_renderable_size(1, p.child, &point); }},
+        {"set_input_handler", [](Pair p) { return tesk_ui_set_input_handler(1, p.child, 0, nullptr, nullptr, nullptr); }},
+        {"set_input_options", [](Pair p) { return tesk_ui_set_input_options(1, p.child, {1, 6, 10, 500, 300, 'a', 0, 0}); }},
+        {"vorel_input_set_options", [](Pair) { return vorel_input_set_options(1, {1, 6, 10, 500, 300, 'x', 1, 0}); }},
+        {"stop_scroll", [](Pair p) { return tesk_ui_stop_scroll(1, p.child); }},
+        {"get_scroll_offset", [](Pair p) {
+             VorelInputPoint offset;
+             return tesk_ui_get_scroll_offset(1, p.child, &offset);
+         }},
+        {"start_animation", [](Pair p) { return tesk_ui_start_animation(1, p.child, 0); }, 1,
+         [](Pair p) {
+             int32_t index;
+             const TeskUiAnimationFrame key{};
+             tesk_ui_create_animation(1, p.child, &key, 1, &index);
+         }},
         {"set_text_size", [](Pair p) { return tesk_ui_set_text_size(1, p.child, 12); }, 1,
          [](Pair p) { tesk_ui_set_renderable_text(1, p.child); }},
     };

@@ -70,6 +70,48 @@ KeyFrame toKeyFrame(const TeskUiAnimationFrame& frame) {
     return key;
 }
 
+uint32_t keyCount(uint32_t count) {
+    return std::clamp<uint32_t>(count, 1, 4);
+}
+
+ParticleRange toRange(const TeskUiParticleRange& range) {
+    return ParticleRange{range.min, range.max};
+}
+
+ParticleValue toValue(const TeskUiParticleValue& value) {
+    ParticleValue converted;
+    converted.enabled = value.enabled != 0;
+    converted.minimumKeyCount = keyCount(value.minimumKeyCount);
+    converted.maximumKeyCount = keyCount(value.maximumKeyCount);
+    for (std::size_t i = 0; i < 4; ++i) {
+        converted.minimumKeys[i] = ParticleCurveKey{value.minimumKeys[i].time, value.minimumKeys[i].value};
+        converted.maximumKeys[i] = ParticleCurveKey{value.maximumKeys[i].time, value.maximumKeys[i].value};
+    }
+    return converted;
+}
+
+ParticleGradient toGradient(const TeskUiParticleGradient& gradient) {
+    ParticleGradient converted;
+    converted.enabled = gradient.enabled != 0;
+    converted.minimumKeyCount = keyCount(gradient.minimumKeyCount);
+    converted.maximumKeyCount = keyCount(gradient.maximumKeyCount);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto& minimum = gradient.minimumKeys[i];
+        const auto& maximum = gradient.maximumKeys[i];
+        converted.minimumKeys[i] = ParticleGradientKey{minimum.time, toColour(minimum.colour)};
+        converted.maximumKeys[i] = ParticleGradientKey{maximum.time, toColour(maximum.colour)};
+    }
+    return converted;
+}
+
+// Points of the record are taken as given: the emitter validates them.
+Point rawPoint(TeskUiPoint point) {
+    Point converted;
+    converted.x = point.x;
+    converted.y = point.y;
+    return converted;
+}
+
 SpriteFrame framePart(const TeskUiSpriteFrame& frame) {
     SpriteFrame converted;
     converted.size = toPoint(frame.size);
@@ -150,6 +192,50 @@ std::optional<InputOptions> toInputOptions(const TeskUiInputOptions& options) {
     converted.dragAxis = axis;
     converted.blockInput = options.blockInput != 0;
     converted.fields = options.fields == 0 ? InputOptions::AllFields : options.fields;
+    return converted;
+}
+
+ParticleEmitterConfig toParticleConfig(const TeskUiParticleConfig& config) {
+    ParticleEmitterConfig converted;
+    converted.channel = ParticleChannel::Overlay;
+    converted.rate = config.rate;
+    converted.seed = config.seed;
+    converted.direction = rawPoint(config.direction);
+    converted.coneAngle = config.coneAngle;
+    converted.lifetime = toRange(config.lifetime);
+    converted.speed = toRange(config.speed);
+    converted.startSize = toRange(config.startSize);
+    converted.endSize = toRange(config.endSize);
+    converted.startColourMin = toColour(config.startColourMin);
+    converted.startColourMax = toColour(config.startColourMax);
+    converted.endColourMin = toColour(config.endColourMin);
+    converted.endColourMax = toColour(config.endColourMax);
+    converted.initialRotation = toRange(config.initialRotation);
+    converted.angularVelocity = toRange(config.angularVelocity);
+    converted.acceleration = rawPoint(config.acceleration);
+    converted.shapeType = config.shapeType;
+    converted.directionMode = config.directionMode;
+    converted.shapeOffset = rawPoint(config.shapeOffset);
+    converted.shapeSize = rawPoint(config.shapeSize);
+    converted.positionJitter = rawPoint(config.positionJitter);
+    converted.innerRadius = config.innerRadius;
+    converted.arcStart = config.arcStart;
+    converted.arcAngle = config.arcAngle;
+    converted.velocityJitterMin = rawPoint(config.velocityJitterMin);
+    converted.velocityJitterMax = rawPoint(config.velocityJitterMax);
+    converted.sizeOverLifetime = toValue(config.sizeOverLifetime);
+    converted.dragOverLifetime = toValue(config.dragOverLifetime);
+    converted.colourOverLifetime = toGradient(config.colourOverLifetime);
+    converted.noiseEnabled = config.noiseEnabled != 0;
+    converted.noiseSeed = config.noiseSeed;
+    converted.noiseOctaves = config.noiseOctaves;
+    converted.noiseStrength = rawPoint(config.noiseStrength);
+    converted.noisePositionAmount = rawPoint(config.noisePositionAmount);
+    converted.noiseFrequency = config.noiseFrequency;
+    converted.noiseScrollSpeed = config.noiseScrollSpeed;
+    converted.noiseRotationAmount = config.noiseRotationAmount;
+    converted.noiseSizeAmount = config.noiseSizeAmount;
+    converted.noiseStrengthOverLifetime = toValue(config.noiseStrengthOverLifetime);
     return converted;
 }
 

@@ -5,6 +5,7 @@
 #include "native/tesk_ui.h"
 #include "renderer/Model.h"
 #include "scene/Animation.h"
+#include "scene/ParticleEmitterConfig.h"
 #include "scene/Polyline.h"
 #include "scene/SpriteFrame.h"
 #include "ui/InputOptions.h"
@@ -67,5 +68,9 @@ std::optional<Animation> toAnimation(const TeskUiAnimationFrame* frames, std::si
 // is negative or no finite number, a delay not above 0 or no finite number,
 // or a drag axis other than 'a', 'x' and 'y'. Fields 0 means all.
 std::optional<InputOptions> toInputOptions(const TeskUiInputOptions& options);
+
+// The record's configuration on the overlay channel; key counts are made
+// 1 to 4. The running flag is not part of it.
+ParticleEmitterConfig toParticleConfig(const TeskUiParticleConfig& config);
 
 } // namespace Vorel::UiRecords

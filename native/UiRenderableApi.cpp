@@ -4,6 +4,7 @@
 #include "scene/Box.h"
 #include "scene/Circle.h"
 #include "scene/Panel.h"
+#include "scene/ParticleEmitter.h"
 #include "scene/Polyline.h"
 #include "scene/Sprite.h"
 #include "scene/Text.h"
@@ -111,5 +112,23 @@ int tesk_ui_set_renderable_polyline(uint32_t window, int32_t element, int32_t wi
             widthSpace == 1 ? Polyline::WidthSpace::Screen : Polyline::WidthSpace::Local);
         polyline->setPoints(UiRecords::toPolylinePoints(points, count));
         return polyline;
+    });
+}
+
+// Without an installed emitter factory there are no particles to show.
+int tesk_ui_set_renderable_particles(uint32_t window, int32_t element, TeskUiParticleConfig config) {
+    return UiFrame::onElement(__func__, window, element, 0, [&](UserInterface&, UiElement& target) {
+        auto emitter = ParticleEmitter::make(ParticleChannel::Overlay);
+        if (!emitter) {
+            return 0;
+        }
+        emitter->setConfig(UiRecords::toParticleConfig(config));
+        if (config.running != 0) {
+            emitter->start();
+        }
+        target.renderable = std::move(emitter);
+        target.reportedBoundsValid = false;
+        target.layoutDirty = true;
+        return 1;
     });
 }

@@ -4,6 +4,7 @@
 #include "scene/Box.h"
 #include "scene/Circle.h"
 #include "scene/Panel.h"
+#include "scene/ParticleEmitter.h"
 #include "scene/Sprite.h"
 
 using namespace Vorel;
@@ -65,4 +66,24 @@ int tesk_ui_add_sprite_frame(uint32_t window, int32_t element, TeskUiSpriteFrame
 
 int tesk_ui_set_sprite_frame(uint32_t window, int32_t element, int32_t frame) {
     return UiFrame::reshape<Sprite>(__func__, window, element, [&](Sprite& sprite) { sprite.setFrame(frame); });
+}
+
+int tesk_ui_set_particle_visual(uint32_t window, int32_t element, const char* texturePath,
+                                const TeskUiParticleFrame* frames, size_t count, int32_t mode, uint32_t param) {
+    if (!frames && count > 0) {
+        return 0;
+    }
+    return UiFrame::onRenderable<ParticleEmitter>(__func__, window, element, 0, [&](ParticleEmitter& emitter) {
+        if (texturePath && *texturePath) {
+            emitter.setTextureAsset(texturePath);
+        }
+        std::vector<ParticleFrame> converted;
+        converted.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            converted.push_back(ParticleFrame{frames[i].x, frames[i].y, frames[i].z, frames[i].w});
+        }
+        const auto frameMode = mode == 1 || mode == 2 ? static_cast<ParticleFrameMode>(mode) : ParticleFrameMode::None;
+        emitter.setFrames(std::move(converted), frameMode, param);
+        return 1;
+    });
 }

@@ -3,6 +3,7 @@
 #include "native/tesk_ui.h"
 #include "renderer/ShaderPool.h"
 #include "renderer/TexturePool.h"
+#include "scene/ParticleEmitter.h"
 #include "scene/Sprite.h"
 #include "scene/Text.h"
 
@@ -25,14 +26,23 @@ bool preparesWithTexture(const Renderable& renderable) {
 
 } // namespace
 
-// Text draws its font's atlas and takes no texture.
+// Text draws its font's atlas and takes no texture; particles load theirs
+// when they are drawn.
 int tesk_ui_set_texture(uint32_t window, int32_t element, const char* path) {
     if (!path) {
         return 0;
     }
     return UiFrame::onRendererUi(__func__, window, 0, [&](Window& record, VulkanRenderer& renderer, UserInterface& ui) {
         UiElement* target = ui.findElement(element);
-        if (!target || target->renderable->getType() == Renderable::Type::Text || !renderer.texturePool) {
+        if (!target || target->renderable->getType() == Renderable::Type::Text) {
+            return 0;
+        }
+        if (auto* emitter = dynamic_cast<ParticleEmitter*>(target->renderable.get())) {
+            emitter->setTextureAsset(path);
+            record.redrawWanted = true;
+            return 1;
+        }
+        if (!renderer.texturePool) {
             return 0;
         }
         vk::TexturePool& pool = *renderer.texturePool;
@@ -55,7 +65,11 @@ int tesk_ui_clear_texture(uint32_t window, int32_t element) {
         if (!target) {
             return 0;
         }
-        target->renderable->setTexture({});
+        if (auto* emitter = dynamic_cast<ParticleEmitter*>(target->renderable.get())) {
+            emitter->clearTextureAsset();
+        } else {
+            target->renderable->setTexture({});
+        }
         if (auto* text = dynamic_cast<Text*>(target->renderable.get())) {
             text->onAtlasChanged();
             text->prepare();

@@ -345,6 +345,119 @@ typedef void (*VorelInputCallback)(const VorelInputEvent* event, void* user);
 /* Runs once for a user pointer when its handler is dropped for good. */
 typedef void (*VorelInputRelease)(void* user);
 
+/* ---- Particle configuration ---- */
+
+typedef struct TeskUiParticleRange {
+    float min;
+    float max;
+} TeskUiParticleRange;
+
+typedef struct TeskUiParticleCurveKey {
+    /* Fraction of the particle's life, 0 to 1. */
+    float time;
+    float value;
+} TeskUiParticleCurveKey;
+
+/* A value over a particle's life between a minimum and a maximum curve;
+ * key counts are 1 to 4 (0 counts as 1, more as 4). */
+typedef struct TeskUiParticleValue {
+    uint32_t enabled;
+    uint32_t minimumKeyCount;
+    uint32_t maximumKeyCount;
+    TeskUiParticleCurveKey minimumKeys[4];
+    TeskUiParticleCurveKey maximumKeys[4];
+} TeskUiParticleValue;
+
+typedef struct TeskUiParticleGradientKey {
+    float time;
+    TeskUiVec4 colour;
+} TeskUiParticleGradientKey;
+
+typedef struct TeskUiParticleGradient {
+    uint32_t enabled;
+    uint32_t minimumKeyCount;
+    uint32_t maximumKeyCount;
+    TeskUiParticleGradientKey minimumKeys[4];
+    TeskUiParticleGradientKey maximumKeys[4];
+} TeskUiParticleGradient;
+
+static_assert(sizeof(TeskUiParticleValue) == 76, "TeskUiParticleValue is 76 bytes");
+static_assert(sizeof(TeskUiParticleGradient) == 172, "TeskUiParticleGradient is 172 bytes");
+static_assert(offsetof(TeskUiParticleValue, minimumKeys) == 12 &&
+                  offsetof(TeskUiParticleValue, maximumKeys) == 44 &&
+                  offsetof(TeskUiParticleGradient, minimumKeys) == 12 &&
+                  offsetof(TeskUiParticleGradient, maximumKeys) == 92,
+              "particle curve field offsets");
+
+/* The whole configuration of a particle emitter. Angles are radians, times
+ * seconds; flags are 0 (off) or non-zero. */
+typedef struct TeskUiParticleConfig {
+    float rate;
+    uint32_t seed;
+    TeskUiPoint direction;
+    float coneAngle;
+    TeskUiParticleRange lifetime;
+    TeskUiParticleRange speed;
+    TeskUiParticleRange startSize;
+    TeskUiParticleRange endSize;
+    TeskUiVec4 startColourMin;
+    TeskUiVec4 startColourMax;
+    TeskUiVec4 endColourMin;
+    TeskUiVec4 endColourMax;
+    TeskUiParticleRange initialRotation;
+    TeskUiParticleRange angularVelocity;
+    TeskUiPoint acceleration;
+    /* Start emitting at once. */
+    uint32_t running;
+    /* 0 point, 1 line, 2 box, 3 box edge, 4 ellipse, 5 ellipse edge. */
+    uint32_t shapeType;
+    /* 0 direction and cone, 1 outward, 2 inward, 3 clockwise, 4 counter-clockwise. */
+    uint32_t directionMode;
+    TeskUiPoint shapeOffset;
+    TeskUiPoint shapeSize;
+    TeskUiPoint positionJitter;
+    float innerRadius;
+    float arcStart;
+    float arcAngle;
+    TeskUiPoint velocityJitterMin;
+    TeskUiPoint velocityJitterMax;
+    TeskUiParticleValue sizeOverLifetime;
+    TeskUiParticleValue dragOverLifetime;
+    TeskUiParticleGradient colourOverLifetime;
+    uint32_t noiseEnabled;
+    uint32_t noiseSeed;
+    uint32_t noiseOctaves;
+    TeskUiPoint noiseStrength;
+    TeskUiPoint noisePositionAmount;
+    float noiseFrequency;
+    float noiseScrollSpeed;
+    float noiseRotationAmount;
+    float noiseSizeAmount;
+    TeskUiParticleValue noiseStrengthOverLifetime;
+} TeskUiParticleConfig;
+
+static_assert(sizeof(TeskUiParticleConfig) == 648, "TeskUiParticleConfig is 648 bytes");
+static_assert(offsetof(TeskUiParticleConfig, direction) == 8 &&
+                  offsetof(TeskUiParticleConfig, lifetime) == 20 &&
+                  offsetof(TeskUiParticleConfig, startColourMin) == 52 &&
+                  offsetof(TeskUiParticleConfig, endColourMax) == 100 &&
+                  offsetof(TeskUiParticleConfig, initialRotation) == 116 &&
+                  offsetof(TeskUiParticleConfig, acceleration) == 132 &&
+                  offsetof(TeskUiParticleConfig, running) == 140 &&
+                  offsetof(TeskUiParticleConfig, shapeType) == 144 &&
+                  offsetof(TeskUiParticleConfig, shapeOffset) == 152 &&
+                  offsetof(TeskUiParticleConfig, innerRadius) == 176 &&
+                  offsetof(TeskUiParticleConfig, velocityJitterMax) == 196 &&
+                  offsetof(TeskUiParticleConfig, sizeOverLifetime) == 204 &&
+                  offsetof(TeskUiParticleConfig, dragOverLifetime) == 280 &&
+                  offsetof(TeskUiParticleConfig, colourOverLifetime) == 356 &&
+                  offsetof(TeskUiParticleConfig, noiseEnabled) == 528 &&
+                  offsetof(TeskUiParticleConfig, noiseStrength) == 540 &&
+                  offsetof(TeskUiParticleConfig, noiseFrequency) == 556 &&
+                  offsetof(TeskUiParticleConfig, noiseSizeAmount) == 568 &&
+                  offsetof(TeskUiParticleConfig, noiseStrengthOverLifetime) == 572,
+              "TeskUiParticleConfig field offsets");
+
 /* ---- Element tree ---- */
 
 /* Creates an unattached element and writes its id (from 1, never reused). */
@@ -468,6 +581,10 @@ TESK_API int tesk_ui_set_renderable_circle(uint32_t window, int32_t element, Tes
 TESK_API int tesk_ui_set_renderable_polyline(uint32_t window, int32_t element, int32_t widthSpace,
                                              const TeskUiPolylinePoint* points, size_t count,
                                              float width, TeskUiVec4 colour);
+/* A particle emitter on the overlay channel, emitting at once when the
+ * record's running flag is set. */
+TESK_API int tesk_ui_set_renderable_particles(uint32_t window, int32_t element,
+                                              TeskUiParticleConfig config);
 
 /* ---- Appearance: changing the element's renderable (0 for another kind) ---- */
 
@@ -486,6 +603,11 @@ TESK_API int tesk_ui_set_panel_slice(uint32_t window, int32_t element, uint32_t 
                                      uint32_t right, uint32_t bottom, uint32_t left);
 TESK_API int tesk_ui_add_sprite_frame(uint32_t window, int32_t element, TeskUiSpriteFrame frame);
 TESK_API int tesk_ui_set_sprite_frame(uint32_t window, int32_t element, int32_t frame);
+/* A non-empty path becomes the particles' texture asset; the frames always
+ * replace the previous ones. Mode 1 random, 2 over lifetime, else none. */
+TESK_API int tesk_ui_set_particle_visual(uint32_t window, int32_t element, const char* texturePath,
+                                         const TeskUiParticleFrame* frames, size_t count,
+                                         int32_t mode, uint32_t param);
 /* Loads the texture asset into the window's texture pool; 0 for text and
  * for a texture that cannot be loaded. */
 TESK_API int tesk_ui_set_texture(uint32_t window, int32_t element, const char* path);

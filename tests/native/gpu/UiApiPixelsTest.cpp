@@ -1,6 +1,7 @@
 #include "FrameFixture.h"
 
 #include "compositor/Window.h"
+#include "effects/KeptParticleEmitter.h"
 #include "compositor/WindowProvider.h"
 #include "native/UiProviderRegistry.h"
 #include "native/tesk_ui.h"
@@ -88,6 +89,24 @@ TEST_F(UiApiPixelsTest, ASpriteShowsTheTextureItWasGiven) {
     ASSERT_EQ(tesk_ui_clear_texture(windowId, sprite), 1);
     const CapturedFrame cleared = drawFrame();
     EXPECT_TRUE(pixelNear(cleared.at(30, 30), {255, 255, 255, 255}, 8)) << "the default texture";
+}
+
+// Particles load their texture asset when they draw; text takes none.
+TEST_F(UiApiPixelsTest, ParticlesKeepTheirTexturePathAndTextRefusesOne) {
+    Vorel::ParticleEmitter::installFactory(Vorel::keptParticleEmitterFactory());
+    const int32_t particles = element({{0, 0}, {10, 10}, {}, {}});
+    const int32_t text = element({{0, 0}, {10, 10}, {}, {}});
+    ASSERT_EQ(tesk_ui_set_renderable_particles(windowId, particles, TeskUiParticleConfig{}), 1);
+    ASSERT_EQ(tesk_ui_set_renderable_text(windowId, text), 1);
+    EXPECT_EQ(tesk_ui_set_texture(windowId, particles, "images/not-loaded.png"), 1);
+    EXPECT_EQ(tesk_ui_set_texture(windowId, text, "quads"), 0);
+    auto ui = registry_.get(windowId);
+    const auto& emitter = dynamic_cast<const Vorel::KeptParticleEmitter&>(*ui->findElement(particles)->renderable);
+    EXPECT_EQ(emitter.textureAsset(), "images/not-loaded.png");
+    EXPECT_EQ(window_.renderer->texturePool->try_get("images/not-loaded.png"), nullptr);
+    ASSERT_EQ(tesk_ui_clear_texture(windowId, particles), 1);
+    EXPECT_EQ(emitter.textureAsset(), "");
+    Vorel::ParticleEmitter::installFactory({});
 }
 
 TEST_F(UiApiPixelsTest, AShaderPairIsLoadedOnceAndDrawsTheElement) {

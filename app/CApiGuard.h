@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/Logger.h"
+
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace Tesk {
@@ -23,6 +26,19 @@ void guardCApi(Body&& body) noexcept {
         std::forward<Body>(body)();
     } catch (...) {
     }
+}
+
+// The same, logging one error row that names the function and the failure.
+template <typename Result, typename Body>
+Result guardCApi(const char* function, Result failureValue, Body&& body) noexcept {
+    try {
+        return std::forward<Body>(body)();
+    } catch (const std::exception& error) {
+        guardCApi([&] { Logger::error(std::string(function) + " failed: " + error.what()); });
+    } catch (...) {
+        guardCApi([&] { Logger::error(std::string(function) + " failed"); });
+    }
+    return failureValue;
 }
 
 } // namespace Tesk

@@ -2,6 +2,8 @@
 
 #include "scene/MeshBuilding.h"
 
+#include <utility>
+
 namespace Vorel {
 
 FramedRenderable::FramedRenderable(Type type, bool keyColourAlwaysCounts)
@@ -14,6 +16,18 @@ void FramedRenderable::setFrame(const int& index) {
         return;
     }
     currentIndex_ = stored;
+    ++version_;
+    rebuildNeeded_ = true;
+}
+
+void FramedRenderable::addFrame(const Frame& frame) {
+    frames_.push_back(frame);
+    ++version_;
+    rebuildNeeded_ = true;
+}
+
+void FramedRenderable::replaceFrames(std::vector<Frame> frames) {
+    frames_ = std::move(frames);
     ++version_;
     rebuildNeeded_ = true;
 }

@@ -20,6 +20,9 @@ public:
     const glm::vec4& getTintColor() const { return tint_; }
     // The frame list; the native interface replaces or appends to it directly.
     std::vector<Frame>& frames() { return frames_; }
+    // Changes of the frame list made from outside: the next prepare rebuilds.
+    void addFrame(const Frame& frame);
+    void replaceFrames(std::vector<Frame> frames);
     const std::vector<Frame>& frames() const { return frames_; }
 
     glm::vec4 getBaseColour() const override;

@@ -125,8 +125,10 @@ public:
     void setModelGeometry(vkr::Model&& geometry);
     bool flushPendingModel();
 
-protected:
+    // For visual changes made from outside, such as new animation keys.
     void bumpContentVersion() { ++contentVersion_; }
+
+protected:
     std::uint64_t textureVersion() const;
     // Applies the shader parameters a key frame carries.
     void applyKeyShaderParameters(const KeyFrame& key);

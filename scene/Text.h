@@ -67,6 +67,8 @@ public:
     std::uint32_t addColourArea(std::uint64_t start, std::uint64_t end, const glm::vec4& colour);
     // 1 when an area with that id was removed, else 0.
     int deleteColourArea(std::uint32_t id);
+    // In the order they were added.
+    const std::vector<ColourArea>& getColourAreas() const { return colourAreas_; }
     // The most recently added area containing the index wins over the fill colour.
     glm::vec4 getCharacterColour(std::uint64_t index) const;
     // The caret in front of a character, before alignment.

@@ -10,6 +10,7 @@
 #include "app/main/ScriptBootstrap.h"
 #include "app/main/WindowUi.h"
 #include "effects/EffectBackends.h"
+#include "effects/KeptParticleEmitter.h"
 #include "modules/ui/UserInterfaceInternal.h"
 #include "native/NativeModuleHost.h"
 #include "native/UiProviderRegistry.h"
@@ -51,7 +52,7 @@ Application::Application(CommandLineOptions commandLineOptions)
                  Vorel::UserInterface::UiScaleMode::Fixed,
                  [this] { return scripting.scriptTimeNowMs() / 1000.0; }}
     , services(TeskGlobal::Services{&assets, &scripting, &engine, &compositor, &uiRegistry})
-    , uiProvider{&compositor, &uiRegistry, std::this_thread::get_id()} {
+    , uiProvider{&compositor, &uiRegistry, std::this_thread::get_id(), {}} {
     scripting.setMainThreadWakeCallback(wakeCallable());
     scripting.setNativeModulesFactory(Vorel::NativeModuleHost::factory());
     scripting.name = "tesk";
@@ -63,6 +64,7 @@ Application::Application(CommandLineOptions commandLineOptions)
     compositor.windowDestroyedHook = [this](uint32_t id) { forgetWindowUi(uiRegistry, id); };
     // Every renderer the compositor makes owns these effect backends.
     Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());
+    Vorel::ParticleEmitter::installFactory(Vorel::keptParticleEmitterFactory());
     installUiProvider();
 }
 

@@ -1,0 +1,228 @@
+#include "native/EnumerationCode.h"
+#include "native/TextCaret.h"
+#include "native/UiFrame.h"
+#include "native/UiRecords.h"
+#include "native/tesk_ui.h"
+#include "renderer/Font.h"
+#include "scene/Text.h"
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+using namespace Vorel;
+
+namespace {
+
+// Larger sizes ask the rasteriser for glyphs no atlas holds; a size of -5
+// from a script arrives as 4,294,967,291.
+constexpr uint32_t largestTextSize = 1024;
+
+template <typename Change>
+int reshapeText(const char* function, uint32_t window, int32_t element, Change&& change) {
+    return UiFrame::reshape<Text>(function, window, element, std::forward<Change>(change));
+}
+
+// body(Text&) gives the result; the text is prepared first, so queries see
+// every earlier change.
+template <typename Body>
+int onPreparedText(const char* function, uint32_t window, int32_t element, Body&& body) {
+    return UiFrame::onRenderable<Text>(function, window, element, 0, [&](Text& text) {
+        text.prepare();
+        return body(text);
+    });
+}
+
+size_t charactersOf(const Text& text) {
+    return TextCaret::countCharacters(text.getString());
+}
+
+} // namespace
+
+// An unchanged string changes nothing, so a script may set it every frame.
+int tesk_ui_set_text_string(uint32_t window, int32_t element, const char* utf8) {
+    if (!utf8) {
+        return 0;
+    }
+    return UiFrame::onElement(__func__, window, element, 0, [&](UserInterface&, UiElement& target) {
+        auto* text = dynamic_cast<Text*>(target.renderable.get());
+        if (!text) {
+            return 0;
+        }
+        if (text->getString() != utf8) {
+            text->setString(utf8);
+            text->prepare();
+            target.layoutDirty = true;
+        }
+        return 1;
+    });
+}
+
+int tesk_ui_set_text_size(uint32_t window, int32_t element, uint32_t size) {
+    if (size == 0 || size > largestTextSize) {
+        return 0;
+    }
+    return reshapeText(__func__, window, element, [&](Text& text) { text.setCharacterSize(size); });
+}
+
+int tesk_ui_set_text_letter_spacing(uint32_t window, int32_t element, float spacing) {
+    return reshapeText(__func__, window, element, [&](Text& text) { text.setLetterSpacing(spacing); });
+}
+
+int tesk_ui_set_text_line_spacing(uint32_t window, int32_t element, float factor) {
+    return reshapeText(__func__, window, element, [&](Text& text) { text.setLineSpacing(factor); });
+}
+
+int tesk_ui_set_text_colour(uint32_t window, int32_t element, TeskUiVec4 colour) {
+    return reshapeText(__func__, window, element,
+                       [&](Text& text) { text.setFillColor(UiRecords::toColour(colour)); });
+}
+
+int tesk_ui_add_text_colour_area(uint32_t window, int32_t element, size_t start, size_t end,
+                                 uint32_t* outId, TeskUiVec4 colour) {
+    if (!outId) {
+        return 0;
+    }
+    return UiFrame::onRenderable<Text>(__func__, window, element, 0, [&](Text& text) {
+        const uint32_t id = text.addColourArea(start, end, UiRecords::toColour(colour));
+        if (id != 0) {
+            *outId = id;
+        }
+        return id != 0 ? 1 : 0;
+    });
+}
+
+int tesk_ui_list_text_colour_areas(uint32_t window, int32_t element, TeskUiTextColourArea* out,
+                                   size_t capacity, size_t* outCount) {
+    if (!outCount || (!out && capacity > 0)) {
+        return 0;
+    }
+    return UiFrame::onRenderable<Text>(__func__, window, element, 0, [&](Text& text) {
+        const auto& areas = text.getColourAreas();
+        *outCount = areas.size();
+        const size_t copied = std::min(capacity, areas.size());
+        for (size_t i = 0; i < copied; ++i) {
+            const Text::ColourArea& area = areas[i];
+            out[i].id = area.id;
+            out[i].start = area.start;
+            out[i].end = area.end;
+            out[i].colour = TeskUiVec4{area.colour.r, area.colour.g, area.colour.b, area.colour.a};
+        }
+        return 1;
+    });
+}
+
+int tesk_ui_delete_text_colour_area(uint32_t window, int32_t element, uint32_t areaId) {
+    return UiFrame::onRenderable<Text>(__func__, window, element, 0,
+                                       [&](Text& text) { return text.deleteColourArea(areaId) ? 1 : 0; });
+}
+
+// A font that cannot be found leaves the text with the font it had.
+int tesk_ui_set_text_font(uint32_t window, int32_t element, const char* fontName) {
+    if (!fontName) {
+        return 0;
+    }
+    return UiFrame::onRendererUi(__func__, window, 0, [&](Window&, VulkanRenderer& renderer, UserInterface& ui) {
+        UiElement* target = ui.findElement(element);
+        auto* text = target ? dynamic_cast<Text*>(target->renderable.get()) : nullptr;
+        if (!text) {
+            return 0;
+        }
+        const auto font = renderer.ensure_font(fontName);
+        if (!font) {
+            std::cerr << "[vorel] text element " << element << " left without a font: '" << fontName << "'\n";
+            return 0;
+        }
+        text->setFont(*font);
+        text->prepare();
+        return 1;
+    });
+}
+
+int tesk_ui_set_font_options(uint32_t window, const char* fontName, int32_t useMipmaps, int32_t lightHinting) {
+    if (!fontName) {
+        return 0;
+    }
+    return UiFrame::onRenderer(__func__, window, 0, [&](Window&, VulkanRenderer& renderer) {
+        const auto font = renderer.ensure_font(fontName);
+        if (!font) {
+            return 0;
+        }
+        font->setUseMipmapsForAtlas(useMipmaps != 0);
+        font->setLightHinting(lightHinting != 0);
+        return 1;
+    });
+}
+
+int tesk_ui_set_text_justify(uint32_t window, int32_t element, int32_t justify) {
+    return reshapeText(__func__, window, element, [&](Text& text) {
+        text.setJustify(static_cast<Text::Justify>(enumerationCode(justify, 2)));
+    });
+}
+
+int tesk_ui_set_text_vertical_align(uint32_t window, int32_t element, int32_t align) {
+    return reshapeText(__func__, window, element, [&](Text& text) {
+        text.setVerticalAlign(static_cast<Text::VerticalAlign>(enumerationCode(align, 2)));
+    });
+}
+
+int tesk_ui_set_text_layout_mode(uint32_t window, int32_t element, int32_t mode) {
+    return reshapeText(__func__, window, element, [&](Text& text) {
+        text.setLayoutMode(static_cast<Text::LayoutMode>(enumerationCode(mode, 2)));
+    });
+}
+
+// Shows from the next rebuild; the text is not prepared here.
+int tesk_ui_set_text_metrics_basis(uint32_t window, int32_t element, int32_t basis) {
+    return UiFrame::onRenderable<Text>(__func__, window, element, 0, [&](Text& text) {
+        text.setMetricsBasis(static_cast<Text::MetricsBasis>(enumerationCode(basis, 1)));
+        return 1;
+    });
+}
+
+int tesk_ui_set_text_aabb(uint32_t window, int32_t element, TeskUiAabb box) {
+    return reshapeText(__func__, window, element,
+                       [&](Text& text) { text.setLayoutBounds(UiRecords::toAabb(box)); });
+}
+
+int tesk_ui_clear_text_aabb(uint32_t window, int32_t element) {
+    return reshapeText(__func__, window, element, [](Text& text) { text.clearLayoutBounds(); });
+}
+
+int tesk_ui_measure_text(uint32_t window, int32_t element, TeskUiTextMetrics* out) {
+    if (!out) {
+        return 0;
+    }
+    return onPreparedText(__func__, window, element, [&](Text& text) {
+        const vkr::FontMetrics* font = text.getFont();
+        if (!font) {
+            return 0;
+        }
+        out->size = UiRecords::toRecord(text.getLocalBoundsAABB().size);
+        out->lineAdvance = font->getLineSpacing(text.getCharacterSize()) * text.getLineSpacing();
+        out->lineCount = text.getLineCount();
+        return 1;
+    });
+}
+
+int tesk_ui_get_text_caret_position(uint32_t window, int32_t element, size_t index, TeskUiPoint* out) {
+    if (!out) {
+        return 0;
+    }
+    return onPreparedText(__func__, window, element, [&](Text& text) {
+        *out = UiRecords::toRecord(text.findCharacterPos(std::min(index, charactersOf(text))));
+        return 1;
+    });
+}
+
+int tesk_ui_hit_test_text(uint32_t window, int32_t element, size_t* outIndex, TeskUiPoint point) {
+    if (!outIndex) {
+        return 0;
+    }
+    return onPreparedText(__func__, window, element, [&](Text& text) {
+        *outIndex = TextCaret::nearestIndex(
+            charactersOf(text), [&](size_t index) { return text.findCharacterPos(index); },
+            UiRecords::toPoint(point));
+        return 1;
+    });
+}

@@ -1,0 +1,164 @@
+#include "FrameFixture.h"
+
+#include "compositor/Window.h"
+#include "effects/KeptParticleEmitter.h"
+#include "compositor/WindowProvider.h"
+#include "native/UiProviderRegistry.h"
+#include "native/tesk_ui.h"
+#include "renderer/EmbeddedShaders.h"
+#include "renderer/TexturePool.h"
+#include "ui/UiRegistry.h"
+
+#include <thread>
+#include <vector>
+
+namespace TeskTest {
+namespace {
+
+constexpr uint32_t windowId = 1;
+
+// The renderer's window as the compositor would hand it to the UI C
+// functions: the record owns the renderer while the test runs.
+class UiApiPixelsTest : public FrameFixture, public Vorel::WindowProvider {
+protected:
+    void SetUp() override {
+        bringUpOverBlack();
+        window_.id = windowId;
+        window_.width = windowWidth;
+        window_.height = windowHeight;
+        window_.renderer = std::move(renderer_);
+        Vorel::setGlobalUiProvider(Vorel::UiProvider{this, &registry_, std::this_thread::get_id(), {}});
+    }
+    void TearDown() override {
+        registry_.clearState();
+        Vorel::clearGlobalUiProvider();
+        renderer_ = std::move(window_.renderer);
+        FrameFixture::TearDown();
+    }
+    Vorel::Window* getWindow(uint32_t id) override { return id == windowId ? &window_ : nullptr; }
+
+    // A root element covering the box's rectangle, whose renderable is
+    // made by the caller.
+    int32_t element(TeskUiAabb box) {
+        uint32_t root = 0;
+        uint32_t id = 0;
+        EXPECT_EQ(tesk_ui_create_element(windowId, &root), 1);
+        EXPECT_EQ(tesk_ui_attach_root(windowId, static_cast<int32_t>(root)), 1);
+        EXPECT_EQ(tesk_ui_create_element(windowId, &id), 1);
+        EXPECT_EQ(tesk_ui_attach(windowId, static_cast<int32_t>(root), static_cast<int32_t>(id)), 1);
+        EXPECT_EQ(tesk_ui_set_layout_absolute_aabb(windowId, static_cast<int32_t>(id), box), 1);
+        return static_cast<int32_t>(id);
+    }
+    // Lays out, prepares and draws the window's UI, and reads the frame back.
+    CapturedFrame drawFrame() {
+        auto ui = registry_.get(windowId);
+        ui->prepareAndComputeCombinedHash(1.0);
+        ui->drawPrepared(*window_.renderer);
+        renderer_ = std::move(window_.renderer);
+        CapturedFrame frame = captureFrame();
+        window_.renderer = std::move(renderer_);
+        return frame;
+    }
+    static bool lit(const Pixel& pixel) { return pixel[0] + pixel[1] + pixel[2] > 150; }
+
+    Vorel::Window window_;
+    Vorel::UiRegistry registry_;
+};
+
+// A 2 x 2 texture of red, green, blue and white shown 100 pixels wide.
+TEST_F(UiApiPixelsTest, ASpriteShowsTheTextureItWasGiven) {
+    const uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    window_.renderer->texturePool->create_from_rgba("quads", pixels, 2, 2, false, vkr::TextureSemantic::Colour);
+    const int32_t sprite = element({{10, 10}, {110, 110}, {}, {}});
+    ASSERT_EQ(tesk_ui_set_renderable_sprite(windowId, sprite), 1);
+    ASSERT_EQ(tesk_ui_add_sprite_frame(windowId, sprite, {{100, 100}, {}, {{0, 0}, {2, 2}, {}, {}}, 0, {}}), 1);
+    ASSERT_EQ(tesk_ui_set_texture(windowId, sprite, "quads"), 1);
+    EXPECT_EQ(tesk_ui_set_texture(windowId, sprite, "missing.png"), 0) << "cannot be loaded";
+    window_.redrawWanted = false;
+    ASSERT_EQ(tesk_ui_set_texture(windowId, sprite, "quads"), 1);
+    EXPECT_TRUE(window_.redrawWanted);
+
+    const CapturedFrame frame = drawFrame();
+    EXPECT_TRUE(pixelNear(frame.at(30, 30), redPixel, 8));
+    EXPECT_TRUE(pixelNear(frame.at(90, 30), greenPixel, 8));
+    EXPECT_TRUE(pixelNear(frame.at(30, 90), bluePixel, 8));
+    EXPECT_TRUE(pixelNear(frame.at(90, 90), {255, 255, 255, 255}, 8));
+    EXPECT_TRUE(pixelNear(frame.at(150, 150), blackPixel));
+
+    ASSERT_EQ(tesk_ui_clear_texture(windowId, sprite), 1);
+    const CapturedFrame cleared = drawFrame();
+    EXPECT_TRUE(pixelNear(cleared.at(30, 30), {255, 255, 255, 255}, 8)) << "the default texture";
+}
+
+// Particles load their texture asset when they draw; text takes none.
+TEST_F(UiApiPixelsTest, ParticlesKeepTheirTexturePathAndTextRefusesOne) {
+    Vorel::ParticleEmitter::installFactory(Vorel::keptParticleEmitterFactory());
+    const int32_t particles = element({{0, 0}, {10, 10}, {}, {}});
+    const int32_t text = element({{0, 0}, {10, 10}, {}, {}});
+    ASSERT_EQ(tesk_ui_set_renderable_particles(windowId, particles, TeskUiParticleConfig{}), 1);
+    ASSERT_EQ(tesk_ui_set_renderable_text(windowId, text), 1);
+    EXPECT_EQ(tesk_ui_set_texture(windowId, particles, "images/not-loaded.png"), 1);
+    EXPECT_EQ(tesk_ui_set_texture(windowId, text, "quads"), 0);
+    auto ui = registry_.get(windowId);
+    const auto& emitter = dynamic_cast<const Vorel::KeptParticleEmitter&>(*ui->findElement(particles)->renderable);
+    EXPECT_EQ(emitter.textureAsset(), "images/not-loaded.png");
+    EXPECT_EQ(window_.renderer->texturePool->try_get("images/not-loaded.png"), nullptr);
+    ASSERT_EQ(tesk_ui_clear_texture(windowId, particles), 1);
+    EXPECT_EQ(emitter.textureAsset(), "");
+    Vorel::ParticleEmitter::installFactory({});
+}
+
+TEST_F(UiApiPixelsTest, AShaderPairIsLoadedOnceAndDrawsTheElement) {
+    store_.files["/custom.vert.spv"] = {Vorel::EmbeddedShaders::vertex_spv.begin(), Vorel::EmbeddedShaders::vertex_spv.end()};
+    store_.files["/custom.frag.spv"] = {Vorel::EmbeddedShaders::fragment_spv.begin(), Vorel::EmbeddedShaders::fragment_spv.end()};
+    const int32_t box = element({{20, 20}, {120, 80}, {}, {}});
+    const float radii[4] = {0, 0, 0, 0};
+    const int32_t resolutions[4] = {1, 1, 1, 1};
+    ASSERT_EQ(tesk_ui_set_renderable_box(windowId, box, {{0, 0}, {100, 60}, {}, {}}, radii, resolutions, {1, 0, 0, 1}, 0, 0), 1);
+    ASSERT_EQ(tesk_ui_set_shader_paths(windowId, box, "/custom.vert.spv", "/custom.frag.spv", 7), 1);
+    EXPECT_EQ(tesk_ui_set_shader_paths(windowId, 99, "/custom.vert.spv", "/custom.frag.spv", 0), 0) << "no element";
+    EXPECT_EQ(tesk_ui_set_shader_paths(windowId, box, "/none.vert.spv", "/custom.frag.spv", 0), 0);
+    EXPECT_EQ(tesk_ui_set_shader_params(windowId, {0, 0, 0, 0}, {0, 0, 0, 0}), 1);
+
+    const CapturedFrame frame = drawFrame();
+    EXPECT_TRUE(pixelNear(frame.at(70, 50), redPixel, 8));
+    EXPECT_TRUE(pixelNear(frame.at(130, 50), blackPixel));
+}
+
+TEST_F(UiApiPixelsTest, TextIsSetInDejaVuSans) {
+    const int32_t text = element({{0, 0}, {320, 240}, {}, {}});
+    ASSERT_EQ(tesk_ui_set_renderable_text(windowId, text), 1);
+    ASSERT_EQ(tesk_ui_set_text_font(windowId, text, "DejaVu Sans"), 1);
+    ASSERT_EQ(tesk_ui_set_font_options(windowId, "DejaVu Sans", 0, 1), 1);
+    ASSERT_EQ(tesk_ui_set_text_size(windowId, text, 64), 1);
+    ASSERT_EQ(tesk_ui_set_text_string(windowId, text, "HH"), 1);
+
+    TeskUiTextMetrics metrics{};
+    ASSERT_EQ(tesk_ui_measure_text(windowId, text, &metrics), 1);
+    EXPECT_GT(metrics.size.x, 60);
+    EXPECT_LT(metrics.size.x, 200);
+    EXPECT_GT(metrics.lineAdvance, 64);
+    EXPECT_EQ(metrics.lineCount, 1u);
+    TeskUiPoint first{}, second{};
+    ASSERT_EQ(tesk_ui_get_text_caret_position(windowId, text, 1, &first), 1);
+    ASSERT_EQ(tesk_ui_get_text_caret_position(windowId, text, 2, &second), 1);
+    EXPECT_GT(second.x, first.x);
+    size_t index = 9;
+    ASSERT_EQ(tesk_ui_hit_test_text(windowId, text, &index, {second.x - 1, second.y}), 1);
+    EXPECT_EQ(index, 2u);
+
+    const CapturedFrame frame = drawFrame();
+    int litInside = 0;
+    int litOutside = 0;
+    for (int y = 0; y < windowHeight; y += 2) {
+        for (int x = 0; x < windowWidth; x += 2) {
+            const bool inside = x < metrics.size.x + 4 && y < metrics.size.y + 4;
+            (inside ? litInside : litOutside) += lit(frame.at(x, y)) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(litInside, 100) << "two capital H stems and bars";
+    EXPECT_EQ(litOutside, 0);
+}
+
+} // namespace
+} // namespace TeskTest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TeskGlobal.h"
+#include "bench/compositor/ProcessFigures.h"
 #include "assets/Assets.h"
 #include "compositor/Compositor.h"
 #include "compositor/tesk_compositor.h"
@@ -13,15 +14,6 @@
 #include <functional>
 
 namespace TeskBench {
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start);
-long residentKiB();
-// Bytes the allocator has handed out and not had back, over all arenas.
-long heapKiB();
-long openDescriptors();
-long threadCount();
 
 // The process's compositor and UI registry on a private headless
 // compositor, with the engine loop's frame steps: pump, draw what changed,

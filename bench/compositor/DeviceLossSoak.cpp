@@ -26,6 +26,7 @@
 #include "app/main/LoopState.h"
 #include "app/main/MainLoopWake.h"
 #include "assets/Assets.h"
+#include "bench/compositor/ProcessFigures.h"
 #include "compositor/Compositor.h"
 #include "compositor/tesk_compositor.h"
 #include "effects/EffectBackends.h"
@@ -37,7 +38,6 @@
 #include "tests/support/wayland/Screenshot.h"
 #include "ui/UiRegistry.h"
 
-#include <malloc.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -46,15 +46,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TeskBench::Clock;
+using TeskBench::heapFreeKiB;
+using TeskBench::heapKiB;
+using TeskBench::msSince;
+using TeskBench::openDescriptors;
+using TeskBench::residentKiB;
 using Stage = Vorel::RendererStage;
 
 constexpr auto framePatience = std::chrono::seconds(30);
@@ -62,34 +65,6 @@ constexpr auto framePatience = std::chrono::seconds(30);
 // over the whole output).
 constexpr int probeX = 640;
 constexpr int probeY = 360;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-long residentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// Bytes the allocator has handed out and not had back, over all arenas.
-long heapKiB() {
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
-}
-
-// Bytes the allocator holds free without giving them back to the system.
-long heapFreeKiB() {
-    return static_cast<long>(mallinfo2().fordblks / 1024);
-}
-
-long openDescriptors() {
-    const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
-    return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries));
-}
 
 // A colour of its own per frame, opaque, channels far enough apart to tell
 // neighbouring frames apart on screen.

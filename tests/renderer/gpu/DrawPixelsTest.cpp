@@ -8,7 +8,6 @@
 namespace TeskTest {
 namespace {
 
-constexpr std::array<float, 4> red{1, 0, 0, 1};
 constexpr std::array<float, 4> green{0, 1, 0, 1};
 constexpr std::array<float, 4> blue{0, 0, 1, 1};
 

@@ -18,6 +18,8 @@ constexpr Pixel redPixel{255, 0, 0, 255};
 constexpr Pixel greenPixel{0, 255, 0, 255};
 constexpr Pixel bluePixel{0, 0, 255, 255};
 constexpr Pixel blackPixel{0, 0, 0, 255};
+// Opaque red as a mesh's vertex colour.
+constexpr std::array<float, 4> red{1, 0, 0, 1};
 
 // One presented frame read back from the swapchain.
 struct CapturedFrame {

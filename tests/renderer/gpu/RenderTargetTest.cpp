@@ -6,7 +6,6 @@
 namespace TeskTest {
 namespace {
 
-constexpr std::array<float, 4> red{1, 0, 0, 1};
 constexpr int targetSide = 16;
 
 // Render targets of the texture pool drawn into with render_element_to_texture.

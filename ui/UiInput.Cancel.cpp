@@ -9,6 +9,11 @@
 namespace Vorel {
 
 void UiInput::cancel(UserInterface& ui, const std::string& reason, int32_t elementId, const void* owner) {
+    // Every change to the tree cancels; with no interaction under way there
+    // is nothing to end and no handler to run.
+    if (depth == 0 && pendingCancels.empty() && idle()) {
+        return;
+    }
     pendingCancels.push_back({reason, elementId, owner});
     if (depth == 0) {
         flushCancels(ui);
@@ -32,6 +37,11 @@ void UiInput::flushCancels(UserInterface& ui) {
         }
         --depth;
     }
+}
+
+bool UiInput::idle() const {
+    return scrollSessions.empty() && contacts.empty() && hoverPaths.empty() && hoverSamples.empty() &&
+           windowHoverTargets.empty() && hoverTargets.empty() && lastActivations.empty() && !transform;
 }
 
 bool UiInput::matches(const UserInterface& ui, const CancelRequest& request, int32_t elementId,

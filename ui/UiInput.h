@@ -166,6 +166,9 @@ private:
 
     // Cancellation.
     void flushCancels(UserInterface& ui);
+    // Whether no contact, hover, scroll session, transform or activation
+    // record is held that a cancellation could end.
+    bool idle() const;
     void performCancel(UserInterface& ui, const CancelRequest& request);
     bool matches(const UserInterface& ui, const CancelRequest& request, int32_t elementId, const void* ownerKey) const;
     bool matchesTarget(const UserInterface& ui, const CancelRequest& request, const InputTarget& target) const;

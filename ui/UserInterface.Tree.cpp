@@ -26,11 +26,15 @@ bool holds(const std::vector<uint64_t>& list, uint64_t id) {
 
 int32_t UserInterface::createElement() {
     const int32_t id = ++nextId;
-    Element element;
-    element.id = static_cast<uint64_t>(static_cast<int64_t>(id));
-    element.owner = this;
-    element.renderable = std::make_shared<Renderable>(Renderable::Type::None);
-    elements.try_emplace(id, std::move(element));
+    // Built in place: the record is large, and moving it costs more than
+    // the rest of the creation.
+    const auto [entry, added] = elements.try_emplace(id);
+    if (added) {
+        Element& element = entry->second;
+        element.id = static_cast<uint64_t>(static_cast<int64_t>(id));
+        element.owner = this;
+        element.renderable = std::make_shared<Renderable>(Renderable::Type::None);
+    }
     return id;
 }
 
@@ -56,23 +60,17 @@ int32_t UserInterface::findParentOf(int32_t id) const {
 }
 
 int32_t UserInterface::findByName(const std::string& name) const {
-    const auto found = names.find(name);
-    return found == names.end() ? -1 : found->second;
+    return names.find(name);
 }
 
 void UserInterface::assignName(int32_t id, const std::string& name) {
     if (name.empty()) {
         return;
     }
-    eraseNamesOf(id);
-    names[name] = id;
+    names.assign(id, name);
     if (Element* element = findElement(id)) {
         element->name = name;
     }
-}
-
-void UserInterface::eraseNamesOf(int32_t id) {
-    std::erase_if(names, [id](const auto& entry) { return entry.second == id; });
 }
 
 int32_t UserInterface::attach(int32_t id) {
@@ -87,16 +85,22 @@ int32_t UserInterface::attach(int32_t id) {
             return 0;
         }
     }
-    if (!holds(roots, static_cast<uint64_t>(id))) {
-        roots.push_back(static_cast<uint64_t>(id));
+    if (!insertInOrder(roots, static_cast<uint64_t>(id))) {
+        // Attaching a root again re-sorts, as an order change would.
+        cleanAndSortRoots();
     }
-    cleanAndSortRoots();
     findElement(id)->layoutDirty = true;
     return 1;
 }
 
 std::optional<size_t> UserInterface::subtreeLevels(int32_t top, int32_t id) const {
+    // Attaching a leaf, the usual case, needs no walk.
+    if (const Element* element = findElement(top); element && element->children.empty()) {
+        return top == id ? std::nullopt : std::optional<size_t>(1);
+    }
     // Walks the subtree; a visited set keeps a damaged tree from looping.
+    // Only elements with children can close a loop, so leaves stay out of
+    // the set.
     std::vector<std::pair<uint64_t, size_t>> stack{{static_cast<uint64_t>(top), 1}};
     std::unordered_set<uint64_t> visited;
     size_t levels = 0;
@@ -106,14 +110,16 @@ std::optional<size_t> UserInterface::subtreeLevels(int32_t top, int32_t id) cons
         if (current == static_cast<uint64_t>(id)) {
             return std::nullopt;
         }
-        if (!visited.insert(current).second) {
+        const Element* element = current <= largestId ? findElement(static_cast<int32_t>(current)) : nullptr;
+        if (!element) {
             continue;
         }
-        if (const Element* element = current <= largestId ? findElement(static_cast<int32_t>(current)) : nullptr) {
-            levels = std::max(levels, level);
-            for (const uint64_t child : element->children) {
-                stack.emplace_back(child, level + 1);
-            }
+        if (!element->children.empty() && !visited.insert(current).second) {
+            continue;
+        }
+        levels = std::max(levels, level);
+        for (const uint64_t child : element->children) {
+            stack.emplace_back(child, level + 1);
         }
     }
     return levels;
@@ -169,10 +175,10 @@ bool UserInterface::attach(int32_t parentId, uint64_t childId) {
         }
     }
     Element& parent = *findElement(parentId);
-    if (!parent.containsChild(childId)) {
-        parent.children.push_back(childId);
+    if (!insertInOrder(parent.children, childId)) {
+        // Attaching a child again re-sorts, as an order change would.
+        resortChildren(parentId);
     }
-    resortChildren(parentId);
     parent.layoutDirty = true;
     Element& attached = *findElement(child);
     attached.layoutDirty = true;
@@ -198,9 +204,19 @@ int32_t UserInterface::detach(int32_t parentId, uint64_t childId) {
     return 1;
 }
 
+ElementLookup UserInterface::siblingLookup() const {
+    return [this](uint64_t id) { return findElement(static_cast<int32_t>(id)); };
+}
+
 void UserInterface::sortList(std::vector<uint64_t>& list) const {
     remove_invalid_child_ids(list, this, elements);
-    stable_sort_children(list, [this](uint64_t id) { return findElement(static_cast<int32_t>(id)); });
+    stable_sort_children(list, siblingLookup());
+}
+
+// Every operation leaves the lists clean and in sibling order, so a new
+// entry only needs its place found.
+bool UserInterface::insertInOrder(std::vector<uint64_t>& list, uint64_t id) const {
+    return insert_in_sibling_order(list, id, siblingLookup());
 }
 
 void UserInterface::resortChildren(int32_t parentId) {
@@ -254,7 +270,7 @@ void UserInterface::destroyElement(int32_t id) {
         }
         removeAll(roots, static_cast<uint64_t>(id));
     }
-    eraseNamesOf(id);
+    names.forget(id);
     elements.erase(id);
 }
 

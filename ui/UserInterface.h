@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Point.h"
+#include "ui/ElementNames.h"
 #include "ui/InputHandlers.h"
 #include "ui/SiblingOrder.h"
 #include "ui/StateHash.h"
@@ -123,7 +124,7 @@ public:
     std::vector<uint64_t> roots;
     int32_t nextId = 0;
     ElementMap elements;
-    std::unordered_map<std::string, int32_t> names;
+    ElementNames names;
     uint64_t lastCombinedHash = 0;
     bool animationNeedsFrame = false;
     bool scrollNeedsFrame = false;
@@ -158,8 +159,11 @@ private:
     // included; stops counting past maxTreeDepth.
     size_t levelsUpFrom(int32_t id) const;
     void cleanAndSortRoots();
+    ElementLookup siblingLookup() const;
     void sortList(std::vector<uint64_t>& list) const;
-    void eraseNamesOf(int32_t id);
+    // Inserts the id into a list kept in sibling order; false when it is
+    // there already.
+    bool insertInOrder(std::vector<uint64_t>& list, uint64_t id) const;
     void drawWithRenderable(Element& element, Renderable& renderable, UiDrawSurface& surface,
                             const glm::mat4& parent, float opacity, bool compositeAllowed);
     void drawChildren(Element& element, UiDrawSurface& surface, const glm::mat4& matrix,

@@ -97,6 +97,12 @@ TEST(UserInterfaceTreeTest, SiblingsSortByOrderThenId) {
         tree.ui->attach(parent, static_cast<uint64_t>(id));
     }
     EXPECT_EQ(tree.childrenOf(parent), (Ids{8, 10, 6}));
+    // A newcomer lands between its neighbours; attaching a child again keeps one entry.
+    tree.at(4).item.order = 1;
+    tree.ui->attach(parent, 4);
+    tree.ui->attach(parent, 10);
+    EXPECT_EQ(tree.childrenOf(parent), (Ids{8, 10, 4, 6}));
+    tree.ui->detach(parent, 4);
     tree.at(6).item.order = -1;
     tree.ui->resortContainingParents(6);
     EXPECT_EQ(tree.childrenOf(parent), (Ids{6, 8, 10}));
@@ -162,6 +168,11 @@ TEST(UserInterfaceTreeTest, NamesMapToOneElementEach) {
     tree.ui->assignName(7, "a");
     EXPECT_EQ(tree.ui->findByName("a"), 7);
     EXPECT_EQ(tree.at(5).name, "a");
+    // The element that lost the name cannot take it along when renamed or destroyed.
+    tree.ui->assignName(5, "c");
+    tree.ui->destroyElement(5);
+    EXPECT_EQ(tree.ui->findByName("a"), 7);
+    EXPECT_EQ(tree.ui->findByName("c"), -1);
     tree.ui->assignName(7, "");
     EXPECT_EQ(tree.at(7).name, "a");
     tree.ui->assignName(7, "b");

@@ -4,9 +4,12 @@
 
 namespace Vorel {
 
-MeshHandoff::MeshHandoff()
-    : meshes_{std::make_shared<vkr::Model>(), std::make_shared<vkr::Model>()}
-    , leases_(std::make_shared<Leases>()) {}
+MeshHandoff::MeshHandoff() {
+    const auto storage = std::make_shared<Storage>();
+    meshes_ = {std::shared_ptr<vkr::Model>(storage, &storage->models[0]),
+               std::shared_ptr<vkr::Model>(storage, &storage->models[1])};
+    leases_ = std::shared_ptr<Leases>(storage, &storage->leases);
+}
 
 vkr::Model* MeshHandoff::front() {
     return meshes_[front_].get();

@@ -49,6 +49,12 @@ private:
         std::mutex swapMutex;
         std::array<std::uint32_t, 2> held{0, 0};
     };
+    // Both meshes and their lease counts, made in one allocation: most
+    // renderables never draw, and many are made at once.
+    struct Storage {
+        std::array<vkr::Model, 2> models;
+        Leases leases;
+    };
 
     std::unique_ptr<vkr::Model> pending_;
     std::mutex pendingMutex_;

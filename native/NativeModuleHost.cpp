@@ -93,6 +93,10 @@ bool NativeModuleHost::isClosing() const {
     return impl->isClosing();
 }
 
+const VorelPluginHostApi& NativeModuleHost::hostApi() const {
+    return impl->hostApi;
+}
+
 bool NativeModuleHost::anyProvides(bool (*test)(const VorelPluginInstance&)) const {
     const auto entries = impl->snapshot();
     return std::any_of(entries.begin(), entries.end(),

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+struct VorelPluginHostApi;
 struct VorelPluginInstance;
 
 namespace Vorel {
@@ -52,6 +53,8 @@ public:
     void closeLibraries() override;
 
     bool isClosing() const;
+    // The record every module of this host gets at its integration.
+    const VorelPluginHostApi& hostApi() const;
 
 private:
     bool anyProvides(bool (*test)(const VorelPluginInstance&)) const;

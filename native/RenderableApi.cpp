@@ -1,3 +1,4 @@
+#include "native/AnimationChanges.h"
 #include "native/RenderableFrame.h"
 #include "native/UiRecords.h"
 #include "native/vorel_renderable.h"
@@ -160,5 +161,25 @@ int vorel_renderable_create_animation(uint32_t handle, const TeskUiAnimationFram
             }
             *outIndex = static_cast<int32_t>(renderable.addAnimation(std::move(*animation)));
             return 1;
+        });
+}
+
+int vorel_renderable_update_animation(uint32_t handle, int32_t index,
+                                      const TeskUiAnimationFrame* frames, size_t count,
+                                      double time) {
+    if (!frames || count == 0) {
+        return 0;
+    }
+    return RenderableFrame::onRenderable<Renderable>(
+        __func__, handle, 0, [&](Renderable& renderable) {
+            return AnimationChanges::replaceKeys(renderable, index, frames, count, time);
+        });
+}
+
+int vorel_renderable_set_on_animation_end(uint32_t handle, int32_t index,
+                                          TeskUiAnimationEndCallback callback, void* user) {
+    return RenderableFrame::onRenderable<Renderable>(
+        __func__, handle, 0, [&](Renderable& renderable) {
+            return AnimationChanges::setEnd(renderable, index, callback, user);
         });
 }

@@ -85,3 +85,52 @@ TESK_API int vorel_renderable_stop_animation(uint32_t handle, double time);
 /* Appends an animation of the frames (none is allowed) and writes its index. */
 TESK_API int vorel_renderable_create_animation(uint32_t handle, const TeskUiAnimationFrame* frames,
                                                size_t count, int32_t* out_index);
+/* Replaces the keys of an animation; the running one restarts with them at
+ * the time, and its end callback stays. */
+TESK_API int vorel_renderable_update_animation(uint32_t handle, int32_t index,
+                                               const TeskUiAnimationFrame* frames, size_t count,
+                                               double time);
+/* callback(user, time) when the animation ends; null clears it. The user
+ * pointer is never released. */
+TESK_API int vorel_renderable_set_on_animation_end(uint32_t handle, int32_t index,
+                                                   TeskUiAnimationEndCallback callback,
+                                                   void* user);
+
+/* Texts: every change but the metrics basis prepares the text at once. */
+TESK_API int vorel_renderable_set_text_string(uint32_t handle, const char* utf8);
+/* The font of that name from the window's renderer. */
+TESK_API int vorel_renderable_set_text_font(uint32_t handle, uint32_t window,
+                                            const char* font_name);
+/* 1 to 1,024 pixels. */
+TESK_API int vorel_renderable_set_text_size(uint32_t handle, uint32_t size);
+TESK_API int vorel_renderable_set_text_letter_spacing(uint32_t handle, float spacing);
+TESK_API int vorel_renderable_set_text_line_spacing(uint32_t handle, float factor);
+TESK_API int vorel_renderable_set_text_colour(uint32_t handle, TeskUiVec4 colour);
+/* 1 centre, 2 right, else left. */
+TESK_API int vorel_renderable_set_text_justify(uint32_t handle, int32_t justify);
+/* 1 centre, 2 bottom, else top. */
+TESK_API int vorel_renderable_set_text_vertical_align(uint32_t handle, int32_t align);
+/* 1 word-wrap, 2 fully justified, else none. */
+TESK_API int vorel_renderable_set_text_layout_mode(uint32_t handle, int32_t mode);
+/* 1 ink bounds, else the metric box; shows from the next layout. */
+TESK_API int vorel_renderable_set_text_metrics_basis(uint32_t handle, int32_t basis);
+TESK_API int vorel_renderable_set_text_aabb(uint32_t handle, TeskUiAabb box);
+TESK_API int vorel_renderable_clear_text_aabb(uint32_t handle);
+TESK_API int vorel_renderable_add_text_colour_area(uint32_t handle, size_t start, size_t end,
+                                                   uint32_t* out_id, TeskUiVec4 colour);
+TESK_API int vorel_renderable_delete_text_colour_area(uint32_t handle, uint32_t area_id);
+TESK_API int vorel_renderable_list_text_colour_areas(uint32_t handle, TeskUiTextColourArea* out,
+                                                     size_t capacity, size_t* out_count);
+TESK_API int vorel_renderable_measure_text(uint32_t handle, TeskUiTextMetrics* out);
+
+/* Tile maps; a cell is (column, row). */
+TESK_API int vorel_renderable_tile_set(uint32_t handle, uint16_t tile, TeskUiPoint cell);
+/* 0 is written for a cell outside the map. */
+TESK_API int vorel_renderable_tile_get(uint32_t handle, uint16_t* out, TeskUiPoint cell);
+TESK_API int vorel_renderable_tile_get_coord(uint32_t handle, TeskUiPoint* out,
+                                             TeskUiPoint position);
+/* The map's own tiles, borrowed until the map data is replaced. */
+TESK_API int vorel_renderable_tile_get_map_data(uint32_t handle, const uint16_t** out_data,
+                                                size_t* out_count);
+TESK_API int vorel_renderable_tile_set_map_data(uint32_t handle, const uint16_t* tiles,
+                                                size_t count);

@@ -2,6 +2,8 @@
 #include "native/vorel_renderable.h"
 #include "scene/Polyline.h"
 #include "scene/Sprite.h"
+#include "scene/Text.h"
+#include "scene/TileMap.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,8 @@ protected:
     const uint32_t polyline = add(std::make_shared<Vorel::Polyline>(
         1.0f, glm::vec4(1.0f), Vorel::Polyline::WidthSpace::Local));
     const uint32_t mesh = add(std::make_shared<Vorel::Renderable>(Vorel::Renderable::Type::Mesh));
+    const uint32_t text = add(std::make_shared<Vorel::Text>());
+    const uint32_t tiles = add(std::make_shared<Vorel::TileMap>());
     const uint32_t unknown = 0xfffffff0u;
 };
 
@@ -65,6 +69,10 @@ TEST_F(RenderableApi, FailuresGiveEachFunctionsFailureValue) {
     const TeskUiAnimationFrame frame{};
     int32_t index = -1;
     TeskUiPoint untouched{7.0f, 7.0f};
+    TeskUiTextMetrics metrics{};
+    size_t areas = 9;
+    size_t tileCount = 0;
+    uint16_t tile = 7;
     struct Case {
         std::string call;
         int result;
@@ -96,12 +104,38 @@ TEST_F(RenderableApi, FailuresGiveEachFunctionsFailureValue) {
         {"an animation index outside the list", vorel_renderable_start_animation(sprite, 5, 1.0),
          1},
         {"animation into null", vorel_renderable_create_animation(sprite, &frame, 1, nullptr), 0},
+        {"keys of an animation outside the list",
+         vorel_renderable_update_animation(sprite, 3, &frame, 1, 0.0), 0},
+        {"no keys", vorel_renderable_update_animation(sprite, 0, &frame, 0, 0.0), 0},
+        {"end of an animation outside the list",
+         vorel_renderable_set_on_animation_end(sprite, 1, nullptr, nullptr), 0},
+        {"no end callback", vorel_renderable_set_on_animation_end(sprite, 0, nullptr, nullptr), 1},
+        {"text size 0", vorel_renderable_set_text_size(text, 0), 0},
+        {"text size 1,025", vorel_renderable_set_text_size(text, 1025), 0},
+        {"text size 1,024", vorel_renderable_set_text_size(text, 1024), 1},
+        {"null text", vorel_renderable_set_text_string(text, nullptr), 0},
+        {"string of a sprite", vorel_renderable_set_text_string(sprite, "a"), 0},
+        {"justification 5", vorel_renderable_set_text_justify(text, 5), 1},
+        {"measuring a text without a font", vorel_renderable_measure_text(text, &metrics), 0},
+        {"colour area into null",
+         vorel_renderable_add_text_colour_area(text, 0, 1, nullptr, TeskUiVec4{}), 0},
+        {"colour areas counted only",
+         vorel_renderable_list_text_colour_areas(text, nullptr, 0, &areas), 1},
+        {"a font for an unknown window",
+         vorel_renderable_set_text_font(text, unknownWindow, "Sans"), 0},
+        {"tile of a text", vorel_renderable_tile_set(text, 1, TeskUiPoint{}), 0},
+        {"tiles into null", vorel_renderable_tile_get_map_data(tiles, nullptr, &tileCount), 0},
+        {"no tiles", vorel_renderable_tile_set_map_data(tiles, nullptr, 0), 1},
+        {"null tiles with a count", vorel_renderable_tile_set_map_data(tiles, nullptr, 2), 0},
+        {"a tile outside the map", vorel_renderable_tile_get(tiles, &tile, TeskUiPoint{9, 9}), 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.result, c.expected) << c.call;
     }
     EXPECT_EQ(index, 0);
     EXPECT_EQ(untouched.x, 7.0f);
+    EXPECT_EQ(areas, 0u);
+    EXPECT_EQ(tile, 0u);
 }
 
 TEST_F(RenderableApi, HandlesServeOnlyTheProcessThreadUnderTheirScope) {

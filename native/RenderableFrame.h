@@ -16,12 +16,16 @@
 // failure value.
 namespace Vorel::RenderableFrame {
 
+// The renderable of the handle in the calling thread's scope; empty for none.
+inline std::shared_ptr<Renderable> resolve(uint32_t handle) {
+    return RenderableRegistry::instance().find(threadScopes().renderable, handle);
+}
+
 // body(Kind&) gives the result, for a handle whose renderable is a Kind.
 template <typename Kind, typename Result, typename Body>
 Result onRenderable(const char* function, uint32_t handle, Result failure, Body&& body) noexcept {
     return UiFrame::onOwnerThread(function, failure, [&](const UiCall&) -> Result {
-        const std::shared_ptr<Renderable> held =
-            RenderableRegistry::instance().find(threadScopes().renderable, handle);
+        const std::shared_ptr<Renderable> held = resolve(handle);
         Kind* renderable = dynamic_cast<Kind*>(held.get());
         return renderable ? body(*renderable) : failure;
     });

@@ -29,8 +29,7 @@ int vorel_renderable_set_text_font(uint32_t handle, uint32_t window, const char*
         if (!fontName) {
             return 0;
         }
-        const std::shared_ptr<Renderable> held =
-            RenderableRegistry::instance().find(threadScopes().renderable, handle);
+        const std::shared_ptr<Renderable> held = RenderableFrame::resolve(handle);
         auto* text = dynamic_cast<Text*>(held.get());
         if (!text) {
             return 0;

@@ -8,6 +8,7 @@
 #include "app/TeskExport.h"
 #include "native/tesk_ui.h"
 
+#include <assert.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -23,6 +24,63 @@ typedef Vorel::Renderable VorelRenderable;
 typedef struct VorelRenderableRef VorelRenderableRef;
 typedef struct VorelRenderable VorelRenderable;
 #endif
+
+/* The configuration of a particle emitter reached by handle: the fields of
+ * TeskUiParticleConfig with the channel first and no running flag, so that
+ * the emission fields lie four bytes later and the rest where they lie
+ * there. */
+typedef struct VorelParticleEmitterConfig {
+    /* 1 overlay, anything else the world channel. */
+    uint32_t channel;
+    float rate;
+    uint32_t seed;
+    TeskUiPoint direction;
+    float coneAngle;
+    TeskUiParticleRange lifetime;
+    TeskUiParticleRange speed;
+    TeskUiParticleRange startSize;
+    TeskUiParticleRange endSize;
+    TeskUiVec4 startColourMin;
+    TeskUiVec4 startColourMax;
+    TeskUiVec4 endColourMin;
+    TeskUiVec4 endColourMax;
+    TeskUiParticleRange initialRotation;
+    TeskUiParticleRange angularVelocity;
+    TeskUiPoint acceleration;
+    uint32_t shapeType;
+    uint32_t directionMode;
+    TeskUiPoint shapeOffset;
+    TeskUiPoint shapeSize;
+    TeskUiPoint positionJitter;
+    float innerRadius;
+    float arcStart;
+    float arcAngle;
+    TeskUiPoint velocityJitterMin;
+    TeskUiPoint velocityJitterMax;
+    TeskUiParticleValue sizeOverLifetime;
+    TeskUiParticleValue dragOverLifetime;
+    TeskUiParticleGradient colourOverLifetime;
+    uint32_t noiseEnabled;
+    uint32_t noiseSeed;
+    uint32_t noiseOctaves;
+    TeskUiPoint noiseStrength;
+    TeskUiPoint noisePositionAmount;
+    float noiseFrequency;
+    float noiseScrollSpeed;
+    float noiseRotationAmount;
+    float noiseSizeAmount;
+    TeskUiParticleValue noiseStrengthOverLifetime;
+} VorelParticleEmitterConfig;
+
+static_assert(sizeof(VorelParticleEmitterConfig) == 648, "VorelParticleEmitterConfig is 648 bytes");
+static_assert(offsetof(VorelParticleEmitterConfig, rate) == 4 &&
+                  offsetof(VorelParticleEmitterConfig, acceleration) ==
+                      offsetof(TeskUiParticleConfig, acceleration) + 4 &&
+                  offsetof(VorelParticleEmitterConfig, shapeType) ==
+                      offsetof(TeskUiParticleConfig, shapeType) &&
+                  offsetof(VorelParticleEmitterConfig, noiseStrengthOverLifetime) ==
+                      offsetof(TeskUiParticleConfig, noiseStrengthOverLifetime),
+              "VorelParticleEmitterConfig field offsets");
 
 /* Renderable handles registered or resolved on a thread belong to its scope. */
 TESK_API void* vorel_renderable_get_thread_scope(void);
@@ -57,6 +115,14 @@ TESK_API int vorel_renderable_get_size(uint32_t handle, TeskUiPoint* out);
 TESK_API int vorel_renderable_get_bounds(uint32_t handle, TeskUiAabb* out);
 
 TESK_API int vorel_renderable_clear_shader(uint32_t handle);
+/* The shader pair from the window's shader pool; blend 1 to 3, else the default. */
+TESK_API int vorel_renderable_set_shader_paths(uint32_t handle, uint32_t window,
+                                               const char* vertex_path, const char* fragment_path,
+                                               int32_t blend);
+/* The texture of the path from the window's texture pool; a particle
+ * emitter keeps the path as its texture asset, a text takes none. */
+TESK_API int vorel_renderable_set_texture(uint32_t handle, uint32_t window, const char* path);
+TESK_API int vorel_renderable_clear_texture(uint32_t handle);
 TESK_API int vorel_renderable_set_shader_params(uint32_t handle, TeskUiVec4 a, TeskUiVec4 b);
 TESK_API int vorel_renderable_clear_shader_params(uint32_t handle);
 
@@ -72,7 +138,14 @@ TESK_API int vorel_renderable_set_mesh_geometry(uint32_t handle, const TeskUiMes
                                                 size_t vertex_count, const uint16_t* indices,
                                                 size_t index_count);
 
-/* Particle emitters. */
+/* Particle emitters: emission is neither started nor stopped by a new
+ * configuration or new frames. */
+TESK_API int vorel_renderable_set_particle_config(uint32_t handle,
+                                                  VorelParticleEmitterConfig config);
+/* Frame mode 1 random, 2 over the lifetime, anything else none. */
+TESK_API int vorel_renderable_set_particle_frames(uint32_t handle,
+                                                  const TeskUiParticleFrame* frames, size_t count,
+                                                  int32_t mode, uint32_t value);
 TESK_API int vorel_renderable_start_particles(uint32_t handle);
 TESK_API int vorel_renderable_stop_particles(uint32_t handle);
 TESK_API int vorel_renderable_clear_particles(uint32_t handle);

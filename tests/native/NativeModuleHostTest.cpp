@@ -136,11 +136,12 @@ TEST_F(NativeModuleHostTest, EngineStepsReachEveryModuleAndShutdownRunsOnceInOrd
     host.closeLibraries();
     EXPECT_FALSE(pluginLoaded("counter"));
     EXPECT_FALSE(pluginLoaded("renderonly"));
-    EXPECT_EQ(log.lines(), (Strings{"counter integrate main", "renderonly integrate main",
-                                    "counter engineSolve main", "counter engineRender main",
-                                    "counter renderBegin main", "renderonly renderBegin main",
-                                    "counter shutdownEngine main", "renderonly shutdownEngine main",
-                                    "renderonly destroy main", "counter destroy main"}));
+    EXPECT_EQ(log.lines(),
+              (Strings{"counter integrate main", "renderonly integrate main",
+                       "counter engineSolve main", "counter engineRender main",
+                       "counter renderBegin main", "renderonly renderBegin main",
+                       "counter shutdownEngine main", "renderonly shutdownEngine main",
+                       "renderonly destroy main", "counter destroy main", "counter unload main"}));
 }
 
 TEST_F(NativeModuleHostTest, AThrowingHookEndsItsPassAndLeavesShutdownWhole) {
@@ -151,11 +152,12 @@ TEST_F(NativeModuleHostTest, AThrowingHookEndsItsPassAndLeavesShutdownWhole) {
     host.destroy();
     host.closeLibraries();
     EXPECT_FALSE(pluginLoaded("throwinghooks"));
-    EXPECT_EQ(log.lines(),
-              (Strings{"counter integrate main", "throwinghooks engineSolve main",
-                       "throwinghooks shutdownScript main", "counter shutdownScript main",
-                       "throwinghooks shutdownEngine main", "counter shutdownEngine main",
-                       "counter destroy main", "throwinghooks destroy main"}));
+    EXPECT_EQ(
+        log.lines(),
+        (Strings{"counter integrate main", "throwinghooks engineSolve main",
+                 "throwinghooks shutdownScript main", "counter shutdownScript main",
+                 "throwinghooks shutdownEngine main", "counter shutdownEngine main",
+                 "counter destroy main", "throwinghooks destroy main", "counter unload main"}));
     EXPECT_TRUE(
         errors.hasError("Native module destroy hook failed: destroy of throwinghooks broke"));
 }
@@ -221,7 +223,8 @@ TEST_F(NativeModulesOfARuntime, ImportedModulesRunOnTheirThreadsAndCloseAfterThe
     EXPECT_FALSE(pluginLoaded("counter"));
     const Strings counterLines{"counter integrate other",     "counter scriptUpdate other",
                                "counter engineSolve main",    "counter shutdownScript other",
-                               "counter shutdownEngine main", "counter destroy main"};
+                               "counter shutdownEngine main", "counter destroy main",
+                               "counter unload main"};
     Strings seen;
     for (const std::string& line : pluginLog.lines()) {
         if (line.starts_with("counter ")) {

@@ -1,8 +1,10 @@
 /* A native module in C, built in several kinds by the suite (PLUGIN_KIND).
  * Every hook appends "NAME HOOK THREAD" to the file named by
  * TESK_TEST_PLUGIN_LOG, THREAD being "main" on the process's first thread
- * and "other" elsewhere. The module exports `name` and `capabilities`, the
- * versions of the tables it found. */
+ * and "other" elsewhere. The module exports `name`, `capabilities` (the
+ * versions of the tables it found) and `scriptUpdates()`, the number of
+ * script updates so far. The counter kind also logs "unload" when its
+ * library is closed. */
 #define _GNU_SOURCE
 #include "native/tesk_renderer.h"
 #include "native/tesk_ui.h"
@@ -35,8 +37,12 @@ static void record(const char* hook) {
     fclose(file);
 }
 
+/* Script thread only, as the scripts that read it. */
+static int32_t scriptUpdates;
+
 static void onScriptUpdate(void* user, const VorelPluginUpdate* update) {
     (void)user;
+    ++scriptUpdates;
     record(update->step > 0.0 ? "scriptUpdate" : "scriptUpdate-without-step");
 }
 
@@ -70,6 +76,13 @@ static void onDestroy(void* user) {
     record("destroy");
 }
 
+#if PLUGIN_KIND == KIND_COUNTER
+/* Shows when the library is closed. */
+__attribute__((destructor)) static void onUnload(void) {
+    record("unload");
+}
+#endif
+
 static int32_t capabilityVersion(const VorelPluginHostApi* host, const char* name) {
     const uint32_t* table = (const uint32_t*)host->getCapability(host->ctx, name, 0);
     return table ? (int32_t)*table : 0;
@@ -78,6 +91,13 @@ static int32_t capabilityVersion(const VorelPluginHostApi* host, const char* nam
 static VorelPluginInstance instance;
 static const VorelPluginHostApi* savedHost;
 
+static JSValue countScriptUpdates(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv) {
+    (void)self;
+    (void)argc;
+    (void)argv;
+    return JS_NewInt32(ctx, scriptUpdates);
+}
+
 static int initModule(JSContext* ctx, JSModuleDef* module) {
     char versions[64];
     snprintf(versions, sizeof versions, "%d %d %d", capabilityVersion(savedHost, "vorel.script"),
@@ -85,6 +105,8 @@ static int initModule(JSContext* ctx, JSModuleDef* module) {
              capabilityVersion(savedHost, "vorel.render"));
     JS_SetModuleExport(ctx, module, "name", JS_NewString(ctx, PLUGIN_NAME));
     JS_SetModuleExport(ctx, module, "capabilities", JS_NewString(ctx, versions));
+    JS_SetModuleExport(ctx, module, "scriptUpdates",
+                       JS_NewCFunction(ctx, countScriptUpdates, "scriptUpdates", 0));
     return 0;
 }
 
@@ -93,6 +115,7 @@ static JSModuleDef* makeModule(JSContext* ctx, const char* specifier) {
     if (module) {
         JS_AddModuleExport(ctx, module, "name");
         JS_AddModuleExport(ctx, module, "capabilities");
+        JS_AddModuleExport(ctx, module, "scriptUpdates");
     }
     return module;
 }

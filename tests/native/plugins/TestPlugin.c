@@ -2,9 +2,10 @@
  * Every hook appends "NAME HOOK THREAD" to the file named by
  * TESK_TEST_PLUGIN_LOG, THREAD being "main" on the process's first thread
  * and "other" elsewhere. The module exports `name`, `capabilities` (the
- * versions of the tables it found) and `scriptUpdates()`, the number of
- * script updates so far. The counter kind also logs "unload" when its
- * library is closed. */
+ * versions of the tables it found), `scriptUpdates()`, the number of
+ * script updates so far, and `integrations()`, how often the log shows it
+ * integrated. The counter kind also logs "unload" when its library is
+ * closed. */
 #define _GNU_SOURCE
 #include "native/tesk_renderer.h"
 #include "native/tesk_ui.h"
@@ -14,6 +15,7 @@
 #include <quickjs.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #define KIND_COUNTER 0
@@ -83,6 +85,26 @@ __attribute__((destructor)) static void onUnload(void) {
 }
 #endif
 
+/* How often this module was integrated, by the log. */
+static JSValue countIntegrations(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv) {
+    (void)self;
+    (void)argc;
+    (void)argv;
+    const char* path = getenv("TESK_TEST_PLUGIN_LOG");
+    FILE* file = path ? fopen(path, "r") : NULL;
+    int32_t count = 0;
+    char line[256];
+    while (file && fgets(line, sizeof line, file)) {
+        if (strncmp(line, PLUGIN_NAME " integrate ", strlen(PLUGIN_NAME " integrate ")) == 0) {
+            ++count;
+        }
+    }
+    if (file) {
+        fclose(file);
+    }
+    return JS_NewInt32(ctx, count);
+}
+
 static int32_t capabilityVersion(const VorelPluginHostApi* host, const char* name) {
     const uint32_t* table = (const uint32_t*)host->getCapability(host->ctx, name, 0);
     return table ? (int32_t)*table : 0;
@@ -105,6 +127,8 @@ static int initModule(JSContext* ctx, JSModuleDef* module) {
              capabilityVersion(savedHost, "vorel.render"));
     JS_SetModuleExport(ctx, module, "name", JS_NewString(ctx, PLUGIN_NAME));
     JS_SetModuleExport(ctx, module, "capabilities", JS_NewString(ctx, versions));
+    JS_SetModuleExport(ctx, module, "integrations",
+                       JS_NewCFunction(ctx, countIntegrations, "integrations", 0));
     JS_SetModuleExport(ctx, module, "scriptUpdates",
                        JS_NewCFunction(ctx, countScriptUpdates, "scriptUpdates", 0));
     return 0;
@@ -116,6 +140,7 @@ static JSModuleDef* makeModule(JSContext* ctx, const char* specifier) {
         JS_AddModuleExport(ctx, module, "name");
         JS_AddModuleExport(ctx, module, "capabilities");
         JS_AddModuleExport(ctx, module, "scriptUpdates");
+        JS_AddModuleExport(ctx, module, "integrations");
     }
     return module;
 }

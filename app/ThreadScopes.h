@@ -9,6 +9,9 @@ namespace Vorel {
 struct ThreadScopes {
     void* renderable = nullptr;
     void* uiProvider = nullptr;
+    // Whose window-level input handlers a call sets: a native module's own
+    // key while its code runs, else (null) the UI-provider scope's.
+    const void* inputOwner = nullptr;
 };
 
 // The calling thread's own.

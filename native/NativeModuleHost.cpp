@@ -1,84 +1,242 @@
 #include "native/NativeModuleHost.h"
 
+#include "app/Logger.h"
+#include "native/NativeModuleHostImpl.h"
 #include "native/vorel_renderable.h"
+#include "scripting/Scripting.h"
 
-#include <quickjs.h>
+#include <dlfcn.h>
 
+#include <algorithm>
+#include <exception>
+#include <string>
 #include <utility>
 
 namespace Vorel {
 
-NativeModuleHost::NativeModuleHost(Scripting& runtime)
-    : runtime(runtime) {}
+namespace {
 
-NativeModuleHost::~NativeModuleHost() = default;
+constexpr uint32_t hostApiVersion = 2;
+
+// A shutdown hook that throws must not keep the other modules from being
+// shut down, nor their libraries from being closed.
+template <typename Hook>
+void runShutdownHook(const char* step, Hook&& hook) {
+    try {
+        hook();
+    } catch (const std::exception& error) {
+        Logger::error(std::string("Native module ") + step + " hook failed: " + error.what());
+    } catch (...) {
+        Logger::error(std::string("Native module ") + step + " hook failed");
+    }
+}
+
+} // namespace
+
+NativeModuleHost::Impl::Impl(Scripting& runtime)
+    : runtime(runtime) {
+    hostApi.version = hostApiVersion;
+    hostApi.ctx = this;
+    hostApi.getCapability = getCapability;
+    fillCapabilityTables(*this);
+}
+
+std::vector<std::shared_ptr<PluginEntry>> NativeModuleHost::Impl::snapshot() const {
+    std::lock_guard lock(hostMutex);
+    return entries;
+}
+
+void NativeModuleHost::Impl::append(std::shared_ptr<PluginEntry> entry) {
+    std::lock_guard lock(hostMutex);
+    entries.push_back(std::move(entry));
+}
+
+NativeModuleHost::NativeModuleHost(Scripting& runtime)
+    : impl(std::make_shared<Impl>(runtime)) {}
+
+NativeModuleHost::~NativeModuleHost() {
+    destroy();
+    closeLibraries();
+}
 
 NativeModulesFactory NativeModuleHost::factory() {
     return [](Scripting& runtime) { return std::make_unique<NativeModuleHost>(runtime); };
 }
 
-// No module library can be loaded yet, so every import fails.
+bool NativeModuleHost::isSafeModuleName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-';
+    });
+}
+
 JSModuleDef* NativeModuleHost::load(JSContext* ctx, const char* specifier) {
-    if (closing) {
-        JS_ThrowReferenceError(ctx, "Native plugin host is shutting down");
-    } else {
-        JS_ThrowReferenceError(ctx, "Native module '%s' is not available", specifier);
-    }
-    return nullptr;
+    return loadNativeModuleInto(*impl, ctx, specifier);
 }
 
 void NativeModuleHost::setSearchPaths(std::vector<std::string> paths) {
-    std::lock_guard lock(mutex);
-    searchPaths = std::move(paths);
+    std::lock_guard lock(impl->hostMutex);
+    impl->searchPaths = std::move(paths);
 }
 
 void NativeModuleHost::setCapability(std::string name, unsigned version, const void* table) {
-    std::lock_guard lock(mutex);
-    capabilities.insert_or_assign(std::move(name), Capability{version, table});
+    impl->setCapability(std::move(name), version, table);
 }
 
 void NativeModuleHost::retainLoaderContext(std::shared_ptr<void> context) {
     std::shared_ptr<void> released;
-    {
-        std::lock_guard lock(mutex);
-        released = std::exchange(loaderContext, std::move(context));
-    }
+    std::lock_guard lock(impl->hostMutex);
+    released = std::exchange(impl->loaderContext, std::move(context));
 }
 
-// Without loaded modules no hook exists, so nothing asks for updates or
-// frames and there is nothing to call.
+bool NativeModuleHost::isClosing() const {
+    return impl->isClosing();
+}
+
+const VorelPluginHostApi& NativeModuleHost::hostApi() const {
+    return impl->hostApi;
+}
+
+bool NativeModuleHost::anyProvides(bool (*test)(const VorelPluginInstance&)) const {
+    const auto entries = impl->snapshot();
+    return std::any_of(entries.begin(), entries.end(),
+                       [test](const auto& entry) { return entry->provides(test); });
+}
 
 bool NativeModuleHost::needsPeriodicUpdates() const {
-    return false;
+    return anyProvides([](const VorelPluginInstance& instance) {
+        return instance.scriptUpdate != nullptr || instance.engineSolve != nullptr;
+    });
 }
 
 bool NativeModuleHost::needsContinuousRendering() const {
-    return false;
+    return anyProvides([](const VorelPluginInstance& instance) {
+        return instance.engineRender != nullptr || instance.renderBegin != nullptr;
+    });
 }
 
-void NativeModuleHost::scriptUpdate(double, double) {}
+// One task serves every module of the step; it does nothing once the
+// scripts are shutting down.
+void NativeModuleHost::scriptUpdate(double time, double step) {
+    auto updated = impl->snapshot();
+    std::erase_if(updated, [](const auto& entry) {
+        return !entry->provides(
+            [](const VorelPluginInstance& instance) { return instance.scriptUpdate != nullptr; });
+    });
+    if (updated.empty()) {
+        return;
+    }
+    impl->runtime.enqueueScriptThreadTask(
+        [state = impl, updated = std::move(updated),
+         update = VorelPluginUpdate{time, step}](Scripting&) {
+            if (state->isClosing()) {
+                return;
+            }
+            for (const auto& entry : updated) {
+                entry->call([&update](VorelPluginInstance& instance) {
+                    if (instance.scriptUpdate) {
+                        instance.scriptUpdate(instance.user, &update);
+                    }
+                });
+            }
+        },
+        "vorel.plugin.update", false);
+}
 
-void NativeModuleHost::engineSolve() {}
+void NativeModuleHost::engineSolve() {
+    for (const auto& entry : impl->snapshot()) {
+        entry->call([](VorelPluginInstance& instance) {
+            if (instance.engineSolve) {
+                instance.engineSolve(instance.user);
+            }
+        });
+    }
+}
 
-void NativeModuleHost::engineRender() {}
+void NativeModuleHost::engineRender() {
+    for (const auto& entry : impl->snapshot()) {
+        entry->call([](VorelPluginInstance& instance) {
+            if (instance.engineRender) {
+                instance.engineRender(instance.user);
+            }
+        });
+    }
+}
 
-void NativeModuleHost::renderBegin(uint32_t, double, double) {}
+void NativeModuleHost::renderBegin(uint32_t window, double time, double interpolation) {
+    const VorelPluginRenderBegin frame{window, time, interpolation};
+    for (const auto& entry : impl->snapshot()) {
+        entry->call([&frame](VorelPluginInstance& instance) {
+            if (instance.renderBegin) {
+                instance.renderBegin(instance.user, &frame);
+            }
+        });
+    }
+}
 
 void NativeModuleHost::shutdownScript() {
-    closing = true;
+    impl->closing.exchange(true);
+    for (const auto& entry : impl->snapshot()) {
+        if (!entry->claimScriptShutdown()) {
+            continue;
+        }
+        runShutdownHook("script shutdown", [&entry] {
+            entry->call([](VorelPluginInstance& instance) {
+                if (instance.shutdownScript) {
+                    instance.shutdownScript(instance.user);
+                }
+            });
+        });
+    }
 }
 
-void NativeModuleHost::shutdownEngine() {}
+void NativeModuleHost::shutdownEngine() {
+    for (const auto& entry : impl->snapshot()) {
+        VorelPluginInstance* instance = entry->stopEngine();
+        if (instance && instance->shutdownEngine) {
+            const PluginCallScope scope(entry.get());
+            runShutdownHook("engine shutdown",
+                            [instance] { instance->shutdownEngine(instance->user); });
+        }
+    }
+}
 
+// Last loaded first, so a module still finds the modules loaded before it.
 void NativeModuleHost::destroy() {
     shutdownScript();
     shutdownEngine();
+    std::vector<std::shared_ptr<PluginEntry>> destroyed;
+    {
+        std::lock_guard lock(impl->hostMutex);
+        destroyed.swap(impl->entries);
+    }
+    for (auto entry = destroyed.rbegin(); entry != destroyed.rend(); ++entry) {
+        VorelPluginInstance* instance = (*entry)->finish();
+        if (instance && instance->destroy) {
+            const PluginCallScope scope(entry->get());
+            runShutdownHook("destroy", [instance] { instance->destroy(instance->user); });
+        }
+        if (void* library = (*entry)->takeLibrary()) {
+            std::lock_guard lock(impl->hostMutex);
+            impl->librariesToClose.push_back(library);
+        }
+    }
 }
 
 void NativeModuleHost::releaseRuntimeScope() {
-    vorel_renderable_clear_scope(&runtime);
+    vorel_renderable_clear_scope(&impl->runtime);
 }
 
-void NativeModuleHost::closeLibraries() {}
+// Destroyed last loaded first, so this closes the libraries in load order.
+void NativeModuleHost::closeLibraries() {
+    std::vector<void*> libraries;
+    {
+        std::lock_guard lock(impl->hostMutex);
+        libraries.swap(impl->librariesToClose);
+    }
+    for (auto library = libraries.rbegin(); library != libraries.rend(); ++library) {
+        dlclose(*library);
+    }
+}
 
 } // namespace Vorel

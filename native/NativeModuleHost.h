@@ -2,22 +2,25 @@
 
 #include "scripting/NativeModules.h"
 
-#include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
+
+struct VorelPluginHostApi;
+struct VorelPluginInstance;
 
 namespace Vorel {
 
 class Scripting;
 
-// Host of the native modules of one script runtime. No module loader exists
-// yet: the host loads no module, so it has no hooks to drive and its shutdown
-// steps have nothing to close.
+// Host of the native modules of one script runtime: loads "libvr-NAME.so"
+// when a script imports "Module/NAME", hands the module the host API and its
+// capability tables, drives its hooks from the engine loop and shuts it down,
+// destroys it and unloads its library in order.
 class NativeModuleHost : public NativeModules {
 public:
+    struct Impl;
+
     explicit NativeModuleHost(Scripting& runtime);
     ~NativeModuleHost() override;
     NativeModuleHost(const NativeModuleHost&) = delete;
@@ -25,6 +28,9 @@ public:
 
     // What a runtime installs to get hosts of this kind.
     static NativeModulesFactory factory();
+
+    // A name of ASCII letters, digits, '_' and '-' only, not empty.
+    static bool isSafeModuleName(const std::string& name);
 
     JSModuleDef* load(JSContext* ctx, const char* specifier) override;
 
@@ -46,20 +52,14 @@ public:
     void releaseRuntimeScope() override;
     void closeLibraries() override;
 
-    bool isClosing() const { return closing; }
+    bool isClosing() const;
+    // The record every module of this host gets at its integration.
+    const VorelPluginHostApi& hostApi() const;
 
 private:
-    struct Capability {
-        unsigned version = 0;
-        const void* table = nullptr;
-    };
+    bool anyProvides(bool (*test)(const VorelPluginInstance&)) const;
 
-    Scripting& runtime;
-    std::atomic<bool> closing{false};
-    std::mutex mutex;
-    std::vector<std::string> searchPaths;
-    std::map<std::string, Capability> capabilities;
-    std::shared_ptr<void> loaderContext;
+    std::shared_ptr<Impl> impl;
 };
 
 } // namespace Vorel

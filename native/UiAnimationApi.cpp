@@ -1,3 +1,4 @@
+#include "native/AnimationChanges.h"
 #include "native/UiFrame.h"
 #include "native/UiRecords.h"
 #include "native/tesk_ui.h"
@@ -15,10 +16,6 @@ int onRenderableAt(const char* function, uint32_t window, int32_t element, Body&
     return UiFrame::onElement(function, window, element, 0, [&](UserInterface& ui, UiElement& target) {
         return body(*target.renderable, ui.time);
     });
-}
-
-bool holdsAnimation(const Renderable& renderable, int32_t index) {
-    return index >= 0 && static_cast<size_t>(index) < renderable.getAnimationCount();
 }
 
 } // namespace
@@ -46,30 +43,13 @@ int tesk_ui_update_animation(uint32_t window, int32_t element, int32_t index,
         return 0;
     }
     return onRenderableAt(__func__, window, element, [&](Renderable& renderable, double now) {
-        auto animation = UiRecords::toAnimation(frames, count);
-        if (!animation || !holdsAnimation(renderable, index)) {
-            return 0;
-        }
-        const bool running = renderable.getCurrentAnimation() == index;
-        if (running) {
-            renderable.animate(now);
-        }
-        Animation& updated = *renderable.getAnimation(static_cast<size_t>(index));
-        animation->complete = std::move(updated.complete);
-        updated = std::move(*animation);
-        if (running && renderable.isSampling()) {
-            renderable.animate(now);
-        } else if (running) {
-            renderable.startAnimation(index, now, false);
-        }
-        renderable.bumpContentVersion();
-        return 1;
+        return AnimationChanges::replaceKeys(renderable, index, frames, count, now);
     });
 }
 
 int tesk_ui_start_animation(uint32_t window, int32_t element, int32_t index) {
     return onRenderableAt(__func__, window, element, [&](Renderable& renderable, double now) {
-        if (!holdsAnimation(renderable, index)) {
+        if (!AnimationChanges::holds(renderable, index)) {
             return 0;
         }
         renderable.startAnimation(index, now, true);
@@ -89,7 +69,7 @@ int tesk_ui_set_animation_time(uint32_t window, int32_t element, int32_t index, 
         return 0;
     }
     return onRenderableAt(__func__, window, element, [&](Renderable& renderable, double) {
-        if (!holdsAnimation(renderable, index)) {
+        if (!AnimationChanges::holds(renderable, index)) {
             return 0;
         }
         renderable.bumpContentVersion();
@@ -109,15 +89,6 @@ int tesk_ui_clear_animation_time(uint32_t window, int32_t element) {
 int tesk_ui_set_on_animation_end(uint32_t window, int32_t element, int32_t index,
                                  TeskUiAnimationEndCallback callback, void* user) {
     return onRenderableAt(__func__, window, element, [&](Renderable& renderable, double) {
-        if (!holdsAnimation(renderable, index)) {
-            return 0;
-        }
-        Animation& animation = *renderable.getAnimation(static_cast<size_t>(index));
-        if (callback) {
-            animation.complete = [callback, user](const double& time) { callback(user, time); };
-        } else {
-            animation.complete = [](const double&) {};
-        }
-        return 1;
+        return AnimationChanges::setEnd(renderable, index, callback, user);
     });
 }

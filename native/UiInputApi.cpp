@@ -1,3 +1,4 @@
+#include "app/ThreadScopes.h"
 #include "native/NativeInputHandler.h"
 #include "native/UiFrame.h"
 #include "native/UiProviderScope.h"
@@ -63,8 +64,8 @@ int vorel_input_set_options(uint32_t window, TeskUiInputOptions options) {
     });
 }
 
-// Each owner (the calling thread's UI-provider scope) keeps one set per
-// window and replaces only its own. Null arrays are refused before anything
+// Each owner (the native module whose code runs, else the calling thread's
+// UI-provider scope) keeps one set per window and replaces only its own. Null arrays are refused before anything
 // is wrapped, so no release runs for them.
 int vorel_input_set_handlers(uint32_t window, const VorelInputCallback* callbacks, void* const* users,
                              VorelInputRelease release) {
@@ -72,7 +73,8 @@ int vorel_input_set_handlers(uint32_t window, const VorelInputCallback* callback
         return 0;
     }
     return Tesk::guardCApi(__func__, 0, [&] {
-        const void* owner = getUiProviderThreadScope();
+        const void* owner =
+            threadScopes().inputOwner ? threadScopes().inputOwner : getUiProviderThreadScope();
         auto handlers = std::make_shared<InputHandlers>();
         for (size_t kind = 0; kind < inputKindCount; ++kind) {
             (*handlers)[kind] = nativeInputHandler(callbacks[kind], users[kind], release);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <span>
 
@@ -254,6 +255,24 @@ std::optional<Animation> toAnimation(const TeskUiAnimationFrame* frames, std::si
     }
     animation.finaliseDefinition();
     return animation;
+}
+
+// The record is the UI record with the channel before the emission fields
+// and no running word after them: moved back into that layout, it converts
+// the same way.
+ParticleEmitterConfig toParticleConfig(const VorelParticleEmitterConfig& config) {
+    static_assert(sizeof(VorelParticleEmitterConfig) == sizeof(TeskUiParticleConfig));
+    constexpr size_t channelBytes = sizeof(config.channel);
+    constexpr size_t emissionBytes = offsetof(TeskUiParticleConfig, running);
+    constexpr size_t restStart = offsetof(TeskUiParticleConfig, shapeType);
+    const auto* from = reinterpret_cast<const unsigned char*>(&config);
+    TeskUiParticleConfig shared{};
+    auto* to = reinterpret_cast<unsigned char*>(&shared);
+    std::memcpy(to, from + channelBytes, emissionBytes);
+    std::memcpy(to + restStart, from + restStart, sizeof(shared) - restStart);
+    ParticleEmitterConfig converted = toParticleConfig(shared);
+    converted.channel = config.channel == 1 ? ParticleChannel::Overlay : ParticleChannel::World;
+    return converted;
 }
 
 } // namespace Vorel::UiRecords

@@ -3,6 +3,7 @@
 #include "app/AABB.h"
 #include "app/Point.h"
 #include "native/tesk_ui.h"
+#include "native/vorel_renderable.h"
 #include "renderer/Model.h"
 #include "scene/Animation.h"
 #include "scene/ParticleEmitterConfig.h"
@@ -72,5 +73,7 @@ std::optional<InputOptions> toInputOptions(const TeskUiInputOptions& options);
 // The record's configuration on the overlay channel; key counts are made
 // 1 to 4. The running flag is not part of it.
 ParticleEmitterConfig toParticleConfig(const TeskUiParticleConfig& config);
+// The same for the handle-addressed record, on the channel it names.
+ParticleEmitterConfig toParticleConfig(const VorelParticleEmitterConfig& config);
 
 } // namespace Vorel::UiRecords

@@ -1,3 +1,4 @@
+#include "native/RenderableLooks.h"
 #include "native/UiFrame.h"
 #include "native/UiRecords.h"
 #include "native/tesk_ui.h"
@@ -77,13 +78,7 @@ int tesk_ui_set_particle_visual(uint32_t window, int32_t element, const char* te
         if (texturePath && *texturePath) {
             emitter.setTextureAsset(texturePath);
         }
-        std::vector<ParticleFrame> converted;
-        converted.reserve(count);
-        for (size_t i = 0; i < count; ++i) {
-            converted.push_back(ParticleFrame{frames[i].x, frames[i].y, frames[i].z, frames[i].w});
-        }
-        const auto frameMode = mode == 1 || mode == 2 ? static_cast<ParticleFrameMode>(mode) : ParticleFrameMode::None;
-        emitter.setFrames(std::move(converted), frameMode, param);
+        RenderableLooks::setParticleFrames(emitter, frames, count, mode, param);
         return 1;
     });
 }

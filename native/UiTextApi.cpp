@@ -1,5 +1,6 @@
 #include "native/EnumerationCode.h"
 #include "native/TextCaret.h"
+#include "native/TextChanges.h"
 #include "native/UiFrame.h"
 #include "native/UiRecords.h"
 #include "native/tesk_ui.h"
@@ -13,10 +14,6 @@
 using namespace Vorel;
 
 namespace {
-
-// Larger sizes ask the rasteriser for glyphs no atlas holds; a size of -5
-// from a script arrives as 4,294,967,291.
-constexpr uint32_t largestTextSize = 1024;
 
 template <typename Change>
 int reshapeText(const char* function, uint32_t window, int32_t element, Change&& change) {
@@ -59,7 +56,7 @@ int tesk_ui_set_text_string(uint32_t window, int32_t element, const char* utf8) 
 }
 
 int tesk_ui_set_text_size(uint32_t window, int32_t element, uint32_t size) {
-    if (size == 0 || size > largestTextSize) {
+    if (!TextChanges::validSize(size)) {
         return 0;
     }
     return reshapeText(__func__, window, element, [&](Text& text) { text.setCharacterSize(size); });
@@ -84,11 +81,7 @@ int tesk_ui_add_text_colour_area(uint32_t window, int32_t element, size_t start,
         return 0;
     }
     return UiFrame::onRenderable<Text>(__func__, window, element, 0, [&](Text& text) {
-        const uint32_t id = text.addColourArea(start, end, UiRecords::toColour(colour));
-        if (id != 0) {
-            *outId = id;
-        }
-        return id != 0 ? 1 : 0;
+        return TextChanges::addColourArea(text, start, end, outId, colour);
     });
 }
 
@@ -98,16 +91,7 @@ int tesk_ui_list_text_colour_areas(uint32_t window, int32_t element, TeskUiTextC
         return 0;
     }
     return UiFrame::onRenderable<Text>(__func__, window, element, 0, [&](Text& text) {
-        const auto& areas = text.getColourAreas();
-        *outCount = areas.size();
-        const size_t copied = std::min(capacity, areas.size());
-        for (size_t i = 0; i < copied; ++i) {
-            const Text::ColourArea& area = areas[i];
-            out[i].id = area.id;
-            out[i].start = area.start;
-            out[i].end = area.end;
-            out[i].colour = TeskUiVec4{area.colour.r, area.colour.g, area.colour.b, area.colour.a};
-        }
+        TextChanges::listColourAreas(text, out, capacity, outCount);
         return 1;
     });
 }
@@ -193,16 +177,8 @@ int tesk_ui_measure_text(uint32_t window, int32_t element, TeskUiTextMetrics* ou
     if (!out) {
         return 0;
     }
-    return onPreparedText(__func__, window, element, [&](Text& text) {
-        const vkr::FontMetrics* font = text.getFont();
-        if (!font) {
-            return 0;
-        }
-        out->size = UiRecords::toRecord(text.getLocalBoundsAABB().size);
-        out->lineAdvance = font->getLineSpacing(text.getCharacterSize()) * text.getLineSpacing();
-        out->lineCount = text.getLineCount();
-        return 1;
-    });
+    return UiFrame::onRenderable<Text>(__func__, window, element, 0,
+                                       [&](Text& text) { return TextChanges::measure(text, out); });
 }
 
 int tesk_ui_get_text_caret_position(uint32_t window, int32_t element, size_t index, TeskUiPoint* out) {

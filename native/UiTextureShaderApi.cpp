@@ -1,3 +1,4 @@
+#include "native/RenderableLooks.h"
 #include "native/UiFrame.h"
 #include "native/UiRecords.h"
 #include "native/tesk_ui.h"
@@ -10,21 +11,6 @@
 #include <string>
 
 using namespace Vorel;
-
-namespace {
-
-vkr::BlendMode blendModeOf(int32_t blend) {
-    return blend >= 1 && blend <= 3 ? static_cast<vkr::BlendMode>(blend) : vkr::BlendMode::Premultiplied;
-}
-
-// A sprite takes its size from the texture's first frame when it has none,
-// which the next prepare does once a texture is there.
-bool preparesWithTexture(const Renderable& renderable) {
-    const auto* sprite = dynamic_cast<const Sprite*>(&renderable);
-    return !sprite || !sprite->frames().empty();
-}
-
-} // namespace
 
 // Text draws its font's atlas and takes no texture; particles load theirs
 // when they are drawn.
@@ -45,15 +31,7 @@ int tesk_ui_set_texture(uint32_t window, int32_t element, const char* path) {
         if (!renderer.texturePool) {
             return 0;
         }
-        vk::TexturePool& pool = *renderer.texturePool;
-        if (!pool.try_get(path)) {
-            pool.load(path, vkr::TextureSemantic::Colour);
-        }
-        Renderable& renderable = *target->renderable;
-        renderable.setTexture(pool.handle(path));
-        if (preparesWithTexture(renderable)) {
-            renderable.prepare();
-        }
+        RenderableLooks::setPooledTexture(*target->renderable, *renderer.texturePool, path);
         record.redrawWanted = true;
         return 1;
     });
@@ -65,15 +43,7 @@ int tesk_ui_clear_texture(uint32_t window, int32_t element) {
         if (!target) {
             return 0;
         }
-        if (auto* emitter = dynamic_cast<ParticleEmitter*>(target->renderable.get())) {
-            emitter->clearTextureAsset();
-        } else {
-            target->renderable->setTexture({});
-        }
-        if (auto* text = dynamic_cast<Text*>(target->renderable.get())) {
-            text->onAtlasChanged();
-            text->prepare();
-        }
+        RenderableLooks::clearTexture(*target->renderable);
         record.redrawWanted = true;
         return 1;
     });
@@ -90,7 +60,7 @@ int tesk_ui_set_shader_paths(uint32_t window, int32_t element, const char* verte
         if (!renderer.shader_pool) {
             return 0;
         }
-        const vk::ShaderHandle shader = renderer.shader_pool->load(vertexPath, fragmentPath, blendModeOf(blend));
+        const vk::ShaderHandle shader = renderer.shader_pool->load(vertexPath, fragmentPath, RenderableLooks::blendModeOf(blend));
         UiElement* target = ui.findElement(element);
         if (!target) {
             return 0;

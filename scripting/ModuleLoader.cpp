@@ -82,7 +82,17 @@ JSModuleDef* loadNativeModule(JSContext* ctx, const char* moduleName,
     if (!loaderContext || !loaderContext->runtime) {
         return unresolved(ctx, moduleName);
     }
-    return loaderContext->runtime->nativeModules().load(ctx, moduleName);
+    if (JSModuleDef* definition = loaderContext->runtime->nativeModules().load(ctx, moduleName)) {
+        return definition;
+    }
+    // A module that refused itself without saying why still fails the import
+    // with an error naming it.
+    const JSValue reason = JS_GetException(ctx);
+    if (JS_IsNull(reason)) {
+        return unresolved(ctx, moduleName);
+    }
+    JS_Throw(ctx, reason);
+    return nullptr;
 }
 
 using ModuleReader = JSModuleDef* (*)(JSContext*, const std::string&, const char*);

@@ -155,9 +155,12 @@ void Application::runLoop() {
     engine.runOnDemand(schedule);
 }
 
+// Renderables that native code registered may still hold what the windows'
+// renderers own: they go before the compositor cleans the renderers up.
 void Application::shutDown() {
     console->terminate();
     uiRegistry.clearState();
+    vorel_renderable_clear_scope(&scripting);
     compositor.cleanup();
     compositor.windowDestroyedHook = nullptr;
     compositor.setWindowResizedHook({});

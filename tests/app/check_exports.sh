@@ -4,7 +4,7 @@
 set -euo pipefail
 symbols="$(nm -D --defined-only "$1" | awk '{print $3}')"
 status=0
-for name in tesk_engine_validate_version tesk_ui_create_element tesk_ui_element_exists vorel_input_set_handlers tesk_engine_set_run_state tesk_geometry_bearing tesk_random_get_int tesk_assets_read_all \
+for name in tesk_engine_validate_version tesk_ui_create_element tesk_ui_element_exists vorel_input_set_handlers tesk_engine_set_run_state tesk_geometry_bearing tesk_random_get_int tesk_assets_read_all vorel_renderable_register vorel_renderable_set_text_font tesk_renderer_create_texture_rgba \
             JS_NewRuntime JS_Eval; do
     grep -qx "$name" <<<"$symbols" || { echo "not exported: $name"; status=1; }
 done

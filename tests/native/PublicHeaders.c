@@ -6,3 +6,5 @@
 #include "native/tesk_renderer.h"
 
 #include "native/vorel_renderable.h"
+
+#include "native/vorel_plugin.h"

@@ -2,6 +2,7 @@
 
 #include "app/InputSample.h"
 #include "native/NativeInputHandler.h"
+#include "native/PluginCallScope.h"
 #include "native/UiProviderScope.h"
 
 #include <cmath>
@@ -220,6 +221,33 @@ TEST_F(UiApiInput, WindowLevelSetsBelongToTheirOwner) {
     registry.clearState();
     EXPECT_EQ(releasesOf(&userA), 4);
     EXPECT_EQ(releasesOf(&userB), 2);
+}
+
+// Code of a native module acts under the module's own key, though it runs
+// in the runtime's scope: two modules and the script keep a set each.
+TEST_F(UiApiInput, EachNativeModuleOwnsItsWindowLevelSet) {
+    int runtime = 0;
+    int moduleA = 0;
+    int moduleB = 0;
+    Vorel::setScopedUiProvider(&runtime, Vorel::UiProvider{&windows, &registry, std::this_thread::get_id(), {}});
+    Vorel::setUiProviderThreadScope(&runtime);
+    const VorelInputCallback callbacks[8] = {recordEvent};
+    void* const usersA[8] = {&userA};
+    void* const usersB[8] = {&userB};
+    for (const void* owner : {static_cast<const void*>(&moduleA), static_cast<const void*>(&moduleB),
+                              static_cast<const void*>(nullptr), static_cast<const void*>(&moduleA)}) {
+        const Vorel::PluginCallScope scope(owner);
+        ASSERT_EQ(vorel_input_set_handlers(window, callbacks, owner == &moduleB ? usersB : usersA,
+                                           recordRelease),
+                  1);
+    }
+    Vorel::clearUiProviderThreadScope();
+    Vorel::clearScopedUiProvider(&runtime);
+
+    EXPECT_EQ(ui().windowHandlers.size(), 3u);
+    EXPECT_TRUE(ui().windowHandlers.count(&moduleA) && ui().windowHandlers.count(&moduleB) &&
+                ui().windowHandlers.count(&runtime));
+    EXPECT_EQ(releasesOf(&userA), 1) << "the first set of module A was replaced";
 }
 
 } // namespace

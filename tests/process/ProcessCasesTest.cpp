@@ -68,7 +68,34 @@ std::vector<std::string> withAssets(std::vector<std::string> arguments) {
     return arguments;
 }
 
+// Imports a test plugin from the -n directory and logs what it exports, or
+// the import's error.
+std::string importPlugin(const std::string& module) {
+    return script("export default function () { on('ready', () => {"
+                  "  import('Module/" + module + "')"
+                  "    .then(m => log.info(m.name + ' ' + m.capabilities),"
+                  "          e => log.info(e.name + ': ' + e.message.split(':')[0]))"
+                  "    .then(quit); }); }");
+}
+const std::vector<std::string> pluginsAndAssets = {"-n", TESK_TEST_PLUGIN_DIR, "-m", "{assets}"};
+
 const ProcessCase cases[] = {
+    {"NativeModuleFindsEveryCapabilityTable",
+     {{"index.js", importPlugin("counter")}},
+     pluginsAndAssets,
+     "",
+     std::nullopt,
+     {"[ debug ] Loaded Vorel native module: " TESK_TEST_PLUGIN_DIR "/libvr-counter.so",
+      "[ info ] counter 1 1 2"},
+     0},
+    {"NativeModuleWithoutEntryPointFailsTheImport",
+     {{"index.js", importPlugin("noentry")}},
+     pluginsAndAssets,
+     "",
+     std::nullopt,
+     {"[ info ] ReferenceError: Native module " TESK_TEST_PLUGIN_DIR "/libvr-noentry.so has no "
+      "Vorel entry point"},
+     0},
     {"LogsEveryLevelAndQuitsFromTheDefaultExport",
      {{"index.js", script("export default function () {"
                           "  log.debug('d'); log.info('i'); log.warn('w'); log.error('e');"

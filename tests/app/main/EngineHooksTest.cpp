@@ -5,6 +5,7 @@
 #include "assets/Assets.h"
 #include "compositor/Compositor.h"
 #include "native/NativeModuleHost.h"
+#include "native/PluginLog.h"
 #include "platform/raw/RawSession.h"
 #include "scripting/RuntimeFixture.h"
 #include "scripting/Scripting.h"
@@ -20,7 +21,9 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -572,6 +575,87 @@ TEST_F(EngineHooksTest, ARawSessionAskingToQuitAbortsTheStart) {
     hooks.startupPump();
     EXPECT_TRUE(state.startAborted);
     EXPECT_EQ(state.startExitCode, 0);
+}
+
+// ---- native modules ----
+
+class EngineHooksWithModules : public EngineHooksTest {
+protected:
+    EngineHooksWithModules() {
+        bootstrapBody = [](Scripting& owner) {
+            owner.nativeModules().setSearchPaths({TESK_TEST_PLUGIN_DIR});
+            return true;
+        };
+    }
+
+    bool import(const std::string& module) {
+        return runOnScriptThread(runtime, [module](Scripting& owner) {
+            return owner.nativeModules().load(owner.contextHandle(),
+                                              ("Module/" + module).c_str()) != nullptr;
+        });
+    }
+
+    // The module's lines without its update and solve steps.
+    std::vector<std::string> stepsOf(const std::string& module) const {
+        std::vector<std::string> kept;
+        for (const std::string& line : log.lines()) {
+            if (line.starts_with(module + " ") && !line.ends_with(" scriptUpdate other") &&
+                !line.ends_with(" engineSolve main")) {
+                kept.push_back(line);
+            }
+        }
+        return kept;
+    }
+
+    Vorel::Testing::PluginLog log;
+};
+
+// Frames keep coming for a module's render hooks, but an unchanged window is
+// drawn only on a redraw request; updates come only for update hooks.
+TEST_F(EngineHooksWithModules, ModulesDecideUpdatesAndFramesAndMeetEveryConsideredWindow) {
+    ASSERT_TRUE(startScripts());
+    std::vector<Vorel::Window*> windows{&addWindow(1), &addWindow(2)};
+    hooks.render(time, alpha);
+    for (auto* window : windows) {
+        window->needsPresent = false;
+    }
+    EXPECT_FALSE(hooks.periodicUpdatesNeeded());
+    EXPECT_FALSE(hooks.frameNeeded());
+
+    ASSERT_TRUE(import("renderonly"));
+    EXPECT_FALSE(hooks.periodicUpdatesNeeded());
+    EXPECT_TRUE(hooks.frameNeeded());
+    windows[0]->redrawWanted = true;
+    hooks.render(time, alpha);
+    EXPECT_TRUE(windows[0]->needsPresent) << "drawn on request";
+    EXPECT_FALSE(windows[1]->needsPresent) << "unchanged";
+    EXPECT_EQ(stepsOf("renderonly"),
+              (std::vector<std::string>{"renderonly integrate other", "renderonly renderBegin main",
+                                        "renderonly renderBegin main"}));
+
+    ASSERT_TRUE(import("counter"));
+    EXPECT_TRUE(hooks.periodicUpdatesNeeded());
+    hooks.update(1.0 / 30, time);
+    hooks.solve(1.0 / 30);
+    EXPECT_TRUE(waitUntil(runtime, [&] { return log.has("counter scriptUpdate other"); }));
+    EXPECT_TRUE(log.has("counter engineSolve main"));
+}
+
+// The old runtime's modules are shut down and their libraries closed before
+// the scripts start again.
+TEST_F(EngineHooksWithModules, ARestartClosesTheModulesBeforeTheScriptsStartAgain) {
+    ASSERT_TRUE(startScripts());
+    ASSERT_TRUE(import("counter"));
+    engine.state = Engine::ScriptRestartRequested;
+    hooks.update(1.0 / 30, time);
+    ASSERT_TRUE(loopUntil([this] { return !state.restartPending; }));
+
+    EXPECT_EQ(bootstraps, 2);
+    EXPECT_EQ(stepsOf("counter"),
+              (std::vector<std::string>{"counter integrate other", "counter shutdownScript other",
+                                        "counter shutdownEngine main", "counter destroy main",
+                                        "counter unload main"}));
+    EXPECT_TRUE(import("counter"));
 }
 
 } // namespace

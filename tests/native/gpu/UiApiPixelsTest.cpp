@@ -5,6 +5,7 @@
 #include "compositor/WindowProvider.h"
 #include "native/UiProviderRegistry.h"
 #include "native/tesk_ui.h"
+#include "native/vorel_renderable.h"
 #include "renderer/EmbeddedShaders.h"
 #include "renderer/TexturePool.h"
 #include "ui/UiRegistry.h"
@@ -88,6 +89,34 @@ TEST_F(UiApiPixelsTest, ASpriteShowsTheTextureItWasGiven) {
     ASSERT_EQ(tesk_ui_clear_texture(windowId, sprite), 1);
     const CapturedFrame cleared = drawFrame();
     EXPECT_TRUE(pixelNear(cleared.at(30, 30), {255, 255, 255, 255}, 8)) << "the default texture";
+}
+
+// The same through the element's renderable registered as a handle: the
+// window only lends its texture pool, and no redraw is asked for.
+TEST_F(UiApiPixelsTest, ASpriteReachedByHandleShowsTheTextureItWasGiven) {
+    const uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    window_.renderer->texturePool->create_from_rgba("quads", pixels, 2, 2, false, vkr::TextureSemantic::Colour);
+    const int32_t sprite = element({{10, 10}, {110, 110}, {}, {}});
+    ASSERT_EQ(tesk_ui_set_renderable_sprite(windowId, sprite), 1);
+    int scope = 0;
+    vorel_renderable_set_thread_scope(&scope);
+    const VorelRenderableRef shared = registry_.get(windowId)->findElement(sprite)->renderable;
+    const uint32_t handle = vorel_renderable_register(&shared);
+    ASSERT_EQ(vorel_renderable_add_sprite_frame(handle, {{100, 100}, {}, {{0, 0}, {2, 2}, {}, {}}, 0, {}}), 1);
+    window_.redrawWanted = false;
+    EXPECT_EQ(vorel_renderable_set_texture(handle, windowId, "missing.png"), 0) << "cannot be loaded";
+    EXPECT_EQ(vorel_renderable_set_texture(handle, windowId + 1, "quads"), 0) << "no such window";
+    ASSERT_EQ(vorel_renderable_set_texture(handle, windowId, "quads"), 1);
+    EXPECT_FALSE(window_.redrawWanted);
+
+    const CapturedFrame frame = drawFrame();
+    EXPECT_TRUE(pixelNear(frame.at(30, 30), redPixel, 8));
+    EXPECT_TRUE(pixelNear(frame.at(90, 90), {255, 255, 255, 255}, 8));
+    ASSERT_EQ(vorel_renderable_clear_texture(handle), 1);
+    const CapturedFrame cleared = drawFrame();
+    EXPECT_TRUE(pixelNear(cleared.at(30, 30), {255, 255, 255, 255}, 8)) << "the default texture";
+    vorel_renderable_clear_scope(&scope);
+    vorel_renderable_clear_thread_scope();
 }
 
 // Particles load their texture asset when they draw; text takes none.

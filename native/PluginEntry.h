@@ -1,0 +1,77 @@
+#pragma once
+
+#include "native/PluginCallScope.h"
+#include "native/vorel_plugin.h"
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace Vorel {
+
+// One loaded native module: its library, its instance and how far it has
+// been shut down. Hooks enter only while it is active and are counted, so
+// that the shutdown steps wait for calls in progress; each shutdown hook
+// runs at most once.
+class PluginEntry {
+public:
+    PluginEntry(void* library, VorelPluginInstance* instance);
+    PluginEntry(const PluginEntry&) = delete;
+    PluginEntry& operator=(const PluginEntry&) = delete;
+
+    // Runs hook(instance) while the module is active, under its own input
+    // key; whatever the hook throws passes on once the call is counted out.
+    template <typename Hook>
+    void call(Hook&& hook) {
+        VorelPluginInstance* instance = enter();
+        if (!instance) {
+            return;
+        }
+        const InFlight counted(*this);
+        const PluginCallScope scope(this);
+        hook(*instance);
+    }
+
+    // Whether the instance (while it has not been destroyed) has a hook the test accepts.
+    bool provides(const std::function<bool(const VorelPluginInstance&)>& test) const;
+
+    // True once, for the caller that is to run the script-shutdown hook.
+    bool claimScriptShutdown();
+    // Deactivates the module and waits for its hooks in progress; the
+    // instance whose engine-shutdown hook is due, once, else null.
+    VorelPluginInstance* stopEngine();
+    // Deactivates, waits, and takes the instance whose destroy hook is due,
+    // once, else null.
+    VorelPluginInstance* finish();
+    // The library handle, handed over once.
+    void* takeLibrary();
+
+private:
+    class InFlight {
+    public:
+        explicit InFlight(PluginEntry& entry)
+            : entry(entry) {}
+        ~InFlight() { entry.leave(); }
+        InFlight(const InFlight&) = delete;
+        InFlight& operator=(const InFlight&) = delete;
+
+    private:
+        PluginEntry& entry;
+    };
+
+    VorelPluginInstance* enter();
+    void leave();
+    void waitUntilIdle(std::unique_lock<std::mutex>& lock);
+
+    void* library;
+    VorelPluginInstance* instance;
+    mutable std::mutex mutex;
+    std::condition_variable idle;
+    int inFlight = 0;
+    bool active = true;
+    bool scriptShutDown = false;
+    bool engineShutDown = false;
+    bool destroyed = false;
+};
+
+} // namespace Vorel

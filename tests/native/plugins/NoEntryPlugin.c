@@ -1,0 +1,4 @@
+/* A shared object without the entry point. */
+__attribute__((visibility("default"))) int notTheEntryPoint(void) {
+    return 0;
+}

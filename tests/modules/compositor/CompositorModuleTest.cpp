@@ -25,7 +25,12 @@ protected:
 };
 
 TEST_F(CompositorModuleTest, RegistersAnImportableModule) {
-    EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Tesk/Compositor"), "createWindow");
+    EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Tesk/Compositor"),
+              "cleanup,createWindow,destroyWindow,elevateWindow,focusWindow,getScaleStatus,"
+              "getWindowInfo,listWindows,lowerWindow,minimise,minimize,resizeWindow,"
+              "sessionLockState,setAppId,setClearColor,setClearColour,setCursor,setFullscreen,"
+              "setKeyboardInteractivity,setMaximised,setMaximized,setPointerEvents,setTitle,"
+              "setUiScaling,setWindowRenderingEnabled,startMove,startResize,unlockSession");
 }
 
 TEST_F(CompositorModuleTest, CreateWindowWantsItsOptionsAtOnce) {

@@ -1,0 +1,50 @@
+#pragma once
+
+// "Tesk/Compositor" imported as the global C in a runtime whose engine
+// lives on the test thread. Its compositor has no display: records without
+// renderer or client stand for windows once the compositor is installed as
+// the process's service.
+
+#include "app/TeskGlobal.h"
+#include "assets/Assets.h"
+#include "compositor/Compositor.h"
+#include "modules/compositor/CompositorModule.h"
+#include "scripting/ScriptModuleFixture.h"
+#include "ui/UiRegistry.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace TeskTest {
+
+class CompositorScriptFixture : public Vorel::Testing::ScriptModuleFixture {
+protected:
+    CompositorScriptFixture() { registerModule(); }
+
+    void registerModule() {
+        Module::Compositor(runtime, compositor, registry);
+        importAs("Tesk/Compositor", "C");
+        runtime.processPendingJobsOnly();
+    }
+
+    void installCompositor() {
+        services.emplace(TeskGlobal::Services{&assets, nullptr, nullptr, &compositor, &registry});
+    }
+
+    Vorel::Window& addWindow(uint32_t id, int32_t width = 1280, int32_t height = 40) {
+        auto& slot = compositor.windows[id];
+        slot = std::make_unique<Vorel::Window>();
+        slot->id = id;
+        slot->width = width;
+        slot->height = height;
+        return *slot;
+    }
+
+    Vorel::Assets assets;
+    Tesk::Compositor compositor{assets};
+    Vorel::UiRegistry registry;
+    std::optional<TeskGlobal::ScopedServices> services;
+};
+
+} // namespace TeskTest

@@ -24,14 +24,11 @@ struct FlagName {
 };
 
 constexpr FlagName heapFlags[] = {{0x1, "deviceLocal"}, {0x2, "multiInstance"}};
-constexpr FlagName memoryTypeFlags[] = {{0x1, "deviceLocal"},      {0x2, "hostVisible"},
-                                        {0x4, "hostCoherent"},     {0x8, "hostCached"},
+constexpr FlagName memoryTypeFlags[] = {{0x1, "deviceLocal"},  {0x2, "hostVisible"},
+                                        {0x4, "hostCoherent"}, {0x8, "hostCached"},
                                         {0x10, "lazilyAllocated"}, {0x20, "protected"}};
-constexpr FlagName queueFlags[] = {{0x1, "graphics"},
-                                   {0x2, "compute"},
-                                   {0x4, "transfer"},
-                                   {0x8, "sparseBinding"},
-                                   {0x10, "protected"}};
+constexpr FlagName queueFlags[] = {{0x1, "graphics"}, {0x2, "compute"}, {0x4, "transfer"},
+                                   {0x8, "sparseBinding"}, {0x10, "protected"}};
 
 template <std::size_t Size>
 std::string uuid(const uint8_t (&bytes)[Size]) {

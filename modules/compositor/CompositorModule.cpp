@@ -1,6 +1,7 @@
 #include "modules/compositor/CompositorModule.h"
 
 #include "modules/compositor/DeviceSelectorBridge.h"
+#include "modules/compositor/DisplayFunctions.h"
 #include "modules/compositor/ExportTable.h"
 #include "modules/compositor/ScriptWindowCreation.h"
 #include "modules/compositor/WindowFunctions.h"
@@ -76,6 +77,7 @@ void Compositor(Vorel::Scripting& runtime, Tesk::Compositor& compositor, Vorel::
     addWindowCreation(table, runtime);
     addWindowFunctions(table, runtime, compositor);
     addWindowInformation(table, runtime);
+    addDisplayFunctions(table, runtime);
     for (const char* name : exportOrder) {
         if (std::optional<qjs::Value> function = table.take(name)) {
             module.add(name, std::move(*function));

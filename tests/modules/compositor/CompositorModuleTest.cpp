@@ -27,9 +27,11 @@ protected:
 TEST_F(CompositorModuleTest, RegistersAnImportableModule) {
     EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Tesk/Compositor"),
               "cleanup,createWindow,destroyWindow,elevateWindow,focusWindow,getScaleStatus,"
-              "getWindowInfo,listWindows,lowerWindow,minimise,minimize,resizeWindow,"
+              "getWindowInfo,listDisplays,listInputDevices,listWindows,lowerWindow,minimise,"
+              "minimize,resizeWindow,"
               "sessionLockState,setAppId,setClearColor,setClearColour,setCursor,setFullscreen,"
-              "setKeyboardInteractivity,setMaximised,setMaximized,setPointerEvents,setTitle,"
+              "setInputDeviceOutput,setKeyboardInteractivity,setMaximised,setMaximized,"
+              "setOutputPosition,setPointerEvents,setTitle,"
               "setUiScaling,setWindowRenderingEnabled,startMove,startResize,unlockSession");
 }
 

@@ -4,6 +4,7 @@
 #include "modules/compositor/DisplayFunctions.h"
 #include "modules/compositor/ExportTable.h"
 #include "modules/compositor/ScriptWindowCreation.h"
+#include "modules/compositor/WindowEvents.h"
 #include "modules/compositor/WindowFunctions.h"
 #include "modules/compositor/WindowInformation.h"
 #include "scripting/Scripting.h"
@@ -70,9 +71,11 @@ void addWindowCreation(ExportTable& table, Vorel::Scripting& runtime) {
 } // namespace
 
 void Compositor(Vorel::Scripting& runtime, Tesk::Compositor& compositor, Vorel::UiRegistry&) {
+    installWindowResizedHook(runtime, compositor);
     qjs::Module& module = runtime.context().addModule("Tesk/Compositor");
     // No window creation may keep waiting for scripts that are gone.
     runtime.addClearStateHook([&runtime] { Vorel::cancelVulkanDeviceSelectors(runtime); });
+    registerWindowEvents(runtime);
     ExportTable table(runtime.contextHandle());
     addWindowCreation(table, runtime);
     addWindowFunctions(table, runtime, compositor);

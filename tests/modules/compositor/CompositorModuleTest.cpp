@@ -2,6 +2,7 @@
 
 #include "assets/Assets.h"
 #include "compositor/Compositor.h"
+#include "compositor/tesk_compositor.h"
 #include "modules/ModuleExports.h"
 #include "ui/UiRegistry.h"
 
@@ -18,6 +19,7 @@ protected:
                                "<test>", JS_EVAL_TYPE_MODULE);
         runtime.processPendingJobsOnly();
     }
+    ~CompositorModuleTest() override { tesk_set_compositor_callbacks(nullptr); }
 
     Vorel::Assets assets;
     Tesk::Compositor compositor{assets};

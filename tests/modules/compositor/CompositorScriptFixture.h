@@ -8,6 +8,7 @@
 #include "app/TeskGlobal.h"
 #include "assets/Assets.h"
 #include "compositor/Compositor.h"
+#include "compositor/tesk_compositor.h"
 #include "modules/compositor/CompositorModule.h"
 #include "scripting/ScriptModuleFixture.h"
 #include "ui/UiRegistry.h"
@@ -21,12 +22,21 @@ namespace TeskTest {
 class CompositorScriptFixture : public Vorel::Testing::ScriptModuleFixture {
 protected:
     CompositorScriptFixture() { registerModule(); }
+    // The callback tables name this fixture's runtime: no later test may reach it.
+    ~CompositorScriptFixture() override { tesk_set_compositor_callbacks(nullptr); }
 
+    // As the bootstrap does at start-up and after every restart; the event
+    // module's exports become the global Event.
     void registerModule() {
+        runtime.eventsModule();
         Module::Compositor(runtime, compositor, registry);
         importAs("Tesk/Compositor", "C");
+        importAs("Vorel/Event", "Event");
         runtime.processPendingJobsOnly();
     }
+
+    // The events queued for the script thread, delivered.
+    void deliverEvents() { runtime.processScriptThreadTasks(0); }
 
     void installCompositor() {
         services.emplace(TeskGlobal::Services{&assets, nullptr, nullptr, &compositor, &registry});

@@ -1,6 +1,7 @@
 // createWindow from scripts, end to end on the test compositor: windows made
 // on the preferred GPU or on the one a script's deviceSelector picks, and
 // prepared windows given up when the selection fails or the script goes.
+#include "compositor/tesk_compositor.h"
 #include "modules/compositor/CompositorModule.h"
 
 #include "scripting/PromiseOutcomeFixture.h"
@@ -18,7 +19,10 @@ using ::testing::HasSubstr;
 class ScriptWindowCreationTest : public TeskTest::CompositorFixture {
 protected:
     ScriptWindowCreationTest() { startScripts(); }
-    ~ScriptWindowCreationTest() override { runtime.clearState(); }
+    ~ScriptWindowCreationTest() override {
+        runtime.clearState();
+        tesk_set_compositor_callbacks(nullptr);
+    }
 
     // A new runtime state with the module imported, as after a restart.
     void startScripts() {

@@ -1,9 +1,12 @@
 #include "modules/compositor/CompositorModule.h"
 
+#include "modules/compositor/DataTransferFunctions.h"
 #include "modules/compositor/DeviceSelectorBridge.h"
 #include "modules/compositor/DisplayFunctions.h"
 #include "modules/compositor/ExportTable.h"
+#include "modules/compositor/PostFxFunctions.h"
 #include "modules/compositor/ScriptWindowCreation.h"
+#include "modules/compositor/TextInputFunctions.h"
 #include "modules/compositor/WindowEvents.h"
 #include "modules/compositor/WindowFunctions.h"
 #include "modules/compositor/WindowInformation.h"
@@ -76,11 +79,16 @@ void Compositor(Vorel::Scripting& runtime, Tesk::Compositor& compositor, Vorel::
     // No window creation may keep waiting for scripts that are gone.
     runtime.addClearStateHook([&runtime] { Vorel::cancelVulkanDeviceSelectors(runtime); });
     registerWindowEvents(runtime);
+    registerTextInputEvents(runtime);
+    registerDragEvents(runtime);
     ExportTable table(runtime.contextHandle());
     addWindowCreation(table, runtime);
     addWindowFunctions(table, runtime, compositor);
     addWindowInformation(table, runtime);
     addDisplayFunctions(table, runtime);
+    addTextInputFunctions(table, runtime);
+    addDataTransferFunctions(table, runtime);
+    addPostFxFunctions(table, runtime, compositor);
     for (const char* name : exportOrder) {
         if (std::optional<qjs::Value> function = table.take(name)) {
             module.add(name, std::move(*function));

@@ -27,14 +27,17 @@ protected:
 };
 
 TEST_F(CompositorModuleTest, RegistersAnImportableModule) {
+    // All 43, the three pairs of British and American names among them.
     EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Tesk/Compositor"),
-              "cleanup,createWindow,destroyWindow,elevateWindow,focusWindow,getScaleStatus,"
-              "getWindowInfo,listDisplays,listInputDevices,listWindows,lowerWindow,minimise,"
-              "minimize,resizeWindow,"
-              "sessionLockState,setAppId,setClearColor,setClearColour,setCursor,setFullscreen,"
-              "setInputDeviceOutput,setKeyboardInteractivity,setMaximised,setMaximized,"
-              "setOutputPosition,setPointerEvents,setTitle,"
-              "setUiScaling,setWindowRenderingEnabled,startMove,startResize,unlockSession");
+              "cancelDrag,cleanup,createWindow,destroyWindow,elevateWindow,focusWindow,"
+              "getClipboardText,getScaleStatus,getWindowInfo,listDisplays,listInputDevices,"
+              "listWindows,lowerWindow,minimise,minimize,patchPostFxParams,resizeWindow,"
+              "sessionLockState,setAppId,setClearColor,setClearColour,setClipboardText,setCursor,"
+              "setDropTarget,setFullscreen,setInputDeviceOutput,setKeyboardInteractivity,"
+              "setMaximised,setMaximized,setOutputPosition,setPointerEvents,setPostFx,"
+              "setPostFxEnabled,setPostFxParam,setPostFxPassEnabled,setTextInput,setTitle,"
+              "setUiScaling,setWindowRenderingEnabled,startDrag,startMove,startResize,"
+              "unlockSession");
 }
 
 TEST_F(CompositorModuleTest, CreateWindowWantsItsOptionsAtOnce) {

@@ -1,6 +1,7 @@
 #include "modules/compositor/DeviceSelectionRequest.h"
 
 #include "modules/compositor/ArrayBuilder.h"
+#include "modules/compositor/DeviceFeatureObjects.h"
 #include "modules/compositor/FixedText.h"
 #include "modules/compositor/ObjectBuilder.h"
 #include "renderer/VulkanDeviceSelection.h"
@@ -127,6 +128,8 @@ qjs::Value candidateToJs(JSContext* ctx, const VulkanDeviceCandidate& candidate)
         .flag("suitable", candidate.suitable)
         .set("rejections", std::move(rejections.array))
         .set("extensions", ObjectBuilder::textArray(ctx, extensions))
+        .set("features", Module::featuresToJs(ctx, candidate))
+        .set("limits", Module::limitsToJs(ctx, properties.limits))
         .set("sparseProperties", sparseToJs(ctx, properties.sparseProperties))
         .set("memory", memoryToJs(ctx, candidate.memoryProperties))
         .set("queueFamilies", queueFamiliesToJs(ctx, candidate.queueFamilies));

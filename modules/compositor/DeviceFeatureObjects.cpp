@@ -44,21 +44,21 @@ static_assert(vulkan13FeatureCount == 15 &&
                   offsetof(VkPhysicalDeviceVulkan13Features, robustImageAccess), 15));
 static_assert(limitCount == 106);
 
-qjs::Value number(JSContext* ctx, uint32_t value) {
+qjs::Value limitNumber(JSContext* ctx, uint32_t value) {
     return qjs::Value::checked(ctx, JS_NewUint32(ctx, value));
 }
-qjs::Value number(JSContext* ctx, int32_t value) {
+qjs::Value limitNumber(JSContext* ctx, int32_t value) {
     return qjs::Value::checked(ctx, JS_NewInt32(ctx, value));
 }
-qjs::Value number(JSContext* ctx, float value) {
+qjs::Value limitNumber(JSContext* ctx, float value) {
     return qjs::Value::checked(ctx, JS_NewFloat64(ctx, static_cast<double>(value)));
 }
 
 template <typename Element, std::size_t Length>
-qjs::Value numbers(JSContext* ctx, const Element (&values)[Length]) {
+qjs::Value limitNumbers(JSContext* ctx, const Element (&values)[Length]) {
     ArrayBuilder array(ctx);
     for (const Element& value : values) {
-        array.push(number(ctx, value));
+        array.push(limitNumber(ctx, value));
     }
     return array.array;
 }
@@ -106,10 +106,10 @@ qjs::Value featuresToJs(JSContext* ctx, const Vorel::VulkanDeviceCandidate& cand
 
 qjs::Value limitsToJs(JSContext* ctx, const VkPhysicalDeviceLimits& limits) {
     ObjectBuilder result(ctx);
-#define TESK_SET_NUMBER(member) .set(#member, number(ctx, limits.member))
+#define TESK_SET_NUMBER(member) .set(#member, limitNumber(ctx, limits.member))
 #define TESK_SET_SIZE(member)                                                                      \
     .set(#member, result.raw(JS_NewBigUint64(ctx, static_cast<uint64_t>(limits.member))))
-#define TESK_SET_ARRAY(member, length) .set(#member, numbers(ctx, limits.member))
+#define TESK_SET_ARRAY(member, length) .set(#member, limitNumbers(ctx, limits.member))
 #define TESK_SET_FLAG(member) .flag(#member, enabled(limits.member))
     result TESK_VK_LIMIT_NUMBERS(TESK_SET_NUMBER) TESK_VK_LIMIT_SIZES(TESK_SET_SIZE)
         TESK_VK_LIMIT_ARRAYS(TESK_SET_ARRAY) TESK_VK_LIMIT_FLAGS(TESK_SET_FLAG);

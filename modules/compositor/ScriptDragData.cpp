@@ -54,7 +54,7 @@ int32_t arrayLength(JSContext* ctx, const qjs::Value& array) {
     return qjs::Convert<int32_t>::fromJs(ctx, array.property("length").get());
 }
 
-qjs::Value element(JSContext* ctx, const qjs::Value& array, int32_t index) {
+qjs::Value arrayElement(JSContext* ctx, const qjs::Value& array, int32_t index) {
     return qjs::Value::checked(
         ctx, JS_GetPropertyUint32(ctx, array.get(), static_cast<uint32_t>(index)));
 }
@@ -108,7 +108,7 @@ uint32_t readDragActions(JSContext* ctx, JSValueConst options) {
     uint32_t mask = 0;
     const int32_t length = arrayLength(ctx, actions);
     for (int32_t index = 0; index < length; ++index) {
-        const char* text = JS_ToCString(ctx, element(ctx, actions, index).get());
+        const char* text = JS_ToCString(ctx, arrayElement(ctx, actions, index).get());
         if (text == nullptr) {
             // Names that do not convert are skipped.
             JS_FreeValue(ctx, JS_GetException(ctx));
@@ -172,7 +172,7 @@ ScriptDropTarget readDropTarget(JSContext* ctx, JSValueConst options) {
         throwInternalError(ctx, "mimeTypes must contain 1 to 128 types");
     }
     for (int32_t index = 0; index < length; ++index) {
-        const qjs::Value mimeType = element(ctx, mimeTypes, index);
+        const qjs::Value mimeType = arrayElement(ctx, mimeTypes, index);
         if (!mimeType.isString()) {
             throwInternalError(ctx, "Invalid MIME type");
         }

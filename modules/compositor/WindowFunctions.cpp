@@ -37,7 +37,7 @@ std::optional<uint32_t> resizeEdge(const std::string& name) {
 }
 
 // Layer-shell keyboard interactivity: anything not named is none.
-uint32_t keyboardMode(const std::string& name) {
+uint32_t keyboardInteractivityMode(const std::string& name) {
     if (name == "exclusive") {
         return 1;
     }
@@ -146,7 +146,7 @@ void addWindowSettings(ExportTable& table, Vorel::Scripting& runtime) {
 void addInputSettings(ExportTable& table, Vorel::Scripting& runtime) {
     Vorel::Scripting* r = &runtime;
     table.add("setKeyboardInteractivity", [r](uint32_t id, std::string mode) {
-        const uint32_t value = keyboardMode(mode);
+        const uint32_t value = keyboardInteractivityMode(mode);
         return reportOnWindow(*r, id,
                               [id, value] { return tesk_set_keyboard_interactivity(id, value); });
     });

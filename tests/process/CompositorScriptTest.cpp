@@ -58,4 +58,58 @@ TEST(CompositorScriptTest, WindowsOfEveryRoleAreDescribedDrawnAndHeard) {
         << outcome.output << outcome.errors;
 }
 
+const std::string transferScript = R"(
+import * as log from 'Vorel/Log';
+import { on } from 'Vorel/Event';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+export default async function () {
+  const id = await C.createWindow({role: 'window', title: 'Paste', size: {x: 300, y: 200}});
+  await C.setDropTarget(id, -1, {mimeTypes: ['text/plain'], actions: ['copy']});
+  on('keyDown', async () => {
+    log.info('clipboard ' + await C.getClipboardText());
+    await C.setClipboardText('from script');
+    log.info('input ' + await C.setTextInput(id, {inputId: 7, surroundingText: 'ab', cursor: 2}));
+  });
+  on('textInputMethod', (e) => log.info('commit ' + e.text + ' ' + e.inputId + ' ' + e.id));
+  on('dragEvent', (e) => {
+    if (e.phase !== 'drop') return;
+    log.info('drop ' + e.mimeType + ' ' + String.fromCharCode(...new Uint8Array(e.data)));
+    quit();
+  });
+  log.info('ready ' + id);
+}
+)";
+
+// The clipboard both ways with the compositor as the peer, an input
+// method's commit, and a drop of the compositor's own drag.
+TEST(CompositorScriptTest, ClipboardTextInputAndDropsReachTheScript) {
+    CompositorScriptRun run(transferScript);
+    ASSERT_TRUE(run.waitForRow("ready 1")) << run.finish().errors;
+    ASSERT_TRUE(run.control().waitFor("mapped title=Paste"));
+    run.control().run("clipboard set " + TeskTest::CompositorControl::quote("from test"));
+    run.control().run("window title=Paste focus");
+    run.control().run("key tap a");
+    ASSERT_TRUE(run.waitForRow("input true"));
+    EXPECT_EQ(run.control().run("clipboard get text/plain").text("text"), "from script");
+    ASSERT_TRUE(run.control().waitFor("text-input"));
+    run.control().run("text commit hello");
+    ASSERT_TRUE(run.waitForRow("commit hello"));
+    run.control().run("window title=Paste move 100 100");
+    run.control().run("pointer move 1 1");
+    run.control().run("pointer button left press");
+    run.control().run("drag start dropped text/plain");
+    run.control().run("pointer move 150 150");
+    run.control().run("pointer move 160 160");
+    ASSERT_TRUE(run.control().waitFor("drag-accepted")) << run.control().run("drag").line();
+    run.control().run("pointer button left release");
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{"[ info ] ready 1", "[ info ] clipboard from test",
+                                        "[ info ] input true", "[ info ] commit hello 7 1",
+                                        "[ info ] drop text/plain dropped"}))
+        << outcome.output << outcome.errors;
+}
+
 } // namespace

@@ -112,4 +112,56 @@ TEST(CompositorScriptTest, ClipboardTextInputAndDropsReachTheScript) {
         << outcome.output << outcome.errors;
 }
 
+const std::string sessionScript = R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+const until = async (holds) => {
+  while (!(await holds())) await new Promise((resolve) => setTimeout(resolve, 20));
+};
+const displays = async () => (await C.listDisplays({})).map(
+  (d) => d.display + ' ' + d.width + 'x' + d.height + ' ' + (d.logical_x || '-')).join(', ');
+// Started, not awaited: the start-up waits for no more than the first steps.
+export default function () { session(); }
+async function session() {
+  log.info('state ' + await C.sessionLockState());
+  const lock = await C.createWindow({role: 'lock'});
+  await until(async () => (await C.sessionLockState()) === 'locked');
+  log.info('locked');
+  log.info('unlocked ' + await C.unlockSession() + ' ' + await C.sessionLockState());
+  try { await C.unlockSession(); } catch (e) { log.info('again: ' + e.message); }
+  await C.destroyWindow(lock);
+  log.info('displays ' + await displays());
+  await until(async () => (await C.listDisplays(null)).length === 2);
+  log.info('displays ' + await displays());
+  await until(async () => (await C.listDisplays(undefined)).length === 1);
+  log.info('displays ' + await displays());
+  quit();
+}
+)";
+
+// A lock the compositor confirmed, ended by the script; outputs added and
+// removed while the script lists them.
+TEST(CompositorScriptTest, TheSessionIsUnlockedAndOutputsAreListedAsTheyChange) {
+    CompositorScriptRun run(sessionScript);
+    if (!run.waitForRow("displays HEADLESS-1")) {
+        const TeskProcess::Outcome outcome = run.finish();
+        FAIL() << outcome.output << outcome.errors;
+    }
+    EXPECT_EQ(run.control().run("lock").text("state"), "unlocked");
+    const std::string added = run.control().run("output add 800x600 position 1280 0").text("name");
+    ASSERT_TRUE(run.waitForRow("displays HEADLESS-1 1280x720 -, " + added));
+    run.control().run("output remove " + added);
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{
+                  "[ info ] state unlocked", "[ info ] locked", "[ info ] unlocked true unlocked",
+                  "[ info ] again: No confirmed session lock to unlock",
+                  "[ info ] displays HEADLESS-1 1280x720 -",
+                  "[ info ] displays HEADLESS-1 1280x720 -, " + added + " 800x600 1280",
+                  "[ info ] displays HEADLESS-1 1280x720 -"}))
+        << outcome.output << outcome.errors;
+}
+
 } // namespace

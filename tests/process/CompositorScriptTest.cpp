@@ -164,4 +164,57 @@ TEST(CompositorScriptTest, TheSessionIsUnlockedAndOutputsAreListedAsTheyChange) 
         << outcome.output << outcome.errors;
 }
 
+const std::string rawScript = R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+const outcome = (promise) => promise.then((value) => 'resolved ' + value, (e) => e.message);
+export default async function () {
+  log.info('devices: ' + await outcome(C.listInputDevices()));
+  log.info('bind: ' + await outcome(C.setInputDeviceOutput('event0', '')));
+  log.info('focus: ' + await outcome(C.focusWindow(1)));
+  log.info('position: ' + await outcome(C.setOutputPosition(1, {x: 0, y: 0})));
+  quit();
+}
+)";
+
+// Without a raw session every raw-only function refuses with its own text.
+TEST(CompositorScriptTest, RawFunctionsRefuseWithoutARawSession) {
+    CompositorScriptRun run(rawScript);
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(
+        logRowsOf(outcome.output),
+        (std::vector<std::string>{"[ info ] devices: Raw input session is unavailable",
+                                  "[ info ] bind: Unknown raw input device or output",
+                                  "[ info ] focus: Raw window cannot receive keyboard focus",
+                                  "[ info ] position: Invalid or overlapping raw output position"}))
+        << outcome.output << outcome.errors;
+}
+
+const std::string displaysScript = R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+export default async function () {
+  for (const d of await C.listDisplays(null)) {
+    log.info([d.display, d.width, d.height, Number(d.refresh_rate) > 0, d.scale_factor || '1',
+              'logical_x' in d].join(' '));
+  }
+  quit();
+}
+)";
+
+// A real desktop compositor lists its outputs as the test compositor does.
+TEST(CompositorScriptTest, DisplaysOfHeadlessSwayAreListed) {
+    TeskTest::CompositorOptions sway;
+    sway.kind = TeskTest::CompositorKind::Sway;
+    CompositorScriptRun run(displaysScript, sway);
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{"[ info ] HEADLESS-1 1280 720 true 1 false"}))
+        << outcome.output << outcome.errors;
+}
+
 } // namespace

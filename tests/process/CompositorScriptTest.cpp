@@ -217,4 +217,44 @@ TEST(CompositorScriptTest, DisplaysOfHeadlessSwayAreListed) {
         << outcome.output << outcome.errors;
 }
 
+const std::string restartScript = R"(
+import * as log from 'Vorel/Log';
+import { on } from 'Vorel/Event';
+import { quit, setRunState } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+export default async function () {
+  const windows = await C.listWindows();
+  if (windows.length === 0) {
+    await C.createWindow({role: 'window', title: 'Restarted', size: {x: 300, y: 200}});
+    log.info('first run');
+    setRunState(7);
+    return;
+  }
+  on('keyDown', (e) => log.info('keyDown ' + e.key));
+  on('textInput', (e) => {
+    log.info('textInput ' + e.text);
+    quit();
+  });
+  log.info('second run ' + windows.length);
+}
+)";
+
+// After a restart the window stays and each event reaches the new scripts once.
+TEST(CompositorScriptTest, AfterARestartEachEventReachesTheNewScriptsOnce) {
+    CompositorScriptRun run(restartScript);
+    if (!run.waitForRow("second run 1")) {
+        const TeskProcess::Outcome outcome = run.finish();
+        FAIL() << outcome.output << outcome.errors;
+    }
+    ASSERT_TRUE(run.control().waitFor("mapped title=Restarted"));
+    run.control().run("window title=Restarted focus");
+    run.control().run("key tap a");
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{"[ info ] first run", "[ info ] second run 1",
+                                        "[ info ] keyDown 30", "[ info ] textInput a"}))
+        << outcome.output << outcome.errors;
+}
+
 } // namespace

@@ -230,6 +230,7 @@ export default async function () {
     setRunState(7);
     return;
   }
+  on('windowClosed', (e) => log.info('windowClosed ' + e.id));
   on('keyDown', (e) => log.info('keyDown ' + e.key));
   on('textInput', (e) => {
     log.info('textInput ' + e.text);
@@ -239,7 +240,8 @@ export default async function () {
 }
 )";
 
-// After a restart the window stays and each event reaches the new scripts once.
+// After a restart the window stays and each event reaches the new scripts
+// once; a window the compositor asks to close stays until it is destroyed.
 TEST(CompositorScriptTest, AfterARestartEachEventReachesTheNewScriptsOnce) {
     CompositorScriptRun run(restartScript);
     if (!run.waitForRow("second run 1")) {
@@ -247,13 +249,15 @@ TEST(CompositorScriptTest, AfterARestartEachEventReachesTheNewScriptsOnce) {
         FAIL() << outcome.output << outcome.errors;
     }
     ASSERT_TRUE(run.control().waitFor("mapped title=Restarted"));
+    run.control().run("window title=Restarted close");
     run.control().run("window title=Restarted focus");
     run.control().run("key tap a");
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
     EXPECT_EQ(logRowsOf(outcome.output),
               (std::vector<std::string>{"[ info ] first run", "[ info ] second run 1",
-                                        "[ info ] keyDown 30", "[ info ] textInput a"}))
+                                        "[ info ] windowClosed 1", "[ info ] keyDown 30",
+                                        "[ info ] textInput a"}))
         << outcome.output << outcome.errors;
 }
 

@@ -261,4 +261,44 @@ TEST(CompositorScriptTest, AfterARestartEachEventReachesTheNewScriptsOnce) {
         << outcome.output << outcome.errors;
 }
 
+const std::string dragSourceScript = R"(
+import * as log from 'Vorel/Log';
+import { on } from 'Vorel/Event';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+export default async function () {
+  const id = await C.createWindow({role: 'window', title: 'Source', size: {x: 300, y: 200}});
+  on('keyDown', async () => {
+    const data = {'text/plain': new Uint8Array([104, 105])};
+    log.info('drag ' + await C.startDrag(id, {data, actions: ['copy', 'move']}));
+  });
+  on('dragEvent', (e) => {
+    log.info('source ' + e.phase + ' ' + e.windowId + ' ' + e.elementId);
+    if (e.phase === 'cancelled') quit();
+  });
+  log.info('ready');
+}
+)";
+
+// A drag a script starts from the press on its window, ended with no taker.
+TEST(CompositorScriptTest, ADragFromTheScriptsWindowEndsCancelledWithoutATaker) {
+    CompositorScriptRun run(dragSourceScript);
+    ASSERT_TRUE(run.waitForRow("ready"));
+    ASSERT_TRUE(run.control().waitFor("mapped title=Source"));
+    run.control().run("window title=Source move 100 100");
+    run.control().run("window title=Source focus");
+    run.control().run("pointer move 150 150");
+    run.control().run("pointer button left press");
+    run.control().run("key tap a");
+    ASSERT_TRUE(run.waitForRow("drag true"));
+    run.control().run("pointer move 1000 600");
+    run.control().run("pointer button left release");
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{"[ info ] ready", "[ info ] drag true",
+                                        "[ info ] source cancelled 1 -1"}))
+        << outcome.output << outcome.errors;
+}
+
 } // namespace

@@ -100,4 +100,23 @@ TEST_F(RawScriptFunctionsTest, RawFocusChangesBecomeEvents) {
     EXPECT_EQ(eval("heard.join(' ')"), R"({"id":1,"focused":false} {"id":2,"focused":true})");
 }
 
+// A display unplugged under a window and plugged back: its output state
+// and the displays reach scripts in the order the session reported them.
+TEST_F(RawScriptFunctionsTest, UnpluggedDisplaysSuspendTheirWindowsForScripts) {
+    ASSERT_EQ(createRawWindow("FAKE-1"), 1u);
+    ASSERT_EQ(createRawWindow("FAKE-2"), 2u);
+    runtime.processScriptThreadTasks(0);
+    eval("globalThis.heard = [];"
+         "['windowFocusChanged', 'windowOutputStateChanged', 'displaysChanged'].forEach((name) => "
+         "  Event.on(name, (e) => heard.push(name + JSON.stringify(e))));");
+    ASSERT_TRUE(session().unplug("FAKE-1"));
+    session().replug("FAKE-1");
+    runtime.processScriptThreadTasks(0);
+    EXPECT_EQ(
+        eval("heard.join(' ')"),
+        R"(windowFocusChanged{"id":1,"focused":false} windowFocusChanged{"id":2,"focused":true} )"
+        R"(windowOutputStateChanged{"id":1,"state":"suspended"} displaysChanged{} )"
+        R"(windowOutputStateChanged{"id":1,"state":"active"} displaysChanged{})");
+}
+
 } // namespace

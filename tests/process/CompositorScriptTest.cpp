@@ -301,4 +301,42 @@ TEST(CompositorScriptTest, ADragFromTheScriptsWindowEndsCancelledWithoutATaker) 
         << outcome.output << outcome.errors;
 }
 
+const std::string repeatScript = R"(
+import * as log from 'Vorel/Log';
+import { on } from 'Vorel/Event';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+export default async function () {
+  await C.createWindow({role: 'window', title: 'Held', size: {x: 300, y: 200}});
+  const once = new Set();
+  const first = (name, text) => {
+    if (!once.has(name)) log.info(name + ' ' + text);
+    once.add(name);
+    if (once.size === 4) quit();
+  };
+  on('keyDown', (e) => first('keyDown', e.key));
+  on('textInput', (e) => first('textInput', e.text));
+  on('keyRepeat', (e) => first('keyRepeat', e.key));
+  on('textRepeat', (e) => first('textRepeat', e.text));
+  log.info('ready');
+}
+)";
+
+// A held key repeats: "keyRepeat" and "textRepeat" after the press and its text.
+TEST(CompositorScriptTest, AHeldKeyRepeatsWithItsText) {
+    CompositorScriptRun run(repeatScript);
+    ASSERT_TRUE(run.waitForRow("ready"));
+    ASSERT_TRUE(run.control().waitFor("mapped title=Held"));
+    run.control().run("key repeat 50 100");
+    run.control().run("window title=Held focus");
+    run.control().run("key press a");
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(
+        logRowsOf(outcome.output),
+        (std::vector<std::string>{"[ info ] ready", "[ info ] keyDown 30", "[ info ] textInput a",
+                                  "[ info ] keyRepeat 30", "[ info ] textRepeat a"}))
+        << outcome.output << outcome.errors;
+}
+
 } // namespace

@@ -1,22 +1,99 @@
 #include "modules/compositor/CompositorModule.h"
 
+#include "modules/compositor/DataTransferFunctions.h"
 #include "modules/compositor/DeviceSelectorBridge.h"
+#include "modules/compositor/DisplayFunctions.h"
+#include "modules/compositor/ExportTable.h"
+#include "modules/compositor/PostFxFunctions.h"
 #include "modules/compositor/ScriptWindowCreation.h"
+#include "modules/compositor/TextInputFunctions.h"
+#include "modules/compositor/WindowEvents.h"
+#include "modules/compositor/WindowFunctions.h"
+#include "modules/compositor/WindowInformation.h"
 #include "scripting/Scripting.h"
+
+#include <optional>
 
 namespace Module {
 
-void Compositor(Vorel::Scripting& runtime, Tesk::Compositor&, Vorel::UiRegistry&) {
+namespace {
+
+// The module's export order.
+constexpr const char* exportOrder[] = {
+    "createWindow",
+    "sessionLockState",
+    "unlockSession",
+    "destroyWindow",
+    "setTitle",
+    "setAppId",
+    "setMaximized",
+    "setMaximised",
+    "setFullscreen",
+    "minimize",
+    "minimise",
+    "startMove",
+    "startResize",
+    "setWindowRenderingEnabled",
+    "setClearColor",
+    "setClearColour",
+    "getWindowInfo",
+    "getScaleStatus",
+    "setUiScaling",
+    "resizeWindow",
+    "listWindows",
+    "focusWindow",
+    "setOutputPosition",
+    "setInputDeviceOutput",
+    "listInputDevices",
+    "listDisplays",
+    "cleanup",
+    "setCursor",
+    "setTextInput",
+    "setKeyboardInteractivity",
+    "setPointerEvents",
+    "elevateWindow",
+    "lowerWindow",
+    "setClipboardText",
+    "getClipboardText",
+    "startDrag",
+    "cancelDrag",
+    "setDropTarget",
+    "setPostFx",
+    "setPostFxEnabled",
+    "setPostFxPassEnabled",
+    "setPostFxParam",
+    "patchPostFxParams",
+};
+
+void addWindowCreation(ExportTable& table, Vorel::Scripting& runtime) {
+    Vorel::Scripting* r = &runtime;
+    table.add("createWindow",
+              [r](qjs::Value options) { return createScriptWindow(*r, options.get()); });
+}
+
+} // namespace
+
+void Compositor(Vorel::Scripting& runtime, Tesk::Compositor& compositor, Vorel::UiRegistry&) {
+    installWindowResizedHook(runtime, compositor);
     qjs::Module& module = runtime.context().addModule("Tesk/Compositor");
     // No window creation may keep waiting for scripts that are gone.
     runtime.addClearStateHook([&runtime] { Vorel::cancelVulkanDeviceSelectors(runtime); });
-    module.add("createWindow",
-               qjs::newRawFunction(runtime.contextHandle(), "createWindow", 1,
-                                   [&runtime](JSContext* ctx, JSValueConst, int argc,
-                                              JSValueConst* argv) {
-                                       qjs::requireArguments(ctx, argc, 1);
-                                       return createScriptWindow(runtime, argv[0]).release();
-                                   }));
+    registerWindowEvents(runtime);
+    registerTextInputEvents(runtime);
+    registerDragEvents(runtime);
+    ExportTable table(runtime.contextHandle());
+    addWindowCreation(table, runtime);
+    addWindowFunctions(table, runtime, compositor);
+    addWindowInformation(table, runtime);
+    addDisplayFunctions(table, runtime);
+    addTextInputFunctions(table, runtime);
+    addDataTransferFunctions(table, runtime);
+    addPostFxFunctions(table, runtime, compositor);
+    for (const char* name : exportOrder) {
+        if (std::optional<qjs::Value> function = table.take(name)) {
+            module.add(name, std::move(*function));
+        }
+    }
 }
 
 } // namespace Module

@@ -1,5 +1,9 @@
 #include "modules/compositor/DeviceSelectionRequest.h"
 
+#include "modules/compositor/ArrayBuilder.h"
+#include "modules/compositor/DeviceFeatureObjects.h"
+#include "modules/compositor/FixedText.h"
+#include "modules/compositor/ObjectBuilder.h"
 #include "renderer/VulkanDeviceSelection.h"
 #include "scripting/Scripting.h"
 #include "scripting/qjs/Convert.h"
@@ -10,6 +14,10 @@
 namespace Vorel {
 
 namespace {
+
+using Module::ArrayBuilder;
+using Module::fixedText;
+using Module::ObjectBuilder;
 
 struct FlagName {
     uint32_t bit;
@@ -22,89 +30,6 @@ constexpr FlagName memoryTypeFlags[] = {{0x1, "deviceLocal"},  {0x2, "hostVisibl
                                         {0x10, "lazilyAllocated"}, {0x20, "protected"}};
 constexpr FlagName queueFlags[] = {{0x1, "graphics"}, {0x2, "compute"}, {0x4, "transfer"},
                                    {0x8, "sparseBinding"}, {0x10, "protected"}};
-
-class ObjectBuilder {
-public:
-    explicit ObjectBuilder(JSContext* ctx)
-        : ctx(ctx)
-        , object(qjs::Value::checked(ctx, JS_NewObject(ctx))) {}
-
-    ObjectBuilder& set(const char* name, qjs::Value value) {
-        object.setProperty(name, std::move(value));
-        return *this;
-    }
-    ObjectBuilder& text(const char* name, const std::string& value) {
-        return set(name, raw(qjs::Convert<std::string>::toJs(ctx, value)));
-    }
-    ObjectBuilder& optionalText(const char* name, const std::optional<std::string>& value) {
-        return value ? text(name, *value) : set(name, qjs::Value::null(ctx));
-    }
-    ObjectBuilder& number(const char* name, uint32_t value) {
-        return set(name, raw(JS_NewUint32(ctx, value)));
-    }
-    ObjectBuilder& integer(const char* name, int32_t value) {
-        return set(name, raw(JS_NewInt32(ctx, value)));
-    }
-    ObjectBuilder& flag(const char* name, bool value) {
-        return set(name, raw(JS_NewBool(ctx, value)));
-    }
-    ObjectBuilder& flags(const char* maskName, const char* namesName, uint32_t mask,
-                         const auto& names) {
-        number(maskName, mask);
-        std::vector<std::string> set;
-        for (const FlagName& known : names) {
-            if ((mask & known.bit) != 0) {
-                set.emplace_back(known.name);
-            }
-        }
-        return this->set(namesName, textArray(ctx, set));
-    }
-    qjs::Value raw(JSValue value) const { return qjs::Value::checked(ctx, value); }
-
-    static qjs::Value textArray(JSContext* ctx, const std::vector<std::string>& texts) {
-        qjs::Value array = qjs::Value::checked(ctx, JS_NewArray(ctx));
-        for (std::size_t index = 0; index < texts.size(); ++index) {
-            if (JS_SetPropertyUint32(ctx, array.get(), static_cast<uint32_t>(index),
-                                     JS_NewString(ctx, texts[index].c_str())) < 0) {
-                throw qjs::exception(ctx);
-            }
-        }
-        return array;
-    }
-
-    JSContext* const ctx;
-    qjs::Value object;
-};
-
-// Appends to a script array by index.
-class ArrayBuilder {
-public:
-    explicit ArrayBuilder(JSContext* ctx)
-        : ctx(ctx)
-        , array(qjs::Value::checked(ctx, JS_NewArray(ctx))) {}
-    void push(qjs::Value value) {
-        if (JS_SetPropertyUint32(ctx, array.get(), next++, value.release()) < 0) {
-            throw qjs::exception(ctx);
-        }
-    }
-
-    JSContext* const ctx;
-    qjs::Value array;
-    uint32_t next = 0;
-};
-
-std::string fixedText(const char* text, std::size_t capacity) {
-    std::size_t length = 0;
-    while (length < capacity && text[length] != '\0') {
-        ++length;
-    }
-    return std::string(text, length);
-}
-
-template <std::size_t Size>
-std::string fixedText(const char (&text)[Size]) {
-    return fixedText(text, Size);
-}
 
 template <std::size_t Size>
 std::string uuid(const uint8_t (&bytes)[Size]) {
@@ -203,6 +128,8 @@ qjs::Value candidateToJs(JSContext* ctx, const VulkanDeviceCandidate& candidate)
         .flag("suitable", candidate.suitable)
         .set("rejections", std::move(rejections.array))
         .set("extensions", ObjectBuilder::textArray(ctx, extensions))
+        .set("features", Module::featuresToJs(ctx, candidate))
+        .set("limits", Module::limitsToJs(ctx, properties.limits))
         .set("sparseProperties", sparseToJs(ctx, properties.sparseProperties))
         .set("memory", memoryToJs(ctx, candidate.memoryProperties))
         .set("queueFamilies", queueFamiliesToJs(ctx, candidate.queueFamilies));

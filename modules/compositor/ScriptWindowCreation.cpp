@@ -6,6 +6,7 @@
 #include "modules/compositor/DeviceSelectionRequest.h"
 #include "modules/compositor/DeviceSelectorBridge.h"
 #include "modules/compositor/ScriptWindowRequest.h"
+#include "modules/compositor/WindowPostFx.h"
 #include "renderer/VulkanDeviceSelection.h"
 #include "scripting/Scripting.h"
 #include "scripting/qjs/Exception.h"
@@ -57,9 +58,7 @@ void applyPostFx(uint32_t windowId, const ScriptWindowRequest& request) {
     if (!request.postFx || window == nullptr || !window->renderer) {
         return;
     }
-    window->postFxEnabled = request.postFx->enabled;
-    window->postFxPasses = request.postFx->passes;
-    window->renderer->set_post_fx_config(*request.postFx);
+    applyPostFxConfig(*window, *request.postFx);
 }
 
 AsyncResult finished(uint32_t windowId, const std::string& error, const ScriptWindowRequest& request) {

@@ -1,6 +1,7 @@
 #include "modules/compositor/ScriptWindowRequest.h"
 
 #include "modules/compositor/PostFxReader.h"
+#include "modules/compositor/ScriptErrors.h"
 #include "scripting/qjs/Convert.h"
 #include "scripting/qjs/Exception.h"
 
@@ -14,16 +15,6 @@ namespace {
 
 constexpr std::array<const char*, 6> roleNames{"bar", "overlay", "background", "window", "lock", "raw"};
 constexpr std::array<const char*, 4> edgeNames{"top", "bottom", "left", "right"};
-
-[[noreturn]] void throwType(JSContext* ctx, const char* message) {
-    JS_ThrowTypeError(ctx, "%s", message);
-    throw qjs::exception(ctx);
-}
-
-[[noreturn]] void throwRange(JSContext* ctx, const char* message) {
-    JS_ThrowRangeError(ctx, "%s", message);
-    throw qjs::exception(ctx);
-}
 
 // The options object as the reader sees it: "given" means truthy unless
 // said otherwise.
@@ -73,11 +64,11 @@ int32_t keyboardMode(const std::string& name) {
 void readBar(const OptionReader& options, TeskBarOptions& bar) {
     const auto edge = options.get("edge");
     if (edge.isUndefined()) {
-        throwType(options.ctx, "createWindow(role='bar'): missing required 'edge' field");
+        throwTypeError(options.ctx, "createWindow(role='bar'): missing required 'edge' field");
     }
     const auto edgeIndex = indexOf(edgeNames, edge.toString());
     if (!edgeIndex) {
-        throwRange(options.ctx, "createWindow(role='bar'): 'edge' must be one of top|bottom|left|right");
+        throwRangeError(options.ctx, "createWindow(role='bar'): 'edge' must be one of top|bottom|left|right");
     }
     bar.edge = *edgeIndex;
     bar.thickness = options.integer("thickness").value_or(24);
@@ -106,17 +97,17 @@ void readOverlay(const OptionReader& options, TeskWindowCreateOptions& request,
                  ScriptWindowRequest& read) {
     const auto anchor = options.text("anchor");
     if (!anchor) {
-        throwType(options.ctx, "createWindow(role='overlay'): missing required 'anchor' field");
+        throwTypeError(options.ctx, "createWindow(role='overlay'): missing required 'anchor' field");
     }
     read.anchor = *anchor;
     if (!options.given("size")) {
-        throwType(options.ctx, "createWindow(role='overlay'): missing required 'size' object");
+        throwTypeError(options.ctx, "createWindow(role='overlay'): missing required 'size' object");
     }
     const OptionReader size = options.member("size");
     const auto width = size.integer("x");
     const auto height = size.integer("y");
     if (!width || !height) {
-        throwType(options.ctx, "createWindow(role='overlay'): 'size' must include numeric x and y");
+        throwTypeError(options.ctx, "createWindow(role='overlay'): 'size' must include numeric x and y");
     }
     TeskOverlayOptions& overlay = request.roleOptions.overlay;
     overlay.width = *width;
@@ -153,7 +144,7 @@ int32_t rawCoordinate(const OptionReader& position, const char* name) {
     const double value = qjs::Convert<double>::fromJs(position.ctx, position.get(name).get());
     if (!std::isfinite(value) || std::trunc(value) != value ||
         value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
-        throwRange(position.ctx, "raw position must contain int32 x/y coordinates");
+        throwRangeError(position.ctx, "raw position must contain int32 x/y coordinates");
     }
     return static_cast<int32_t>(value);
 }
@@ -180,12 +171,12 @@ void readRole(const OptionReader& options, ScriptWindowRequest& read) {
     TeskWindowCreateOptions& request = read.options;
     const auto role = options.get("role");
     if (role.isUndefined()) {
-        throwType(options.ctx, "createWindow: missing required 'role' field");
+        throwTypeError(options.ctx, "createWindow: missing required 'role' field");
     }
     read.roleName = role.toString();
     const auto roleIndex = indexOf(roleNames, read.roleName);
     if (!roleIndex) {
-        throwRange(options.ctx, "createWindow: unsupported role (expected 'bar' | 'overlay' | "
+        throwRangeError(options.ctx, "createWindow: unsupported role (expected 'bar' | 'overlay' | "
                                 "'background' | 'lock' | 'window' | 'raw')");
     }
     request.role = *roleIndex;
@@ -210,7 +201,7 @@ void readSurface(const OptionReader& options, ScriptWindowRequest& read) {
             request.exclusiveZone = qjs::Convert<int32_t>::fromJs(options.ctx, zone->get());
         } catch (const qjs::exception&) {
             qjs::discardPendingException(options.ctx);
-            throwRange(options.ctx, "createWindow: exclusiveZone must be an integer");
+            throwRangeError(options.ctx, "createWindow: exclusiveZone must be an integer");
         }
         request.hasExclusiveZone = true;
     }

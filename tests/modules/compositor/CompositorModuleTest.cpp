@@ -2,6 +2,7 @@
 
 #include "assets/Assets.h"
 #include "compositor/Compositor.h"
+#include "compositor/tesk_compositor.h"
 #include "modules/ModuleExports.h"
 #include "ui/UiRegistry.h"
 
@@ -18,6 +19,7 @@ protected:
                                "<test>", JS_EVAL_TYPE_MODULE);
         runtime.processPendingJobsOnly();
     }
+    ~CompositorModuleTest() override { tesk_set_compositor_callbacks(nullptr); }
 
     Vorel::Assets assets;
     Tesk::Compositor compositor{assets};
@@ -25,7 +27,17 @@ protected:
 };
 
 TEST_F(CompositorModuleTest, RegistersAnImportableModule) {
-    EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Tesk/Compositor"), "createWindow");
+    // All 43, the three pairs of British and American names among them.
+    EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Tesk/Compositor"),
+              "cancelDrag,cleanup,createWindow,destroyWindow,elevateWindow,focusWindow,"
+              "getClipboardText,getScaleStatus,getWindowInfo,listDisplays,listInputDevices,"
+              "listWindows,lowerWindow,minimise,minimize,patchPostFxParams,resizeWindow,"
+              "sessionLockState,setAppId,setClearColor,setClearColour,setClipboardText,setCursor,"
+              "setDropTarget,setFullscreen,setInputDeviceOutput,setKeyboardInteractivity,"
+              "setMaximised,setMaximized,setOutputPosition,setPointerEvents,setPostFx,"
+              "setPostFxEnabled,setPostFxParam,setPostFxPassEnabled,setTextInput,setTitle,"
+              "setUiScaling,setWindowRenderingEnabled,startDrag,startMove,startResize,"
+              "unlockSession");
 }
 
 TEST_F(CompositorModuleTest, CreateWindowWantsItsOptionsAtOnce) {

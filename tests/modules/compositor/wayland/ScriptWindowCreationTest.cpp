@@ -1,8 +1,8 @@
 // createWindow from scripts, end to end on the test compositor: windows made
 // on the preferred GPU or on the one a script's deviceSelector picks, and
 // prepared windows given up when the selection fails or the script goes.
+#include "compositor/tesk_compositor.h"
 #include "modules/compositor/CompositorModule.h"
-
 #include "scripting/PromiseOutcomeFixture.h"
 #include "tests/compositor/wayland/CompositorFixture.h"
 #include "tests/support/wayland/ChannelLog.h"
@@ -18,7 +18,10 @@ using ::testing::HasSubstr;
 class ScriptWindowCreationTest : public TeskTest::CompositorFixture {
 protected:
     ScriptWindowCreationTest() { startScripts(); }
-    ~ScriptWindowCreationTest() override { runtime.clearState(); }
+    ~ScriptWindowCreationTest() override {
+        runtime.clearState();
+        tesk_set_compositor_callbacks(nullptr);
+    }
 
     // A new runtime state with the module imported, as after a restart.
     void startScripts() {
@@ -26,8 +29,8 @@ protected:
         runtime.openProcessThreadTasks();
         eval(Vorel::Testing::promiseOutcomeRecorder);
         Module::Compositor(runtime, compositor_, uiRegistry_);
-        runtime.context().eval("import { createWindow } from 'Tesk/Compositor';"
-                               "globalThis.createWindow = createWindow;",
+        runtime.context().eval("import * as C from 'Tesk/Compositor';"
+                               "globalThis.C = C; globalThis.createWindow = C.createWindow;",
                                "<test>", JS_EVAL_TYPE_MODULE);
         runtime.processPendingJobsOnly();
     }
@@ -93,6 +96,13 @@ TEST_F(ScriptWindowCreationTest, ASelectorChoosingThePreferredDeviceGetsTheWindo
               "tesk,Picked,overlay,200,100,false,true,");
     EXPECT_EQ(eval("seen.devices.length > 0 && seen.devices.some((d) => d.suitable)"), "true");
     EXPECT_EQ(eval("typeof seen.devices[0].memory.heaps[0].size"), "bigint");
+    // Lavapipe's own features and limits, under the Vulkan names.
+    EXPECT_EQ(
+        eval("const d = seen.devices[0]; [Object.keys(d.features.core).length, "
+             "Object.keys(d.limits).length, typeof d.limits.nonCoherentAtomSize, "
+             "d.limits.maxImageDimension2D >= 4096, d.features.vulkan11.shaderDrawParameters, "
+             "typeof d.features.presentation.presentWait].join()"),
+        "55,106,bigint,true,true,boolean");
     EXPECT_THAT(vulkanLog.text(), HasSubstr("selected policy=javascript"));
     EXPECT_EQ(compositor_.pendingWindows.size(), 0u);
     EXPECT_TRUE(presentColour(1, 0.0f, 0.0f, 1.0f));
@@ -208,6 +218,42 @@ TEST_F(ScriptWindowCreationTest, ALockWindowThatNeverShowsRejectsAndTheScriptCan
     EXPECT_EQ(settled("again"), "resolved:2");
     EXPECT_TRUE(compositorShows("lock-surfaces 1"));
     EXPECT_EQ(control().run("lock").text("state"), "locked");
+}
+
+// The window functions on a bar the compositor shows: what the record
+// says, what only a toplevel takes, and post-processing kept with the window.
+TEST_F(ScriptWindowCreationTest, ABarAnswersTheWindowFunctions) {
+    eval("track('made', createWindow({role: 'bar', edge: 'top', thickness: 30}));");
+    ASSERT_EQ(settled("made"), "resolved:1");
+    const std::pair<const char*, const char*> calls[] = {
+        {"C.getWindowInfo(1).then((info) => [info.role, info.edge, 'anchor' in info, "
+         "info.width > 0, info.height].join())",
+         "resolved:bar,top,false,true,30"},
+        {"C.listWindows().then((ids) => ids.join())", "resolved:1"},
+        {"C.setTitle(1, 'bar')", "resolved:false"},
+        {"C.setClearColour(1, 0, 1, 0, 1)", "resolved:true"},
+        {"C.getScaleStatus(1).then((text) => text.split('\\n')[0])", "resolved:Scale Status:"},
+        {"C.setPostFx(1, {passes: [{id: 'tone', params: {gain: {value: 1}}}]})", "resolved:true"},
+        {"C.setPostFxParam(1, 'tone', 'bias', {type: 'int', value: 2.9})", "resolved:true"},
+        {"C.setPostFxEnabled(1, false)", "resolved:true"},
+        {"C.setPostFxPassEnabled(1, 'tone', false)", "resolved:true"},
+    };
+    int index = 0;
+    const auto expectSettled = [&](const char* call, const char* expected) {
+        const std::string name = "call" + std::to_string(index++);
+        eval("track('" + name + "', " + call + ");");
+        EXPECT_EQ(settled(name), expected) << call;
+    };
+    for (const auto& [call, expected] : calls) {
+        expectSettled(call, expected);
+    }
+    const Vorel::Window& bar = window(1);
+    EXPECT_FALSE(bar.postFxEnabled);
+    ASSERT_EQ(bar.postFxPasses.size(), 1u);
+    EXPECT_FALSE(bar.postFxPasses[0].enabled);
+    EXPECT_EQ(bar.postFxPasses[0].params.at("bias"), Vorel::PostFxParamValue(int32_t{2}));
+    expectSettled("C.destroyWindow(1)", "resolved:true");
+    expectSettled("C.destroyWindow(1)", "rejected:Window does not exist");
 }
 
 } // namespace

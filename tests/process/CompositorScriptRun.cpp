@@ -1,0 +1,41 @@
+#include "CompositorScriptRun.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// As long as a test may take on a loaded machine; a frame comes long before.
+constexpr auto pixelBound = std::chrono::seconds(60);
+
+} // namespace
+
+CompositorScriptRun::CompositorScriptRun(const std::string& script,
+                                         const TeskTest::CompositorOptions& options,
+                                         const std::string& faults)
+    : compositor(options)
+    , layer(faults)
+    , assets({{"index.js", script}}) {
+    compositor.exportEnvironment();
+    process.emplace(TESK_EXECUTABLE, std::vector<std::string>{"-m", assets.path().string()}, "");
+}
+
+bool CompositorScriptRun::waitForRow(const std::string& text) {
+    return process->waitForOutput(text);
+}
+
+bool CompositorScriptRun::waitForPixel(int x, int y, uint32_t colour) {
+    const auto bound = std::chrono::steady_clock::now() + pixelBound;
+    while (control().pixel(x, y) != colour) {
+        if (std::chrono::steady_clock::now() > bound) {
+            return false;
+        }
+        // The next frame is the compositor's to show; ask again shortly.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TeskProcess::Outcome CompositorScriptRun::finish() {
+    return process->finish();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "AssetDirectory.h"
+#include "TeskProcess.h"
+#include "tests/support/vulkan/VulkanLayerEnvironment.h"
+#include "tests/support/wayland/HeadlessCompositor.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A script (index.js of its own asset directory) run by the executable on a
+// test compositor of its own, drawn by lavapipe through the test layer. The
+// test waits for the script's log rows and drives the compositor through
+// its control socket while the script runs; the script ends the process.
+class CompositorScriptRun {
+public:
+    explicit CompositorScriptRun(const std::string& script,
+                                 const TeskTest::CompositorOptions& options = {},
+                                 const std::string& faults = {});
+
+    // Waits until the script logged the row's text; false when its output ended first.
+    bool waitForRow(const std::string& text);
+    TeskTest::CompositorControl& control() { return compositor.control(); }
+    // Waits until the output pixel at (x, y) is 0xRRGGBB; false when it never
+    // became so within the test's own time.
+    bool waitForPixel(int x, int y, uint32_t colour);
+    // Waits for the script to end the process.
+    TeskProcess::Outcome finish();
+
+private:
+    TeskTest::HeadlessCompositor compositor;
+    TeskTest::VulkanLayerEnvironment layer;
+    AssetDirectory assets;
+    std::optional<TeskProcess> process;
+};

@@ -1,0 +1,342 @@
+// Scripts using "Tesk/Compositor" through the executable on the test
+// compositor: windows of each role described by the module and drawn, and
+// keys of the focused window heard as events.
+#include "CompositorScriptRun.h"
+#include "LogRows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string windowsScript = R"(
+import * as log from 'Vorel/Log';
+import { on } from 'Vorel/Event';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+export default async function () {
+  const ids = [
+    await C.createWindow({role: 'background'}),
+    await C.createWindow({role: 'bar', edge: 'top', thickness: 30}),
+    await C.createWindow({role: 'overlay', anchor: 'bottom-right', size: {x: 200, y: 100}}),
+    await C.createWindow({role: 'window', title: 'Typing', size: {x: 300, y: 200}}),
+  ];
+  for (const id of ids) {
+    const info = await C.getWindowInfo(id);
+    log.info(['info', info.role, info.edge || '-', info.anchor || '-', info.width > 0].join(' '));
+  }
+  const listed = await C.listWindows();
+  log.info('listed ' + listed.length + ' ' + ids.every((id) => listed.includes(id)));
+  await C.setClearColour(ids[0], 1, 0, 0, 1);
+  on('keyDown', (e) => log.info('keyDown ' + e.key + ' ' + (e.id === ids[3])));
+  on('textInput', (e) => {
+    log.info('textInput ' + e.text);
+    quit();
+  });
+  log.info('ready');
+}
+)";
+
+TEST(CompositorScriptTest, WindowsOfEveryRoleAreDescribedDrawnAndHeard) {
+    CompositorScriptRun run(windowsScript);
+    ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
+    // The background fills the output where nothing covers it.
+    EXPECT_TRUE(run.waitForPixel(10, 360, 0xff0000));
+    ASSERT_TRUE(run.control().waitFor("mapped title=Typing"));
+    run.control().run("window title=Typing focus");
+    run.control().run("key tap a");
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{
+                  "[ info ] info background background - true", "[ info ] info bar top - true",
+                  "[ info ] info overlay - bottom-right true",
+                  "[ info ] info window xdg-window - true", "[ info ] listed 4 true",
+                  "[ info ] ready", "[ info ] keyDown 30 true", "[ info ] textInput a"}))
+        << outcome.output << outcome.errors;
+}
+
+const std::string transferScript = R"(
+import * as log from 'Vorel/Log';
+import { on } from 'Vorel/Event';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+export default async function () {
+  const id = await C.createWindow({role: 'window', title: 'Paste', size: {x: 300, y: 200}});
+  await C.setDropTarget(id, -1, {mimeTypes: ['text/plain'], actions: ['copy']});
+  on('keyDown', async () => {
+    log.info('clipboard ' + await C.getClipboardText());
+    await C.setClipboardText('from script');
+    log.info('input ' + await C.setTextInput(id, {inputId: 7, surroundingText: 'ab', cursor: 2}));
+  });
+  on('textInputMethod', (e) => log.info('commit ' + e.text + ' ' + e.inputId + ' ' + e.id));
+  on('dragEvent', (e) => {
+    if (e.phase !== 'drop') return;
+    log.info('drop ' + e.mimeType + ' ' + String.fromCharCode(...new Uint8Array(e.data)));
+    quit();
+  });
+  log.info('ready ' + id);
+}
+)";
+
+// The clipboard both ways with the compositor as the peer, an input
+// method's commit, and a drop of the compositor's own drag.
+TEST(CompositorScriptTest, ClipboardTextInputAndDropsReachTheScript) {
+    CompositorScriptRun run(transferScript);
+    ASSERT_TRUE(run.waitForRow("ready 1")) << run.finish().errors;
+    ASSERT_TRUE(run.control().waitFor("mapped title=Paste"));
+    run.control().run("clipboard set " + TeskTest::CompositorControl::quote("from test"));
+    run.control().run("window title=Paste focus");
+    run.control().run("key tap a");
+    ASSERT_TRUE(run.waitForRow("input true"));
+    EXPECT_EQ(run.control().run("clipboard get text/plain").text("text"), "from script");
+    ASSERT_TRUE(run.control().waitFor("text-input"));
+    run.control().run("text commit hello");
+    ASSERT_TRUE(run.waitForRow("commit hello"));
+    run.control().run("window title=Paste move 100 100");
+    run.control().run("pointer move 1 1");
+    run.control().run("pointer button left press");
+    run.control().run("drag start dropped text/plain");
+    run.control().run("pointer move 150 150");
+    run.control().run("pointer move 160 160");
+    ASSERT_TRUE(run.control().waitFor("drag-accepted")) << run.control().run("drag").line();
+    run.control().run("pointer button left release");
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{"[ info ] ready 1", "[ info ] clipboard from test",
+                                        "[ info ] input true", "[ info ] commit hello 7 1",
+                                        "[ info ] drop text/plain dropped"}))
+        << outcome.output << outcome.errors;
+}
+
+const std::string sessionScript = R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+const until = async (holds) => {
+  while (!(await holds())) await new Promise((resolve) => setTimeout(resolve, 20));
+};
+const displays = async () => (await C.listDisplays({})).map(
+  (d) => d.display + ' ' + d.width + 'x' + d.height + ' ' + (d.logical_x || '-')).join(', ');
+// Started, not awaited: the start-up waits for no more than the first steps.
+export default function () { session(); }
+async function session() {
+  log.info('state ' + await C.sessionLockState());
+  const lock = await C.createWindow({role: 'lock'});
+  await until(async () => (await C.sessionLockState()) === 'locked');
+  log.info('locked');
+  log.info('unlocked ' + await C.unlockSession() + ' ' + await C.sessionLockState());
+  try { await C.unlockSession(); } catch (e) { log.info('again: ' + e.message); }
+  await C.destroyWindow(lock);
+  log.info('displays ' + await displays());
+  await until(async () => (await C.listDisplays(null)).length === 2);
+  log.info('displays ' + await displays());
+  await until(async () => (await C.listDisplays(undefined)).length === 1);
+  log.info('displays ' + await displays());
+  quit();
+}
+)";
+
+// A lock the compositor confirmed, ended by the script; outputs added and
+// removed while the script lists them.
+TEST(CompositorScriptTest, TheSessionIsUnlockedAndOutputsAreListedAsTheyChange) {
+    CompositorScriptRun run(sessionScript);
+    if (!run.waitForRow("displays HEADLESS-1")) {
+        const TeskProcess::Outcome outcome = run.finish();
+        FAIL() << outcome.output << outcome.errors;
+    }
+    EXPECT_EQ(run.control().run("lock").text("state"), "unlocked");
+    const std::string added = run.control().run("output add 800x600 position 1280 0").text("name");
+    ASSERT_TRUE(run.waitForRow("displays HEADLESS-1 1280x720 -, " + added));
+    run.control().run("output remove " + added);
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{
+                  "[ info ] state unlocked", "[ info ] locked", "[ info ] unlocked true unlocked",
+                  "[ info ] again: No confirmed session lock to unlock",
+                  "[ info ] displays HEADLESS-1 1280x720 -",
+                  "[ info ] displays HEADLESS-1 1280x720 -, " + added + " 800x600 1280",
+                  "[ info ] displays HEADLESS-1 1280x720 -"}))
+        << outcome.output << outcome.errors;
+}
+
+const std::string rawScript = R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+const outcome = (promise) => promise.then((value) => 'resolved ' + value, (e) => e.message);
+export default async function () {
+  log.info('devices: ' + await outcome(C.listInputDevices()));
+  log.info('bind: ' + await outcome(C.setInputDeviceOutput('event0', '')));
+  log.info('focus: ' + await outcome(C.focusWindow(1)));
+  log.info('position: ' + await outcome(C.setOutputPosition(1, {x: 0, y: 0})));
+  quit();
+}
+)";
+
+// Without a raw session every raw-only function refuses with its own text.
+TEST(CompositorScriptTest, RawFunctionsRefuseWithoutARawSession) {
+    CompositorScriptRun run(rawScript);
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(
+        logRowsOf(outcome.output),
+        (std::vector<std::string>{"[ info ] devices: Raw input session is unavailable",
+                                  "[ info ] bind: Unknown raw input device or output",
+                                  "[ info ] focus: Raw window cannot receive keyboard focus",
+                                  "[ info ] position: Invalid or overlapping raw output position"}))
+        << outcome.output << outcome.errors;
+}
+
+const std::string displaysScript = R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+export default async function () {
+  for (const d of await C.listDisplays(null)) {
+    log.info([d.display, d.width, d.height, Number(d.refresh_rate) > 0, d.scale_factor || '1',
+              'logical_x' in d].join(' '));
+  }
+  quit();
+}
+)";
+
+// A real desktop compositor lists its outputs as the test compositor does.
+TEST(CompositorScriptTest, DisplaysOfHeadlessSwayAreListed) {
+    TeskTest::CompositorOptions sway;
+    sway.kind = TeskTest::CompositorKind::Sway;
+    CompositorScriptRun run(displaysScript, sway);
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{"[ info ] HEADLESS-1 1280 720 true 1 false"}))
+        << outcome.output << outcome.errors;
+}
+
+const std::string restartScript = R"(
+import * as log from 'Vorel/Log';
+import { on } from 'Vorel/Event';
+import { quit, setRunState } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+export default async function () {
+  const windows = await C.listWindows();
+  if (windows.length === 0) {
+    await C.createWindow({role: 'window', title: 'Restarted', size: {x: 300, y: 200}});
+    log.info('first run');
+    setRunState(7);
+    return;
+  }
+  on('windowClosed', (e) => log.info('windowClosed ' + e.id));
+  on('keyDown', (e) => log.info('keyDown ' + e.key));
+  on('textInput', (e) => {
+    log.info('textInput ' + e.text);
+    quit();
+  });
+  log.info('second run ' + windows.length);
+}
+)";
+
+// After a restart the window stays and each event reaches the new scripts
+// once; a window the compositor asks to close stays until it is destroyed.
+TEST(CompositorScriptTest, AfterARestartEachEventReachesTheNewScriptsOnce) {
+    CompositorScriptRun run(restartScript);
+    if (!run.waitForRow("second run 1")) {
+        const TeskProcess::Outcome outcome = run.finish();
+        FAIL() << outcome.output << outcome.errors;
+    }
+    ASSERT_TRUE(run.control().waitFor("mapped title=Restarted"));
+    run.control().run("window title=Restarted close");
+    run.control().run("window title=Restarted focus");
+    run.control().run("key tap a");
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{"[ info ] first run", "[ info ] second run 1",
+                                        "[ info ] windowClosed 1", "[ info ] keyDown 30",
+                                        "[ info ] textInput a"}))
+        << outcome.output << outcome.errors;
+}
+
+const std::string dragSourceScript = R"(
+import * as log from 'Vorel/Log';
+import { on } from 'Vorel/Event';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+export default async function () {
+  const id = await C.createWindow({role: 'window', title: 'Source', size: {x: 300, y: 200}});
+  on('keyDown', async () => {
+    const data = {'text/plain': new Uint8Array([104, 105])};
+    log.info('drag ' + await C.startDrag(id, {data, actions: ['copy', 'move']}));
+  });
+  on('dragEvent', (e) => {
+    log.info('source ' + e.phase + ' ' + e.windowId + ' ' + e.elementId);
+    if (e.phase === 'cancelled') quit();
+  });
+  log.info('ready');
+}
+)";
+
+// A drag a script starts from the press on its window, ended with no taker.
+TEST(CompositorScriptTest, ADragFromTheScriptsWindowEndsCancelledWithoutATaker) {
+    CompositorScriptRun run(dragSourceScript);
+    ASSERT_TRUE(run.waitForRow("ready"));
+    ASSERT_TRUE(run.control().waitFor("mapped title=Source"));
+    run.control().run("window title=Source move 100 100");
+    run.control().run("window title=Source focus");
+    run.control().run("pointer move 150 150");
+    run.control().run("pointer button left press");
+    run.control().run("key tap a");
+    ASSERT_TRUE(run.waitForRow("drag true"));
+    run.control().run("pointer move 1000 600");
+    run.control().run("pointer button left release");
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{"[ info ] ready", "[ info ] drag true",
+                                        "[ info ] source cancelled 1 -1"}))
+        << outcome.output << outcome.errors;
+}
+
+const std::string repeatScript = R"(
+import * as log from 'Vorel/Log';
+import { on } from 'Vorel/Event';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+export default async function () {
+  await C.createWindow({role: 'window', title: 'Held', size: {x: 300, y: 200}});
+  const once = new Set();
+  const first = (name, text) => {
+    if (!once.has(name)) log.info(name + ' ' + text);
+    once.add(name);
+    if (once.size === 4) quit();
+  };
+  on('keyDown', (e) => first('keyDown', e.key));
+  on('textInput', (e) => first('textInput', e.text));
+  on('keyRepeat', (e) => first('keyRepeat', e.key));
+  on('textRepeat', (e) => first('textRepeat', e.text));
+  log.info('ready');
+}
+)";
+
+// A held key repeats: "keyRepeat" and "textRepeat" after the press and its text.
+TEST(CompositorScriptTest, AHeldKeyRepeatsWithItsText) {
+    CompositorScriptRun run(repeatScript);
+    ASSERT_TRUE(run.waitForRow("ready"));
+    ASSERT_TRUE(run.control().waitFor("mapped title=Held"));
+    run.control().run("key repeat 50 100");
+    run.control().run("window title=Held focus");
+    run.control().run("key press a");
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(
+        logRowsOf(outcome.output),
+        (std::vector<std::string>{"[ info ] ready", "[ info ] keyDown 30", "[ info ] textInput a",
+                                  "[ info ] keyRepeat 30", "[ info ] textRepeat a"}))
+        << outcome.output << outcome.errors;
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "ScriptReaderRuntime.h"
 
 #include "FuzzCheck.h"
+#include "ScriptObjectSource.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,4 +54,14 @@ std::string ScriptReaderRuntime::outcome(const std::function<std::string()>& rea
     const qjs::Value left(ctx(), JS_GetException(ctx()));
     fuzzCheck(left.isNull(), "a reader that returns leaves no exception pending");
     return result;
+}
+
+void ScriptReaderRuntime::readTwice(FuzzedDataProvider& input,
+                                    const std::vector<ValueReader>& readers) {
+    const auto reader = input.ConsumeIntegralInRange<std::size_t>(0, readers.size() - 1);
+    ScriptObjectSource source(input);
+    const qjs::Value value = evaluate(input.ConsumeBool() ? source.object() : source.value());
+    const auto read = [&] { return readers[reader](ctx(), value.get()); };
+    const std::string first = outcome(read);
+    fuzzCheck(outcome(read) == first, "reading twice gives the same result");
 }

@@ -2,8 +2,11 @@
 
 #include "scripting/Scripting.h"
 
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 // A script runtime on the fuzzing thread for the readers of script values:
 // it evaluates the sources of ScriptObjectSource and runs a reader, checking
@@ -18,6 +21,12 @@ public:
     // pending. A read that returns leaves nothing pending; one that throws
     // leaves the script's exception.
     std::string outcome(const std::function<std::string()>& read);
+
+    // A reader of one kind of script value, describing what it read as text.
+    using ValueReader = std::function<std::string(JSContext*, JSValueConst)>;
+    // Reads a value the input describes with the reader the input picks, twice,
+    // and checks that both readings agree.
+    void readTwice(FuzzedDataProvider& input, const std::vector<ValueReader>& readers);
 
 private:
     Vorel::Scripting runtime;

@@ -4,7 +4,6 @@
 // same object twice gives the same result.
 
 #include "FuzzCheck.h"
-#include "ScriptObjectSource.h"
 #include "ScriptReaderRuntime.h"
 #include "modules/compositor/ScriptDragData.h"
 #include "modules/compositor/ScriptTextInput.h"
@@ -52,22 +51,16 @@ std::string textInputText(const Module::ScriptTextInput& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ScriptReaderRuntime runtime;
-    JSContext* ctx = runtime.ctx();
     FuzzedDataProvider input(data, size);
-    const int reader = input.ConsumeIntegralInRange(0, 2);
-    ScriptObjectSource source(input);
-    const qjs::Value value =
-        runtime.evaluate(input.ConsumeBool() ? source.object() : source.value());
-    const auto read = [&]() -> std::string {
-        if (reader == 0) {
-            return dragText(Module::readScriptDrag(ctx, value.get()));
-        }
-        if (reader == 1) {
-            return dropTargetText(Module::readDropTarget(ctx, value.get()));
-        }
-        return textInputText(Module::readScriptTextInput(ctx, value.get()));
-    };
-    const std::string first = runtime.outcome(read);
-    fuzzCheck(runtime.outcome(read) == first, "reading twice gives the same result");
+    runtime.readTwice(input,
+                      {[](JSContext* ctx, JSValueConst value) {
+                           return dragText(Module::readScriptDrag(ctx, value));
+                       },
+                       [](JSContext* ctx, JSValueConst value) {
+                           return dropTargetText(Module::readDropTarget(ctx, value));
+                       },
+                       [](JSContext* ctx, JSValueConst value) {
+                           return textInputText(Module::readScriptTextInput(ctx, value));
+                       }});
     return 0;
 }

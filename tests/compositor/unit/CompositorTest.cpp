@@ -2,6 +2,7 @@
 
 #include "assets/Assets.h"
 #include "tests/support/wayland/ChannelLog.h"
+#include "tests/compositor/support/WindowRecord.h"
 
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
@@ -45,12 +46,7 @@ public:
 class CompositorTest : public ::testing::Test {
 protected:
     Vorel::Window& addWindow(uint32_t id, int32_t width = 100, int32_t height = 50) {
-        auto& slot = compositor.windows[id];
-        slot = std::make_unique<Vorel::Window>();
-        slot->id = id;
-        slot->width = width;
-        slot->height = height;
-        return *slot;
+        return TeskTest::addWindowRecord(compositor, id, width, height);
     }
 
     Vorel::Assets assets;

@@ -5,6 +5,7 @@
 #include "compositor/tesk_compositor.h"
 #include "tests/ui/UiTreeFixture.h"
 #include "ui/UiRegistry.h"
+#include "tests/compositor/support/WindowRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +48,7 @@ TEST(DataTransferApiTest, AClipboardBufferOfNoBytesIsRefusedUntouched) {
 class DataTransferWindowTest : public ::testing::Test {
 protected:
     DataTransferWindowTest() {
-        auto& slot = compositor.windows[windowId];
-        slot = std::make_unique<Vorel::Window>();
-        slot->id = windowId;
+        TeskTest::addWindowRecord(compositor, windowId);
         for (int created = 0; created < 5; ++created) {
             tree.root();
         }

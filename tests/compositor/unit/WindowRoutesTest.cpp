@@ -14,6 +14,7 @@
 #include "tests/compositor/support/CallbackRecorder.h"
 #include "tests/ui/InputFixture.h"
 #include "ui/UiRegistry.h"
+#include "tests/compositor/support/WindowRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,7 @@ protected:
     WindowRoutesTest() { recorder.registerAll(); }
     ~WindowRoutesTest() override { tesk_set_compositor_callbacks(nullptr); }
 
-    Vorel::Window& addWindow(uint32_t id) {
-        auto& slot = compositor.windows[id];
-        slot = std::make_unique<Vorel::Window>();
-        slot->id = id;
-        return *slot;
-    }
+    Vorel::Window& addWindow(uint32_t id) { return TeskTest::addWindowRecord(compositor, id); }
     // A UI for the window with one pressable box over its top-left quarter.
     UiTest::InputUi& addUi(uint32_t id) {
         ui.handle(ui.box(-1, {0, 0}, {100, 100}), {Vorel::InputKind::Press}, "box");

@@ -11,6 +11,7 @@
 #include "compositor/tesk_compositor.h"
 #include "modules/compositor/CompositorModule.h"
 #include "scripting/ScriptModuleFixture.h"
+#include "tests/compositor/support/WindowRecord.h"
 #include "ui/UiRegistry.h"
 
 #include <cstdint>
@@ -43,12 +44,7 @@ protected:
     }
 
     Vorel::Window& addWindow(uint32_t id, int32_t width = 1280, int32_t height = 40) {
-        auto& slot = compositor.windows[id];
-        slot = std::make_unique<Vorel::Window>();
-        slot->id = id;
-        slot->width = width;
-        slot->height = height;
-        return *slot;
+        return TeskTest::addWindowRecord(compositor, id, width, height);
     }
 
     Vorel::Assets assets;

@@ -1,12 +1,13 @@
 #include "modules/ui/UserInterfaceModule.h"
 
+#include "modules/ui/UiBindings.h"
 #include "scripting/Scripting.h"
 
 namespace Module {
 
-// No element can be created yet: both modules export nothing.
 void UserInterface(Vorel::Scripting& runtime) {
-    runtime.context().addModule("Vorel/UserInterface");
+    qjs::Module& userInterface = runtime.context().addModule("Vorel/UserInterface");
+    UserInterfaceInternal::registerUiCoreBindings(runtime, userInterface);
     runtime.context().addModule("Vorel/Input");
 }
 

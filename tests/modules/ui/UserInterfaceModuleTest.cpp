@@ -10,9 +10,11 @@ class UserInterfaceModuleTest : public Vorel::Testing::PromiseOutcomeFixture {};
 
 TEST_F(UserInterfaceModuleTest, RegistersImportableUiAndInputModules) {
     Module::UserInterface(runtime);
-    for (const char* name : {"Vorel/UserInterface", "Vorel/Input"}) {
-        EXPECT_EQ(Vorel::Testing::exportedNames(runtime, name), "") << name;
-    }
+    EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Vorel/UserInterface"),
+              "attach,attachRoot,destroyElement,detach,getElementById,setClipMaskAlphaThreshold,"
+              "setClipToBounds,setClipToMask,setContentPositioning,setElementId,setEnabled,"
+              "setInheritAnimation,setOpacityMode,setOrigin,setPosition,setRotation,setScale");
+    EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Vorel/Input"), "");
 }
 
 } // namespace

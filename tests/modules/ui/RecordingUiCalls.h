@@ -1,0 +1,86 @@
+#pragma once
+
+// Stand-ins for the UI C functions that record each call as text, such as
+// "setPosition(1,2,3,4)", and return what the test chose.
+
+#include "modules/ui/UiNativeCalls.h"
+
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Vorel::Testing {
+
+struct UiCallRecord {
+    std::vector<std::string> calls;
+    // What every recorded C function returns.
+    int result = 1;
+};
+
+inline UiCallRecord& uiCallRecord() {
+    static UiCallRecord record;
+    return record;
+}
+
+inline void writeRecorded(std::ostringstream& text, float value) {
+    if (std::isnan(value)) {
+        text << "NaN";
+    } else {
+        text << value;
+    }
+}
+inline void writeRecorded(std::ostringstream& text, TeskUiPoint point) {
+    writeRecorded(text, point.x);
+    text << ',';
+    writeRecorded(text, point.y);
+}
+inline void writeRecorded(std::ostringstream& text, const char* value) {
+    text << value;
+}
+template <typename Integer>
+void writeRecorded(std::ostringstream& text, Integer value) {
+    text << value;
+}
+
+template <typename... Args>
+int recordUiCall(const char* name, Args... args) {
+    std::ostringstream text;
+    text << name << '(';
+    const char* separator = "";
+    ((text << separator, writeRecorded(text, args), separator = ","), ...);
+    text << ')';
+    uiCallRecord().calls.push_back(text.str());
+    return uiCallRecord().result;
+}
+
+// Every C function of the table, recording.
+inline Module::UserInterfaceInternal::UiNativeCalls recordingUiCalls() {
+    Module::UserInterfaceInternal::UiNativeCalls calls;
+#define TESK_RECORD(member)                                                                        \
+    calls.member = [](auto... args) { return recordUiCall(#member, args...); }
+    TESK_RECORD(attachRoot);
+    TESK_RECORD(attach);
+    TESK_RECORD(setElementId);
+    TESK_RECORD(detach);
+    TESK_RECORD(setPosition);
+    TESK_RECORD(setOrigin);
+    TESK_RECORD(setScale);
+    TESK_RECORD(setRotation);
+    TESK_RECORD(setEnabled);
+    TESK_RECORD(destroyElement);
+    TESK_RECORD(setInheritAnimation);
+    TESK_RECORD(setOpacityMode);
+    TESK_RECORD(setContentPositioning);
+    TESK_RECORD(setClipToBounds);
+    TESK_RECORD(setClipToMask);
+    TESK_RECORD(setClipMaskAlphaThreshold);
+#undef TESK_RECORD
+    calls.getElementById = [](uint32_t window, const char* name) -> int32_t {
+        return recordUiCall("getElementById", window, name) == 0 ? -1 : 42;
+    };
+    return calls;
+}
+
+} // namespace Vorel::Testing

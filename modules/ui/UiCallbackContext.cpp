@@ -94,6 +94,14 @@ std::optional<qjs::Value> UiCallbackContext::callbackOf(uint64_t expected) const
     return callback;
 }
 
+std::optional<qjs::Value> UiCallbackContext::activeCallback() const {
+    std::lock_guard lock(mutex);
+    if (!active || owner == nullptr) {
+        return std::nullopt;
+    }
+    return callback;
+}
+
 uint64_t UiCallbackContext::currentGeneration() const {
     std::lock_guard lock(mutex);
     return generation;

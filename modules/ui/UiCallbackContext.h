@@ -64,6 +64,10 @@ public:
     // `generation` (script thread).
     std::optional<qjs::Value> callbackOf(uint64_t generation) const;
 
+    // A reference to the function while the context is active and attached
+    // (script thread).
+    std::optional<qjs::Value> activeCallback() const;
+
     // The generation; a test's view of reuse and disabling.
     uint64_t currentGeneration() const;
     bool isActive() const;

@@ -113,6 +113,7 @@ void registerUiCoreBindings(Scripting& runtime, qjs::Module& module) {
     addFlagSetter(runtime, module, "setClipToMask", &UiNativeCalls::setClipToMask);
     addFloatSetter(runtime, module, "setClipMaskAlphaThreshold", true,
                    &UiNativeCalls::setClipMaskAlphaThreshold);
+    registerUiEventBindings(runtime, module);
 }
 
 } // namespace Module::UserInterfaceInternal

@@ -27,6 +27,9 @@ struct UiNativeCalls {
     decltype(&tesk_ui_set_clip_to_mask) setClipToMask = &tesk_ui_set_clip_to_mask;
     decltype(&tesk_ui_set_clip_mask_alpha_threshold) setClipMaskAlphaThreshold =
         &tesk_ui_set_clip_mask_alpha_threshold;
+    decltype(&tesk_ui_set_hit_target) setHitTarget = &tesk_ui_set_hit_target;
+    decltype(&tesk_ui_set_input_handler) setInputHandler = &tesk_ui_set_input_handler;
+    decltype(&vorel_input_set_handlers) setWindowHandlers = &vorel_input_set_handlers;
 };
 
 // The table in use; the real C functions unless a test replaced them.

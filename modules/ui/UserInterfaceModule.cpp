@@ -8,7 +8,7 @@ namespace Module {
 void UserInterface(Vorel::Scripting& runtime) {
     qjs::Module& userInterface = runtime.context().addModule("Vorel/UserInterface");
     UserInterfaceInternal::registerUiCoreBindings(runtime, userInterface);
-    runtime.context().addModule("Vorel/Input");
+    UserInterfaceInternal::registerInputBindings(runtime);
 }
 
 } // namespace Module

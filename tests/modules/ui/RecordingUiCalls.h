@@ -5,6 +5,7 @@
 
 #include "modules/ui/UiNativeCalls.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -17,6 +18,8 @@ struct UiCallRecord {
     std::vector<std::string> calls;
     // What every recorded C function returns.
     int result = 1;
+    // The user pointers of the last installed handlers, by kind.
+    std::array<void*, 8> users{};
 };
 
 inline UiCallRecord& uiCallRecord() {
@@ -38,6 +41,15 @@ inline void writeRecorded(std::ostringstream& text, TeskUiPoint point) {
 }
 inline void writeRecorded(std::ostringstream& text, const char* value) {
     text << value;
+}
+inline void writeRecorded(std::ostringstream& text, void* value) {
+    text << (value ? "user" : "none");
+}
+inline void writeRecorded(std::ostringstream& text, VorelInputCallback value) {
+    text << (value ? "bridge" : "none");
+}
+inline void writeRecorded(std::ostringstream& text, VorelInputRelease value) {
+    text << (value ? "release" : "none");
 }
 template <typename Integer>
 void writeRecorded(std::ostringstream& text, Integer value) {
@@ -76,7 +88,24 @@ inline Module::UserInterfaceInternal::UiNativeCalls recordingUiCalls() {
     TESK_RECORD(setClipToBounds);
     TESK_RECORD(setClipToMask);
     TESK_RECORD(setClipMaskAlphaThreshold);
+    TESK_RECORD(setHitTarget);
 #undef TESK_RECORD
+    calls.setInputHandler = [](uint32_t window, int32_t element, uint32_t kind,
+                               VorelInputCallback callback, void* user, VorelInputRelease release) {
+        uiCallRecord().users.at(kind) = user;
+        return recordUiCall("setInputHandler", window, element, kind, callback, user, release);
+    };
+    // Filled slots as the kinds' initials, "-" for an empty one.
+    calls.setWindowHandlers = [](uint32_t window, const VorelInputCallback* callbacks,
+                                 void* const* users, VorelInputRelease release) {
+        std::string slots;
+        for (size_t kind = 0; kind < 8; ++kind) {
+            uiCallRecord().users[kind] = users[kind];
+            const bool filled = callbacks[kind] != nullptr && users[kind] != nullptr;
+            slots += filled ? "PAHDSLXT"[kind] : '-';
+        }
+        return recordUiCall("setWindowHandlers", window, slots.c_str(), release);
+    };
     calls.getElementById = [](uint32_t window, const char* name) -> int32_t {
         return recordUiCall("getElementById", window, name) == 0 ? -1 : 42;
     };

@@ -13,8 +13,10 @@ TEST_F(UserInterfaceModuleTest, RegistersImportableUiAndInputModules) {
     EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Vorel/UserInterface"),
               "attach,attachRoot,destroyElement,detach,getElementById,setClipMaskAlphaThreshold,"
               "setClipToBounds,setClipToMask,setContentPositioning,setElementId,setEnabled,"
-              "setInheritAnimation,setOpacityMode,setOrigin,setPosition,setRotation,setScale");
-    EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Vorel/Input"), "");
+              "setHitTarget,setInheritAnimation,setOnActivate,setOnDoubleActivate,setOnDrag,"
+              "setOnHover,setOnLongPress,setOnPress,setOnScroll,setOnTransform,setOpacityMode,"
+              "setOrigin,setPosition,setRotation,setScale");
+    EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Vorel/Input"), "setHandlers");
 }
 
 } // namespace

@@ -1,0 +1,73 @@
+#include "modules/ui/InputKindNames.h"
+#include "modules/ui/UiBindings.h"
+#include "modules/ui/UiCallFrame.h"
+#include "modules/ui/UiCallbackRegistry.h"
+#include "modules/ui/UiInputBridge.h"
+#include "modules/ui/UiNativeCalls.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace Module::UserInterfaceInternal;
+using Vorel::Scripting;
+
+constexpr std::array<const char*, 8> inputSetterNames{
+    "setOnPress",  "setOnActivate",  "setOnHover",          "setOnDrag",
+    "setOnScroll", "setOnLongPress", "setOnDoubleActivate", "setOnTransform"};
+
+bool isAbsent(const qjs::Value& value) {
+    return value.isNull() || value.isUndefined();
+}
+
+// Registers the handler of `kind` before the work is queued: null clears it.
+UiCallbackContext* elementHandlerContext(Scripting& runtime, uint32_t window, int32_t element,
+                                         uint32_t kind, qjs::Value handler) {
+    if (isAbsent(handler)) {
+        return nullptr;
+    }
+    if (!handler.isFunction()) {
+        throw std::invalid_argument("input handler must be a function or null");
+    }
+    UiCallbackContext* context =
+        setCallbackContext(window, element, inputKindNames.at(kind), runtime, std::move(handler));
+    if (context == nullptr) {
+        throw std::runtime_error("input handler registered off the script thread");
+    }
+    return context;
+}
+
+void addElementHandlerSetter(Scripting& runtime, qjs::Module& module, uint32_t kind) {
+    addUiFunction<uint32_t, int32_t, qjs::Value>(
+        runtime, module, inputSetterNames.at(kind),
+        [&runtime, kind](uint32_t window, int32_t element, qjs::Value handler) {
+            UiCallbackContext* context =
+                elementHandlerContext(runtime, window, element, kind, std::move(handler));
+            return [=]() {
+                const VorelInputCallback callback = context ? &uiInputBridge : nullptr;
+                return booleanResult(uiNative().setInputHandler(window, element, kind, callback,
+                                                                context, &releaseInputCallback));
+            };
+        });
+}
+
+void addHitTargetSwitch(Scripting& runtime, qjs::Module& module) {
+    addUiFunction<uint32_t, int32_t, bool>(
+        runtime, module, "setHitTarget", [](uint32_t window, int32_t element, bool flag) {
+            return [=]() { return booleanResult(uiNative().setHitTarget(window, element, flag)); };
+        });
+}
+
+} // namespace
+
+namespace Module::UserInterfaceInternal {
+
+void registerUiEventBindings(Scripting& runtime, qjs::Module& module) {
+    addHitTargetSwitch(runtime, module);
+    for (uint32_t kind = 0; kind < inputSetterNames.size(); ++kind) {
+        addElementHandlerSetter(runtime, module, kind);
+    }
+}
+
+} // namespace Module::UserInterfaceInternal

@@ -1,0 +1,131 @@
+#include "InputEventFixture.h"
+#include "RecordingUiCalls.h"
+#include "UiModuleFixture.h"
+#include "modules/ui/UiCallbackRegistry.h"
+#include "modules/ui/UiInputBridge.h"
+#include "modules/ui/UserInterfaceInternal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Module::UserInterfaceInternal;
+using Vorel::Testing::uiCallRecord;
+
+class UiInputHandlersTest : public Vorel::Testing::UiModuleFixture {
+protected:
+    UiInputHandlersTest() {
+        uiCallRecord() = {};
+        eval("globalThis.seen = []; globalThis.f = (e) => { seen.push(e.kind); };");
+    }
+
+    ~UiInputHandlersTest() override {
+        clearAllCallbackContexts();
+        for (const auto& context : registeredCallbackContexts()) {
+            releaseInputCallback(context.get());
+        }
+    }
+
+    std::vector<std::string>& calls() { return uiCallRecord().calls; }
+
+    // Delivers an event of `kind` to the handler last installed for it.
+    std::string deliverTo(int kind) {
+        Vorel::Testing::HandMadeInputEvent event(kind);
+        uiInputBridge(&event.record, uiCallRecord().users.at(kind));
+        runtime.processScriptThreadTasks(0);
+        return eval("seen.join(',')");
+    }
+
+    const UiNativeCalls recording = Vorel::Testing::recordingUiCalls();
+    UiNativeCallsOverride calledInstead{recording};
+};
+
+struct SettleCase {
+    const char* script;
+    const char* call;
+};
+
+TEST_F(UiInputHandlersTest, ElementSettersInstallTheBridgeForTheirKindOrClear) {
+    const SettleCase cases[] = {
+        {"ui.setOnPress(1, 2, f)", "setInputHandler(1,2,0,bridge,user,release)"},
+        {"ui.setOnActivate(1, 2, f)", "setInputHandler(1,2,1,bridge,user,release)"},
+        {"ui.setOnHover(1, 2, f)", "setInputHandler(1,2,2,bridge,user,release)"},
+        {"ui.setOnDrag(1, 2, f)", "setInputHandler(1,2,3,bridge,user,release)"},
+        {"ui.setOnScroll(1, 2, f)", "setInputHandler(1,2,4,bridge,user,release)"},
+        {"ui.setOnLongPress(1, 2, f)", "setInputHandler(1,2,5,bridge,user,release)"},
+        {"ui.setOnDoubleActivate(1, 2, f)", "setInputHandler(1,2,6,bridge,user,release)"},
+        {"ui.setOnTransform(1, 2, f)", "setInputHandler(1,2,7,bridge,user,release)"},
+        {"ui.setOnPress(1, 2, null)", "setInputHandler(1,2,0,none,none,release)"},
+        {"ui.setOnPress(1, 2, undefined)", "setInputHandler(1,2,0,none,none,release)"},
+        {"ui.setHitTarget(1, 2, 0)", "setHitTarget(1,2,0)"},
+        {"ui.setHitTarget(1, 2, 'yes')", "setHitTarget(1,2,1)"},
+    };
+    for (const SettleCase& settleCase : cases) {
+        calls().clear();
+        EXPECT_EQ(settle(settleCase.script), "resolved:true") << settleCase.script;
+        EXPECT_EQ(calls(), std::vector<std::string>{settleCase.call}) << settleCase.script;
+    }
+}
+
+TEST_F(UiInputHandlersTest, AnInstalledElementHandlerReceivesItsEvents) {
+    EXPECT_EQ(settle("ui.setOnLongPress(1, 2, f)"), "resolved:true");
+    EXPECT_EQ(deliverTo(5), "longPress");
+}
+
+TEST_F(UiInputHandlersTest, WindowHandlerSetsReadTheOnKeysInKindOrder) {
+    const SettleCase cases[] = {
+        {"input.setHandlers(1, {onPress: f})", "setWindowHandlers(1,P-------,release)"},
+        {"input.setHandlers(1, {onDrag: f, onTransform: f, onScroll: null})",
+         "setWindowHandlers(1,---D---T,release)"},
+        {"input.setHandlers(1, {})", "setWindowHandlers(1,--------,release)"},
+        {"input.setHandlers(1, {press: f})", "setWindowHandlers(1,--------,release)"},
+        {"input.setHandlers(1, 0)", "setWindowHandlers(1,--------,release)"},
+    };
+    for (const SettleCase& settleCase : cases) {
+        calls().clear();
+        EXPECT_EQ(settle(settleCase.script), "resolved:true") << settleCase.script;
+        EXPECT_EQ(calls(), std::vector<std::string>{settleCase.call}) << settleCase.script;
+    }
+    EXPECT_EQ(settle("input.setHandlers(1, {onHover: f})"), "resolved:true");
+    EXPECT_EQ(deliverTo(2), "hover");
+}
+
+struct ThrowCase {
+    const char* script;
+    const char* error;
+};
+
+TEST_F(UiInputHandlersTest, BadHandlersThrowAtOnceAndRegisterNothing) {
+    const ThrowCase cases[] = {
+        {"ui.setOnPress(1, 2, 5)", "InternalError: input handler must be a function or null"},
+        {"ui.setOnPress(1, 2, 'f')", "InternalError: input handler must be a function or null"},
+        {"ui.setOnPress(1, 2)", "TypeError: Expected at least 3 arguments but received 2"},
+        {"input.setHandlers(1, {onHover: 1})", "InternalError: onHover must be a function"},
+        {"input.setHandlers(1, {onPress: f, onDrag: 1})",
+         "InternalError: onDrag must be a function"},
+        {"input.setHandlers(1, null)", "TypeError: cannot read property 'onPress' of null"},
+        {"input.setHandlers(1)", "TypeError: Expected at least 2 arguments but received 1"},
+    };
+    for (const ThrowCase& throwCase : cases) {
+        EXPECT_EQ(thrown(throwCase.script), throwCase.error) << throwCase.script;
+        EXPECT_TRUE(registeredCallbackContexts().empty()) << throwCase.script;
+    }
+    runUntilIdle();
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(UiInputHandlersTest, WindowHandlerGettersRunOnceEachInKindOrder) {
+    eval("globalThis.read = [];"
+         "globalThis.spy = {};"
+         "for (const kind of ['Transform', 'Press', 'Scroll', 'Hover', 'Drag', 'Activate',"
+         "                    'LongPress', 'DoubleActivate'])"
+         "  Object.defineProperty(spy, 'on' + kind, {get() { read.push(kind); return f; }});");
+    EXPECT_EQ(settle("input.setHandlers(1, spy)"), "resolved:true");
+    EXPECT_EQ(eval("read.join(',')"),
+              "Press,Activate,Hover,Drag,Scroll,LongPress,DoubleActivate,Transform");
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "modules/ui/InputKindNames.h"
+#include "modules/ui/OptionReaders.h"
 #include "modules/ui/UiBindings.h"
 #include "modules/ui/UiCallFrame.h"
 #include "modules/ui/UiCallbackRegistry.h"
@@ -72,6 +73,14 @@ void addSetHandlers(Scripting& runtime, qjs::Module& module) {
         });
 }
 
+void addSetOptions(Scripting& runtime, qjs::Module& module) {
+    addUiFunction<uint32_t, qjs::Value>(
+        runtime, module, "setOptions", [](uint32_t window, const qjs::Value& given) {
+            const TeskUiInputOptions options = parseInputOptions(given.context(), given.get());
+            return [=]() { return booleanResult(uiNative().setWindowOptions(window, options)); };
+        });
+}
+
 } // namespace
 
 namespace Module::UserInterfaceInternal {
@@ -79,6 +88,7 @@ namespace Module::UserInterfaceInternal {
 void registerInputBindings(Scripting& runtime) {
     qjs::Module& input = runtime.context().addModule("Vorel/Input");
     addSetHandlers(runtime, input);
+    addSetOptions(runtime, input);
 }
 
 } // namespace Module::UserInterfaceInternal

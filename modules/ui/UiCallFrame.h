@@ -33,7 +33,21 @@ inline AsyncResult checkedResult(int cResult, const char* failureText) {
     return cResult != 0 ? AsyncResult::success(true) : AsyncResult::failure(failureText);
 }
 
+// A work whose result is more than a flag or a number: the converter builds
+// the script value from what the work stored (both share that record).
+struct ConvertedWork {
+    Vorel::Scripting::Work work;
+    Vorel::Scripting::Converter converter;
+};
+
 namespace detail {
+
+inline ConvertedWork asConvertedWork(Vorel::Scripting::Work work) {
+    return {std::move(work), {}};
+}
+inline ConvertedWork asConvertedWork(ConvertedWork work) {
+    return work;
+}
 
 template <typename Arg>
 Arg convertCounted(JSContext* ctx, int argc, JSValueConst* argv, std::size_t index,
@@ -54,20 +68,23 @@ std::tuple<Args...> convertArguments(JSContext* ctx, int argc, JSValueConst* arg
 } // namespace detail
 
 // Adds `name` to `module`: a function of the declared `Args` whose converted
-// values `makeWork` turns into the process-thread work; `converter` builds a
-// result that is more than a flag or a number.
+// values `makeWork` turns into the process-thread work (a Work, or a
+// ConvertedWork).
 template <typename... Args, typename MakeWork>
 void addUiFunction(Vorel::Scripting& runtime, qjs::Module& module, const char* name,
-                   MakeWork makeWork, Vorel::Scripting::Converter converter = {}) {
+                   MakeWork makeWork) {
     module.add(name,
                qjs::newRawFunction(
                    runtime.contextHandle(), name, static_cast<int>(sizeof...(Args)),
-                   [&runtime, makeWork = std::move(makeWork), converter = std::move(converter)](
-                       JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
+                   [&runtime, makeWork = std::move(makeWork)](JSContext* ctx, JSValueConst,
+                                                              int argc, JSValueConst* argv) {
                        auto arguments = detail::convertArguments<Args...>(
                            ctx, argc, argv, std::index_sequence_for<Args...>{});
-                       Vorel::Scripting::Work work = std::apply(makeWork, std::move(arguments));
-                       return runtime.enqueueAsyncProcessTask(std::move(work), converter).release();
+                       ConvertedWork call =
+                           detail::asConvertedWork(std::apply(makeWork, std::move(arguments)));
+                       return runtime
+                           .enqueueAsyncProcessTask(std::move(call.work), std::move(call.converter))
+                           .release();
                    }));
 }
 

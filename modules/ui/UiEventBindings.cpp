@@ -1,4 +1,5 @@
 #include "modules/ui/InputKindNames.h"
+#include "modules/ui/OptionReaders.h"
 #include "modules/ui/UiBindings.h"
 #include "modules/ui/UiCallFrame.h"
 #include "modules/ui/UiCallbackRegistry.h"
@@ -59,15 +60,77 @@ void addHitTargetSwitch(Scripting& runtime, qjs::Module& module) {
         });
 }
 
+void addScrollSetters(Scripting& runtime, qjs::Module& module) {
+    addUiFunction<uint32_t, int32_t, qjs::Value>(
+        runtime, module, "setScroll",
+        [](uint32_t window, int32_t element, const qjs::Value& setting) {
+            const TeskUiScrollOptions options =
+                parseScrollOptions(setting.context(), setting.get());
+            return [=]() { return booleanResult(uiNative().setScroll(window, element, options)); };
+        });
+    addUiFunction<uint32_t, int32_t>(
+        runtime, module, "stopScroll", [](uint32_t window, int32_t element) {
+            return [=]() { return booleanResult(uiNative().stopScroll(window, element)); };
+        });
+    addUiFunction<uint32_t, int32_t, Point>(
+        runtime, module, "scrollTo", [](uint32_t window, int32_t element, Point offset) {
+            return [=]() {
+                return booleanResult(
+                    uiNative().scrollTo(window, element, TeskUiPoint{offset.x, offset.y}));
+            };
+        });
+}
+
+// The work writes the offset on the process thread; the converter reads it
+// on the script thread once the completion has passed.
+void addScrollOffsetReader(Scripting& runtime, qjs::Module& module) {
+    addUiFunction<uint32_t, int32_t>(
+        runtime, module, "getScrollOffset", [](uint32_t window, int32_t element) {
+            auto offset = std::make_shared<VorelInputPoint>();
+            return ConvertedWork{
+                [=]() {
+                    return uiNative().getScrollOffset(window, element, offset.get()) != 0
+                               ? AsyncResult::success()
+                               : AsyncResult::failure("scroll element unavailable");
+                },
+                [offset](Scripting& owner, const AsyncResult&) {
+                    const Point point{offset->x, offset->y};
+                    const qjs::Value object(owner.contextHandle(),
+                                            JS_NewObject(owner.contextHandle()));
+                    object.setProperty("x",
+                                       qjs::Value(owner.contextHandle(),
+                                                  JS_NewFloat64(owner.contextHandle(), point.x)));
+                    object.setProperty("y",
+                                       qjs::Value(owner.contextHandle(),
+                                                  JS_NewFloat64(owner.contextHandle(), point.y)));
+                    return object;
+                }};
+        });
+}
+
+void addInputOptionsSetter(Scripting& runtime, qjs::Module& module) {
+    addUiFunction<uint32_t, int32_t, qjs::Value>(
+        runtime, module, "setInputOptions",
+        [](uint32_t window, int32_t element, const qjs::Value& given) {
+            const TeskUiInputOptions options = parseInputOptions(given.context(), given.get());
+            return [=]() {
+                return booleanResult(uiNative().setInputOptions(window, element, options));
+            };
+        });
+}
+
 } // namespace
 
 namespace Module::UserInterfaceInternal {
 
 void registerUiEventBindings(Scripting& runtime, qjs::Module& module) {
+    addScrollSetters(runtime, module);
+    addScrollOffsetReader(runtime, module);
     addHitTargetSwitch(runtime, module);
     for (uint32_t kind = 0; kind < inputSetterNames.size(); ++kind) {
         addElementHandlerSetter(runtime, module, kind);
     }
+    addInputOptionsSetter(runtime, module);
 }
 
 } // namespace Module::UserInterfaceInternal

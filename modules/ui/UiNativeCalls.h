@@ -27,6 +27,12 @@ struct UiNativeCalls {
     decltype(&tesk_ui_set_clip_to_mask) setClipToMask = &tesk_ui_set_clip_to_mask;
     decltype(&tesk_ui_set_clip_mask_alpha_threshold) setClipMaskAlphaThreshold =
         &tesk_ui_set_clip_mask_alpha_threshold;
+    decltype(&tesk_ui_set_scroll) setScroll = &tesk_ui_set_scroll;
+    decltype(&tesk_ui_stop_scroll) stopScroll = &tesk_ui_stop_scroll;
+    decltype(&tesk_ui_scroll_to) scrollTo = &tesk_ui_scroll_to;
+    decltype(&tesk_ui_get_scroll_offset) getScrollOffset = &tesk_ui_get_scroll_offset;
+    decltype(&tesk_ui_set_input_options) setInputOptions = &tesk_ui_set_input_options;
+    decltype(&vorel_input_set_options) setWindowOptions = &vorel_input_set_options;
     decltype(&tesk_ui_set_hit_target) setHitTarget = &tesk_ui_set_hit_target;
     decltype(&tesk_ui_set_input_handler) setInputHandler = &tesk_ui_set_input_handler;
     decltype(&vorel_input_set_handlers) setWindowHandlers = &vorel_input_set_handlers;

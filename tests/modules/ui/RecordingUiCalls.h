@@ -89,11 +89,28 @@ inline Module::UserInterfaceInternal::UiNativeCalls recordingUiCalls() {
     TESK_RECORD(setClipToMask);
     TESK_RECORD(setClipMaskAlphaThreshold);
     TESK_RECORD(setHitTarget);
+    TESK_RECORD(stopScroll);
+    TESK_RECORD(scrollTo);
 #undef TESK_RECORD
     calls.setInputHandler = [](uint32_t window, int32_t element, uint32_t kind,
                                VorelInputCallback callback, void* user, VorelInputRelease release) {
         uiCallRecord().users.at(kind) = user;
         return recordUiCall("setInputHandler", window, element, kind, callback, user, release);
+    };
+    calls.setScroll = [](uint32_t window, int32_t element, TeskUiScrollOptions options) {
+        return recordUiCall("setScroll", window, element, options.enabled,
+                            std::string(1, options.axis).c_str(), options.wheelStep);
+    };
+    calls.getScrollOffset = [](uint32_t window, int32_t element, VorelInputPoint* out) {
+        *out = {3.5f, std::nanf("")};
+        return recordUiCall("getScrollOffset", window, element);
+    };
+    calls.setInputOptions = [](uint32_t window, int32_t element, TeskUiInputOptions options) {
+        return recordUiCall("setInputOptions", window, element, options.fields,
+                            options.longPressMs);
+    };
+    calls.setWindowOptions = [](uint32_t window, TeskUiInputOptions options) {
+        return recordUiCall("setWindowOptions", window, options.fields, options.longPressMs);
     };
     // Filled slots as the kinds' initials, "-" for an empty one.
     calls.setWindowHandlers = [](uint32_t window, const VorelInputCallback* callbacks,

@@ -93,6 +93,32 @@ TEST_F(UiInputHandlersTest, WindowHandlerSetsReadTheOnKeysInKindOrder) {
     EXPECT_EQ(deliverTo(2), "hover");
 }
 
+TEST_F(UiInputHandlersTest, ScrollAndOptionFunctionsPassTheirRecords) {
+    const struct {
+        const char* script;
+        const char* call;
+        const char* outcome;
+    } cases[] = {
+        {"ui.setScroll(1, 2, {axis: 'x', wheelStep: 12})", "setScroll(1,2,1,x,12)",
+         "resolved:true"},
+        {"ui.setScroll(1, 2, false)", "setScroll(1,2,0,y,40)", "resolved:true"},
+        {"ui.stopScroll(1, 2)", "stopScroll(1,2)", "resolved:true"},
+        {"ui.scrollTo(1, 2, {y: 120})", "scrollTo(1,2,0,0)", "resolved:true"},
+        {"ui.getScrollOffset(1, 2).then((o) => JSON.stringify(o))", "getScrollOffset(1,2)",
+         "resolved:{\"x\":0,\"y\":0}"},
+        {"ui.setInputOptions(1, 2, {longPressMs: 800})", "setInputOptions(1,2,136,800)",
+         "resolved:true"},
+        {"input.setOptions(1, {})", "setWindowOptions(1,128,500)", "resolved:true"},
+    };
+    for (const auto& testCase : cases) {
+        calls().clear();
+        EXPECT_EQ(settle(testCase.script), testCase.outcome) << testCase.script;
+        EXPECT_EQ(calls(), std::vector<std::string>{testCase.call}) << testCase.script;
+    }
+    uiCallRecord().result = 0;
+    EXPECT_EQ(settle("ui.getScrollOffset(1, 2)"), "rejected:scroll element unavailable");
+}
+
 struct ThrowCase {
     const char* script;
     const char* error;
@@ -108,6 +134,10 @@ TEST_F(UiInputHandlersTest, BadHandlersThrowAtOnceAndRegisterNothing) {
          "InternalError: onDrag must be a function"},
         {"input.setHandlers(1, null)", "TypeError: cannot read property 'onPress' of null"},
         {"input.setHandlers(1)", "TypeError: Expected at least 2 arguments but received 1"},
+        {"ui.setScroll(1, 2, 1)", "InternalError: scroll must be a boolean or options object"},
+        {"input.setOptions(1, {dragAxis: 'up'})", "InternalError: dragAxis must be any, x or y"},
+        {"ui.setInputOptions(1, 2, null)",
+         "TypeError: cannot read property 'mouseTolerance' of null"},
     };
     for (const ThrowCase& throwCase : cases) {
         EXPECT_EQ(thrown(throwCase.script), throwCase.error) << throwCase.script;

@@ -119,13 +119,13 @@ TEST_F(UiInputHandlersTest, ScrollAndOptionFunctionsPassTheirRecords) {
     EXPECT_EQ(settle("ui.getScrollOffset(1, 2)"), "rejected:scroll element unavailable");
 }
 
-struct ThrowCase {
+struct HandlerThrowCase {
     const char* script;
     const char* error;
 };
 
 TEST_F(UiInputHandlersTest, BadHandlersThrowAtOnceAndRegisterNothing) {
-    const ThrowCase cases[] = {
+    const HandlerThrowCase cases[] = {
         {"ui.setOnPress(1, 2, 5)", "InternalError: input handler must be a function or null"},
         {"ui.setOnPress(1, 2, 'f')", "InternalError: input handler must be a function or null"},
         {"ui.setOnPress(1, 2)", "TypeError: Expected at least 3 arguments but received 2"},
@@ -139,7 +139,7 @@ TEST_F(UiInputHandlersTest, BadHandlersThrowAtOnceAndRegisterNothing) {
         {"ui.setInputOptions(1, 2, null)",
          "TypeError: cannot read property 'mouseTolerance' of null"},
     };
-    for (const ThrowCase& throwCase : cases) {
+    for (const HandlerThrowCase& throwCase : cases) {
         EXPECT_EQ(thrown(throwCase.script), throwCase.error) << throwCase.script;
         EXPECT_TRUE(registeredCallbackContexts().empty()) << throwCase.script;
     }

@@ -88,18 +88,27 @@ TEST_F(UiInputBridgeTest, NullRecordsAndUsersAreIgnored) {
     EXPECT_EQ(seen(), "");
 }
 
-// The C layer calls from the process thread while the script thread clears.
-TEST_F(UiInputBridgeTest, EventsFromAnotherThreadArriveInOrder) {
+// The C layer delivers and finally releases on the process thread while the
+// script thread runs the events already queued.
+TEST_F(UiInputBridgeTest, EventsFromAnotherThreadArriveInOrderUpToTheRelease) {
     UiCallbackContext* context = handler();
+    constexpr int eventCount = 200;
     std::thread processThread([&] {
-        for (const char* interaction : {"1", "2", "3"}) {
-            deliver(context, interaction);
+        for (int event = 0; event < eventCount; ++event) {
+            deliver(context, std::to_string(event).c_str());
         }
         releaseInputCallback(context);
     });
+    while (!registeredCallbackContexts().empty()) {
+        runtime.processScriptThreadTasks(0);
+        std::this_thread::yield();
+    }
     processThread.join();
-    EXPECT_EQ(seen(), "1,2,3");
-    EXPECT_TRUE(registeredCallbackContexts().empty());
+    std::string expected;
+    for (int event = 0; event < eventCount; ++event) {
+        expected += (event ? "," : "") + std::to_string(event);
+    }
+    EXPECT_EQ(seen(), expected);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "modules/ui/InputKindNames.h"
 #include "modules/ui/OptionReaders.h"
+#include "modules/ui/PendingInputHandler.h"
 #include "modules/ui/UiBindings.h"
 #include "modules/ui/UiCallFrame.h"
 #include "modules/ui/UiCallbackRegistry.h"
@@ -15,7 +16,7 @@ namespace {
 using namespace Module::UserInterfaceInternal;
 using Vorel::Scripting;
 
-using WindowHandlerSlots = std::array<UiCallbackContext*, inputKindNames.size()>;
+using WindowHandlerSlots = std::array<SharedPendingInputHandler, inputKindNames.size()>;
 
 std::string windowHandlerKey(size_t kind) {
     return std::string("on") + inputKindNames.at(kind);
@@ -43,14 +44,15 @@ WindowHandlerSlots registerWindowHandlers(Scripting& runtime, uint32_t window,
                                           std::array<qjs::Value, inputKindNames.size()> functions) {
     WindowHandlerSlots slots{};
     for (size_t kind = 0; kind < functions.size(); ++kind) {
-        if (functions[kind].context() == nullptr) {
-            continue;
-        }
-        slots[kind] = setCallbackContext(window, 0, windowHandlerKey(kind).c_str(), runtime,
+        UiCallbackContext* context = nullptr;
+        if (functions[kind].context() != nullptr) {
+            context = setCallbackContext(window, 0, windowHandlerKey(kind).c_str(), runtime,
                                          std::move(functions[kind]));
-        if (slots[kind] == nullptr) {
-            throw std::runtime_error("input handlers registered off the script thread");
+            if (context == nullptr) {
+                throw std::runtime_error("input handlers registered off the script thread");
+            }
         }
+        slots[kind] = std::make_shared<PendingInputHandler>(context);
     }
     return slots;
 }
@@ -64,8 +66,8 @@ void addSetHandlers(Scripting& runtime, qjs::Module& module) {
                 std::array<VorelInputCallback, inputKindNames.size()> callbacks{};
                 std::array<void*, inputKindNames.size()> users{};
                 for (size_t kind = 0; kind < slots.size(); ++kind) {
-                    callbacks[kind] = slots[kind] ? &uiInputBridge : nullptr;
-                    users[kind] = slots[kind];
+                    callbacks[kind] = slots[kind]->isEmpty() ? nullptr : &uiInputBridge;
+                    users[kind] = slots[kind]->handOver();
                 }
                 return booleanResult(uiNative().setWindowHandlers(
                     window, callbacks.data(), users.data(), &releaseInputCallback));

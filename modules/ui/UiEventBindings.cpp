@@ -1,5 +1,6 @@
 #include "modules/ui/InputKindNames.h"
 #include "modules/ui/OptionReaders.h"
+#include "modules/ui/PendingInputHandler.h"
 #include "modules/ui/UiBindings.h"
 #include "modules/ui/UiCallFrame.h"
 #include "modules/ui/UiCallbackRegistry.h"
@@ -43,12 +44,12 @@ void addElementHandlerSetter(Scripting& runtime, qjs::Module& module, uint32_t k
     addUiFunction<uint32_t, int32_t, qjs::Value>(
         runtime, module, inputSetterNames.at(kind),
         [&runtime, kind](uint32_t window, int32_t element, qjs::Value handler) {
-            UiCallbackContext* context =
-                elementHandlerContext(runtime, window, element, kind, std::move(handler));
+            auto pending = std::make_shared<PendingInputHandler>(
+                elementHandlerContext(runtime, window, element, kind, std::move(handler)));
             return [=]() {
-                const VorelInputCallback callback = context ? &uiInputBridge : nullptr;
-                return booleanResult(uiNative().setInputHandler(window, element, kind, callback,
-                                                                context, &releaseInputCallback));
+                const VorelInputCallback callback = pending->isEmpty() ? nullptr : &uiInputBridge;
+                return booleanResult(uiNative().setInputHandler(
+                    window, element, kind, callback, pending->handOver(), &releaseInputCallback));
             };
         });
 }

@@ -119,6 +119,20 @@ TEST_F(UiInputHandlersTest, ScrollAndOptionFunctionsPassTheirRecords) {
     EXPECT_EQ(settle("ui.getScrollOffset(1, 2)"), "rejected:scroll element unavailable");
 }
 
+TEST_F(UiInputHandlersTest, HandlersWhoseInstallationNeverRunsAreReleased) {
+    eval("track('queued', ui.setOnPress(1, 2, f));"
+         "track('window', input.setHandlers(1, {onPress: f, onHover: f}));");
+    runtime.closeProcessThreadTasks();
+    eval("track('late', ui.setOnDrag(1, 2, f));");
+    runUntilIdle();
+    runtime.processScriptThreadTasks(0);
+    EXPECT_EQ(outcome("queued"), "rejected:Presentation request cancelled: runtime is closing");
+    EXPECT_EQ(outcome("window"), "rejected:Presentation request cancelled: runtime is closing");
+    EXPECT_EQ(outcome("late"), "rejected:Presentation request rejected: runtime is closing");
+    EXPECT_TRUE(registeredCallbackContexts().empty());
+    EXPECT_TRUE(calls().empty());
+}
+
 struct HandlerThrowCase {
     const char* script;
     const char* error;

@@ -1,13 +1,14 @@
 #include "modules/ui/UserInterfaceModule.h"
 
+#include "modules/ui/UiBindings.h"
 #include "scripting/Scripting.h"
 
 namespace Module {
 
-// No element can be created yet: both modules export nothing.
 void UserInterface(Vorel::Scripting& runtime) {
-    runtime.context().addModule("Vorel/UserInterface");
-    runtime.context().addModule("Vorel/Input");
+    qjs::Module& userInterface = runtime.context().addModule("Vorel/UserInterface");
+    UserInterfaceInternal::registerUiCoreBindings(runtime, userInterface);
+    UserInterfaceInternal::registerInputBindings(runtime);
 }
 
 } // namespace Module

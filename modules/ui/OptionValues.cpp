@@ -1,0 +1,28 @@
+#include "modules/ui/OptionValues.h"
+
+namespace Module::UserInterfaceInternal {
+
+qjs::Value optionProperty(JSContext* ctx, JSValueConst object, const char* name) {
+    return qjs::Value::checked(ctx, JS_GetPropertyStr(ctx, object, name));
+}
+
+double optionNumber(JSContext* ctx, const qjs::Value& value) {
+    double number = 0.0;
+    if (JS_ToFloat64(ctx, &number, value.get()) < 0) {
+        throw qjs::exception(ctx);
+    }
+    return number;
+}
+
+std::string optionText(JSContext* ctx, const qjs::Value& value) {
+    size_t length = 0;
+    const char* text = JS_ToCStringLen(ctx, &length, value.get());
+    if (text == nullptr) {
+        throw qjs::exception(ctx);
+    }
+    std::string copy(text, length);
+    JS_FreeCString(ctx, text);
+    return copy;
+}
+
+} // namespace Module::UserInterfaceInternal

@@ -1,0 +1,91 @@
+#pragma once
+
+// The frame every UI script function follows: its declared arguments are
+// converted left to right on the script thread, each counted just before its
+// conversion; the converted values build one work that calls the C layer on
+// the process thread; the script gets the work's promise.
+
+#include "modules/ui/ValueReaders.h"
+#include "scripting/Scripting.h"
+#include "scripting/qjs/Context.h"
+#include "scripting/qjs/Function.h"
+
+#include <cstddef>
+#include <tuple>
+#include <utility>
+
+namespace Module::UserInterfaceInternal {
+
+using Vorel::AsyncResult;
+
+// Resolves true or false; never rejects because of the C result.
+inline AsyncResult booleanResult(int cResult) {
+    return AsyncResult::success(cResult != 0);
+}
+
+// Resolves undefined whatever the C function returned.
+inline AsyncResult emptyResult() {
+    return AsyncResult::success();
+}
+
+// Resolves true, or rejects with `failureText` when the C function returned 0.
+inline AsyncResult checkedResult(int cResult, const char* failureText) {
+    return cResult != 0 ? AsyncResult::success(true) : AsyncResult::failure(failureText);
+}
+
+// A work whose result is more than a flag or a number: the converter builds
+// the script value from what the work stored (both share that record).
+struct ConvertedWork {
+    Vorel::Scripting::Work work;
+    Vorel::Scripting::Converter converter;
+};
+
+namespace detail {
+
+inline ConvertedWork asConvertedWork(Vorel::Scripting::Work work) {
+    return {std::move(work), {}};
+}
+inline ConvertedWork asConvertedWork(ConvertedWork work) {
+    return work;
+}
+
+template <typename Arg>
+Arg convertCounted(JSContext* ctx, int argc, JSValueConst* argv, std::size_t index,
+                   std::size_t declared) {
+    if (index >= static_cast<std::size_t>(argc)) {
+        qjs::requireArguments(ctx, argc, declared);
+    }
+    return qjs::Convert<Arg>::fromJs(ctx, argv[index]);
+}
+
+template <typename... Args, std::size_t... Index>
+std::tuple<Args...> convertArguments(JSContext* ctx, int argc, JSValueConst* argv,
+                                     std::index_sequence<Index...>) {
+    // Braced initialisation converts strictly left to right.
+    return std::tuple<Args...>{convertCounted<Args>(ctx, argc, argv, Index, sizeof...(Args))...};
+}
+
+} // namespace detail
+
+// Adds `name` to `module`: a function of the declared `Args` whose converted
+// values `makeWork` turns into the process-thread work (a Work, or a
+// ConvertedWork).
+template <typename... Args, typename MakeWork>
+void addUiFunction(Vorel::Scripting& runtime, qjs::Module& module, const char* name,
+                   MakeWork makeWork) {
+    module.add(name,
+               qjs::newRawFunction(
+                   runtime.contextHandle(), name, static_cast<int>(sizeof...(Args)),
+                   [&runtime, makeWork = std::move(makeWork)](JSContext* ctx, JSValueConst,
+                                                              int argc, JSValueConst* argv) {
+                       auto arguments = detail::convertArguments<Args...>(
+                           ctx, argc, argv, std::index_sequence_for<Args...>{});
+                       ConvertedWork call =
+                           detail::asConvertedWork(std::apply(makeWork, std::move(arguments)));
+                       return runtime
+                           .enqueueAsyncProcessTask(std::move(call.work), std::move(call.converter))
+                           .release();
+                   }));
+}
+
+} // namespace Module::UserInterfaceInternal

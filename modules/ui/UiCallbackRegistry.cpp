@@ -1,0 +1,143 @@
+#include "modules/ui/UiCallbackRegistry.h"
+
+#include "app/Logger.h"
+#include "modules/ui/UserInterfaceInternal.h"
+#include "scripting/Scripting.h"
+
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+using Module::UserInterfaceInternal::UiCallbackContext;
+
+struct CallbackRegistry {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<UiCallbackContext>> byKey;
+    // Displaced contexts the C layer may still call, until it releases them.
+    std::unordered_map<const UiCallbackContext*, std::shared_ptr<UiCallbackContext>> retired;
+};
+
+CallbackRegistry& registry() {
+    static CallbackRegistry instance;
+    return instance;
+}
+
+bool reusesContext(std::string_view name) {
+    return name.rfind("onAnimationEnd:", 0) == 0;
+}
+
+std::shared_ptr<UiCallbackContext> attachedContextOf(const std::string& key) {
+    CallbackRegistry& callbacks = registry();
+    std::lock_guard lock(callbacks.mutex);
+    const auto entry = callbacks.byKey.find(key);
+    if (entry == callbacks.byKey.end() || entry->second->runtime() == nullptr) {
+        return nullptr;
+    }
+    return entry->second;
+}
+
+void registerContext(const std::shared_ptr<UiCallbackContext>& context) {
+    CallbackRegistry& callbacks = registry();
+    std::lock_guard lock(callbacks.mutex);
+    std::shared_ptr<UiCallbackContext>& entry = callbacks.byKey[context->key()];
+    if (entry) {
+        callbacks.retired.emplace(entry.get(), entry);
+    }
+    entry = context;
+}
+
+void retire(const std::shared_ptr<UiCallbackContext>& context) {
+    context->disable(true);
+    CallbackRegistry& callbacks = registry();
+    std::lock_guard lock(callbacks.mutex);
+    const auto entry = callbacks.byKey.find(context->key());
+    if (entry != callbacks.byKey.end() && entry->second == context) {
+        callbacks.byKey.erase(entry);
+    }
+    callbacks.retired.erase(context.get());
+}
+
+} // namespace
+
+namespace Module::UserInterfaceInternal {
+
+std::string callbackKey(const Vorel::Scripting* runtime, uint32_t window, int32_t element,
+                        const char* name) {
+    return std::to_string(reinterpret_cast<uintptr_t>(runtime)) + ":" + std::to_string(window) +
+           ":" + std::to_string(element) + ":" + name;
+}
+
+UiCallbackContext* setCallbackContext(uint32_t window, int32_t element, const char* name,
+                                      Vorel::Scripting& runtime, qjs::Value callback) {
+    if (runtime.isScriptThreadRunning() && !runtime.isScriptThread()) {
+        Logger::error(std::string("setCallbackContext called off script thread for ") + name);
+        releaseOnScriptThread(runtime, std::move(callback));
+        return nullptr;
+    }
+    std::string key = callbackKey(&runtime, window, element, name);
+    if (reusesContext(name)) {
+        if (auto reused = attachedContextOf(key);
+            reused && reused->reactivate(std::move(callback))) {
+            return reused.get();
+        }
+    }
+    auto context = UiCallbackContext::create(runtime, std::move(callback), std::move(key));
+    registerContext(context);
+    return context.get();
+}
+
+void clearCallbackContext(uint32_t window, int32_t element, const char* name,
+                          Vorel::Scripting& runtime) {
+    std::shared_ptr<UiCallbackContext> context;
+    {
+        CallbackRegistry& callbacks = registry();
+        std::lock_guard lock(callbacks.mutex);
+        const auto entry = callbacks.byKey.find(callbackKey(&runtime, window, element, name));
+        if (entry == callbacks.byKey.end()) {
+            return;
+        }
+        context = entry->second;
+    }
+    context->disable(false);
+}
+
+void releaseInputCallback(void* user) {
+    const auto context = static_cast<UiCallbackContext*>(user)->shared_from_this();
+    const bool queued = context->whileAttached([&](Vorel::Scripting& runtime) {
+        runtime.enqueueScriptThreadTask([context](Vorel::Scripting&) { retire(context); },
+                                        "input.releaseCallback", true);
+    });
+    if (!queued) {
+        retire(context);
+    }
+}
+
+std::vector<std::shared_ptr<UiCallbackContext>> registeredCallbackContexts() {
+    CallbackRegistry& callbacks = registry();
+    std::lock_guard lock(callbacks.mutex);
+    std::vector<std::shared_ptr<UiCallbackContext>> all;
+    all.reserve(callbacks.byKey.size() + callbacks.retired.size());
+    for (const auto& [key, context] : callbacks.byKey) {
+        all.push_back(context);
+    }
+    for (const auto& [address, context] : callbacks.retired) {
+        all.push_back(context);
+    }
+    return all;
+}
+
+void clearCallbackContextsForScripting(Vorel::Scripting& runtime) {
+    for (const auto& context : registeredCallbackContexts()) {
+        context->disableIfOwnedBy(runtime);
+    }
+}
+
+void clearAllCallbackContexts() {
+    for (const auto& context : registeredCallbackContexts()) {
+        context->disable(true);
+    }
+}
+
+} // namespace Module::UserInterfaceInternal

@@ -38,7 +38,7 @@ int vorel_renderable_set_text_font(uint32_t handle, uint32_t window, const char*
         if (!font) {
             return 0;
         }
-        text->setFont(*font);
+        text->setFont(font);
         text->prepare();
         return 1;
     });

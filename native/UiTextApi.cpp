@@ -117,7 +117,7 @@ int tesk_ui_set_text_font(uint32_t window, int32_t element, const char* fontName
             std::cerr << "[vorel] text element " << element << " left without a font: '" << fontName << "'\n";
             return 0;
         }
-        text->setFont(*font);
+        text->setFont(font);
         text->prepare();
         return 1;
     });

@@ -88,10 +88,11 @@ struct Text::Build {
 Text::Text()
     : Renderable(Type::Text) {}
 
-Text::Text(std::string string, const vkr::FontMetrics& font, std::uint32_t characterSize)
+Text::Text(std::string string, std::shared_ptr<const vkr::FontMetrics> font,
+           std::uint32_t characterSize)
     : Renderable(Type::Text)
     , string_(std::move(string))
-    , font_(&font)
+    , font_(std::move(font))
     , characterSize_(characterSize)
     , requiresRebuild_(true) {}
 
@@ -106,6 +107,9 @@ void Text::atlasChanged(void* owner, const std::string& /*atlasKey*/, vk::Textur
 }
 
 void Text::registerListener() {
+    if (font_ == nullptr) {
+        return;
+    }
     font_->addAtlasListener(characterSize_, &Text::atlasChanged, this);
     atlasListenerRegistered_ = true;
 }
@@ -135,13 +139,13 @@ void Text::setString(const std::string& string) {
     }
 }
 
-void Text::setFont(const vkr::FontMetrics& font) {
-    if (&font == font_) {
+void Text::setFont(std::shared_ptr<const vkr::FontMetrics> font) {
+    if (font == font_) {
         return;
     }
     unregisterListener();
     ++contentVersion_;
-    font_ = &font;
+    font_ = std::move(font);
     requiresRebuild_ = true;
     registerListener();
 }
@@ -150,13 +154,10 @@ void Text::setCharacterSize(std::uint32_t size) {
     if (size == characterSize_) {
         return;
     }
-    const bool withFont = font_ != nullptr;
     unregisterListener();
     characterSize_ = size;
     changed();
-    if (withFont) {
-        registerListener();
-    }
+    registerListener();
 }
 
 void Text::setLetterSpacing(float factor) {
@@ -357,7 +358,7 @@ Text::Derived Text::derive() const {
     derived.strikeOffset = font_->getGlyph('x', characterSize_, bold, 0.0f).bounds.centre.y;
     const float spaceAdvance = font_->getGlyph(space, characterSize_, bold, 0.0f).advance;
     TextMeasure& measure = derived.measure;
-    measure.font = font_;
+    measure.font = font_.get();
     measure.characterSize = characterSize_;
     measure.bold = bold;
     measure.letterSpacing = (letterSpacing_ - 1.0f) * spaceAdvance / 3.0f;

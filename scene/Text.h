@@ -5,6 +5,7 @@
 #include "scene/WrappedLayout.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace Vorel {
 // bits, a fill colour with coloured character ranges, alignment and an
 // optional wrap box. Setters only record; prepare builds one mesh of glyph
 // quads and decoration rectangles and publishes it through the mesh hand-off.
-// Colour changes recolour the current mesh in place.
+// Colour changes recolour the current mesh in place. The text shares its font,
+// so it may outlive the renderer whose font cache made it.
 class Text : public Renderable {
 public:
     enum class Justify : std::int32_t { Left = 0, Centre = 1, Right = 2 };
@@ -31,11 +33,12 @@ public:
     };
 
     Text();
-    Text(std::string string, const vkr::FontMetrics& font, std::uint32_t characterSize);
+    Text(std::string string, std::shared_ptr<const vkr::FontMetrics> font,
+         std::uint32_t characterSize);
     ~Text() override;
 
     void setString(const std::string& string);
-    void setFont(const vkr::FontMetrics& font);
+    void setFont(std::shared_ptr<const vkr::FontMetrics> font);
     void setCharacterSize(std::uint32_t size);
     void setLetterSpacing(float factor);
     void setLineSpacing(float factor);
@@ -52,7 +55,7 @@ public:
     void onAtlasChanged();
 
     const std::string& getString() const { return string_; }
-    const vkr::FontMetrics* getFont() const { return font_; }
+    const vkr::FontMetrics* getFont() const { return font_.get(); }
     std::uint32_t getCharacterSize() const { return characterSize_; }
     float getLetterSpacing() const { return letterSpacing_; }
     float getLineSpacing() const { return lineSpacing_; }
@@ -105,7 +108,7 @@ private:
     static void atlasChanged(void* owner, const std::string& atlasKey, vk::Texture& texture);
 
     std::string string_;
-    const vkr::FontMetrics* font_ = nullptr;
+    std::shared_ptr<const vkr::FontMetrics> font_;
     std::uint32_t characterSize_ = 30;
     float letterSpacing_ = 1.0f;
     float lineSpacing_ = 1.0f;

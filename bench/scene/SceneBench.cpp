@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -77,7 +78,7 @@ void glyphRate(benchmark::State& state, std::size_t iterations) {
 
 void BM_ParagraphFirstBuild(benchmark::State& state) {
     const std::string text = paragraph();
-    Vorel::test::FakeFont font;
+    const auto font = std::make_shared<Vorel::test::FakeFont>();
     std::size_t builds = 0;
     for (auto _ : state) {
         Text paragraphText(text, font, 30);
@@ -91,7 +92,7 @@ void BM_ParagraphFirstBuild(benchmark::State& state) {
 BENCHMARK(BM_ParagraphFirstBuild)->Unit(benchmark::kMillisecond);
 
 void BM_ParagraphRebuild(benchmark::State& state) {
-    Vorel::test::FakeFont font;
+    const auto font = std::make_shared<Vorel::test::FakeFont>();
     Text paragraphText(paragraph(), font, 30);
     styleParagraph(paragraphText);
     paragraphText.prepare();

@@ -4,6 +4,7 @@
 #include "scene/Text.h"
 #include "scene/unit/FakeFont.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,10 @@ protected:
         : element(create()) {
         EXPECT_EQ(tesk_ui_set_renderable_text(window, element), 1);
     }
-    // The text lets go of the font before the font goes.
-    ~UiApiText() override { tesk_ui_destroy_element(window, element); }
     Vorel::Text& text() { return dynamic_cast<Vorel::Text&>(*at(element).renderable); }
 
     const int32_t element;
-    Vorel::test::FakeFont font;
+    const std::shared_ptr<Vorel::test::FakeFont> font = std::make_shared<Vorel::test::FakeFont>();
 };
 
 TEST(TextCaret, CountsCharactersOfBrokenSequencesAsOne) {

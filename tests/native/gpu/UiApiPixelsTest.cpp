@@ -8,6 +8,7 @@
 #include "native/vorel_renderable.h"
 #include "renderer/EmbeddedShaders.h"
 #include "renderer/TexturePool.h"
+#include "scene/Text.h"
 #include "ui/UiRegistry.h"
 
 #include <thread>
@@ -187,6 +188,35 @@ TEST_F(UiApiPixelsTest, TextIsSetInDejaVuSans) {
     }
     EXPECT_GT(litInside, 100) << "two capital H stems and bars";
     EXPECT_EQ(litOutside, 0);
+}
+
+// A plugin's text may outlive the window whose renderer lent it its font: the
+// text keeps the font, so changing, measuring and releasing it once that
+// renderer is gone touch nothing freed (without a texture pool nothing is
+// built, but the font still gives its metrics).
+TEST_F(UiApiPixelsTest, ARegisteredTextOutlivesTheRendererOfItsFont) {
+    int scope = 0;
+    vorel_renderable_set_thread_scope(&scope);
+    const uint32_t text = [] {
+        const VorelRenderableRef made = std::make_shared<Vorel::Text>();
+        return vorel_renderable_register(&made);
+    }();
+    ASSERT_EQ(vorel_renderable_set_text_font(text, windowId, "DejaVu Sans"), 1);
+    ASSERT_EQ(vorel_renderable_set_text_size(text, 64), 1);
+    ASSERT_EQ(vorel_renderable_set_text_string(text, "HH"), 1);
+    TeskUiTextMetrics before{};
+    ASSERT_EQ(vorel_renderable_measure_text(text, &before), 1);
+
+    window_.renderer.reset();
+    EXPECT_EQ(vorel_renderable_set_text_font(text, windowId, "DejaVu Sans"), 0) << "no renderer";
+    ASSERT_EQ(vorel_renderable_set_text_string(text, "H H"), 1);
+    ASSERT_EQ(vorel_renderable_set_text_size(text, 32), 1);
+    TeskUiTextMetrics after{};
+    ASSERT_EQ(vorel_renderable_measure_text(text, &after), 1);
+    EXPECT_GT(after.lineAdvance, 0);
+    EXPECT_LT(after.lineAdvance, before.lineAdvance);
+    vorel_renderable_clear_scope(&scope);
+    vorel_renderable_clear_thread_scope();
 }
 
 } // namespace

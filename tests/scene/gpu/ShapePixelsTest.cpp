@@ -129,7 +129,7 @@ AABB quadBox(const vkr::Model& mesh, std::size_t index, const Point& origin) {
 TEST_F(ShapePixelsTest, TextShowsItsColourAreasAndItsUnderlineInTheFillColour) {
     const std::shared_ptr<vkr::Font> font = renderer_->ensure_font("DejaVu Sans");
     ASSERT_NE(font, nullptr);
-    Vorel::Text text("HH HH", *font, 40);
+    Vorel::Text text("HH HH", font, 40);
     text.setStyle(Vorel::Text::Underlined);
     text.addColourArea(0, 2, red);
     text.addColourArea(3, 5, green);

@@ -27,7 +27,7 @@ TEST_F(TextAfterRecoveryTest, TextIsDrawnAgainAfterTheDeviceWasLost) {
     renderer_->frame_backend->oneShotTimeoutNs = 120'000'000'000ull;
     const std::shared_ptr<vkr::Font> font = renderer_->ensure_font("DejaVu Sans");
     ASSERT_NE(font, nullptr);
-    Vorel::Text text("HH", *font, 40);
+    Vorel::Text text("HH", font, 40);
     text.setPosition(Point(20, 40));
     const auto drawText = [&] {
         Vorel::RendererDrawTarget target(beginPass());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace Vorel {
@@ -21,18 +22,18 @@ const vkr::Model& built(Text& text) {
 }
 
 TEST(TextTest, WithoutAFontNothingIsBuiltAndAnEmptyStringBuildsOneLine) {
-    FakeFont font;
+    const auto font = std::make_shared<FakeFont>();
     Text text;
     text.prepare();
     EXPECT_EQ(text.getLineCount(), 0u);
     text.setFont(font);
     EXPECT_TRUE(built(text).vertices.empty());
     EXPECT_EQ(text.getLineCount(), 1u);
-    EXPECT_EQ(font.listeners.count(&text), 1u);
+    EXPECT_EQ(font->listeners.count(&text), 1u);
 }
 
 TEST(TextTest, GlyphQuadsCarryTheirAtlasCellsAndAlignToTheInkTop) {
-    FakeFont font;
+    const auto font = std::make_shared<FakeFont>();
     Text text("ab", font, 30);
     const vkr::Model& mesh = built(text);
     ASSERT_EQ(mesh.vertices.size(), 8u);
@@ -46,7 +47,7 @@ TEST(TextTest, GlyphQuadsCarryTheirAtlasCellsAndAlignToTheInkTop) {
     EXPECT_FLOAT_EQ(text.getInkBox().min.y, 0.0f);
     EXPECT_FLOAT_EQ(mesh.vertices[0].x, -1.0f);
     EXPECT_FLOAT_EQ(mesh.vertices[4].x, 7.0f);
-    EXPECT_EQ(text.getTexture(), font.atlas.get());
+    EXPECT_EQ(text.getTexture(), font->atlas.get());
 }
 
 TEST(TextTest, GlyphsWithoutABitmapEmitNoQuadButStillAdvance) {
@@ -64,7 +65,7 @@ TEST(TextTest, GlyphsWithoutABitmapEmitNoQuadButStillAdvance) {
         {"a\uE000b", Text::LayoutMode::WordWrap, {-1.0f, 15.0f}},
         {"\uE000 a", Text::LayoutMode::WordWrap, {8.0f}},
     };
-    FakeFont font;
+    const auto font = std::make_shared<FakeFont>();
     for (const Case& c : cases) {
         Text text(c.string, font, 30);
         text.setLayoutMode(c.mode);
@@ -85,7 +86,7 @@ TEST(TextTest, GlyphsWithoutABitmapEmitNoQuadButStillAdvance) {
 }
 
 TEST(TextTest, JustifyAndMetricsBasisMoveTheAnchor) {
-    FakeFont font;
+    const auto font = std::make_shared<FakeFont>();
     Text text("ab", font, 30);
     text.setJustify(Text::Justify::Right);
     built(text);
@@ -104,7 +105,7 @@ TEST(TextTest, JustifyAndMetricsBasisMoveTheAnchor) {
 }
 
 TEST(TextTest, DecorationsFollowEveryNonEmptyLine) {
-    FakeFont font;
+    const auto font = std::make_shared<FakeFont>();
     Text text("ab\n\ncd", font, 30);
     text.setStyle(Text::Underlined | Text::StrikeThrough);
     text.setVerticalAlign(static_cast<Text::VerticalAlign>(7));
@@ -123,7 +124,7 @@ TEST(TextTest, DecorationsFollowEveryNonEmptyLine) {
 }
 
 TEST(TextTest, ColourAreasColourTheirCharactersButNotDecorations) {
-    FakeFont font;
+    const auto font = std::make_shared<FakeFont>();
     Text text("abcde", font, 30);
     text.setStyle(Text::Underlined);
     built(text);
@@ -148,7 +149,7 @@ TEST(TextTest, ColourAreasColourTheirCharactersButNotDecorations) {
 }
 
 TEST(TextTest, FillColourChangesRecolourInPlace) {
-    FakeFont font;
+    const auto font = std::make_shared<FakeFont>();
     Text text("ab", font, 30);
     built(text);
     const std::uint64_t version = text.getContentVersion();
@@ -162,7 +163,7 @@ TEST(TextTest, FillColourChangesRecolourInPlace) {
 }
 
 TEST(TextTest, FillBoundsWrapInWordWrapMode) {
-    FakeFont font;
+    const auto font = std::make_shared<FakeFont>();
     Text text("aaa bbb ccc", font, 30);
     text.setLayoutMode(Text::LayoutMode::WordWrap);
     text.onElementBoundsChanged(AABB(Point(0, 0), Point(50, 10)));
@@ -177,7 +178,7 @@ TEST(TextTest, FillBoundsWrapInWordWrapMode) {
 }
 
 TEST(TextTest, CaretPositionsInDirectAndWrappedText) {
-    FakeFont font;
+    const auto font = std::make_shared<FakeFont>();
     Text text("ab\ncd", font, 30);
     EXPECT_EQ(text.findCharacterPos(2), Point(16, 0));
     EXPECT_EQ(text.findCharacterPos(4), Point(8, 36));
@@ -190,23 +191,23 @@ TEST(TextTest, CaretPositionsInDirectAndWrappedText) {
 }
 
 TEST(TextTest, AtlasChangesRebuildWithTheNewSize) {
-    FakeFont font;
+    const auto font = std::make_shared<FakeFont>();
     Text text("a", font, 30);
     built(text);
-    font.atlas.resize(256, 128);
+    font->atlas.resize(256, 128);
     const std::uint64_t version = text.getContentVersion();
-    font.notifyAtlasChanged();
+    font->notifyAtlasChanged();
     EXPECT_GT(text.getContentVersion(), version);
     EXPECT_FLOAT_EQ(built(text).vertices[0].u, 10.0f / 256);
 
-    font.atlasPresent = false;
+    font->atlasPresent = false;
     text.setString("b");
     built(text);
     EXPECT_TRUE(text.requiresRebuild());
 }
 
 TEST(TextTest, ItalicShearsTopCornersRight) {
-    FakeFont font;
+    const auto font = std::make_shared<FakeFont>();
     Text text("a", font, 30);
     text.setStyle(Text::Italic);
     text.setMetricsBasis(Text::MetricsBasis::MetricBox);
@@ -216,7 +217,7 @@ TEST(TextTest, ItalicShearsTopCornersRight) {
 }
 
 TEST(TextTest, PublishingWaitsWhileTheBackMeshIsHeld) {
-    FakeFont font;
+    const auto font = std::make_shared<FakeFont>();
     Text text("a", font, 30);
     built(text);
     auto front = text.acquireModel();
@@ -232,7 +233,7 @@ TEST(TextTest, PublishingWaitsWhileTheBackMeshIsHeld) {
 }
 
 TEST(TextTest, TextBeyondOneMeshIsRefusedAndTenThousandGlyphsFit) {
-    FakeFont font;
+    const auto font = std::make_shared<FakeFont>();
     Text text(std::string(16385, 'a'), font, 30);
     EXPECT_TRUE(built(text).vertices.empty());
     text.setString(std::string(10000, 'a'));
@@ -241,15 +242,15 @@ TEST(TextTest, TextBeyondOneMeshIsRefusedAndTenThousandGlyphsFit) {
 }
 
 TEST(TextTest, DestructionRemovesTheAtlasListener) {
-    FakeFont font;
+    const auto font = std::make_shared<FakeFont>();
     {
         Text text("a", font, 30);
         built(text);
-        EXPECT_EQ(font.listeners.size(), 1u);
+        EXPECT_EQ(font->listeners.size(), 1u);
         text.setCharacterSize(12);
-        EXPECT_EQ(font.listeners.size(), 1u);
+        EXPECT_EQ(font->listeners.size(), 1u);
     }
-    EXPECT_TRUE(font.listeners.empty());
+    EXPECT_TRUE(font->listeners.empty());
 }
 
 } // namespace

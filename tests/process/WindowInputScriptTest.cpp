@@ -1,0 +1,85 @@
+// Scripts using "Vorel/Input" and "Vorel/UserInterface" through the
+// executable on the test compositor: window-level handlers hear presses
+// made on the compositor, and bad arguments or unknown windows answer as
+// the script expects.
+#include "CompositorScriptRun.h"
+#include "LogRows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string windowHandlersScript = R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+import * as UI from 'Vorel/UserInterface';
+import { setHandlers, setOptions } from 'Vorel/Input';
+const thrown = (call) => {
+  try { call(); return 'no error'; } catch (e) { return e.name + ': ' + e.message; }
+};
+const never = () => log.info('never called');
+export default async function () {
+  const id = await C.createWindow({role: 'window', title: 'Pressing', size: {x: 300, y: 200}});
+  const heard = (e) => {
+    log.info([e.kind, e.phase || '-', e.windowId === id, e.button, e.source].join(' '));
+    if (e.kind === 'activate') quit();
+  };
+  log.info('set ' + await setHandlers(id, {onPress: heard, onActivate: heard}));
+  for (const call of [
+    () => setHandlers(id),
+    () => setHandlers(id, null),
+    () => setHandlers(id, {onPress: never, onDrag: 1}),
+    () => setHandlers(id, {onHover: 'f'}),
+    () => UI.setOnPress(id, 1, 5),
+    () => UI.setOnPress(id, 1),
+    () => UI.setRotation(id, 2),
+    () => setOptions(id),
+  ]) {
+    log.info('thrown ' + thrown(call));
+  }
+  log.info('unknown ' + [
+    await setHandlers(4242, {onPress: never}),
+    await setHandlers(-1, {onPress: never}),
+    await setOptions(4242, {}),
+    await UI.setOnPress(id, 999, never),
+    await UI.setOnPress(id, 0, never),
+    await UI.setHitTarget(4242, 1, true),
+    await UI.attachRoot('abc', 1),
+  ].join(' '));
+  log.info('ready');
+}
+)";
+
+// The window set stays in force after the calls that throw, and the
+// unknown-window calls install nothing that could hear the press.
+TEST(WindowInputScriptTest, WindowHandlersHearPressesAndBadCallsAnswerAtOnce) {
+    CompositorScriptRun run(windowHandlersScript);
+    ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
+    ASSERT_TRUE(run.control().waitFor("mapped title=Pressing"));
+    run.control().run("window title=Pressing move 100 100");
+    run.control().run("pointer move 150 150");
+    run.control().run("pointer click left");
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{
+                  "[ info ] set true",
+                  "[ info ] thrown TypeError: Expected at least 2 arguments but received 1",
+                  "[ info ] thrown TypeError: cannot read property 'onPress' of null",
+                  "[ info ] thrown InternalError: onDrag must be a function",
+                  "[ info ] thrown InternalError: onHover must be a function",
+                  "[ info ] thrown InternalError: input handler must be a function or null",
+                  "[ info ] thrown TypeError: Expected at least 3 arguments but received 2",
+                  "[ info ] thrown TypeError: Expected at least 3 arguments but received 2",
+                  "[ info ] thrown TypeError: Expected at least 2 arguments but received 1",
+                  "[ info ] unknown false false false false false false false", "[ info ] ready",
+                  "[ info ] press start true primary mouse", "[ info ] press end true primary mouse",
+                  "[ info ] activate - true primary mouse"}))
+        << outcome.output << outcome.errors;
+}
+
+} // namespace

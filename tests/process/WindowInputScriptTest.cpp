@@ -104,8 +104,11 @@ async function pressElement() {
   const element = maker.madeElement();
   let presses = 0;
   await setHandlers(id, {onPress: (e) => log.info('window press ' + e.phase + ' ' + e.local.x)});
+  await UI.setOnScroll(id, element, (e) => log.info(
+    ['scroll', e.scroll.x, e.scroll.y, e.unit, e.scrollSource, e.local.x].join(' ')));
   log.info('set ' + await UI.setOnPress(id, element, (e) => {
-    log.info(['press', e.phase, e.targetId === element, e.windowId === id, e.local.x, e.local.y].join(' '));
+    log.info(['press', e.phase, e.targetId === element, e.windowId === id, e.local.x, e.local.y]
+      .join(' '));
     if (e.phase === 'end' && ++presses === 2) quit();
     throw new Error('handler fault');
   }));
@@ -113,10 +116,10 @@ async function pressElement() {
 }
 )";
 
-// An element made through the C functions hears presses on it through the
-// handler a script set, and goes on hearing after the handler threw; the
-// window's own handler hears only the press beside the element.
-TEST(WindowInputScriptTest, ElementHandlersHearPressesAfterThrowing) {
+// An element made through the C functions hears a wheel step and presses on
+// it through the handlers a script set, and goes on hearing after its press
+// handler threw; the window's own handler hears only the press beside it.
+TEST(WindowInputScriptTest, ElementHandlersHearTheWheelAndPressesAfterThrowing) {
     CompositorScriptRun run(elementHandlerScript, {}, {}, TESK_ELEMENT_MAKER_DIR);
     if (!run.waitForRow("ready")) {
         const TeskProcess::Outcome outcome = run.finish();
@@ -127,6 +130,7 @@ TEST(WindowInputScriptTest, ElementHandlersHearPressesAfterThrowing) {
     run.control().run("pointer move 120 120");
     run.control().run("pointer click left");
     run.control().run("pointer move 200 200");
+    run.control().run("pointer scroll vertical 15 discrete 1");
     run.control().run("pointer click left");
     run.control().run("pointer click left");
     const TeskProcess::Outcome outcome = run.finish();
@@ -138,9 +142,9 @@ TEST(WindowInputScriptTest, ElementHandlersHearPressesAfterThrowing) {
                  [](const std::string& row) { return !row.starts_with("[ debug ]"); });
     const std::vector<std::string> thrown{"[ error ] Error: handler fault",
                                           "[ error ] JavaScript stack:"};
-    std::vector<std::string> expected{"[ info ] set true", "[ info ] ready",
-                                      "[ info ] window press start 20",
-                                      "[ info ] window press end 20"};
+    std::vector<std::string> expected{
+        "[ info ] set true", "[ info ] ready", "[ info ] window press start 20",
+        "[ info ] window press end 20", "[ info ] scroll 0 1 step wheel 50"};
     for (const char* phase : {"start", "end", "start", "end"}) {
         expected.push_back(std::string("[ info ] press ") + phase + " true true 50 50");
         expected.insert(expected.end(), thrown.begin(), thrown.end());

@@ -12,12 +12,17 @@ constexpr auto pixelBound = std::chrono::seconds(60);
 
 CompositorScriptRun::CompositorScriptRun(const std::string& script,
                                          const TeskTest::CompositorOptions& options,
-                                         const std::string& faults)
+                                         const std::string& faults,
+                                         const std::string& nativeModuleDir)
     : compositor(options)
     , layer(faults)
     , assets({{"index.js", script}}) {
     compositor.exportEnvironment();
-    process.emplace(TESK_EXECUTABLE, std::vector<std::string>{"-m", assets.path().string()}, "");
+    std::vector<std::string> arguments{"-m", assets.path().string()};
+    if (!nativeModuleDir.empty()) {
+        arguments.insert(arguments.end(), {"-n", nativeModuleDir});
+    }
+    process.emplace(TESK_EXECUTABLE, arguments, "");
 }
 
 bool CompositorScriptRun::waitForRow(const std::string& text) {

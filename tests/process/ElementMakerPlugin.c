@@ -1,0 +1,100 @@
+/* A native module that makes UI elements through the C functions, for
+ * scripts that cannot make their own yet. `makeElement(window, x0, y0, x1,
+ * y1)` asks for a new root holding one element laid out at that box; the
+ * main thread makes them at its next engine step, where the C functions may
+ * be called, and from then on `madeElement()` answers the element's id (0
+ * before, -1 when the window refused). One request at a time. */
+#include "native/tesk_ui.h"
+#include "native/vorel_plugin.h"
+
+#include <quickjs.h>
+#include <stdatomic.h>
+
+/* Written by the script thread before `requested` is set, read by the main
+ * thread after it saw it set. */
+static uint32_t requestedWindow;
+static TeskUiAabb requestedBox;
+static atomic_int requested;
+static atomic_int madeElementId;
+
+static int32_t makeRequestedElement(void) {
+    uint32_t root = 0;
+    uint32_t element = 0;
+    if (!tesk_ui_create_element(requestedWindow, &root) ||
+        !tesk_ui_attach_root(requestedWindow, (int32_t)root) ||
+        !tesk_ui_create_element(requestedWindow, &element) ||
+        !tesk_ui_attach(requestedWindow, (int32_t)root, (int32_t)element) ||
+        !tesk_ui_set_layout_absolute_aabb(requestedWindow, (int32_t)element, requestedBox)) {
+        return -1;
+    }
+    return (int32_t)element;
+}
+
+static void onEngineSolve(void* user) {
+    (void)user;
+    if (atomic_exchange(&requested, 0)) {
+        atomic_store(&madeElementId, makeRequestedElement());
+    }
+}
+
+static float floatArgument(JSContext* ctx, JSValueConst value) {
+    double number = 0.0;
+    JS_ToFloat64(ctx, &number, value);
+    return (float)number;
+}
+
+static JSValue makeElement(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv) {
+    (void)self;
+    if (argc < 5) {
+        return JS_ThrowTypeError(ctx, "makeElement(window, x0, y0, x1, y1)");
+    }
+    JS_ToUint32(ctx, &requestedWindow, argv[0]);
+    const TeskUiAabb box = {{floatArgument(ctx, argv[1]), floatArgument(ctx, argv[2])},
+                            {floatArgument(ctx, argv[3]), floatArgument(ctx, argv[4])},
+                            {0.0f, 0.0f},
+                            {0.0f, 0.0f}};
+    requestedBox = box;
+    atomic_store(&madeElementId, 0);
+    atomic_store(&requested, 1);
+    return JS_UNDEFINED;
+}
+
+static JSValue madeElement(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv) {
+    (void)self;
+    (void)argc;
+    (void)argv;
+    return JS_NewInt32(ctx, atomic_load(&madeElementId));
+}
+
+static int initModule(JSContext* ctx, JSModuleDef* module) {
+    JS_SetModuleExport(ctx, module, "makeElement",
+                       JS_NewCFunction(ctx, makeElement, "makeElement", 5));
+    JS_SetModuleExport(ctx, module, "madeElement",
+                       JS_NewCFunction(ctx, madeElement, "madeElement", 0));
+    return 0;
+}
+
+static VorelPluginInstance instance;
+
+__attribute__((visibility("default"))) int32_t
+vorel_plugin_integrate(JSContext* ctx, const char* specifier, const VorelPluginHostApi* host,
+                       VorelPluginInstance** out) {
+    (void)host;
+    const VorelPluginInstance made = {2,
+                                      JS_NewCModule(ctx, specifier, initModule),
+                                      NULL,
+                                      NULL,
+                                      onEngineSolve,
+                                      NULL,
+                                      NULL,
+                                      NULL,
+                                      NULL,
+                                      NULL};
+    instance = made;
+    if (instance.module) {
+        JS_AddModuleExport(ctx, instance.module, "makeElement");
+        JS_AddModuleExport(ctx, instance.module, "madeElement");
+    }
+    *out = &instance;
+    return 0;
+}

@@ -19,20 +19,14 @@
 //
 //   device_loss_soak [frames] [loss every N acquisitions] [sway]
 
-#include "app/Console.h"
-#include "app/Engine.h"
 #include "app/TeskGlobal.h"
-#include "app/main/EngineHooks.h"
-#include "app/main/LoopState.h"
-#include "app/main/MainLoopWake.h"
 #include "assets/Assets.h"
 #include "bench/compositor/ProcessFigures.h"
 #include "compositor/Compositor.h"
 #include "compositor/tesk_compositor.h"
 #include "effects/EffectBackends.h"
-#include "native/NativeModuleHost.h"
 #include "scene/Box.h"
-#include "scripting/Scripting.h"
+#include "tests/support/engine/EngineLoopRig.h"
 #include "tests/support/vulkan/VulkanLayerEnvironment.h"
 #include "tests/support/wayland/HeadlessCompositor.h"
 #include "tests/support/wayland/Screenshot.h"
@@ -46,7 +40,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,21 +98,9 @@ public:
         headless.exportEnvironment();
         layer.setFaults(faults);
         Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());
-        runtime.setNativeModulesFactory(Vorel::NativeModuleHost::factory());
-        if (pipe(consoleInput) != 0) {
-            consoleInput[0] = consoleInput[1] = -1;
-        }
-        console.emplace([] {}, [] {}, consoleInput[0]);
-        hooks.emplace(loop, Tesk::EngineHooks::Targets{runtime, engine, compositor, registry,
-                                                       *console, wake, [] {},
-                                                       [](Vorel::Scripting&) { return true; }});
     }
     ~Harness() {
-        hooks.reset();
         compositor.cleanup();
-        console.reset();
-        close(consoleInput[0]);
-        close(consoleInput[1]);
         close(wakeFd);
     }
 
@@ -149,14 +130,12 @@ public:
     // The content of the next frame, as a script's call would change it.
     void show(uint32_t rgb) {
         box->setColor(vertexColourShowing(rgb));
-        loop.frameRequested = true;
+        engineLoop.loop().frameRequested = true;
     }
     // One pass of the main loop, then a wait for events of at most 5 ms.
     void pass() {
         time += 1.0 / 60.0;
-        hooks->tick(time);
-        hooks->render(time, 0.0);
-        hooks->postRender(time, 0.0);
+        engineLoop.pass(time);
         compositor.waitForEvents(wakeFd, 0.005);
     }
     template <class Done>
@@ -195,13 +174,7 @@ public:
     Tesk::Compositor compositor{assets};
     Vorel::UiRegistry registry;
     TeskGlobal::ScopedServices services{{&assets, nullptr, nullptr, &compositor, &registry}};
-    Vorel::Scripting runtime;
-    Vorel::Engine engine;
-    int consoleInput[2] = {-1, -1};
-    std::optional<Console> console;
-    Tesk::MainLoopWake wake;
-    Tesk::LoopState loop;
-    std::optional<Tesk::EngineHooks> hooks;
+    TeskTest::EngineLoopRig engineLoop{compositor, registry};
     int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     std::shared_ptr<Vorel::Box> box;
     double time = 0.0;

@@ -1,20 +1,12 @@
 #include "CompositorFixture.h"
 
-#include "app/Console.h"
-#include "app/Engine.h"
-#include "app/main/EngineHooks.h"
-#include "app/main/MainLoopWake.h"
-#include "native/NativeModuleHost.h"
 #include "scene/Box.h"
-#include "scripting/Scripting.h"
+#include "tests/support/engine/EngineLoopRig.h"
 #include "tests/ui/UiTreeFixture.h"
 #include "ui/UserInterface.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -30,23 +22,6 @@ using Kind = Vorel::RendererResultKind;
 // the test compositor with the faults of the test.
 class EngineFrames : public CompositorFixture {
 protected:
-    EngineFrames() {
-        runtime_.setNativeModulesFactory(Vorel::NativeModuleHost::factory());
-        if (pipe(consoleInput_) != 0) {
-            consoleInput_[0] = consoleInput_[1] = -1;
-        }
-        console_.emplace([] {}, [] {}, consoleInput_[0]);
-        hooks_.emplace(loop_, Tesk::EngineHooks::Targets{runtime_, engine_, compositor_,
-                                                         uiRegistry_, *console_, wake_, [] {},
-                                                         [](Vorel::Scripting&) { return true; }});
-    }
-    ~EngineFrames() override {
-        hooks_.reset();
-        console_.reset();
-        close(consoleInput_[0]);
-        close(consoleInput_[1]);
-    }
-
     // A window whose UI is one element covering it, drawn by a box of the colour.
     uint32_t createWindow(const TeskWindowCreateOptions& request, const glm::vec4& colour) {
         const uint32_t id = tesk_create_window(&request);
@@ -73,9 +48,7 @@ protected:
     // One pass of the main loop.
     void runOnce() {
         time_ += 0.001;
-        hooks_->tick(time_);
-        hooks_->render(time_, 0.0);
-        hooks_->postRender(time_, 0.0);
+        engineLoop_.pass(time_);
     }
     // Runs the main loop until `done` holds after a pass; false after 30 s.
     bool runUntil(const std::function<bool()>& done) {
@@ -106,13 +79,7 @@ protected:
     }
 
     double time_ = 0.0;
-    Vorel::Scripting runtime_;
-    Vorel::Engine engine_;
-    int consoleInput_[2] = {-1, -1};
-    std::optional<Console> console_;
-    Tesk::MainLoopWake wake_;
-    Tesk::LoopState loop_;
-    std::optional<Tesk::EngineHooks> hooks_;
+    EngineLoopRig engineLoop_{compositor_, uiRegistry_};
 };
 
 constexpr glm::vec4 black{0, 0, 0, 1};
@@ -137,7 +104,7 @@ TEST_F(StaleDrawTest, AFrameWhoseAcquisitionFailedIsNotDrawnTwiceInTheNext) {
     auto& quad = static_cast<Vorel::Box&>(content(id));
     quad.setColor(white);
     UiTest::fadeToHalf(quad);
-    loop_.frameRequested = true;
+    engineLoop_.loop().frameRequested = true;
     bool failed = false;
     ASSERT_TRUE(runUntil([&] {
         failed = failed || window(id).lastResultKind == static_cast<int32_t>(Kind::RetryableFailure);
@@ -185,7 +152,7 @@ TEST_P(UnpresentedFrameTest, IsDrawnAgainUntilTheWindowsShowTheirContent) {
     for (const uint32_t id : {bar, toplevel}) {
         static_cast<Vorel::Box&>(content(id)).setColor(blue);
     }
-    loop_.frameRequested = true;
+    engineLoop_.loop().frameRequested = true;
     EXPECT_TRUE(showsEverywhere({{barProbe, 0x0000FF}, {toplevelProbe, 0x0000FF}}));
 }
 

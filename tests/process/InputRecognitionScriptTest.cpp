@@ -44,6 +44,7 @@ async function recognise() {
   let coasted = 0;
   let held = 0;
   let stopped = -1;
+  let flings = 0;
   await setHandlers(id, {onPress: async (e) => {
     row('window press', e.phase, e.button, e.source, e.local.x, e.local.y);
     if (e.phase === 'end' && e.button === 'secondary') {
@@ -77,7 +78,12 @@ async function recognise() {
       stopped = e.scrollOffset.y;
       const offset = await UI.getScrollOffset(id, scroller);
       row('coasted', coasted > 0, e.scrollOffset.y > held, offset.y === e.scrollOffset.y);
-      row('buttons set', await setOptions(id, {buttons: ['secondary']}));
+      coasted = 0;
+      if (++flings === 1) {
+        row('scrolled back', await UI.scrollTo(id, scroller, {x: 0, y: 0}));
+      } else {
+        row('buttons set', await setOptions(id, {buttons: ['secondary']}));
+      }
     }
   });
   log.info('ready');
@@ -104,6 +110,18 @@ void flingScroller(CompositorScriptRun& run) {
     run.control().run("pointer scroll-stop vertical");
 }
 
+// A finger drawn up the scroller in steps of 20 units, each heard before
+// the next, then lifted.
+void swipeScroller(CompositorScriptRun& run) {
+    run.control().run("touch down 2 300 270");
+    for (const char* step : {"250 20", "230 40", "210 60"}) {
+        const std::string words(step);
+        run.control().run("touch move 2 300 " + words.substr(0, 3));
+        ASSERT_TRUE(run.waitForRow("scroll change " + words.substr(4)));
+    }
+    run.control().run("touch up 2");
+}
+
 TEST(InputRecognitionScriptTest, TouchCoastingAndOptionsReachTheHandlers) {
     CompositorScriptRun run(recognitionScript, {}, {}, TESK_ELEMENT_MAKER_DIR);
     if (!run.waitForRow("ready")) {
@@ -120,6 +138,8 @@ TEST(InputRecognitionScriptTest, TouchCoastingAndOptionsReachTheHandlers) {
     run.control().run("touch down 1 150 250");
     run.control().run("touch up 1");
     flingScroller(run);
+    ASSERT_TRUE(run.waitForRow("scrolled back"));
+    swipeScroller(run);
     ASSERT_TRUE(run.waitForRow("buttons set"));
     run.control().run("pointer move 150 250");
     run.control().run("pointer click left");
@@ -144,6 +164,11 @@ TEST(InputRecognitionScriptTest, TouchCoastingAndOptionsReachTheHandlers) {
                   "[ info ] scroll start finger", "[ info ] scroll change 30 finger",
                   "[ info ] scroll change 60 finger", "[ info ] scroll change 90 finger",
                   // It coasted beyond where the fingers left it and stopped there.
+                  "[ info ] scroll end finger", "[ info ] coasted true true true",
+                  "[ info ] scrolled back true",
+                  // A touch drag scrolls as fingers on a touchpad do, and coasts too.
+                  "[ info ] scroll start finger", "[ info ] scroll change 20 finger",
+                  "[ info ] scroll change 40 finger", "[ info ] scroll change 60 finger",
                   "[ info ] scroll end finger", "[ info ] coasted true true true",
                   // Only the secondary button presses once the window takes only it.
                   "[ info ] buttons set true", "[ info ] window press start secondary mouse 50 150",

@@ -8,15 +8,21 @@ namespace {
 // As long as a test may take on a loaded machine; a frame comes long before.
 constexpr auto pixelBound = std::chrono::seconds(60);
 
+AssetDirectory::Files withScript(AssetDirectory::Files files, const std::string& script) {
+    files["index.js"] = script;
+    return files;
+}
+
 } // namespace
 
 CompositorScriptRun::CompositorScriptRun(const std::string& script,
                                          const TeskTest::CompositorOptions& options,
                                          const std::string& faults,
-                                         const std::string& nativeModuleDir)
+                                         const std::string& nativeModuleDir,
+                                         const AssetDirectory::Files& besideScript)
     : compositor(options)
     , layer(faults)
-    , assets({{"index.js", script}}) {
+    , assets(withScript(besideScript, script)) {
     compositor.exportEnvironment();
     std::vector<std::string> arguments{"-m", assets.path().string()};
     if (!nativeModuleDir.empty()) {

@@ -100,8 +100,8 @@ TEST_F(RenderablesModule, ItsTextsAndTileMapsServeTheHandleFunctionsUntilRelease
 
     // Run on the process thread through submit; the fake window has no
     // renderer, so no font, and a text without a font is not measured.
-    EXPECT_EQ(shown(text, window), "0 1 0 0");
-    EXPECT_EQ(shown(tiles, window), "0 0 0 0");
+    EXPECT_EQ(shown(text, window), "0 1 0 0 0");
+    EXPECT_EQ(shown(tiles, window), "0 0 0 0 0");
     EXPECT_EQ(dynamic_cast<Vorel::Text&>(*vorel_renderable_resolve(text)).getString(), "Hi");
 
     eval("m.release(" + std::to_string(text) + ")");

@@ -4,9 +4,9 @@
 //   makeText(), makeTiles(columns, rows): a new handle (0 on failure);
 //   release(handle): unregisters it;
 //   showText(handle, window, font, string, size): a promise of
-//     "FONT STRING LINES WIDTH", the font and string results, the measured
-//     line count and width (0 0 when the text cannot be measured), or a
-//     rejection when the run was cancelled.
+//     "FONT STRING LINES WIDTH ADVANCE", the font and string results, the
+//     measured line count, width and line advance (0 0 0 when the text cannot
+//     be measured), or a rejection when the run was cancelled.
 // A module that never releases its handles leaves them to the runtime.
 #include "native/vorel_plugin.h"
 #include "native/vorel_renderable.h"
@@ -81,7 +81,8 @@ void runText(void* user) {
     vorel_renderable_measure_text(run.handle, &metrics);
     run.outcome = std::to_string(font) + " " + std::to_string(string) + " " +
                   std::to_string(metrics.lineCount) + " " +
-                  std::to_string(static_cast<int>(metrics.size.x));
+                  std::to_string(static_cast<int>(metrics.size.x)) + " " +
+                  std::to_string(static_cast<int>(metrics.lineAdvance));
 }
 
 void settle(void* user, int which, const char* value) {

@@ -1,7 +1,7 @@
 // Run by tesk_process_bench inside the real executable; the first script
 // argument names what to do. Results are logged as rows starting with "bench ",
 // which the driver reads from standard output.
-import { getRunState, getTime, quit } from "Vorel/Engine";
+import { getRunState, getTime, quit, setRunState } from "Vorel/Engine";
 import { on } from "Vorel/Event";
 import * as log from "Vorel/Log";
 
@@ -57,6 +57,14 @@ const modes = {
     idle: () => {},
     timer: () => setInterval(() => {}, timerMs),
     "timer-log": () => setInterval(() => log.info("tick"), timerMs),
+    // Each run imports the probe module, registers a text and restarts the
+    // scripts; the driver counts the runs and ends the process.
+    restarts: async () => {
+        const probe = await import("Module/restartprobe");
+        probe.registerText();
+        log.info(`bench restart ${probe.figures()}`);
+        setRunState(7);
+    },
 };
 
 export default function (args) {

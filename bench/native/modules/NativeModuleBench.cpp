@@ -137,6 +137,7 @@ void noteCompletion(void* user) {
     auto* trip = static_cast<Trip*>(user);
     trip->completed = Clock::now();
     trip->done.store(true, std::memory_order_release);
+    trip->done.notify_one();
 }
 
 // This thread plays the process thread and drains its queue; the script
@@ -165,8 +166,8 @@ void BM_SubmitRunToComplete(benchmark::State& state) {
         render->submit(render->ctx, noteRun, noteCompletion, noteCompletion, &trip);
         while (runtime.processProcessThreadTasks(0, nullptr) == 0) {
         }
-        while (!trip.done.load(std::memory_order_acquire)) {
-        }
+        // Blocks as the main loop would, leaving the core to the script thread.
+        trip.done.wait(false, std::memory_order_acquire);
         const double taken =
             std::chrono::duration<double, std::micro>(trip.completed - trip.ran).count();
         micros.push_back(taken);

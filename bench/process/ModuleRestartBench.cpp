@@ -1,7 +1,8 @@
 // Script restarts of the real executable, each run importing a native module
-// that registers a text: resident memory, heap, descriptors and mapped
-// module libraries, as the module reads them inside the process, at chosen
-// runs, and their growth from the 10th run on.
+// that registers a text: resident memory, heap, descriptors, mapped module
+// libraries and the loads of the module's library that one copy saw (1 when
+// every restart closed it), as the module reads them inside the process, at
+// chosen runs, and their growth from the 10th run on.
 //
 //   native_module_restart_bench [--runs N] [--tesk PATH]
 
@@ -22,7 +23,7 @@ using namespace std::chrono_literals;
 constexpr auto runLimit = 30s;
 constexpr int baselineRun = 10;
 
-// "rss=1 heap=2 fds=3 modules=1" as name to value.
+// "rss=1 heap=2 fds=3 modules=1 loads=1" as name to value.
 std::map<std::string, long> figuresOf(const std::string& row) {
     std::map<std::string, long> figures;
     std::istringstream words(row.substr(row.find("rss=")));
@@ -38,8 +39,9 @@ bool shown(int run, int runs) {
 }
 
 void printFigures(int run, const std::map<std::string, long>& figures) {
-    std::printf("restarts: run %5d  rss KiB %7ld  heap KiB %7ld  fds %3ld  modules %ld\n", run,
-                figures.at("rss"), figures.at("heap"), figures.at("fds"), figures.at("modules"));
+    std::printf("restarts: run %5d  rss KiB %7ld  heap KiB %7ld  fds %3ld  modules %ld  loads %ld\n",
+                run, figures.at("rss"), figures.at("heap"), figures.at("fds"), figures.at("modules"),
+                figures.at("loads"));
 }
 
 } // namespace
@@ -78,10 +80,11 @@ int main(int argc, char** argv) {
     std::printf("restarts: %d runs in %.1f s (%.2f ms per restart)\n", runs, seconds,
                 seconds * 1e3 / runs);
     if (!baseline.empty()) {
-        std::printf("restarts: growth from run %d  rss KiB %+ld  heap KiB %+ld  fds %+ld  modules %+ld\n",
+        std::printf("restarts: growth from run %d  rss KiB %+ld  heap KiB %+ld  fds %+ld  modules %+ld"
+                    "  loads %+ld\n",
                     baselineRun, last.at("rss") - baseline.at("rss"),
                     last.at("heap") - baseline.at("heap"), last.at("fds") - baseline.at("fds"),
-                    last.at("modules") - baseline.at("modules"));
+                    last.at("modules") - baseline.at("modules"), last.at("loads") - baseline.at("loads"));
     }
     return tesk.interruptAndWait() == 0 ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 // A native module for the restart benchmark: registerText() makes a text
 // with the engine's class and registers it (never released, so the runtime
 // drops it at the restart); figures() reports, from inside the process,
-// "rss=KiB heap=KiB fds=N modules=N": resident memory, the allocator's bytes
-// in use, open descriptors and native module libraries mapped.
+// "rss=KiB heap=KiB fds=N modules=N loads=N": resident memory, the
+// allocator's bytes in use, open descriptors, native module libraries mapped
+// and how often this copy of the library was integrated (1 while every
+// restart closes it).
 #include "bench/compositor/ProcessFigures.h"
 #include "native/vorel_plugin.h"
 #include "native/vorel_renderable.h"
@@ -16,6 +18,8 @@
 #include <string>
 
 namespace {
+
+int integrations = 0;
 
 long mappedModules() {
     std::ifstream maps("/proc/self/maps");
@@ -37,7 +41,8 @@ JSValue figures(JSContext* ctx, JSValueConst, int, JSValueConst*) {
     const std::string text = "rss=" + std::to_string(TeskBench::residentKiB()) +
                              " heap=" + std::to_string(TeskBench::heapKiB()) +
                              " fds=" + std::to_string(TeskBench::openDescriptors()) +
-                             " modules=" + std::to_string(mappedModules());
+                             " modules=" + std::to_string(mappedModules()) +
+                             " loads=" + std::to_string(integrations);
     return JS_NewString(ctx, text.c_str());
 }
 
@@ -55,6 +60,7 @@ VorelPluginInstance instance{};
 extern "C" __attribute__((visibility("default"))) int32_t
 vorel_plugin_integrate(JSContext* ctx, const char* specifier, const VorelPluginHostApi*,
                        VorelPluginInstance** out) {
+    ++integrations;
     instance.version = 2;
     instance.module = JS_NewCModule(ctx, specifier, setExports);
     if (instance.module) {

@@ -67,10 +67,16 @@ TeskUiVec4 readParameterVector(JSContext* ctx, JSValueConst parameters, const ch
     return {numbers[0], numbers[1], numbers[2], numbers[3]};
 }
 
+// A shader path as text; an absent one is empty.
+std::string shaderPath(JSContext* ctx, JSValueConst shader, const char* key) {
+    const qjs::Value path = property(ctx, shader, key);
+    return path.isUndefined() ? std::string() : toText(ctx, path);
+}
+
 void readShader(JSContext* ctx, JSValueConst renderable, AppearanceSettings& appearance) {
     if (auto shader = givenKey(ctx, renderable, "shader")) {
-        std::string vertex = givenText(ctx, shader->get(), "vert").value_or("");
-        std::string fragment = givenText(ctx, shader->get(), "frag").value_or("");
+        std::string vertex = shaderPath(ctx, shader->get(), "vert");
+        std::string fragment = shaderPath(ctx, shader->get(), "frag");
         if (!vertex.empty() && !fragment.empty()) {
             appearance.shader.emplace(std::move(vertex), std::move(fragment));
             qjs::Value blend = property(ctx, shader->get(), "blend");

@@ -124,8 +124,10 @@ TEST_F(CreateElementReaderTest, ShapeSpriteAndPanelRenderablesPassTheirKeysOn) {
          "'additive'}}}",
          "setRenderableCircle(1,100,[0,0 10,10],(0 1 0 1),32,0,0,1,0,0,0) "
          "setShaderPaths(1,100,v,f,2)"},
-        {"{renderable: {type: 'circle', inset: 2, start: null, end: 90, resolution: 12.5}}",
-         "setRenderableCircle(1,100,[0,0 0,0],(1 1 1 1),12,1,2,0,0,1,90)"},
+        {"{renderable: {type: 'circle', inset: 2, start: null, end: 90, resolution: 12.5, "
+         "shader: {vert: 0, frag: 'f'}}}",
+         "setRenderableCircle(1,100,[0,0 0,0],(1 1 1 1),12,1,2,0,0,1,90) "
+         "setShaderPaths(1,100,0,f,0)"},
         {"{renderable: {type: 'panel', mode: '9slice', texture: 'p.png', frame: {size: {x: 16, y: "
          "16}, color: '#fff'}, slice: {top: -4, left: 6}}}",
          "setRenderablePanel(1,100,1) setTexture(1,100,p.png) setPanelFrame(1,100,{size 16,16 "

@@ -1,7 +1,7 @@
 // Measures createElement in the real executable on a private test
 // compositor: one 1,000-element tree (a box each, 999 attachments) and how
-// soon it shows once its root is attached; then 10,000 cycles of creating and
-// destroying a 10-element tree with a press handler and input options, with
+// soon it shows once its root is attached; then, with that tree gone, 10,000
+// cycles of creating and destroying a 10-element tree with a press handler and input options, with
 // the process's resident memory along the way, which must stay flat.
 //
 //   ui_tree_process_bench [--tesk PATH]
@@ -68,6 +68,8 @@ bool measureTree(BenchProcess& tesk, TeskTest::CompositorControl& control) {
     std::cout << "tree: shown "
               << std::chrono::duration<double, std::milli>(Clock::now() - attached).count()
               << " ms after attachRoot resolved (the compositor's copy, read every ms)\n";
+    control.run("pointer move 10 10");
+    control.run("pointer click left");
     return true;
 }
 

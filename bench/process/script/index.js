@@ -105,7 +105,14 @@ async function measureTree() {
     log.info(`bench tree elements=${treeBoxes} create-ms=${((end - start) * 1e3).toFixed(2)}` +
              ` us-per-round-trip=${((end - start) * 1e6 / (2 * treeBoxes - 1)).toFixed(1)}`);
     await UI.attachRoot(id, root);
+    // The driver presses the window once it has seen the tree; the tree goes
+    // then, so that the frames the cycles cause draw next to nothing.
+    const { setHandlers } = await import("Vorel/Input");
+    const seen = new Promise((resolve) =>
+        setHandlers(id, { onPress: (e) => e.phase === "end" && resolve() }));
     log.info("bench attached");
+    await seen;
+    await UI.destroyElement(id, root);
     const cycleStart = await getTime();
     for (let cycle = 1; cycle <= cycles; cycle++) {
         await UI.destroyElement(id, await UI.createElement(id, handledTree()));

@@ -84,6 +84,24 @@ TEST_F(CreateElementChainTest, OtherCallsRunBetweenTheTasksOfAChain) {
               "createElement(1) setPosition(1,5,1,2) createElement(1) attach(1,100,101)");
 }
 
+// Each completion queues the next task: the queue never holds two of a chain.
+TEST_F(CreateElementChainTest, OnlyOneTaskOfAChainWaitsInTheQueue) {
+    eval("track('tree', ui.createElement(1, {onPress: f, child: [{}, {}]}))");
+    std::vector<uint64_t> drained;
+    for (;;) {
+        int64_t budget = 1'000'000'000;
+        const uint64_t ran = runtime.processProcessThreadTasks(0, &budget);
+        if (ran == 0) {
+            break;
+        }
+        drained.push_back(ran);
+        runtime.processPromiseCompletions(0);
+    }
+    // Three creates, one bind, two attaches.
+    EXPECT_EQ(drained, (std::vector<uint64_t>{1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(outcome("tree"), "resolved:100");
+}
+
 TEST_F(CreateElementChainTest, TheLayoutWarningIsLoggedForElementsWithoutLayoutOrSize) {
     EXPECT_EQ(createOn(1, "{layout: {type: 'row'}, child: [{item: {size: {x: 'auto', y: "
                           "'auto'}}}, {item: {width: 5}}, {}]}"),

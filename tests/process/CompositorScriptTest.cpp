@@ -1,6 +1,6 @@
 // Scripts using "Tesk/Compositor" through the executable on the test
-// compositor: windows of each role described by the module and drawn, and
-// keys of the focused window heard as events.
+// compositor: windows of each role described by the module and drawn, keys
+// and modifiers of the focused window heard as events.
 #include "CompositorScriptRun.h"
 #include "LogRows.h"
 
@@ -30,32 +30,45 @@ export default async function () {
   const listed = await C.listWindows();
   log.info('listed ' + listed.length + ' ' + ids.every((id) => listed.includes(id)));
   await C.setClearColour(ids[0], 1, 0, 0, 1);
+  log.info('cursor ' + await C.setCursor(ids[3], ''));
   on('keyDown', (e) => log.info('keyDown ' + e.key + ' ' + (e.id === ids[3])));
+  on('keyModifiers', (e) => {
+    if (e.depressed === 0) return;
+    log.info(['keyModifiers', e.depressed, e.latched, e.locked, e.group, e.id === ids[3]].join(' '));
+  });
   on('textInput', (e) => {
     log.info('textInput ' + e.text);
-    quit();
+    if (e.text === 'A') quit();
   });
   log.info('ready');
 }
 )";
 
 TEST(CompositorScriptTest, WindowsOfEveryRoleAreDescribedDrawnAndHeard) {
-    CompositorScriptRun run(windowsScript);
+    CompositorScriptRun run(windowsScript, {}, {}, {"--verbose", "compositor"});
     ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
     // The background fills the output where nothing covers it.
     EXPECT_TRUE(run.waitForPixel(10, 360, 0xff0000));
     ASSERT_TRUE(run.control().waitFor("mapped title=Typing"));
     run.control().run("window title=Typing focus");
     run.control().run("key tap a");
+    run.control().run("key tap shift+a");
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
-    EXPECT_EQ(logRowsOf(outcome.output),
-              (std::vector<std::string>{
-                  "[ info ] info background background - true", "[ info ] info bar top - true",
-                  "[ info ] info overlay - bottom-right true",
-                  "[ info ] info window xdg-window - true", "[ info ] listed 4 true",
-                  "[ info ] ready", "[ info ] keyDown 30 true", "[ info ] textInput a"}))
+    EXPECT_EQ(
+        logRowsOf(outcome.output),
+        (std::vector<std::string>{
+            "[ info ] info background background - true", "[ info ] info bar top - true",
+            "[ info ] info overlay - bottom-right true", "[ info ] info window xdg-window - true",
+            "[ info ] listed 4 true", "[ info ] cursor false", "[ info ] ready",
+            "[ info ] keyDown 30 true", "[ info ] textInput a", "[ info ] keyDown 42 true",
+            "[ info ] keyModifiers 1 0 0 0 true", "[ info ] keyDown 30 true",
+            "[ info ] textInput A"}))
         << outcome.output << outcome.errors;
+    // A cursor left unchanged says so on the compositor's trace channel.
+    EXPECT_NE(outcome.output.find("[compositor] set cursor: wayland-cursor theme unavailable, "
+                                  "invalid theme, or pointer not ready; cursor not changed"),
+              std::string::npos);
 }
 
 const std::string transferScript = R"(
@@ -170,6 +183,8 @@ import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
 const outcome = (promise) => promise.then((value) => 'resolved ' + value, (e) => e.message);
 export default async function () {
+  log.info('raw window: ' + await outcome(C.createWindow({role: 'raw', position: {x: 0, y: 0}})));
+  log.info('drm displays: ' + await outcome(C.listDisplays({backend: 'drm'})));
   log.info('devices: ' + await outcome(C.listInputDevices()));
   log.info('bind: ' + await outcome(C.setInputDeviceOutput('event0', '')));
   log.info('focus: ' + await outcome(C.focusWindow(1)));
@@ -178,14 +193,17 @@ export default async function () {
 }
 )";
 
-// Without a raw session every raw-only function refuses with its own text.
-TEST(CompositorScriptTest, RawFunctionsRefuseWithoutARawSession) {
+// Without a DRM device no raw window or raw display listing is made, and
+// without a raw session every raw-only function refuses with its own text.
+TEST(CompositorScriptTest, RawFunctionsRefuseWithoutADrmDevice) {
     CompositorScriptRun run(rawScript);
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
     EXPECT_EQ(
         logRowsOf(outcome.output),
-        (std::vector<std::string>{"[ info ] devices: Raw input session is unavailable",
+        (std::vector<std::string>{"[ info ] raw window: No DRM/KMS display is available",
+                                  "[ info ] drm displays: Failed to list displays",
+                                  "[ info ] devices: Raw input session is unavailable",
                                   "[ info ] bind: Unknown raw input device or output",
                                   "[ info ] focus: Raw window cannot receive keyboard focus",
                                   "[ info ] position: Invalid or overlapping raw output position"}))

@@ -3,6 +3,7 @@
 // and modifiers of the focused window heard as events.
 #include "CompositorScriptRun.h"
 #include "LogRows.h"
+#include "tests/support/wayland/TestSessionLock.h"
 
 #include <gtest/gtest.h>
 
@@ -134,28 +135,38 @@ const until = async (holds) => {
 };
 const displays = async () => (await C.listDisplays({})).map(
   (d) => d.display + ' ' + d.width + 'x' + d.height + ' ' + (d.logical_x || '-')).join(', ');
+const displayCount = async (count) => (await C.listDisplays(null)).length === count;
+const failure = (promise) => promise.then((value) => 'resolved ' + value, (e) => e.message);
 // Started, not awaited: the start-up waits for no more than the first steps.
 export default function () { session(); }
 async function session() {
   log.info('state ' + await C.sessionLockState());
+  log.info('displays ' + await displays());
+  await until(() => displayCount(2));
+  log.info('displays ' + await displays());
+  await until(() => displayCount(1));
+  log.info('displays ' + await displays());
+  // The output shows no frame now, so the compositor has not confirmed the lock.
   const lock = await C.createWindow({role: 'lock'});
+  log.info('lock ' + await C.sessionLockState());
   await until(async () => (await C.sessionLockState()) === 'locked');
   log.info('locked');
   log.info('unlocked ' + await C.unlockSession() + ' ' + await C.sessionLockState());
-  try { await C.unlockSession(); } catch (e) { log.info('again: ' + e.message); }
+  log.info('again: ' + await failure(C.unlockSession()));
   await C.destroyWindow(lock);
-  log.info('displays ' + await displays());
-  await until(async () => (await C.listDisplays(null)).length === 2);
-  log.info('displays ' + await displays());
-  await until(async () => (await C.listDisplays(undefined)).length === 1);
-  log.info('displays ' + await displays());
+  // Another locker holds the session once a second output comes.
+  await until(() => displayCount(2));
+  log.info('refused: ' + await failure(C.createWindow({role: 'lock'})));
+  log.info('lock ' + await C.sessionLockState());
+  log.info('unlock: ' + await failure(C.unlockSession()));
   quit();
 }
 )";
 
-// A lock the compositor confirmed, ended by the script; outputs added and
-// removed while the script lists them.
-TEST(CompositorScriptTest, TheSessionIsUnlockedAndOutputsAreListedAsTheyChange) {
+// Outputs added and removed while the script lists them; a lock the
+// compositor confirms only once its output shows a frame again, ended by
+// the script; a lock refused while another locker holds the session.
+TEST(CompositorScriptTest, OutputsAreListedAsTheyChangeAndTheSessionLockGoesThroughItsStates) {
     CompositorScriptRun run(sessionScript);
     if (!run.waitForRow("displays HEADLESS-1")) {
         const TeskProcess::Outcome outcome = run.finish();
@@ -164,16 +175,26 @@ TEST(CompositorScriptTest, TheSessionIsUnlockedAndOutputsAreListedAsTheyChange) 
     EXPECT_EQ(run.control().run("lock").text("state"), "unlocked");
     const std::string added = run.control().run("output add 800x600 position 1280 0").text("name");
     ASSERT_TRUE(run.waitForRow("displays HEADLESS-1 1280x720 -, " + added));
+    run.control().run("output set HEADLESS-1 frozen on");
     run.control().run("output remove " + added);
+    ASSERT_TRUE(run.waitForRow("lock locking"));
+    run.control().run("output set HEADLESS-1 frozen off");
+    ASSERT_TRUE(run.waitForRow("again: "));
+    TeskTest::TestSessionLock locker;
+    locker.lock();
+    ASSERT_TRUE(locker.dispatchUntil([&locker] { return locker.locked(); }));
+    run.control().run("output add 800x600");
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
     EXPECT_EQ(logRowsOf(outcome.output),
               (std::vector<std::string>{
-                  "[ info ] state unlocked", "[ info ] locked", "[ info ] unlocked true unlocked",
-                  "[ info ] again: No confirmed session lock to unlock",
-                  "[ info ] displays HEADLESS-1 1280x720 -",
+                  "[ info ] state unlocked", "[ info ] displays HEADLESS-1 1280x720 -",
                   "[ info ] displays HEADLESS-1 1280x720 -, " + added + " 800x600 1280",
-                  "[ info ] displays HEADLESS-1 1280x720 -"}))
+                  "[ info ] displays HEADLESS-1 1280x720 -", "[ info ] lock locking",
+                  "[ info ] locked", "[ info ] unlocked true unlocked",
+                  "[ info ] again: No confirmed session lock to unlock",
+                  "[ info ] refused: Compositor refused the session lock", "[ info ] lock finished",
+                  "[ info ] unlock: No confirmed session lock to unlock"}))
         << outcome.output << outcome.errors;
 }
 

@@ -80,7 +80,15 @@ import * as C from 'Tesk/Compositor';
 export default async function () {
   const id = await C.createWindow({role: 'window', title: 'Paste', size: {x: 300, y: 200}});
   await C.setDropTarget(id, -1, {mimeTypes: ['text/plain'], actions: ['copy']});
-  on('keyDown', async () => {
+  let longReads = 0;
+  on('keyDown', async (e) => {
+    if (e.key === 48) {
+      // B: a long clipboard text, told by its UTF-16 length and last character.
+      const text = await C.getClipboardText();
+      const last = [...text.slice(-2)].pop().codePointAt(0).toString(16);
+      log.info(['long', ++longReads, text.length, last, text.includes('\ufffd')].join(' '));
+      return;
+    }
     log.info('clipboard ' + await C.getClipboardText());
     await C.setClipboardText('from script');
     log.info('input ' + await C.setTextInput(id, {inputId: 7, surroundingText: 'ab', cursor: 2}));
@@ -95,8 +103,25 @@ export default async function () {
 }
 )";
 
-// The clipboard both ways with the compositor as the peer, an input
-// method's commit, and a drop of the compositor's own drag.
+// Texts of 2 MiB the compositor offers, and what the script reads of them:
+// the first 1,048,575 bytes, without a character that limit cuts.
+struct LongClipboardText {
+    const char* offer;
+    const char* read; // UTF-16 length, last code point, whether U+FFFD is in it
+};
+
+const LongClipboardText longClipboardTexts[] = {
+    {"clipboard repeat 2097152 x", "1048575 78 false"},
+    // 2 bytes each: the last one is cut after its first byte.
+    {"clipboard repeat 1048576 \u00e9", "524287 e9 false"},
+    // 3 bytes each: 1,048,575 bytes end with a whole one.
+    {"clipboard repeat 699051 \u20ac", "349525 20ac false"},
+    // 4 bytes each: the last one is cut after its third byte.
+    {"clipboard repeat 524288 \U0001F600", "524286 1f600 false"},
+};
+
+// The clipboard both ways with the compositor as the peer (long texts
+// too), an input method's commit, and a drop of the compositor's own drag.
 TEST(CompositorScriptTest, ClipboardTextInputAndDropsReachTheScript) {
     CompositorScriptRun run(transferScript);
     ASSERT_TRUE(run.waitForRow("ready 1")) << run.finish().errors;
@@ -109,6 +134,16 @@ TEST(CompositorScriptTest, ClipboardTextInputAndDropsReachTheScript) {
     ASSERT_TRUE(run.control().waitFor("text-input"));
     run.control().run("text commit hello");
     ASSERT_TRUE(run.waitForRow("commit hello"));
+    std::vector<std::string> rows{"[ info ] ready 1", "[ info ] clipboard from test",
+                                  "[ info ] input true", "[ info ] commit hello 7 1"};
+    for (const LongClipboardText& text : longClipboardTexts) {
+        const std::string row = "long " + std::to_string(rows.size() - 3) + " ";
+        run.control().run(text.offer);
+        run.control().run("key tap b");
+        ASSERT_TRUE(run.waitForRow(row)) << text.offer;
+        rows.push_back("[ info ] " + row + text.read);
+    }
+    rows.push_back("[ info ] drop text/plain dropped");
     run.control().run("window title=Paste move 100 100");
     run.control().run("pointer move 1 1");
     run.control().run("pointer button left press");
@@ -119,11 +154,7 @@ TEST(CompositorScriptTest, ClipboardTextInputAndDropsReachTheScript) {
     run.control().run("pointer button left release");
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
-    EXPECT_EQ(logRowsOf(outcome.output),
-              (std::vector<std::string>{"[ info ] ready 1", "[ info ] clipboard from test",
-                                        "[ info ] input true", "[ info ] commit hello 7 1",
-                                        "[ info ] drop text/plain dropped"}))
-        << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output), rows) << outcome.output << outcome.errors;
 }
 
 const std::string sessionScript = R"(

@@ -1,8 +1,10 @@
-// Measures the real executable: script-call throughput and round trip, and
+// Measures the real executable: script-call throughput and round trip (of
+// a call of the runtime's own, and of a "Tesk/Compositor" call), and
 // how often each thread wakes and how much CPU it uses while idle, with a 1 s
 // interval timer, and with a 1 s timer that logs a row.
 //
-//   tesk_process_bench [--seconds N] [--tesk PATH] [calls|idle|timer|timer-log]...
+//   tesk_process_bench [--seconds N] [--tesk PATH]
+//                      [calls|compositor-calls|idle|timer|timer-log]...
 //
 // --tesk measures another build of the executable (an older one, say) with the
 // same script.
@@ -22,9 +24,9 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <utility>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,7 +86,7 @@ std::optional<std::string> benchRow(BenchProcess& tesk, const char* row) {
 // CPU time per call of each thread over the bursts: unlike the rates, it
 // hardly changes with the machine's load, and the busiest thread's figure
 // bounds the rate that thread could reach with a core of its own.
-void printCpuPerCall(pid_t pid, const std::vector<ThreadActivity>& before,
+void printCpuPerCall(const std::string& mode, pid_t pid, const std::vector<ThreadActivity>& before,
                      const std::vector<ThreadActivity>& after, const std::string& callsRow) {
     const size_t at = callsRow.find("calls=");
     const double calls = at == std::string::npos ? 0 : std::stod(callsRow.substr(at + 6));
@@ -92,14 +94,15 @@ void printCpuPerCall(pid_t pid, const std::vector<ThreadActivity>& before,
         return;
     }
     for (const auto& [label, cpuNs] : cpuSpent(pid, before, after)) {
-        std::printf("calls: %-12s cpu us/call %6.2f\n", label.c_str(), cpuNs / 1e3 / calls);
+        std::printf("%s: %-12s cpu us/call %6.2f\n", mode.c_str(), label.c_str(),
+                    cpuNs / 1e3 / calls);
     }
 }
 
-bool measureCalls(const std::string& executable) {
-    BenchProcess tesk(executable, scriptArguments("calls"));
+bool measureCalls(const std::string& executable, const std::string& mode) {
+    BenchProcess tesk(executable, scriptArguments(mode));
     if (!tesk.waitForLine("bench ready", startLimit)) {
-        std::cerr << "calls: the script did not start\n";
+        std::cerr << mode << ": the script did not start\n";
         return false;
     }
     const auto before = ThreadActivity::read(tesk.pid());
@@ -112,8 +115,8 @@ bool measureCalls(const std::string& executable) {
     if (!trips) {
         return false;
     }
-    std::cout << "calls: " << *rates << "\ncalls: " << *trips << '\n';
-    printCpuPerCall(tesk.pid(), before, after, *rates);
+    std::cout << mode << ": " << *rates << '\n' << mode << ": " << *trips << '\n';
+    printCpuPerCall(mode, tesk.pid(), before, after, *rates);
     return tesk.interruptAndWait() == 0;
 }
 
@@ -136,7 +139,8 @@ void printActivity(const std::string& mode, pid_t pid, const std::vector<ThreadA
         const double preempted =
             static_cast<double>(thread.involuntarySwitches - found->second->involuntarySwitches) /
             seconds;
-        const double cpuMs = static_cast<double>(thread.cpuNs - found->second->cpuNs) / 1e6 / seconds;
+        const double cpuMs =
+            static_cast<double>(thread.cpuNs - found->second->cpuNs) / 1e6 / seconds;
         totalWakes += wakes;
         totalCpuMs += cpuMs;
         std::printf("%s: %-12s wakes/s %6.2f  preempted/s %5.2f  cpu ms/s %7.3f\n", mode.c_str(),
@@ -181,13 +185,13 @@ int main(int argc, char** argv) {
         }
     }
     if (modes.empty()) {
-        modes = {"calls", "idle", "timer", "timer-log"};
+        modes = {"calls", "compositor-calls", "idle", "timer", "timer-log"};
     }
     printMachine();
     bool ok = true;
     for (const std::string& mode : modes) {
-        ok = (mode == "calls" ? measureCalls(executable)
-                              : measureActivity(executable, mode, window)) &&
+        const bool calls = mode == "calls" || mode == "compositor-calls";
+        ok = (calls ? measureCalls(executable, mode) : measureActivity(executable, mode, window)) &&
              ok;
     }
     return ok ? 0 : 1;

@@ -1,9 +1,11 @@
 // Run by tesk_process_bench inside the real executable; the first script
-// argument names what to do. Results are logged as rows starting with "bench ",
+// argument names what to do ("compositor-calls" measures a call of
+// "Tesk/Compositor" that reaches its C function). Results are logged as rows starting with "bench ",
 // which the driver reads from standard output.
 import { getRunState, getTime, quit } from "Vorel/Engine";
 import { on } from "Vorel/Event";
 import * as log from "Vorel/Log";
+import { listWindows } from "Tesk/Compositor";
 
 const batchCalls = 10000;
 const warmBatches = 20;
@@ -15,11 +17,23 @@ function percentile(sorted, fraction) {
 }
 
 // Calls per second of one burst of calls awaited together.
-async function burstRate() {
+async function burstRate(call) {
     const start = await getTime();
-    await Promise.all(Array.from({ length: batchCalls }, () => getRunState()));
+    await Promise.all(Array.from({ length: batchCalls }, () => call()));
     const end = await getTime();
     return batchCalls / (end - start);
+}
+
+async function logRates(call) {
+    const first = await burstRate(call);
+    const warm = [];
+    for (let i = 0; i < warmBatches; i++) {
+        warm.push(await burstRate(call));
+    }
+    warm.sort((a, b) => a - b);
+    log.info(`bench calls/s first-burst=${first.toFixed(0)} median=${percentile(warm, 0.5).toFixed(0)}` +
+             ` worst=${warm[0].toFixed(0)} best=${warm[warm.length - 1].toFixed(0)}` +
+             ` calls=${(warmBatches + 1) * batchCalls}`);
 }
 
 // Each sample is one full round trip: the main thread reads the clock, the
@@ -36,24 +50,41 @@ async function roundTripsMicros() {
     return trips.sort((a, b) => a - b);
 }
 
-async function measureCalls() {
-    const first = await burstRate();
-    const warm = [];
-    for (let i = 0; i < warmBatches; i++) {
-        warm.push(await burstRate());
+// Each sample spans one compositor call between two clock reads: its own
+// round trip and one of the clock's.
+async function compositorTripsMicros() {
+    const trips = [];
+    for (let i = 0; i < sequentialCalls; i++) {
+        const before = await getTime();
+        await listWindows();
+        const after = await getTime();
+        trips.push((after - before) * 1e6);
     }
-    warm.sort((a, b) => a - b);
-    log.info(`bench calls/s first-burst=${first.toFixed(0)} median=${percentile(warm, 0.5).toFixed(0)}` +
-             ` worst=${warm[0].toFixed(0)} best=${warm[warm.length - 1].toFixed(0)}` +
-             ` calls=${(warmBatches + 1) * batchCalls}`);
+    return trips.sort((a, b) => a - b);
+}
+
+async function measureCalls() {
+    await logRates(getRunState);
     const trips = await roundTripsMicros();
     log.info(`bench round-trip-us p50=${percentile(trips, 0.5).toFixed(1)}` +
              ` p99=${percentile(trips, 0.99).toFixed(1)}`);
     quit();
 }
 
+// The compositor call's round trip is what its samples take beyond the
+// clock's own round trip.
+async function measureCompositorCalls() {
+    await logRates(listWindows);
+    const clock = percentile(await roundTripsMicros(), 0.5);
+    const trips = await compositorTripsMicros();
+    log.info(`bench round-trip-us p50=${(percentile(trips, 0.5) - clock).toFixed(1)}` +
+             ` p99=${(percentile(trips, 0.99) - clock).toFixed(1)} clock-p50=${clock.toFixed(1)}`);
+    quit();
+}
+
 const modes = {
     calls: measureCalls,
+    "compositor-calls": measureCompositorCalls,
     idle: () => {},
     timer: () => setInterval(() => {}, timerMs),
     "timer-log": () => setInterval(() => log.info("tick"), timerMs),

@@ -31,6 +31,10 @@ uint32_t BenchHarness::openBar(const char* display) {
     options.layerNamespace = "bench-bar";
     options.acceptPointerEvents = true;
     options.roleOptions.bar.thickness = 32;
+    return openWithBox(options);
+}
+
+uint32_t BenchHarness::openWithBox(const TeskWindowCreateOptions& options) {
     const uint32_t id = tesk_create_window(&options);
     if (id != 0) {
         addBox(id);

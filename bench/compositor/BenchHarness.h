@@ -28,6 +28,8 @@ public:
     // A top bar made through the C function, its UI one red box, on the
     // named output (none: the first); 0 on failure.
     uint32_t openBar(const char* display = nullptr);
+    // A window made through the C function with openBar's box; 0 on failure.
+    uint32_t openWithBox(const TeskWindowCreateOptions& options);
     // Gives the window's UI openBar's one red box.
     void addBox(uint32_t id);
     // A toplevel of that size cleared in one opaque colour (0xRRGGBB); 0 on

@@ -3,7 +3,7 @@
 // layer, with the script runtime's queues run on the window loop's thread
 // (the hops between the executable's threads are tesk_process_bench's):
 // - a top bar from createWindow to its first presented frame, beside the
-//   same bar from tesk_create_window, in turns;
+//   same bar (the record its options give) from tesk_create_window, in turns;
 // - a key tapped on the compositor to the script's "keyDown" listener (the
 //   window loop spins meanwhile, so the figure holds no wait of its own);
 // - create/show/destroy cycles of a bar (default 1,000) through
@@ -32,10 +32,28 @@ using TeskBench::median;
 using TeskBench::msSince;
 using TeskBench::ScriptRig;
 
-// openBar's bar, as a script asks for it.
+// A top bar as a script asks for it, and the record its options give.
 constexpr const char* scriptBar =
     "C.createWindow({role: 'bar', edge: 'top', thickness: 32, namespace: 'bench-bar', "
     "acceptPointerEvents: true, transparent: false})";
+
+TeskWindowCreateOptions scriptBarRecord() {
+    TeskWindowCreateOptions options{};
+    options.title = "Tesk Window";
+    options.msaaSamples = 1;
+    options.acceptPointerEvents = true;
+    options.hasAcceptPointerEvents = true;
+    options.role = TESK_WINDOW_ROLE_BAR;
+    options.roleOptions.bar.thickness = 32;
+    options.roleOptions.bar.reserveEnabled = true;
+    options.roleOptions.bar.reservedSize = 32;
+    options.layerNamespace = "bench-bar";
+    return options;
+}
+
+uint32_t openCBar(BenchHarness& harness) {
+    return harness.openWithBox(scriptBarRecord());
+}
 
 // A bar through the script, with openBar's box; 0 on failure.
 uint32_t openScriptBar(BenchHarness& harness, ScriptRig& rig) {
@@ -70,7 +88,7 @@ double timeFirstFrame(BenchHarness& harness, const std::function<uint32_t()>& op
 }
 
 bool timeFirstFrames(BenchHarness& harness, ScriptRig& rig, int runs) {
-    const std::function<uint32_t()> openC = [&] { return harness.openBar(); };
+    const std::function<uint32_t()> openC = [&] { return openCBar(harness); };
     const std::function<uint32_t()> openScript = [&] { return openScriptBar(harness, rig); };
     std::vector<double> cLevel;
     std::vector<double> script;
@@ -129,7 +147,7 @@ bool cycleWindows(BenchHarness& harness, ScriptRig& rig, int cycles) {
     const bool cycled = TeskBench::runCycles(
                             "tesk_create_window, first frame, tesk_destroy_window", cycles,
                             [&] {
-                                const uint32_t id = harness.openBar();
+                                const uint32_t id = openCBar(harness);
                                 const bool shown = id != 0 && harness.showFirstFrame(id);
                                 tesk_destroy_window(id);
                                 harness.pass(0.0);

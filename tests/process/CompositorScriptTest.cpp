@@ -211,6 +211,8 @@ TEST(CompositorScriptTest, OutputsAreListedAsTheyChangeAndTheSessionLockGoesThro
     ASSERT_TRUE(run.waitForRow("lock locking"));
     run.control().run("output set HEADLESS-1 frozen off");
     ASSERT_TRUE(run.waitForRow("again: "));
+    // An output takes one lock surface: the script's goes first.
+    ASSERT_TRUE(run.control().waitFor("gone role=lock"));
     TeskTest::TestSessionLock locker;
     locker.lock();
     ASSERT_TRUE(locker.dispatchUntil([&locker] { return locker.locked(); }));

@@ -13,14 +13,18 @@ constexpr auto pixelBound = std::chrono::seconds(60);
 CompositorScriptRun::CompositorScriptRun(const std::string& script,
                                          const TeskTest::CompositorOptions& options,
                                          const std::string& faults,
-                                         const std::vector<std::string>& arguments)
+                                         const std::string& nativeModuleDir,
+                                         const std::vector<std::string>& furtherArguments)
     : compositor(options)
     , layer(faults)
     , assets({{"index.js", script}}) {
     compositor.exportEnvironment();
-    std::vector<std::string> all{"-m", assets.path().string()};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    process.emplace(TESK_EXECUTABLE, all, "");
+    std::vector<std::string> arguments{"-m", assets.path().string()};
+    if (!nativeModuleDir.empty()) {
+        arguments.insert(arguments.end(), {"-n", nativeModuleDir});
+    }
+    arguments.insert(arguments.end(), furtherArguments.begin(), furtherArguments.end());
+    process.emplace(TESK_EXECUTABLE, arguments, "");
 }
 
 bool CompositorScriptRun::waitForRow(const std::string& text) {

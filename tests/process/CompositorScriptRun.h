@@ -14,14 +14,15 @@
 // test compositor of its own, drawn by lavapipe through the test layer. The
 // test waits for the script's log rows and drives the compositor through
 // its control socket while the script runs; the script ends the process.
-// The executable's further arguments (say "-n" and a native module
-// directory, or "--verbose" and channels) follow the script's.
+// The native modules of nativeModuleDir, when given, are the script's to import.
+// Further arguments of the executable (say "--verbose" and channels) come last.
 class CompositorScriptRun {
 public:
     explicit CompositorScriptRun(const std::string& script,
                                  const TeskTest::CompositorOptions& options = {},
                                  const std::string& faults = {},
-                                 const std::vector<std::string>& arguments = {});
+                                 const std::string& nativeModuleDir = {},
+                                 const std::vector<std::string>& furtherArguments = {});
 
     // Waits until the script logged the row's text; false when its output ended first.
     bool waitForRow(const std::string& text);

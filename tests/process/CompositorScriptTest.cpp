@@ -46,7 +46,7 @@ export default async function () {
 )";
 
 TEST(CompositorScriptTest, WindowsOfEveryRoleAreDescribedDrawnAndHeard) {
-    CompositorScriptRun run(windowsScript, {}, {}, {"--verbose", "compositor"});
+    CompositorScriptRun run(windowsScript, {}, {}, {}, {"--verbose", "compositor"});
     ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
     // The background fills the output where nothing covers it.
     EXPECT_TRUE(run.waitForPixel(10, 360, 0xff0000));

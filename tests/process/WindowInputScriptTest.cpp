@@ -120,7 +120,7 @@ async function pressElement() {
 // it through the handlers a script set, and goes on hearing after its press
 // handler threw; the window's own handler hears only the press beside it.
 TEST(WindowInputScriptTest, ElementHandlersHearTheWheelAndPressesAfterThrowing) {
-    CompositorScriptRun run(elementHandlerScript, {}, {}, {"-n", TESK_ELEMENT_MAKER_DIR});
+    CompositorScriptRun run(elementHandlerScript, {}, {}, TESK_ELEMENT_MAKER_DIR);
     if (!run.waitForRow("ready")) {
         const TeskProcess::Outcome outcome = run.finish();
         FAIL() << outcome.output << outcome.errors;

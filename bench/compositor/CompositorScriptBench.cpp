@@ -104,11 +104,17 @@ bool timeFirstFrames(BenchHarness& harness, ScriptRig& rig, int runs) {
         cLevel.push_back(cFirst ? first : second);
         script.push_back(cFirst ? second : first);
     }
-    const double cMedian = median(cLevel);
-    const double scriptMedian = median(script);
+    // A run's two bars meet the same load: their difference is steadier
+    // than the difference of the medians on a busy machine.
+    std::vector<double> differences;
+    for (std::size_t run = 0; run < script.size(); ++run) {
+        differences.push_back(script[run] - cLevel[run]);
+    }
     std::printf("a bar to its first presented frame, median of %d runs:\n", runs);
-    std::printf("  tesk_create_window %8.2f ms\n  createWindow       %8.2f ms (%+.2f ms)\n",
-                cMedian, scriptMedian, scriptMedian - cMedian);
+    std::printf("  tesk_create_window %8.2f ms\n  createWindow       %8.2f ms\n", median(cLevel),
+                median(script));
+    std::printf("  createWindow beyond tesk_create_window in the same run: median %+.2f ms\n",
+                median(differences));
     return true;
 }
 

@@ -1,11 +1,12 @@
 // Run by tesk_process_bench inside the real executable; the first script
-// argument names what to do ("compositor-calls" measures a call of
-// "Tesk/Compositor" that reaches its C function). Results are logged as rows starting with "bench ",
+// argument names what to do ("compositor-calls" measures sessionLockState
+// of "Tesk/Compositor": the module's call pattern with a main-thread step
+// and no converter, as most of its functions have). Results are logged as rows starting with "bench ",
 // which the driver reads from standard output.
 import { getRunState, getTime, quit } from "Vorel/Engine";
 import { on } from "Vorel/Event";
 import * as log from "Vorel/Log";
-import { listWindows } from "Tesk/Compositor";
+import { sessionLockState } from "Tesk/Compositor";
 
 const batchCalls = 10000;
 const warmBatches = 20;
@@ -56,7 +57,7 @@ async function compositorTripsMicros() {
     const trips = [];
     for (let i = 0; i < sequentialCalls; i++) {
         const before = await getTime();
-        await listWindows();
+        await sessionLockState();
         const after = await getTime();
         trips.push((after - before) * 1e6);
     }
@@ -74,7 +75,7 @@ async function measureCalls() {
 // The compositor call's round trip is what its samples take beyond the
 // clock's own round trip.
 async function measureCompositorCalls() {
-    await logRates(listWindows);
+    await logRates(sessionLockState);
     const clock = percentile(await roundTripsMicros(), 0.5);
     const trips = await compositorTripsMicros();
     log.info(`bench round-trip-us p50=${(percentile(trips, 0.5) - clock).toFixed(1)}` +

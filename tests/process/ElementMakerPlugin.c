@@ -1,9 +1,11 @@
 /* A native module that makes UI elements through the C functions, for
  * scripts that cannot make their own yet. `makeElement(window, x0, y0, x1,
- * y1)` asks for a new root holding one element laid out at that box; the
- * main thread makes them at its next engine step, where the C functions may
- * be called, and from then on `madeElement()` answers the element's id (0
- * before, -1 when the window refused). One request at a time. */
+ * y1[, parent])` asks for a new root holding one element laid out at that
+ * box, or with a parent element for a child of it laid out at that box within
+ * the parent; the main thread makes them at its next engine step, where the C
+ * functions may be called, and from then on `madeElement()` answers the
+ * element's id (0 before, -1 when the window refused). One request at a
+ * time. */
 #include "native/tesk_ui.h"
 #include "native/vorel_plugin.h"
 
@@ -13,17 +15,29 @@
 /* Written by the script thread before `requested` is set, read by the main
  * thread after it saw it set. */
 static uint32_t requestedWindow;
+static int32_t requestedParent;
 static TeskUiAabb requestedBox;
 static atomic_int requested;
 static atomic_int madeElementId;
 
-static int32_t makeRequestedElement(void) {
+/* The requested parent, or a new root when none was named; 0 when refused. */
+static int32_t parentElement(void) {
+    if (requestedParent > 0) {
+        return requestedParent;
+    }
     uint32_t root = 0;
-    uint32_t element = 0;
     if (!tesk_ui_create_element(requestedWindow, &root) ||
-        !tesk_ui_attach_root(requestedWindow, (int32_t)root) ||
-        !tesk_ui_create_element(requestedWindow, &element) ||
-        !tesk_ui_attach(requestedWindow, (int32_t)root, (int32_t)element) ||
+        !tesk_ui_attach_root(requestedWindow, (int32_t)root)) {
+        return 0;
+    }
+    return (int32_t)root;
+}
+
+static int32_t makeRequestedElement(void) {
+    const int32_t parent = parentElement();
+    uint32_t element = 0;
+    if (parent == 0 || !tesk_ui_create_element(requestedWindow, &element) ||
+        !tesk_ui_attach(requestedWindow, parent, (int32_t)element) ||
         !tesk_ui_set_layout_absolute_aabb(requestedWindow, (int32_t)element, requestedBox)) {
         return -1;
     }
@@ -46,9 +60,13 @@ static float floatArgument(JSContext* ctx, JSValueConst value) {
 static JSValue makeElement(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv) {
     (void)self;
     if (argc < 5) {
-        return JS_ThrowTypeError(ctx, "makeElement(window, x0, y0, x1, y1)");
+        return JS_ThrowTypeError(ctx, "makeElement(window, x0, y0, x1, y1[, parent])");
     }
     JS_ToUint32(ctx, &requestedWindow, argv[0]);
+    requestedParent = 0;
+    if (argc > 5) {
+        JS_ToInt32(ctx, &requestedParent, argv[5]);
+    }
     const TeskUiAabb box = {{floatArgument(ctx, argv[1]), floatArgument(ctx, argv[2])},
                             {floatArgument(ctx, argv[3]), floatArgument(ctx, argv[4])},
                             {0.0f, 0.0f},

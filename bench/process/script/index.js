@@ -1,9 +1,9 @@
-// Run by tesk_process_bench and tesk_input_bench inside the real executable;
-// the first script argument names what to do. Results are logged as rows
-// starting with "bench ", which the drivers read from standard output. The
-// UI modes run on a compositor and make their element through the test
-// module "Module/elementmaker".
-import { getRunState, getTime, quit } from "Vorel/Engine";
+// Run by tesk_process_bench, tesk_input_bench and native_module_restart_bench
+// inside the real executable; the first script argument names what to do.
+// Results are logged as rows starting with "bench ", which the drivers read
+// from standard output. The UI modes run on a compositor and make their
+// element through the test module "Module/elementmaker".
+import { getRunState, getTime, quit, setRunState } from "Vorel/Engine";
 import { on } from "Vorel/Event";
 import * as log from "Vorel/Log";
 
@@ -142,6 +142,14 @@ const modes = {
     idle: () => {},
     timer: () => setInterval(() => {}, timerMs),
     "timer-log": () => setInterval(() => log.info("tick"), timerMs),
+    // Each run imports the probe module, registers a text and restarts the
+    // scripts; the driver counts the runs and ends the process.
+    restarts: async () => {
+        const probe = await import("Module/restartprobe");
+        probe.registerText();
+        log.info(`bench restart ${probe.figures()}`);
+        setRunState(7);
+    },
 };
 
 export default function (args) {

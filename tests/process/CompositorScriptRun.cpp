@@ -19,6 +19,7 @@ CompositorScriptRun::CompositorScriptRun(const std::string& script,
                                          const TeskTest::CompositorOptions& options,
                                          const std::string& faults,
                                          const std::string& nativeModuleDir,
+                                         const std::vector<std::string>& furtherArguments,
                                          const AssetDirectory::Files& besideScript)
     : compositor(options)
     , layer(faults)
@@ -28,6 +29,7 @@ CompositorScriptRun::CompositorScriptRun(const std::string& script,
     if (!nativeModuleDir.empty()) {
         arguments.insert(arguments.end(), {"-n", nativeModuleDir});
     }
+    arguments.insert(arguments.end(), furtherArguments.begin(), furtherArguments.end());
     process.emplace(TESK_EXECUTABLE, arguments, "");
 }
 

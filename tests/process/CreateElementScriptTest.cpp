@@ -66,7 +66,7 @@ struct Swatch {
 };
 
 TEST(CreateElementScriptTest, DescribedTreesDrawWhereTheySayOnceTheRootIsAttached) {
-    CompositorScriptRun run(drawingScript, {}, {}, {}, {{"swatch.ppm", magentaImage}});
+    CompositorScriptRun run(drawingScript, {}, {}, {}, {}, {{"swatch.ppm", magentaImage}});
     if (!run.waitForRow("ready")) {
         const TeskProcess::Outcome outcome = run.finish();
         FAIL() << outcome.output << outcome.errors;

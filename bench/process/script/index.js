@@ -1,7 +1,7 @@
 // Run by tesk_process_bench, tesk_input_bench, ui_tree_process_bench and
-// native_module_restart_bench inside the real executable; the first script argument names what to do.
-// Results are logged as rows starting with "bench ", which the drivers read
-// from standard output. The UI modes run on a compositor and make their
+// native_module_restart_bench inside the real executable; the first script
+// argument names what to do. Results are logged as rows starting with
+// "bench ", which the drivers read from standard output. The UI modes run on a compositor and make their
 // element through the test module "Module/elementmaker".
 import { getRunState, getTime, quit, setRunState } from "Vorel/Engine";
 import { on } from "Vorel/Event";
@@ -184,9 +184,17 @@ async function measureHover() {
     log.info("bench window");
 }
 
+// sessionLockState of "Tesk/Compositor": the module's call pattern with a
+// main-thread step and no converter, as most of its functions have.
+async function measureCompositorCalls() {
+    const { sessionLockState } = await import("Tesk/Compositor");
+    await measureCalls(sessionLockState, { sessionLockState });
+}
+
 const modes = {
     calls: () => measureCalls(),
     tree: measureTree,
+    "compositor-calls": measureCompositorCalls,
     "ui-calls": measureUiCalls,
     press: measurePresses,
     hover: measureHover,

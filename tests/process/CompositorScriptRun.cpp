@@ -1,5 +1,7 @@
 #include "CompositorScriptRun.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <thread>
 
@@ -50,5 +52,9 @@ bool CompositorScriptRun::waitForPixel(int x, int y, uint32_t colour) {
 }
 
 TeskProcess::Outcome CompositorScriptRun::finish() {
-    return process->finish();
+    TeskProcess::Outcome outcome = process->finish();
+    // Every script here quits by itself; any other end (a sanitizer's report
+    // at exit included) is a fault of the run, whatever its rows said.
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    return outcome;
 }

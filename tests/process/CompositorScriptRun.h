@@ -32,7 +32,7 @@ public:
     // Waits until the output pixel at (x, y) is 0xRRGGBB; false when it never
     // became so within the test's own time.
     bool waitForPixel(int x, int y, uint32_t colour);
-    // Waits for the script to end the process.
+    // Waits for the script to end the process, which must exit with 0.
     TeskProcess::Outcome finish();
 
 private:

@@ -3,6 +3,7 @@
 // The UI C functions the script modules call, reached through one table so
 // that a test can put recording stand-ins in their place.
 
+#include "app/tesk_log.h"
 #include "native/tesk_ui.h"
 
 namespace Module::UserInterfaceInternal {
@@ -36,6 +37,78 @@ struct UiNativeCalls {
     decltype(&tesk_ui_set_hit_target) setHitTarget = &tesk_ui_set_hit_target;
     decltype(&tesk_ui_set_input_handler) setInputHandler = &tesk_ui_set_input_handler;
     decltype(&vorel_input_set_handlers) setWindowHandlers = &vorel_input_set_handlers;
+    // Element creation.
+    decltype(&tesk_ui_create_element) createElement = &tesk_ui_create_element;
+    decltype(&tesk_ui_set_renderable_none) setRenderableNone = &tesk_ui_set_renderable_none;
+    decltype(&tesk_ui_set_renderable_box) setRenderableBox = &tesk_ui_set_renderable_box;
+    decltype(&tesk_ui_set_renderable_circle) setRenderableCircle = &tesk_ui_set_renderable_circle;
+    decltype(&tesk_ui_set_renderable_panel) setRenderablePanel = &tesk_ui_set_renderable_panel;
+    decltype(&tesk_ui_set_panel_frame) setPanelFrame = &tesk_ui_set_panel_frame;
+    decltype(&tesk_ui_set_panel_slice) setPanelSlice = &tesk_ui_set_panel_slice;
+    decltype(&tesk_ui_set_renderable_sprite) setRenderableSprite = &tesk_ui_set_renderable_sprite;
+    decltype(&tesk_ui_add_sprite_frame) addSpriteFrame = &tesk_ui_add_sprite_frame;
+    decltype(&tesk_ui_set_sprite_frame) setSpriteFrame = &tesk_ui_set_sprite_frame;
+    decltype(&tesk_ui_set_renderable_mesh) setRenderableMesh = &tesk_ui_set_renderable_mesh;
+    decltype(&tesk_ui_set_mesh_geometry) setMeshGeometry = &tesk_ui_set_mesh_geometry;
+    decltype(&tesk_ui_set_renderable_polyline) setRenderablePolyline =
+        &tesk_ui_set_renderable_polyline;
+    decltype(&tesk_ui_set_renderable_text) setRenderableText = &tesk_ui_set_renderable_text;
+    decltype(&tesk_ui_set_text_string) setTextString = &tesk_ui_set_text_string;
+    decltype(&tesk_ui_set_text_size) setTextSize = &tesk_ui_set_text_size;
+    decltype(&tesk_ui_set_text_font) setTextFont = &tesk_ui_set_text_font;
+    decltype(&tesk_ui_set_text_letter_spacing) setTextLetterSpacing =
+        &tesk_ui_set_text_letter_spacing;
+    decltype(&tesk_ui_set_text_line_spacing) setTextLineSpacing = &tesk_ui_set_text_line_spacing;
+    decltype(&tesk_ui_set_text_colour) setTextColour = &tesk_ui_set_text_colour;
+    decltype(&tesk_ui_set_text_justify) setTextJustify = &tesk_ui_set_text_justify;
+    decltype(&tesk_ui_set_text_vertical_align) setTextVerticalAlign =
+        &tesk_ui_set_text_vertical_align;
+    decltype(&tesk_ui_set_text_layout_mode) setTextLayoutMode = &tesk_ui_set_text_layout_mode;
+    decltype(&tesk_ui_set_text_metrics_basis) setTextMetricsBasis = &tesk_ui_set_text_metrics_basis;
+    decltype(&tesk_ui_set_text_aabb) setTextAabb = &tesk_ui_set_text_aabb;
+    decltype(&tesk_ui_set_texture) setTexture = &tesk_ui_set_texture;
+    decltype(&tesk_ui_set_shader_paths) setShaderPaths = &tesk_ui_set_shader_paths;
+    decltype(&tesk_ui_set_element_shader_params) setElementShaderParams =
+        &tesk_ui_set_element_shader_params;
+    decltype(&tesk_ui_set_layout_type) setLayoutType = &tesk_ui_set_layout_type;
+    decltype(&tesk_ui_set_layout_wrap) setLayoutWrap = &tesk_ui_set_layout_wrap;
+    decltype(&tesk_ui_set_layout_wrap_limit) setLayoutWrapLimit = &tesk_ui_set_layout_wrap_limit;
+    decltype(&tesk_ui_set_layout_gap) setLayoutGap = &tesk_ui_set_layout_gap;
+    decltype(&tesk_ui_set_layout_padding) setLayoutPadding = &tesk_ui_set_layout_padding;
+    decltype(&tesk_ui_set_layout_justify) setLayoutJustify = &tesk_ui_set_layout_justify;
+    decltype(&tesk_ui_set_layout_align) setLayoutAlign = &tesk_ui_set_layout_align;
+    decltype(&tesk_ui_set_layout_grid_columns) setLayoutGridColumns =
+        &tesk_ui_set_layout_grid_columns;
+    decltype(&tesk_ui_set_layout_grid_rows) setLayoutGridRows = &tesk_ui_set_layout_grid_rows;
+    decltype(&tesk_ui_set_layout_grid_column_gap) setLayoutGridColumnGap =
+        &tesk_ui_set_layout_grid_column_gap;
+    decltype(&tesk_ui_set_layout_grid_row_gap) setLayoutGridRowGap =
+        &tesk_ui_set_layout_grid_row_gap;
+    decltype(&tesk_ui_set_layout_grid_flow_by_row) setLayoutGridFlowByRow =
+        &tesk_ui_set_layout_grid_flow_by_row;
+    decltype(&tesk_ui_set_layout_grid_align_items) setLayoutGridAlignItems =
+        &tesk_ui_set_layout_grid_align_items;
+    decltype(&tesk_ui_set_layout_grid_justify_items) setLayoutGridJustifyItems =
+        &tesk_ui_set_layout_grid_justify_items;
+    decltype(&tesk_ui_set_grow) setGrow = &tesk_ui_set_grow;
+    decltype(&tesk_ui_set_shrink) setShrink = &tesk_ui_set_shrink;
+    decltype(&tesk_ui_set_layout_order) setLayoutOrder = &tesk_ui_set_layout_order;
+    decltype(&tesk_ui_set_content_fill) setContentFill = &tesk_ui_set_content_fill;
+    decltype(&tesk_ui_set_content_align_x) setContentAlignX = &tesk_ui_set_content_align_x;
+    decltype(&tesk_ui_set_content_align_y) setContentAlignY = &tesk_ui_set_content_align_y;
+    decltype(&tesk_ui_set_layout_absolute_position) setLayoutAbsolutePosition =
+        &tesk_ui_set_layout_absolute_position;
+    decltype(&tesk_ui_set_layout_absolute_aabb) setLayoutAbsoluteAabb =
+        &tesk_ui_set_layout_absolute_aabb;
+    decltype(&tesk_ui_get_layout_size) getLayoutSize = &tesk_ui_get_layout_size;
+    decltype(&tesk_ui_set_layout_size) setLayoutSize = &tesk_ui_set_layout_size;
+    decltype(&tesk_ui_set_align_self) setAlignSelf = &tesk_ui_set_align_self;
+    decltype(&tesk_ui_set_grid_placement) setGridPlacement = &tesk_ui_set_grid_placement;
+    decltype(&tesk_ui_set_layout_min_size) setLayoutMinSize = &tesk_ui_set_layout_min_size;
+    decltype(&tesk_ui_set_layout_max_size) setLayoutMaxSize = &tesk_ui_set_layout_max_size;
+    decltype(&tesk_ui_set_margin) setMargin = &tesk_ui_set_margin;
+    decltype(&tesk_ui_set_layout_auto) setLayoutAuto = &tesk_ui_set_layout_auto;
+    decltype(&tesk_log_warn) logWarn = &tesk_log_warn;
 };
 
 // The table in use; the real C functions unless a test replaced them.

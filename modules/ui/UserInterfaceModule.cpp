@@ -7,7 +7,9 @@ namespace Module {
 
 void UserInterface(Vorel::Scripting& runtime) {
     qjs::Module& userInterface = runtime.context().addModule("Vorel/UserInterface");
+    UserInterfaceInternal::registerUiCreateElementBinding(runtime, userInterface);
     UserInterfaceInternal::registerUiCoreBindings(runtime, userInterface);
+    UserInterfaceInternal::registerUiGeometryBinding(runtime, userInterface);
     UserInterfaceInternal::registerInputBindings(runtime);
 }
 

@@ -94,6 +94,7 @@ void addFloatSetter(Scripting& runtime, qjs::Module& module, const char* name, b
 namespace Module::UserInterfaceInternal {
 
 void registerUiCoreBindings(Scripting& runtime, qjs::Module& module) {
+    addLayoutBatchBinding(runtime, module);
     addElementFunction(runtime, module, "attachRoot", &UiNativeCalls::attachRoot);
     addLinkFunction(runtime, module, "attach", &UiNativeCalls::attach);
     addNamingFunctions(runtime, module);
@@ -104,9 +105,11 @@ void registerUiCoreBindings(Scripting& runtime, qjs::Module& module) {
     addFloatSetter(runtime, module, "setRotation", false, &UiNativeCalls::setRotation);
     addFlagSetter(runtime, module, "setEnabled", &UiNativeCalls::setEnabled);
     addElementFunction(runtime, module, "destroyElement", &UiNativeCalls::destroyElement);
+    addLayoutBinding(runtime, module);
     addFlagSetter(runtime, module, "setInheritAnimation", &UiNativeCalls::setInheritAnimation);
     addModeSetter(runtime, module, "setOpacityMode", &UiNativeCalls::setOpacityMode, "composite", 1,
                   0);
+    addContentAlignBinding(runtime, module);
     addModeSetter(runtime, module, "setContentPositioning", &UiNativeCalls::setContentPositioning,
                   "raw", 0, 1);
     addFlagSetter(runtime, module, "setClipToBounds", &UiNativeCalls::setClipToBounds);
@@ -114,6 +117,7 @@ void registerUiCoreBindings(Scripting& runtime, qjs::Module& module) {
     addFloatSetter(runtime, module, "setClipMaskAlphaThreshold", true,
                    &UiNativeCalls::setClipMaskAlphaThreshold);
     registerUiEventBindings(runtime, module);
+    registerUiItemLayoutBindings(runtime, module);
 }
 
 } // namespace Module::UserInterfaceInternal

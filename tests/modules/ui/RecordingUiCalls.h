@@ -39,6 +39,24 @@ inline void writeRecorded(std::ostringstream& text, TeskUiPoint point) {
     text << ',';
     writeRecorded(text, point.y);
 }
+inline void writeRecorded(std::ostringstream& text, double value) {
+    if (std::isnan(value)) {
+        text << "NaN";
+    } else {
+        text << value;
+    }
+}
+inline void writeRecorded(std::ostringstream& text, TeskUiVec4 vector) {
+    writeRecorded(text, TeskUiPoint{vector.x, vector.y});
+    text << ',';
+    writeRecorded(text, TeskUiPoint{vector.z, vector.w});
+}
+// Setters read only the corners.
+inline void writeRecorded(std::ostringstream& text, TeskUiAabb box) {
+    writeRecorded(text, box.min);
+    text << ',';
+    writeRecorded(text, box.max);
+}
 inline void writeRecorded(std::ostringstream& text, const char* value) {
     text << value;
 }
@@ -91,6 +109,30 @@ inline Module::UserInterfaceInternal::UiNativeCalls recordingUiCalls() {
     TESK_RECORD(setHitTarget);
     TESK_RECORD(stopScroll);
     TESK_RECORD(scrollTo);
+    TESK_RECORD(setLayoutType);
+    TESK_RECORD(setLayoutWrap);
+    TESK_RECORD(setLayoutWrapLimit);
+    TESK_RECORD(setLayoutGap);
+    TESK_RECORD(setLayoutPadding);
+    TESK_RECORD(setLayoutJustify);
+    TESK_RECORD(setLayoutAlign);
+    TESK_RECORD(setLayoutGridColumns);
+    TESK_RECORD(setLayoutGridRows);
+    TESK_RECORD(setLayoutGridColumnGap);
+    TESK_RECORD(setLayoutGridRowGap);
+    TESK_RECORD(setLayoutGridFlowByRow);
+    TESK_RECORD(setLayoutGridAlignItems);
+    TESK_RECORD(setLayoutGridJustifyItems);
+    TESK_RECORD(setMargin);
+    TESK_RECORD(setContentFill);
+    TESK_RECORD(setContentAlignX);
+    TESK_RECORD(setContentAlignY);
+    TESK_RECORD(setLayoutSize);
+    TESK_RECORD(setLayoutAuto);
+    TESK_RECORD(setLayoutAbsolutePosition);
+    TESK_RECORD(setLayoutAbsoluteAabb);
+    TESK_RECORD(setLayoutOrder);
+    TESK_RECORD(setGrow);
 #undef TESK_RECORD
     calls.setInputHandler = [](uint32_t window, int32_t element, uint32_t kind,
                                VorelInputCallback callback, void* user, VorelInputRelease release) {

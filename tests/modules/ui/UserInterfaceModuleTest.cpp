@@ -4,20 +4,66 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
-class UserInterfaceModuleTest : public Vorel::Testing::PromiseOutcomeFixture {};
+class UserInterfaceModuleTest : public Vorel::Testing::PromiseOutcomeFixture {
+protected:
+    std::vector<std::string> exportOrder(const char* name) {
+        const qjs::Module* module = runtime.context().findModule(name);
+        return module ? module->exportNames() : std::vector<std::string>{};
+    }
+};
 
-TEST_F(UserInterfaceModuleTest, RegistersImportableUiAndInputModules) {
+TEST_F(UserInterfaceModuleTest, RegistersBothModulesWithTheirNamesInOrder) {
     Module::UserInterface(runtime);
-    EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Vorel/UserInterface"),
-              "attach,attachRoot,destroyElement,detach,getElementById,getScrollOffset,scrollTo,"
-              "setClipMaskAlphaThreshold,setClipToBounds,setClipToMask,setContentPositioning,"
-              "setElementId,setEnabled,setHitTarget,setInheritAnimation,setInputOptions,"
-              "setOnActivate,setOnDoubleActivate,setOnDrag,setOnHover,setOnLongPress,setOnPress,"
-              "setOnScroll,setOnTransform,setOpacityMode,setOrigin,setPosition,setRotation,"
-              "setScale,setScroll,stopScroll");
+    const std::vector<std::string> userInterface{"applyLayoutBatch",
+                                                 "attachRoot",
+                                                 "attach",
+                                                 "setElementId",
+                                                 "getElementById",
+                                                 "detach",
+                                                 "setPosition",
+                                                 "setOrigin",
+                                                 "setScale",
+                                                 "setRotation",
+                                                 "setEnabled",
+                                                 "destroyElement",
+                                                 "setLayout",
+                                                 "setInheritAnimation",
+                                                 "setOpacityMode",
+                                                 "setContentAlign",
+                                                 "setContentPositioning",
+                                                 "setClipToBounds",
+                                                 "setClipToMask",
+                                                 "setClipMaskAlphaThreshold",
+                                                 "setScroll",
+                                                 "stopScroll",
+                                                 "scrollTo",
+                                                 "getScrollOffset",
+                                                 "setHitTarget",
+                                                 "setOnPress",
+                                                 "setOnActivate",
+                                                 "setOnHover",
+                                                 "setOnDrag",
+                                                 "setOnScroll",
+                                                 "setOnLongPress",
+                                                 "setOnDoubleActivate",
+                                                 "setOnTransform",
+                                                 "setInputOptions",
+                                                 "setMargin",
+                                                 "setLayoutSize",
+                                                 "setLayoutPosition",
+                                                 "setLayoutAABB",
+                                                 "setLayoutOrder",
+                                                 "setGrow"};
+    EXPECT_EQ(exportOrder("Vorel/UserInterface"), userInterface);
+    EXPECT_EQ(exportOrder("Vorel/Input"), (std::vector<std::string>{"setHandlers", "setOptions"}));
+    // Importable, each name once.
     EXPECT_EQ(Vorel::Testing::exportedNames(runtime, "Vorel/Input"), "setHandlers,setOptions");
+    EXPECT_NO_THROW(Vorel::Testing::exportedNames(runtime, "Vorel/UserInterface"));
 }
 
 } // namespace

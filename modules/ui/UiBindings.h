@@ -24,6 +24,13 @@ void addContentAlignBinding(Vorel::Scripting& runtime, qjs::Module& module);
 // its parent's layout.
 void registerUiItemLayoutBindings(Vorel::Scripting& runtime, qjs::Module& module);
 
+// The queries of renderable bounds, text measures and element frames, and
+// the font options setter.
+void addUiQueryBindings(Vorel::Scripting& runtime, qjs::Module& module);
+
+// The queries, then the key-frame animation functions.
+void registerUiAnimationBindings(Vorel::Scripting& runtime, qjs::Module& module);
+
 // Creates "Vorel/Input" with its window-level functions.
 void registerInputBindings(Vorel::Scripting& runtime);
 

@@ -112,4 +112,26 @@ bool UiCallbackContext::isActive() const {
     return active;
 }
 
+std::shared_ptr<void> UiCallbackContext::shareEndHold(
+    const std::function<void(const std::shared_ptr<UiCallbackContext>&)>& release) {
+    std::lock_guard lock(mutex);
+    if (auto kept = endHold.lock()) {
+        return kept;
+    }
+    // The deleter lets go of the context when it runs: its weak share here
+    // keeps the deleter itself until the context goes.
+    std::shared_ptr<void> hold(static_cast<void*>(this),
+                               [self = shared_from_this(), release](void*) mutable {
+                                   const auto context = std::move(self);
+                                   release(context);
+                               });
+    endHold = hold;
+    return hold;
+}
+
+bool UiCallbackContext::hasEndHold() const {
+    std::lock_guard lock(mutex);
+    return !endHold.expired();
+}
+
 } // namespace Module::UserInterfaceInternal

@@ -59,6 +59,29 @@ void retire(const std::shared_ptr<UiCallbackContext>& context) {
     callbacks.retired.erase(context.get());
 }
 
+void retireUnlessHeld(const std::shared_ptr<UiCallbackContext>& context) {
+    if (!context->hasEndHold()) {
+        retire(context);
+    }
+}
+
+// Runs as the last share of an animation's end goes, on whichever thread
+// drops it; nothing may escape a deleter.
+void releaseAnimationEndContext(const std::shared_ptr<UiCallbackContext>& context) {
+    try {
+        const bool queued = context->whileAttached([&](Vorel::Scripting& runtime) {
+            runtime.enqueueScriptThreadTask(
+                [context](Vorel::Scripting&) { retireUnlessHeld(context); }, "ui.releaseCallback",
+                true);
+        });
+        if (!queued) {
+            retireUnlessHeld(context);
+        }
+    } catch (const std::exception& error) {
+        Logger::error(std::string("releasing an animation end failed: ") + error.what());
+    }
+}
+
 } // namespace
 
 namespace Module::UserInterfaceInternal {
@@ -112,6 +135,10 @@ void releaseInputCallback(void* user) {
     if (!queued) {
         retire(context);
     }
+}
+
+std::shared_ptr<void> holdAnimationEndContext(UiCallbackContext& context) {
+    return context.shareEndHold(&releaseAnimationEndContext);
 }
 
 std::vector<std::shared_ptr<UiCallbackContext>> registeredCallbackContexts() {

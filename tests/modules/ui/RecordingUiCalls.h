@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ struct UiCallRecord {
     int result = 1;
     // The user pointers of the last installed handlers, by kind.
     std::array<void*, 8> users{};
+    // The key frames of the last animation made or updated.
+    std::vector<TeskUiAnimationFrame> frames;
+    // The share of the last installed animation end, kept as an animation would.
+    std::shared_ptr<void> endHold;
 };
 
 inline UiCallRecord& uiCallRecord() {
@@ -63,6 +68,9 @@ inline void writeRecorded(std::ostringstream& text, const char* value) {
 inline void writeRecorded(std::ostringstream& text, void* value) {
     text << (value ? "user" : "none");
 }
+inline void writeRecorded(std::ostringstream& text, TeskUiAnimationEndCallback value) {
+    text << (value ? "bridge" : "none");
+}
 inline void writeRecorded(std::ostringstream& text, VorelInputCallback value) {
     text << (value ? "bridge" : "none");
 }
@@ -83,6 +91,67 @@ int recordUiCall(const char* name, Args... args) {
     text << ')';
     uiCallRecord().calls.push_back(text.str());
     return uiCallRecord().result;
+}
+
+inline void addRecordingAnimations(Module::UserInterfaceInternal::UiNativeCalls& calls) {
+    calls.createAnimation = [](uint32_t window, int32_t element, const TeskUiAnimationFrame* frames,
+                               size_t count, int32_t* outIndex) {
+        uiCallRecord().frames.assign(frames, frames + count);
+        *outIndex = 7;
+        return recordUiCall("createAnimation", window, element, count);
+    };
+    calls.updateAnimation = [](uint32_t window, int32_t element, int32_t index,
+                               const TeskUiAnimationFrame* frames, size_t count) {
+        uiCallRecord().frames.assign(frames, frames + count);
+        return recordUiCall("updateAnimation", window, element, index, count);
+    };
+    calls.setOnAnimationEnd = [](uint32_t window, int32_t element, int32_t index,
+                                 TeskUiAnimationEndCallback callback, std::shared_ptr<void> hold) {
+        const int result =
+            recordUiCall("setOnAnimationEnd", window, element, index, callback, hold.get());
+        if (result != 0) {
+            uiCallRecord().endHold = std::move(hold);
+        }
+        return result;
+    };
+}
+
+// Each query writes a fixed record when it succeeds, nothing when it fails.
+template <typename Record>
+int recordQuery(const char* name, uint32_t window, int32_t element, Record* out, Record written) {
+    const int result = recordUiCall(name, window, element);
+    if (result != 0) {
+        *out = written;
+    }
+    return result;
+}
+
+inline void addRecordingQueries(Module::UserInterfaceInternal::UiNativeCalls& calls) {
+    // Corners given swapped.
+    calls.getRenderableBounds = [](uint32_t window, int32_t element, TeskUiAabb* out) {
+        return recordQuery("getRenderableBounds", window, element, out,
+                           TeskUiAabb{{10, 10}, {0, 0}, {-1, -1}, {-1, -1}});
+    };
+    calls.getElementFrame = [](uint32_t window, int32_t element, TeskUiAabb* out) {
+        return recordQuery("getElementFrame", window, element, out,
+                           TeskUiAabb{{-5, -5}, {5, 5}, {}, {}});
+    };
+    calls.getRenderableSize = [](uint32_t window, int32_t element, TeskUiPoint* out) {
+        return recordQuery("getRenderableSize", window, element, out,
+                           TeskUiPoint{3, std::nanf("")});
+    };
+    calls.measureText = [](uint32_t window, int32_t element, TeskUiTextMetrics* out) {
+        return recordQuery("measureText", window, element, out, TeskUiTextMetrics{{4, 5}, 1.5f, 2});
+    };
+    calls.getTextCaretPosition = [](uint32_t window, int32_t element, size_t index,
+                                    TeskUiPoint* out) {
+        recordUiCall("caretAt", index);
+        return recordQuery("getTextCaretPosition", window, element, out, TeskUiPoint{7, 8});
+    };
+    calls.hitTestText = [](uint32_t window, int32_t element, size_t* out, TeskUiPoint point) {
+        recordUiCall("hitAt", point);
+        return recordQuery("hitTestText", window, element, out, size_t{12});
+    };
 }
 
 // Every C function of the table, recording.
@@ -133,7 +202,6 @@ inline Module::UserInterfaceInternal::UiNativeCalls recordingUiCalls() {
     TESK_RECORD(setLayoutAbsoluteAabb);
     TESK_RECORD(setLayoutOrder);
     TESK_RECORD(setGrow);
-#undef TESK_RECORD
     calls.setInputHandler = [](uint32_t window, int32_t element, uint32_t kind,
                                VorelInputCallback callback, void* user, VorelInputRelease release) {
         uiCallRecord().users.at(kind) = user;
@@ -165,6 +233,14 @@ inline Module::UserInterfaceInternal::UiNativeCalls recordingUiCalls() {
         }
         return recordUiCall("setWindowHandlers", window, slots.c_str(), release);
     };
+    TESK_RECORD(startAnimation);
+    TESK_RECORD(stopAnimation);
+    TESK_RECORD(setAnimationTime);
+    TESK_RECORD(clearAnimationTime);
+    TESK_RECORD(setFontOptions);
+#undef TESK_RECORD
+    addRecordingAnimations(calls);
+    addRecordingQueries(calls);
     calls.getElementById = [](uint32_t window, const char* name) -> int32_t {
         return recordUiCall("getElementById", window, name) == 0 ? -1 : 42;
     };

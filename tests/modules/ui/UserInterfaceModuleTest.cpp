@@ -58,7 +58,21 @@ TEST_F(UserInterfaceModuleTest, RegistersBothModulesWithTheirNamesInOrder) {
                                                  "setLayoutPosition",
                                                  "setLayoutAABB",
                                                  "setLayoutOrder",
-                                                 "setGrow"};
+                                                 "setGrow",
+                                                 "getRenderableBounds",
+                                                 "getRenderableSize",
+                                                 "measureText",
+                                                 "getTextCaretPosition",
+                                                 "hitTestText",
+                                                 "getElementFrame",
+                                                 "setFontOptions",
+                                                 "addAnimation",
+                                                 "updateAnimation",
+                                                 "startAnimation",
+                                                 "stopAnimation",
+                                                 "setAnimationTime",
+                                                 "clearAnimationTime",
+                                                 "onAnimationEnd"};
     EXPECT_EQ(exportOrder("Vorel/UserInterface"), userInterface);
     EXPECT_EQ(exportOrder("Vorel/Input"), (std::vector<std::string>{"setHandlers", "setOptions"}));
     // Importable, each name once.

@@ -13,10 +13,6 @@ using Vorel::Scripting;
 using SetPoint = int (*)(uint32_t, int32_t, TeskUiPoint);
 using SetFlag = int (*)(uint32_t, int32_t, int);
 
-// The C setter is looked up when the work runs, so a test table in place then is the one called.
-template <typename Setter>
-using SetterOf = Setter UiNativeCalls::*;
-
 void addPointSetter(Scripting& runtime, qjs::Module& module, const char* name,
                     SetterOf<SetPoint> setter) {
     addUiFunction<uint32_t, int32_t, Point>(

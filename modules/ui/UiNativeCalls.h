@@ -129,6 +129,11 @@ struct UiNativeCalls {
         &Vorel::registerElementRenderable;
 };
 
+// A member of the table, looked up when a work runs so that a test's table
+// in place then is the one called.
+template <typename Function>
+using SetterOf = Function UiNativeCalls::*;
+
 // The table in use; the real C functions unless a test replaced them.
 const UiNativeCalls& uiNative();
 

@@ -8,6 +8,7 @@ namespace Module {
 void UserInterface(Vorel::Scripting& runtime) {
     qjs::Module& userInterface = runtime.context().addModule("Vorel/UserInterface");
     UserInterfaceInternal::registerUiCoreBindings(runtime, userInterface);
+    UserInterfaceInternal::registerUiRenderBindings(runtime, userInterface);
     UserInterfaceInternal::registerUiAnimationBindings(runtime, userInterface);
     UserInterfaceInternal::registerInputBindings(runtime);
 }

@@ -5,6 +5,7 @@
 
 #include "modules/ui/UiNativeCalls.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -154,6 +155,28 @@ inline void addRecordingQueries(Module::UserInterfaceInternal::UiNativeCalls& ca
     };
 }
 
+// Area 3 is added; areas 1 and 2 are listed.
+inline void addRecordingTextAreas(Module::UserInterfaceInternal::UiNativeCalls& calls) {
+    calls.addTextColourArea = [](uint32_t window, int32_t element, size_t start, size_t end,
+                                 uint32_t* outId, TeskUiVec4 colour) {
+        const int result = recordUiCall("addTextColourArea", window, element, start, end, colour);
+        if (result != 0) {
+            *outId = 3;
+        }
+        return result;
+    };
+    calls.listTextColourAreas = [](uint32_t window, int32_t element, TeskUiTextColourArea* out,
+                                   size_t capacity, size_t* outCount) {
+        const int result = recordUiCall("listTextColourAreas", window, element, capacity);
+        const TeskUiTextColourArea areas[] = {{1, 0, 5, {1, 0, 0, 1}}, {2, 6, 9, {0, 0.5f, 1, 1}}};
+        if (result != 0) {
+            *outCount = 2;
+            std::copy_n(areas, std::min<size_t>(capacity, 2), out);
+        }
+        return result;
+    };
+}
+
 // Every C function of the table, recording.
 inline Module::UserInterfaceInternal::UiNativeCalls recordingUiCalls() {
     Module::UserInterfaceInternal::UiNativeCalls calls;
@@ -238,8 +261,41 @@ inline Module::UserInterfaceInternal::UiNativeCalls recordingUiCalls() {
     TESK_RECORD(setAnimationTime);
     TESK_RECORD(clearAnimationTime);
     TESK_RECORD(setFontOptions);
+    TESK_RECORD(setTexture);
+    TESK_RECORD(clearTexture);
+    TESK_RECORD(setShaderPaths);
+    TESK_RECORD(clearShader);
+    TESK_RECORD(setShaderParams);
+    TESK_RECORD(setElementShaderParams);
+    TESK_RECORD(setTextString);
+    TESK_RECORD(setTextSize);
+    TESK_RECORD(setTextLetterSpacing);
+    TESK_RECORD(setTextLineSpacing);
+    TESK_RECORD(setTextColour);
+    TESK_RECORD(deleteTextColourArea);
+    TESK_RECORD(setTextFont);
+    TESK_RECORD(setTextJustify);
+    TESK_RECORD(setTextVerticalAlign);
+    TESK_RECORD(setTextLayoutMode);
+    TESK_RECORD(setTextMetricsBasis);
+    TESK_RECORD(setTextAabb);
+    TESK_RECORD(clearTextAabb);
+    TESK_RECORD(setBoxColour);
+    TESK_RECORD(setPanelColour);
+    TESK_RECORD(setCircleColour);
+    TESK_RECORD(setCircleInset);
+    TESK_RECORD(setCircleStart);
+    TESK_RECORD(setCircleEnd);
+    TESK_RECORD(setCircleResolution);
+    TESK_RECORD(setCircleRect);
+    TESK_RECORD(setPanelSlice);
+    TESK_RECORD(setSpriteFrame);
 #undef TESK_RECORD
     addRecordingAnimations(calls);
+    addRecordingTextAreas(calls);
+    calls.registerElementRenderable = [](uint32_t window, int32_t element) -> uint32_t {
+        return recordUiCall("registerElementRenderable", window, element) == 0 ? 0 : 5;
+    };
     addRecordingQueries(calls);
     calls.getElementById = [](uint32_t window, const char* name) -> int32_t {
         return recordUiCall("getElementById", window, name) == 0 ? -1 : 42;

@@ -148,13 +148,13 @@ TEST_F(UiLayoutBindingsTest, ABatchKeepsWalkingPastAMissingElement) {
     EXPECT_EQ(calls(), (std::vector<std::string>{"setEnabled(1,99,1)", "setEnabled(1,4,1)"}));
 }
 
-struct ThrowCase {
+struct LayoutThrowCase {
     const char* script;
     const char* error;
 };
 
 TEST_F(UiLayoutBindingsTest, MalformedSettingsThrowAtOnceAndQueueNothing) {
-    const ThrowCase cases[] = {
+    const LayoutThrowCase cases[] = {
         {"ui.applyLayoutBatch(1, [{id: 1}, null])", "TypeError: cannot read property 'id' of null"},
         {"ui.applyLayoutBatch(1, [{id: 1, size: null}])",
          "TypeError: cannot read property 'x' of null"},
@@ -164,8 +164,8 @@ TEST_F(UiLayoutBindingsTest, MalformedSettingsThrowAtOnceAndQueueNothing) {
         {"ui.setMargin(1, 2)", "TypeError: Expected at least 3 arguments but received 2"},
         {"ui.applyLayoutBatch(1)", "TypeError: Expected at least 2 arguments but received 1"},
     };
-    for (const ThrowCase& throwCase : cases) {
-        EXPECT_EQ(thrown(throwCase.script), throwCase.error) << throwCase.script;
+    for (const LayoutThrowCase& layoutThrow : cases) {
+        EXPECT_EQ(thrown(layoutThrow.script), layoutThrow.error) << layoutThrow.script;
     }
     runUntilIdle();
     EXPECT_TRUE(calls().empty());

@@ -1,9 +1,11 @@
 /* A native module that makes UI elements through the C functions, for
  * scripts that cannot make their own yet. `makeElement(window, x0, y0, x1,
- * y1)` asks for a new root holding one element laid out at that box; the
- * main thread makes them at its next engine step, where the C functions may
- * be called, and from then on `madeElement()` answers the element's id (0
- * before, -1 when the window refused). One request at a time. */
+ * y1, kind, parent)` asks for an element laid out at that box, under a new
+ * root or, when `parent` is given, under that element; `kind` 1 gives it a
+ * white box filling the box, 2 a text and 3 a white circle, anything else no
+ * renderable. The main thread makes it at its next engine step, where the C
+ * functions may be called, and from then on `madeElement()` answers the
+ * element's id (0 before, -1 when the window refused). One request at a time. */
 #include "native/tesk_ui.h"
 #include "native/vorel_plugin.h"
 
@@ -14,17 +16,53 @@
  * thread after it saw it set. */
 static uint32_t requestedWindow;
 static TeskUiAabb requestedBox;
+static int32_t requestedKind;
+static int32_t requestedParent;
 static atomic_int requested;
 static atomic_int madeElementId;
 
-static int32_t makeRequestedElement(void) {
+static int32_t makeParent(void) {
     uint32_t root = 0;
-    uint32_t element = 0;
+    if (requestedParent != 0) {
+        return requestedParent;
+    }
     if (!tesk_ui_create_element(requestedWindow, &root) ||
-        !tesk_ui_attach_root(requestedWindow, (int32_t)root) ||
-        !tesk_ui_create_element(requestedWindow, &element) ||
-        !tesk_ui_attach(requestedWindow, (int32_t)root, (int32_t)element) ||
-        !tesk_ui_set_layout_absolute_aabb(requestedWindow, (int32_t)element, requestedBox)) {
+        !tesk_ui_attach_root(requestedWindow, (int32_t)root)) {
+        return -1;
+    }
+    return (int32_t)root;
+}
+
+static int giveRenderable(int32_t element) {
+    const TeskUiVec4 white = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float radii[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const int32_t resolutions[4] = {1, 1, 1, 1};
+    const TeskUiAabb local = {{0.0f, 0.0f},
+                              {requestedBox.max.x - requestedBox.min.x,
+                               requestedBox.max.y - requestedBox.min.y},
+                              {0.0f, 0.0f},
+                              {0.0f, 0.0f}};
+    switch (requestedKind) {
+    case 1:
+        return tesk_ui_set_renderable_box(requestedWindow, element, local, radii, resolutions, white,
+                                          0, 0.0f);
+    case 2:
+        return tesk_ui_set_renderable_text(requestedWindow, element);
+    case 3:
+        return tesk_ui_set_renderable_circle(requestedWindow, element, local, white, 64, 0, 0.0f, 0,
+                                             0.0f, 0, 0.0f);
+    default:
+        return 1;
+    }
+}
+
+static int32_t makeRequestedElement(void) {
+    const int32_t parent = makeParent();
+    uint32_t element = 0;
+    if (parent < 0 || !tesk_ui_create_element(requestedWindow, &element) ||
+        !tesk_ui_attach(requestedWindow, parent, (int32_t)element) ||
+        !tesk_ui_set_layout_absolute_aabb(requestedWindow, (int32_t)element, requestedBox) ||
+        !giveRenderable((int32_t)element)) {
         return -1;
     }
     return (int32_t)element;
@@ -54,6 +92,14 @@ static JSValue makeElement(JSContext* ctx, JSValueConst self, int argc, JSValueC
                             {0.0f, 0.0f},
                             {0.0f, 0.0f}};
     requestedBox = box;
+    requestedKind = 0;
+    requestedParent = 0;
+    if (argc > 5) {
+        JS_ToInt32(ctx, &requestedKind, argv[5]);
+    }
+    if (argc > 6) {
+        JS_ToInt32(ctx, &requestedParent, argv[6]);
+    }
     atomic_store(&madeElementId, 0);
     atomic_store(&requested, 1);
     return JS_UNDEFINED;

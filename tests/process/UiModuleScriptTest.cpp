@@ -1,0 +1,232 @@
+// Scripts restyling, laying out, animating and measuring elements through
+// "Vorel/UserInterface" in the executable on the test compositor, checked in
+// the log and the pixels of the output. The elements are made by a test
+// module through the C functions.
+#include "CompositorScriptRun.h"
+#include "LogRows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each phase waits for a click on the window before the next begins, so the
+// test reads the pixels of one phase at a time.
+const std::string elementsScript = R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+import * as UI from 'Vorel/UserInterface';
+import { setHandlers } from 'Vorel/Input';
+const pause = () => new Promise((resolve) => setTimeout(resolve, 20));
+const until = async (read, holds) => {
+  for (;;) {
+    const value = await read();
+    if (holds(value)) return value;
+    await pause();
+  }
+};
+const corners = (f) => [f.min.x, f.min.y, f.max.x, f.max.y].join(',');
+let maker, id, clicks = 0;
+const clicked = (count) => until(() => clicks, (seen) => seen >= count);
+async function make(box, kind, parent) {
+  maker.makeElement(id, ...box, kind, parent);
+  return until(() => maker.madeElement(), (made) => made !== 0);
+}
+// The frames once the layout has placed the last element at `x`, `y`.
+async function framesWhen(elements, x, y) {
+  await until(() => UI.getElementFrame(id, elements[2]),
+              (f) => f.min.x === x && f.min.y === y);
+  return Promise.all(elements.map((e) => UI.getElementFrame(id, e)));
+}
+export default function () { run(); }
+async function run() {
+  maker = await import('Module/elementmaker');
+  id = await C.createWindow({role: 'window', title: 'Elements', size: {x: 300, y: 200}});
+  await C.setClearColour(id, 0, 0, 0, 1);
+  await setHandlers(id, {onActivate: () => { ++clicks; }});
+  const holder = await make([0, 0, 300, 200], 0, 0);
+  const boxes = [];
+  for (const colour of ['#ff0000', '#00ff00', '#0000ff']) {
+    const box = await make([0, 0, 40, 40], 1, holder);
+    await UI.setLayoutSize(id, box, {x: 40, y: '40'});
+    log.info('colour ' + await UI.setBoxColour(id, box, colour));
+    boxes.push(box);
+  }
+  log.info('layout ' + await UI.setLayout(id, holder, {type: 'row', gap: 10, padding: {t: 20, l: 20}}));
+  log.info('row ' + (await framesWhen(boxes, 120, 20)).map(corners).join(' '));
+  await clicked(1);
+  await UI.setLayout(id, holder, {type: 'column', gap: 5});
+  log.info('column ' + (await framesWhen(boxes, 20, 110)).map(corners).join(' '));
+  await clicked(2);
+  await UI.setLayout(id, holder, {type: 'grid', gridColumns: 2, columnGap: 30, rowGap: 30});
+  const grid = await until(() => Promise.all(boxes.map((e) => UI.getElementFrame(id, e))),
+                           (frames) => frames[1].min.y === frames[0].min.y);
+  log.info('grid ' + grid.map(corners).join(' '));
+  log.info('grid shown');
+  await clicked(3);
+
+  await UI.setLayout(id, holder, {type: 'row', gap: 10});
+  await framesWhen(boxes, 120, 20);
+  const slide = await UI.addAnimation(id, boxes[0], [
+    {time: 0, position: {x: 0, y: 0}}, {time: 1, position: {x: 0, y: 100}}]);
+  log.info('scrub ' + slide + ' ' + await UI.setAnimationTime(id, boxes[0], slide, 1) + ' ' +
+           await UI.setAnimationTime(id, boxes[0], slide, NaN));
+  await clicked(4);
+  log.info('unscrub ' + await UI.clearAnimationTime(id, boxes[0]) + ' ' +
+           await UI.setBoxColour(id, boxes[1], [1, 1, 0]));
+  await clicked(5);
+
+  let passes = 0;
+  const plain = await UI.addAnimation(id, boxes[1], [{time: 0}, {time: 0.2, opacity: 1}]);
+  const looping = await UI.addAnimation(id, boxes[2], [{time: 0}, {time: 0.1, looping: true}]);
+  await UI.onAnimationEnd(id, boxes[1], plain, () => log.info('plain ended'));
+  await UI.onAnimationEnd(id, boxes[2], looping, () => { ++passes; });
+  log.info('none ' + await UI.addAnimation(id, boxes[1], [{opacity: 1}, {time: NaN}]) + ' ' +
+           await UI.updateAnimation(id, boxes[1], plain, [{time: Infinity}]));
+  await UI.startAnimation(id, boxes[1], plain);
+  await UI.startAnimation(id, boxes[2], looping);
+  await until(() => passes, (count) => count >= 3);
+  await UI.stopAnimation(id, boxes[2]);
+  log.info('looped');
+
+  const text = await make([180, 20, 300, 120], 2, holder);
+  await UI.setLayout(id, holder, {type: 'none'});
+  log.info('font ' + await UI.setTextFont(id, text, 'DejaVu Sans') + ' ' +
+           await UI.setTextSize(id, text, 32) + ' ' + await UI.setTextString(id, text, 'HH'));
+  try { UI.setTextSize(id, text, 0); } catch (e) { log.info(e.name + ': ' + e.message); }
+  const measured = await UI.measureText(id, text);
+  const caret = await UI.getTextCaretPosition(id, text, 1);
+  log.info('measured ' + measured.lineCount + ' ' + (measured.size.x > 20) + ' ' +
+           await UI.hitTestText(id, text, {x: caret.x + 1, y: caret.y}) + ' ' +
+           (await UI.getTextCaretPosition(id, text, -1)).x);
+  log.info('area ' + await UI.addColourArea(id, text, 0, 1, '#ff0000') + ' ' +
+           JSON.stringify(await UI.listColourAreas(id, text)) + ' ' +
+           await UI.deleteColourArea(id, text, 1) + ' ' + await UI.deleteColourArea(id, text, 1));
+  await UI.getRenderable(4242, 1).catch((e) => log.info('handle ' + e.message));
+  log.info('handles ' + ((await UI.getRenderable(id, text)) !== (await UI.getRenderable(id, text))));
+  await UI.setBoxColour(id, text, '#fff').catch((e) => log.info('restyle ' + e.message));
+  quit();
+}
+)";
+
+struct Frame {
+    int minX, minY, maxX, maxY;
+};
+
+// The frames of a logged row "[ info ] name x0,y0,x1,y1 ...".
+std::vector<Frame> framesOf(const std::string& row) {
+    std::istringstream text(row.substr(row.find(' ', 9) + 1));
+    std::vector<Frame> frames;
+    Frame frame{};
+    char comma = 0;
+    while (text >> frame.minX >> comma >> frame.minY >> comma >> frame.maxX >> comma >>
+           frame.maxY) {
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+// The first info row starting with `start`, or an empty text.
+std::string infoRow(const std::vector<std::string>& rows, const std::string& start) {
+    const auto found = std::ranges::find_if(
+        rows, [&](const std::string& row) { return row.starts_with("[ info ] " + start); });
+    return found == rows.end() ? std::string() : *found;
+}
+
+constexpr int windowX = 100;
+constexpr int windowY = 100;
+constexpr uint32_t boxColours[] = {0xff0000, 0x00ff00, 0x0000ff};
+
+class UiModuleScriptTest : public ::testing::Test {
+protected:
+    // The box colours show at the centres of the frames.
+    void expectBoxesAt(const std::vector<Frame>& frames) {
+        ASSERT_EQ(frames.size(), 3u);
+        for (size_t box = 0; box < frames.size(); ++box) {
+            const Frame& frame = frames[box];
+            EXPECT_TRUE(run.waitForPixel(windowX + (frame.minX + frame.maxX) / 2,
+                                         windowY + (frame.minY + frame.maxY) / 2, boxColours[box]))
+                << "box " << box;
+        }
+    }
+    // The script's next phase begins.
+    void click() { run.control().run("pointer click left"); }
+    std::string failure() {
+        const TeskProcess::Outcome outcome = run.finish();
+        return outcome.output + outcome.errors;
+    }
+
+    CompositorScriptRun run{elementsScript, {}, {}, TESK_ELEMENT_MAKER_DIR};
+};
+
+// Rows, columns and grids place the boxes where getElementFrame says; colour
+// changes and scrubbing show in the next frames; ends, text measures, colour
+// areas and handles answer as the script expects.
+TEST_F(UiModuleScriptTest, ElementsAreLaidOutRestyledAnimatedAndMeasured) {
+    ASSERT_TRUE(run.control().waitFor("mapped title=Elements"));
+    run.control().run("window title=Elements move 100 100");
+    run.control().run("pointer move 390 290");
+    const char* const rowFrames = "row 20,20,60,60 70,20,110,60 120,20,160,60";
+    const char* const columnFrames = "column 20,20,60,60 20,65,60,105 20,110,60,150";
+    for (const std::string logged : {rowFrames, columnFrames}) {
+        ASSERT_TRUE(run.waitForRow(logged)) << failure();
+        expectBoxesAt(framesOf("[ info ] " + logged));
+        click();
+    }
+    ASSERT_TRUE(run.waitForRow("grid shown")) << failure();
+    const std::string gridRow = infoRow(logRowsOf(run.outputSoFar()), "grid ");
+    expectBoxesAt(framesOf(gridRow));
+    click();
+
+    ASSERT_TRUE(run.waitForRow("scrub 0 true false")) << failure();
+    // The first box is drawn 100 pixels lower at the end of its slide.
+    EXPECT_TRUE(run.waitForPixel(windowX + 40, windowY + 140, 0xff0000));
+    EXPECT_TRUE(run.waitForPixel(windowX + 40, windowY + 40, 0x000000));
+    click();
+    ASSERT_TRUE(run.waitForRow("unscrub true true")) << failure();
+    EXPECT_TRUE(run.waitForPixel(windowX + 40, windowY + 40, 0xff0000));
+    EXPECT_TRUE(run.waitForPixel(windowX + 90, windowY + 40, 0xffff00));
+    click();
+
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    std::vector<std::string> rows;
+    std::ranges::copy_if(logRowsOf(outcome.output), std::back_inserter(rows),
+                         [](const std::string& row) { return row.starts_with("[ info ]"); });
+    const std::string measured = infoRow(rows, "measured ");
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "[ info ] colour true",
+                        "[ info ] colour true",
+                        "[ info ] colour true",
+                        "[ info ] layout true",
+                        std::string("[ info ] ") + rowFrames,
+                        std::string("[ info ] ") + columnFrames,
+                        gridRow,
+                        "[ info ] grid shown",
+                        "[ info ] scrub 0 true false",
+                        "[ info ] unscrub true true",
+                        "[ info ] none -1 false",
+                        "[ info ] plain ended",
+                        "[ info ] looped",
+                        "[ info ] font true true true",
+                        "[ info ] RangeError: Text size must be from 1 to 1024 pixels",
+                        measured,
+                        "[ info ] area 1 "
+                        R"([{"id":1,"start":0,"end":1,"colour":[1,0,0,1]}] true false)",
+                        "[ info ] handle Async operation failed",
+                        "[ info ] handles true",
+                        "[ info ] restyle Element is not a box renderable"}))
+        << outcome.output << outcome.errors;
+    // One line; the hit test after the first caret finds index 1; the caret
+    // of index -1 stands after the last character.
+    EXPECT_TRUE(measured.starts_with("[ info ] measured 1 true 1 ")) << measured;
+}
+
+} // namespace

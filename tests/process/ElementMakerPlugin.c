@@ -5,8 +5,11 @@
  * white box filling the box, 2 a text and 3 a white circle, anything else no
  * renderable. The main thread makes it at its next engine step, where the C
  * functions may be called, and from then on `madeElement()` answers the
- * element's id (0 before, -1 when the window refused). One request at a time. */
+ * element's id (0 before, -1 when the window refused). One request at a time.
+ * `resolves(handle)` tells whether a renderable handle resolves in the
+ * calling script's scope. */
 #include "native/tesk_ui.h"
+#include "native/vorel_renderable.h"
 #include "native/vorel_plugin.h"
 
 #include <quickjs.h>
@@ -112,7 +115,17 @@ static JSValue madeElement(JSContext* ctx, JSValueConst self, int argc, JSValueC
     return JS_NewInt32(ctx, atomic_load(&madeElementId));
 }
 
+static JSValue resolves(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv) {
+    (void)self;
+    uint32_t handle = 0;
+    if (argc < 1 || JS_ToUint32(ctx, &handle, argv[0]) < 0) {
+        return JS_EXCEPTION;
+    }
+    return JS_NewBool(ctx, vorel_renderable_resolve(handle) != NULL);
+}
+
 static int initModule(JSContext* ctx, JSModuleDef* module) {
+    JS_SetModuleExport(ctx, module, "resolves", JS_NewCFunction(ctx, resolves, "resolves", 1));
     JS_SetModuleExport(ctx, module, "makeElement",
                        JS_NewCFunction(ctx, makeElement, "makeElement", 5));
     JS_SetModuleExport(ctx, module, "madeElement",
@@ -140,6 +153,7 @@ vorel_plugin_integrate(JSContext* ctx, const char* specifier, const VorelPluginH
     if (instance.module) {
         JS_AddModuleExport(ctx, instance.module, "makeElement");
         JS_AddModuleExport(ctx, instance.module, "madeElement");
+        JS_AddModuleExport(ctx, instance.module, "resolves");
     }
     *out = &instance;
     return 0;

@@ -110,8 +110,14 @@ async function run() {
            JSON.stringify(await UI.listColourAreas(id, text)) + ' ' +
            await UI.deleteColourArea(id, text, 1) + ' ' + await UI.deleteColourArea(id, text, 1));
   await UI.getRenderable(4242, 1).catch((e) => log.info('handle ' + e.message));
-  log.info('handles ' + ((await UI.getRenderable(id, text)) !== (await UI.getRenderable(id, text))));
-  await UI.setBoxColour(id, text, '#fff').catch((e) => log.info('restyle ' + e.message));
+  const handle = await UI.getRenderable(id, text);
+  const again = await UI.getRenderable(id, text);
+  await UI.destroyElement(id, text);
+  // The handle keeps the renderable of the destroyed element for native code.
+  log.info('handles ' + (handle !== again) + ' ' + maker.resolves(handle) + ' ' +
+           maker.resolves(again + 1000));
+  await UI.setBoxColour(id, boxes[0], '#fff').then(() => UI.setBoxColour(id, holder, '#fff'))
+    .catch((e) => log.info('restyle ' + e.message));
   quit();
 }
 )";
@@ -221,7 +227,7 @@ TEST_F(UiModuleScriptTest, ElementsAreLaidOutRestyledAnimatedAndMeasured) {
                         "[ info ] area 1 "
                         R"([{"id":1,"start":0,"end":1,"colour":[1,0,0,1]}] true false)",
                         "[ info ] handle Async operation failed",
-                        "[ info ] handles true",
+                        "[ info ] handles true true false",
                         "[ info ] restyle Element is not a box renderable"}))
         << outcome.output << outcome.errors;
     // One line; the hit test after the first caret finds index 1; the caret

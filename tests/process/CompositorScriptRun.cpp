@@ -13,10 +13,14 @@ constexpr auto pixelBound = std::chrono::seconds(60);
 CompositorScriptRun::CompositorScriptRun(const std::string& script,
                                          const TeskTest::CompositorOptions& options,
                                          const std::string& faults,
-                                         const std::string& nativeModuleDir)
+                                         const std::string& nativeModuleDir,
+                                         AssetDirectory::Files files)
     : compositor(options)
     , layer(faults)
-    , assets({{"index.js", script}}) {
+    , assets([&] {
+        files.emplace("index.js", script);
+        return files;
+    }()) {
     compositor.exportEnvironment();
     std::vector<std::string> arguments{"-m", assets.path().string()};
     if (!nativeModuleDir.empty()) {

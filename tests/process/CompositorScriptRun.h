@@ -13,13 +13,15 @@
 // test compositor of its own, drawn by lavapipe through the test layer. The
 // test waits for the script's log rows and drives the compositor through
 // its control socket while the script runs; the script ends the process.
-// The native modules of nativeModuleDir, when given, are the script's to import.
+// The native modules of nativeModuleDir, when given, are the script's to
+// import; `files` are further assets beside the script.
 class CompositorScriptRun {
 public:
     explicit CompositorScriptRun(const std::string& script,
                                  const TeskTest::CompositorOptions& options = {},
                                  const std::string& faults = {},
-                                 const std::string& nativeModuleDir = {});
+                                 const std::string& nativeModuleDir = {},
+                                 AssetDirectory::Files files = {});
 
     // Waits until the script logged the row's text; false when its output ended first.
     bool waitForRow(const std::string& text);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -233,6 +234,129 @@ TEST_F(UiModuleScriptTest, ElementsAreLaidOutRestyledAnimatedAndMeasured) {
     // One line; the hit test after the first caret finds index 1; the caret
     // of index -1 stands after the last character.
     EXPECT_TRUE(measured.starts_with("[ info ] measured 1 true 1 ")) << measured;
+}
+
+const std::string appearanceScript = R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+import * as UI from 'Vorel/UserInterface';
+import { setHandlers } from 'Vorel/Input';
+const pause = () => new Promise((resolve) => setTimeout(resolve, 20));
+let maker, id;
+async function make(box) {
+  maker.makeElement(id, ...box, 1, 0);
+  for (;;) {
+    const made = maker.madeElement();
+    if (made !== 0) return made;
+    await pause();
+  }
+}
+const answer = (promise) => promise.then((v) => String(v), (e) => e.message);
+// The script's own directory is mounted at /rom.
+const pair = (frag, more) => ({vert: '/rom/plain.vert.spv', frag: '/rom/' + frag + '.frag.spv', ...more});
+export default function () { run(); }
+async function run() {
+  maker = await import('Module/elementmaker');
+  id = await C.createWindow({role: 'window', title: 'Appearance', size: {x: 300, y: 200}});
+  await C.setClearColour(id, 0, 0, 1, 1);
+  const boxes = [];
+  for (const x of [0, 70, 140, 210]) boxes.push(await make([x, 20, x + 60, 80]));
+  const textured = await make([0, 100, 60, 160]);
+  const kept = await make([70, 100, 130, 160]);
+  log.info('shaders ' + (await Promise.all([
+    answer(UI.setShader(id, boxes[0], pair('green_clear'))),
+    answer(UI.setShader(id, boxes[1], pair('green_solid', {blend: 'opaque'}))),
+    answer(UI.setShader(id, boxes[2], pair('green_clear', {blend: 0, blendMode: 'straight'}))),
+    answer(UI.setShader(id, boxes[3], pair('green_solid', {blendMode: 'additive'}))),
+    answer(UI.setShader(id, kept, pair('green_solid', {blend: 'opaque'}))),
+    answer(UI.setElementShaderParams(id, boxes[0], {v0: [1, 2, 3, 4]})),
+    answer(UI.setShaderParams(id, {v1: [0, 0, 0, 1]})),
+  ])).join(' '));
+  log.info('texture ' + await UI.setTexture(id, textured, '/rom/red.png'));
+  log.info('refused ' + (await Promise.all([
+    answer(UI.setTexture(id, textured, '/rom/missing.png')),
+    answer(UI.setTexture(id, textured, '/rom/corrupt.png')),
+    answer(UI.setShader(id, kept, pair('missing'))),
+    answer(UI.setShader(id, kept, {vert: '/plain.vert.spv', frag: '/rom/corrupt.png'})),
+    answer(UI.setShaderParams(4242, {})),
+    answer(UI.setElementShaderParams(4242, 1, {})),
+    answer(UI.clearShader(id, 999)),
+  ])).join(' | '));
+  let clicked;
+  await setHandlers(id, {onActivate: () => clicked()});
+  log.info('ready');
+  await new Promise((resolve) => { clicked = resolve; });
+  await UI.clearShader(id, boxes[1]);
+  await UI.clearTexture(id, textured);
+  clicked = quit;
+  log.info('cleared');
+}
+)";
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+AssetDirectory::Files appearanceAssets() {
+    const std::string shaders = TESK_TEST_SHADER_DIR;
+    // One red pixel.
+    const std::string redPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52"
+                             "\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4"
+                             "\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0"
+                             "\x1f\x00\x05\x00\x01\xff\x89\x99\x3d\x1d\x00\x00\x00\x00\x49\x45"
+                             "\x4e\x44\xae\x42\x60\x82",
+                             70);
+    return {{"plain.vert.spv", fileText(shaders + "/plain.vert.spv")},
+            {"green_clear.frag.spv", fileText(shaders + "/green_clear.frag.spv")},
+            {"green_solid.frag.spv", fileText(shaders + "/green_solid.frag.spv")},
+            {"red.png", redPng},
+            {"corrupt.png", "not an image, nor a shader"}};
+}
+
+// Over the blue window each blend mode mixes the green of its pair with the
+// blue below its own way; refused textures and shaders leave the element as
+// it was.
+TEST(UiModuleAppearanceTest, ShaderPairsBlendByTheirModesAndRefusedAssetsChangeNothing) {
+    CompositorScriptRun run(appearanceScript, {}, {}, TESK_ELEMENT_MAKER_DIR, appearanceAssets());
+    ASSERT_TRUE(run.control().waitFor("mapped title=Appearance"));
+    run.control().run("window title=Appearance move 100 100");
+    if (!run.waitForRow("[ info ] ready")) {
+        const TeskProcess::Outcome outcome = run.finish();
+        FAIL() << outcome.output << outcome.errors;
+    }
+    const std::pair<int, uint32_t> shown[] = {
+        {30, 0x00ffff},  // premultiplied: green adds to the blue, which it does not cover
+        {100, 0x00ff00}, // opaque: the solid green alone
+        {170, 0x0000ff}, // straight alpha: green weighed by no coverage
+        {240, 0x00ffff}, // additive: green added to the blue
+    };
+    for (const auto& [x, colour] : shown) {
+        EXPECT_TRUE(run.waitForPixel(windowX + x, windowY + 50, colour)) << x;
+    }
+    EXPECT_TRUE(run.waitForPixel(windowX + 30, windowY + 130, 0xff0000)) << "textured";
+    EXPECT_TRUE(run.waitForPixel(windowX + 100, windowY + 130, 0x00ff00)) << "kept its shader";
+    run.control().run("pointer move 390 290");
+    run.control().run("pointer click left");
+    ASSERT_TRUE(run.waitForRow("[ info ] cleared"));
+    EXPECT_TRUE(run.waitForPixel(windowX + 100, windowY + 50, 0xffffff)) << "shader cleared";
+    EXPECT_TRUE(run.waitForPixel(windowX + 30, windowY + 130, 0xffffff)) << "texture cleared";
+    run.control().run("pointer click left");
+    const TeskProcess::Outcome outcome = run.finish();
+    std::vector<std::string> rows;
+    std::ranges::copy_if(logRowsOf(outcome.output), std::back_inserter(rows),
+                         [](const std::string& row) { return row.starts_with("[ info ]"); });
+    const std::string textureText = "UI.setTexture failed: text renderables manage font atlas "
+                                    "textures internally, or the texture path is invalid";
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{
+                  "[ info ] shaders true true true true true true true", "[ info ] texture true",
+                  "[ info ] refused " + textureText + " | " + textureText +
+                      " | Invalid shader definition | Invalid shader definition | false | "
+                      "Invalid element for setElementShaderParams | false",
+                  "[ info ] ready", "[ info ] cleared"}))
+        << outcome.output << outcome.errors;
 }
 
 } // namespace

@@ -11,18 +11,13 @@
 // machine is printed first, since other work skews every figure.
 
 #include "BenchProcess.h"
+#include "CallFigures.h"
 #include "ThreadActivity.h"
-
-#include <sched.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <optional>
-#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,8 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto startLimit = 30s;
-constexpr auto callsLimit = 300s;
 // Lets start-up work and the first timer tick pass before counting.
 constexpr auto settleTime = 1500ms;
 
@@ -40,81 +33,9 @@ std::vector<std::string> scriptArguments(const std::string& mode) {
     return {mode, "-m", TESK_BENCH_SCRIPT_DIR};
 }
 
-void printMachine() {
-    std::ifstream loadFile("/proc/loadavg");
-    std::string load;
-    std::getline(loadFile, load);
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    sched_getaffinity(0, sizeof cpus, &cpus);
-    std::cout << "machine: " << CPU_COUNT(&cpus) << " usable of "
-              << std::thread::hardware_concurrency() << " cores, load average " << load << '\n';
-}
-
-std::string threadLabel(const ThreadActivity& thread, pid_t pid) {
-    return thread.tid == pid ? "main" : thread.name;
-}
-
-// Nanoseconds of CPU each thread present in both readings spent between them.
-std::vector<std::pair<std::string, double>> cpuSpent(pid_t pid,
-                                                     const std::vector<ThreadActivity>& before,
-                                                     const std::vector<ThreadActivity>& after) {
-    std::vector<std::pair<std::string, double>> spent;
-    for (const ThreadActivity& thread : after) {
-        for (const ThreadActivity& earlier : before) {
-            if (earlier.tid == thread.tid) {
-                spent.emplace_back(threadLabel(thread, pid),
-                                   static_cast<double>(thread.cpuNs - earlier.cpuNs));
-            }
-        }
-    }
-    return spent;
-}
-
-// The rows the script logs, without the log's time and level.
-std::optional<std::string> benchRow(BenchProcess& tesk, const char* row) {
-    const auto line = tesk.waitForLine(row, callsLimit);
-    if (!line) {
-        std::cerr << "calls: no \"" << row << "\" row\n";
-        return std::nullopt;
-    }
-    return line->substr(line->find(row) + 6);
-}
-
-// CPU time per call of each thread over the bursts: unlike the rates, it
-// hardly changes with the machine's load, and the busiest thread's figure
-// bounds the rate that thread could reach with a core of its own.
-void printCpuPerCall(pid_t pid, const std::vector<ThreadActivity>& before,
-                     const std::vector<ThreadActivity>& after, const std::string& callsRow) {
-    const size_t at = callsRow.find("calls=");
-    const double calls = at == std::string::npos ? 0 : std::stod(callsRow.substr(at + 6));
-    if (calls <= 0) {
-        return;
-    }
-    for (const auto& [label, cpuNs] : cpuSpent(pid, before, after)) {
-        std::printf("calls: %-12s cpu us/call %6.2f\n", label.c_str(), cpuNs / 1e3 / calls);
-    }
-}
-
 bool measureCalls(const std::string& executable) {
     BenchProcess tesk(executable, scriptArguments("calls"));
-    if (!tesk.waitForLine("bench ready", startLimit)) {
-        std::cerr << "calls: the script did not start\n";
-        return false;
-    }
-    const auto before = ThreadActivity::read(tesk.pid());
-    const auto rates = benchRow(tesk, "bench calls/s");
-    if (!rates) {
-        return false;
-    }
-    const auto after = ThreadActivity::read(tesk.pid());
-    const auto trips = benchRow(tesk, "bench round-trip-us");
-    if (!trips) {
-        return false;
-    }
-    std::cout << "calls: " << *rates << "\ncalls: " << *trips << '\n';
-    printCpuPerCall(tesk.pid(), before, after, *rates);
-    return tesk.interruptAndWait() == 0;
+    return printCallFigures(tesk, "bench ready") && tesk.interruptAndWait() == 0;
 }
 
 void printActivity(const std::string& mode, pid_t pid, const std::vector<ThreadActivity>& before,
@@ -149,7 +70,7 @@ void printActivity(const std::string& mode, pid_t pid, const std::vector<ThreadA
 bool measureActivity(const std::string& executable, const std::string& mode,
                      std::chrono::seconds window) {
     BenchProcess tesk(executable, scriptArguments(mode));
-    if (!tesk.waitForLine("bench ready", startLimit)) {
+    if (!tesk.waitForLine("bench ready", benchStartLimit)) {
         std::cerr << mode << ": the script did not start\n";
         return false;
     }

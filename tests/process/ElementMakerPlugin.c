@@ -1,16 +1,16 @@
 /* A native module that makes UI elements through the C functions, for
  * scripts that cannot make their own yet. `makeElement(window, x0, y0, x1,
- * y1, kind, parent)` asks for an element laid out at that box, under a new
- * root or, when `parent` is given, under that element; `kind` 1 gives it a
- * white box filling the box, 2 a text and 3 a white circle, anything else no
- * renderable. The main thread makes it at its next engine step, where the C
+ * y1[, parent])` asks for a new root holding one element laid out at that
+ * box, or with a parent element for a child of it laid out at that box within
+ * the parent; the main thread makes them at its next engine step, where the C
  * functions may be called, and from then on `madeElement()` answers the
- * element's id (0 before, -1 when the window refused). One request at a time.
- * `resolves(handle)` tells whether a renderable handle resolves in the
- * calling script's scope. */
+ * element's id (0 before, -1 when the window refused). One request at a
+ * time. A seventh argument gives the element a renderable: 1 a white box
+ * filling its box, 2 a text, 3 a white circle. `resolves(handle)` tells
+ * whether a renderable handle resolves in the calling script's scope. */
 #include "native/tesk_ui.h"
-#include "native/vorel_renderable.h"
 #include "native/vorel_plugin.h"
+#include "native/vorel_renderable.h"
 
 #include <quickjs.h>
 #include <stdatomic.h>
@@ -18,20 +18,21 @@
 /* Written by the script thread before `requested` is set, read by the main
  * thread after it saw it set. */
 static uint32_t requestedWindow;
+static int32_t requestedParent;
 static TeskUiAabb requestedBox;
 static int32_t requestedKind;
-static int32_t requestedParent;
 static atomic_int requested;
 static atomic_int madeElementId;
 
-static int32_t makeParent(void) {
-    uint32_t root = 0;
-    if (requestedParent != 0) {
+/* The requested parent, or a new root when none was named; 0 when refused. */
+static int32_t parentElement(void) {
+    if (requestedParent > 0) {
         return requestedParent;
     }
+    uint32_t root = 0;
     if (!tesk_ui_create_element(requestedWindow, &root) ||
         !tesk_ui_attach_root(requestedWindow, (int32_t)root)) {
-        return -1;
+        return 0;
     }
     return (int32_t)root;
 }
@@ -40,15 +41,15 @@ static int giveRenderable(int32_t element) {
     const TeskUiVec4 white = {1.0f, 1.0f, 1.0f, 1.0f};
     const float radii[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const int32_t resolutions[4] = {1, 1, 1, 1};
-    const TeskUiAabb local = {{0.0f, 0.0f},
-                              {requestedBox.max.x - requestedBox.min.x,
-                               requestedBox.max.y - requestedBox.min.y},
-                              {0.0f, 0.0f},
-                              {0.0f, 0.0f}};
+    const TeskUiAabb local = {
+        {0.0f, 0.0f},
+        {requestedBox.max.x - requestedBox.min.x, requestedBox.max.y - requestedBox.min.y},
+        {0.0f, 0.0f},
+        {0.0f, 0.0f}};
     switch (requestedKind) {
     case 1:
-        return tesk_ui_set_renderable_box(requestedWindow, element, local, radii, resolutions, white,
-                                          0, 0.0f);
+        return tesk_ui_set_renderable_box(requestedWindow, element, local, radii, resolutions,
+                                          white, 0, 0.0f);
     case 2:
         return tesk_ui_set_renderable_text(requestedWindow, element);
     case 3:
@@ -60,9 +61,9 @@ static int giveRenderable(int32_t element) {
 }
 
 static int32_t makeRequestedElement(void) {
-    const int32_t parent = makeParent();
+    const int32_t parent = parentElement();
     uint32_t element = 0;
-    if (parent < 0 || !tesk_ui_create_element(requestedWindow, &element) ||
+    if (parent == 0 || !tesk_ui_create_element(requestedWindow, &element) ||
         !tesk_ui_attach(requestedWindow, parent, (int32_t)element) ||
         !tesk_ui_set_layout_absolute_aabb(requestedWindow, (int32_t)element, requestedBox) ||
         !giveRenderable((int32_t)element)) {
@@ -87,22 +88,22 @@ static float floatArgument(JSContext* ctx, JSValueConst value) {
 static JSValue makeElement(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv) {
     (void)self;
     if (argc < 5) {
-        return JS_ThrowTypeError(ctx, "makeElement(window, x0, y0, x1, y1)");
+        return JS_ThrowTypeError(ctx, "makeElement(window, x0, y0, x1, y1[, parent[, kind]])");
     }
     JS_ToUint32(ctx, &requestedWindow, argv[0]);
+    requestedParent = 0;
+    requestedKind = 0;
+    if (argc > 5) {
+        JS_ToInt32(ctx, &requestedParent, argv[5]);
+    }
+    if (argc > 6) {
+        JS_ToInt32(ctx, &requestedKind, argv[6]);
+    }
     const TeskUiAabb box = {{floatArgument(ctx, argv[1]), floatArgument(ctx, argv[2])},
                             {floatArgument(ctx, argv[3]), floatArgument(ctx, argv[4])},
                             {0.0f, 0.0f},
                             {0.0f, 0.0f}};
     requestedBox = box;
-    requestedKind = 0;
-    requestedParent = 0;
-    if (argc > 5) {
-        JS_ToInt32(ctx, &requestedKind, argv[5]);
-    }
-    if (argc > 6) {
-        JS_ToInt32(ctx, &requestedParent, argv[6]);
-    }
     atomic_store(&madeElementId, 0);
     atomic_store(&requested, 1);
     return JS_UNDEFINED;

@@ -1,6 +1,8 @@
 #include "LogRows.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <sstream>
 #include <string_view>
 
@@ -31,4 +33,12 @@ std::vector<std::string> logRowsOf(const std::string& output) {
         }
     }
     return rows;
+}
+
+std::vector<std::string> logRowsAboveDebug(const std::string& output) {
+    const std::vector<std::string> rows = logRowsOf(output);
+    std::vector<std::string> shown;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(shown),
+                 [](const std::string& row) { return !row.starts_with("[ debug ]"); });
+    return shown;
 }

@@ -7,3 +7,6 @@
 // e.g. "[ info ] text". Lines that do not start with a time (the version
 // line, continuation lines of multi-line rows) are left out.
 std::vector<std::string> logRowsOf(const std::string& output);
+
+// The same without the rows of debug level, whose presence depends on the build.
+std::vector<std::string> logRowsAboveDebug(const std::string& output);

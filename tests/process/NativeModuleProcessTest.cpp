@@ -1,4 +1,6 @@
 #include "AssetDirectory.h"
+#include "CompositorScriptRun.h"
+#include "LogRows.h"
 #include "TeskProcess.h"
 #include "native/PluginLog.h"
 
@@ -82,6 +84,41 @@ TEST(NativeModuleProcess, ARestartClosesTheModuleAndTheNewRuntimeLoadsItAgain) {
     Lines twice = run;
     twice.insert(twice.end(), run.begin(), run.end());
     EXPECT_EQ(withoutUpdates(linesOf(log, "counter")), twice) << outcome.output;
+}
+
+// The module's text takes its font from the window's renderer and is never
+// released: it outlives the window, is changed and measured afterwards (by
+// the font it kept; with no renderer no glyph is built) and goes with the
+// runtime's handles at quit, while the process ends cleanly.
+TEST(NativeModuleProcess, AModulesTextOutlivesItsWindowAndTheProcessQuitsCleanly) {
+    CompositorScriptRun run(R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+export default async function () {
+  const m = await import('Module/renderables');
+  const id = await C.createWindow({role: 'window', title: 'Texts', size: {x: 300, y: 200}});
+  const text = m.makeText();
+  const shown = (await m.showText(text, id, 'DejaVu Sans', 'HH', 32)).split(' ');
+  log.info(['shown', ...shown.slice(0, 3), shown[3] > 0, shown[4] > 0].join(' '));
+  await C.destroyWindow(id);
+  const after = (await m.showText(text, id, 'DejaVu Sans', 'H H', 16)).split(' ');
+  log.info(['after', ...after.slice(0, 3), after[4] > 0, after[4] < shown[4]].join(' '));
+  quit();
+}
+)",
+                            {}, {}, TESK_TEST_PLUGIN_DIR);
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output << outcome.errors;
+    Lines infoRows;
+    for (const std::string& row : logRowsOf(outcome.output)) {
+        if (row.starts_with("[ info ]")) {
+            infoRows.push_back(row);
+        }
+    }
+    EXPECT_EQ(infoRows, (Lines{"[ info ] shown 1 1 1 true true", "[ info ] after 0 1 1 true true"}))
+        << outcome.output << outcome.errors;
 }
 
 } // namespace

@@ -37,7 +37,7 @@ const corners = (f) => [f.min.x, f.min.y, f.max.x, f.max.y].join(',');
 let maker, id, clicks = 0;
 const clicked = (count) => until(() => clicks, (seen) => seen >= count);
 async function make(box, kind, parent) {
-  maker.makeElement(id, ...box, kind, parent);
+  maker.makeElement(id, ...box, parent, kind);
   return until(() => maker.madeElement(), (made) => made !== 0);
 }
 // The frames once the layout has placed the last element at `x`, `y`.
@@ -245,7 +245,7 @@ import { setHandlers } from 'Vorel/Input';
 const pause = () => new Promise((resolve) => setTimeout(resolve, 20));
 let maker, id;
 async function make(box) {
-  maker.makeElement(id, ...box, 1, 0);
+  maker.makeElement(id, ...box, 0, 1);
   for (;;) {
     const made = maker.madeElement();
     if (made !== 0) return made;

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -135,11 +133,6 @@ TEST(WindowInputScriptTest, ElementHandlersHearTheWheelAndPressesAfterThrowing) 
     run.control().run("pointer click left");
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
-    const std::vector<std::string> rows = logRowsOf(outcome.output);
-    std::vector<std::string> shown;
-    // Which rows of debug level are written depends on the build.
-    std::copy_if(rows.begin(), rows.end(), std::back_inserter(shown),
-                 [](const std::string& row) { return !row.starts_with("[ debug ]"); });
     const std::vector<std::string> thrown{"[ error ] Error: handler fault",
                                           "[ error ] JavaScript stack:"};
     std::vector<std::string> expected{
@@ -149,7 +142,7 @@ TEST(WindowInputScriptTest, ElementHandlersHearTheWheelAndPressesAfterThrowing) 
         expected.push_back(std::string("[ info ] press ") + phase + " true true 50 50");
         expected.insert(expected.end(), thrown.begin(), thrown.end());
     }
-    EXPECT_EQ(shown, expected) << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsAboveDebug(outcome.output), expected) << outcome.output << outcome.errors;
 }
 
 } // namespace

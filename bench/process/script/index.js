@@ -1,7 +1,9 @@
-// Run by tesk_process_bench inside the real executable; the first script
-// argument names what to do. Results are logged as rows starting with "bench ",
-// which the driver reads from standard output.
-import { getRunState, getTime, quit } from "Vorel/Engine";
+// Run by tesk_process_bench, tesk_input_bench and native_module_restart_bench
+// inside the real executable; the first script argument names what to do.
+// Results are logged as rows starting with "bench ", which the drivers read
+// from standard output. The UI modes run on a compositor and make their
+// element through the test module "Module/elementmaker".
+import { getRunState, getTime, quit, setRunState } from "Vorel/Engine";
 import { on } from "Vorel/Event";
 import * as log from "Vorel/Log";
 
@@ -15,20 +17,23 @@ function percentile(sorted, fraction) {
 }
 
 // Calls per second of one burst of calls awaited together.
-async function burstRate() {
+async function burstRate(call) {
     const start = await getTime();
-    await Promise.all(Array.from({ length: batchCalls }, () => getRunState()));
+    await Promise.all(Array.from({ length: batchCalls }, call));
     const end = await getTime();
     return batchCalls / (end - start);
 }
 
 // Each sample is one full round trip: the main thread reads the clock, the
 // script gets the value and makes the next call, which reaches the main
-// thread again.
-async function roundTripsMicros() {
+// thread again. With a call, each sample holds one awaited call more.
+async function roundTripsMicros(call) {
     const trips = [];
     let previous = await getTime();
     for (let i = 0; i < sequentialCalls; i++) {
+        if (call) {
+            await call();
+        }
         const now = await getTime();
         trips.push((now - previous) * 1e6);
         previous = now;
@@ -36,27 +41,107 @@ async function roundTripsMicros() {
     return trips.sort((a, b) => a - b);
 }
 
-async function measureCalls() {
-    const first = await burstRate();
+// The burst rates of `call` and the round trips of the clock alone; then,
+// for each named call of `trips`, its own round trip.
+async function measureCalls(call = getRunState, trips = {}) {
+    const first = await burstRate(call);
     const warm = [];
     for (let i = 0; i < warmBatches; i++) {
-        warm.push(await burstRate());
+        warm.push(await burstRate(call));
     }
     warm.sort((a, b) => a - b);
     log.info(`bench calls/s first-burst=${first.toFixed(0)} median=${percentile(warm, 0.5).toFixed(0)}` +
              ` worst=${warm[0].toFixed(0)} best=${warm[warm.length - 1].toFixed(0)}` +
              ` calls=${(warmBatches + 1) * batchCalls}`);
-    const trips = await roundTripsMicros();
-    log.info(`bench round-trip-us p50=${percentile(trips, 0.5).toFixed(1)}` +
-             ` p99=${percentile(trips, 0.99).toFixed(1)}`);
+    const clock = await roundTripsMicros();
+    log.info(`bench round-trip-us p50=${percentile(clock, 0.5).toFixed(1)}` +
+             ` p99=${percentile(clock, 0.99).toFixed(1)}`);
+    for (const [name, tripCall] of Object.entries(trips)) {
+        // The call's own trip: the pairs less the clock's trip alone.
+        const pairs = await roundTripsMicros(tripCall);
+        const p50 = percentile(pairs, 0.5);
+        log.info(`bench call-trip-us ${name} p50=${(p50 - percentile(clock, 0.5)).toFixed(1)}` +
+                 ` with-clock-p50=${p50.toFixed(1)} with-clock-p99=${percentile(pairs, 0.99).toFixed(1)}`);
+    }
     quit();
 }
 
+// A window of the compositor holding one element made through the C functions.
+async function benchWindow() {
+    const { createWindow } = await import("Tesk/Compositor");
+    const maker = await import("Module/elementmaker");
+    const id = await createWindow({ role: "window", title: "Bench", size: { x: 300, y: 200 } });
+    maker.makeElement(id, 20, 20, 120, 120);
+    while (maker.madeElement() === 0) {
+        await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+    return { id, element: maker.madeElement() };
+}
+
+async function measureUiCalls() {
+    const UI = await import("Vorel/UserInterface");
+    const { id, element } = await benchWindow();
+    log.info("bench window");
+    let step = 0;
+    const moving = () => UI.setPosition(id, element, { x: ++step % 50, y: 10 });
+    // A position that changes makes the window draw a frame before the next
+    // call is taken; the same position again does not.
+    await measureCalls(moving, {
+        same: () => UI.setPosition(id, element, { x: 0, y: 10 }),
+        moving,
+    });
+}
+
+// Each press start logs the time the window read it (steady clock, ms); the
+// driver compares it and the row's arrival with the time it pressed.
+async function measurePresses() {
+    const { setHandlers } = await import("Vorel/Input");
+    const { id } = await benchWindow();
+    await setHandlers(id, {
+        onPress: (e) => log.info(`bench ${e.phase} read-ms=${e.timestamp.toFixed(3)}`),
+    });
+    log.info("bench window");
+}
+
+// Counts hover calls until a press; then logs the count and the highest
+// length the script thread's queue reached meanwhile.
+async function measureHover() {
+    const { setHandlers } = await import("Vorel/Input");
+    const Profiler = await import("Vorel/Profiler");
+    const { id } = await benchWindow();
+    let hovers = 0;
+    await setHandlers(id, {
+        onHover: () => { ++hovers; },
+        onPress: (e) => {
+            if (e.phase !== "start") {
+                return;
+            }
+            const queue = Profiler.snapshot().gauges.find((gauge) => gauge.name.endsWith(".scriptQueue"));
+            log.info(`bench hover calls=${hovers} queue-high=${queue ? queue.highWater : "none"}`);
+            quit();
+        },
+    });
+    Profiler.setEnabled(true);
+    Profiler.reset();
+    log.info("bench window");
+}
+
 const modes = {
-    calls: measureCalls,
+    calls: () => measureCalls(),
+    "ui-calls": measureUiCalls,
+    press: measurePresses,
+    hover: measureHover,
     idle: () => {},
     timer: () => setInterval(() => {}, timerMs),
     "timer-log": () => setInterval(() => log.info("tick"), timerMs),
+    // Each run imports the probe module, registers a text and restarts the
+    // scripts; the driver counts the runs and ends the process.
+    restarts: async () => {
+        const probe = await import("Module/restartprobe");
+        probe.registerText();
+        log.info(`bench restart ${probe.figures()}`);
+        setRunState(7);
+    },
 };
 
 export default function (args) {

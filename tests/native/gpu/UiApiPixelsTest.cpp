@@ -11,6 +11,7 @@
 #include "scene/Text.h"
 #include "ui/UiRegistry.h"
 
+#include <array>
 #include <thread>
 #include <vector>
 
@@ -62,9 +63,23 @@ protected:
         return frame;
     }
     static bool lit(const Pixel& pixel) { return pixel[0] + pixel[1] + pixel[2] > 150; }
+    static bool reddish(const Pixel& pixel) { return pixel[0] > 120 && pixel[1] < 60 && pixel[2] < 60; }
+    static bool whitish(const Pixel& pixel) { return pixel[0] > 120 && pixel[1] > 120 && pixel[2] > 120; }
+
+    // The element's renderable under a handle of the test's own scope.
+    uint32_t handleOf(int32_t element) {
+        vorel_renderable_set_thread_scope(&scope_);
+        const VorelRenderableRef shared = registry_.get(windowId)->findElement(element)->renderable;
+        return vorel_renderable_register(&shared);
+    }
+    ~UiApiPixelsTest() override {
+        vorel_renderable_clear_scope(&scope_);
+        vorel_renderable_clear_thread_scope();
+    }
 
     Vorel::Window window_;
     Vorel::UiRegistry registry_;
+    int scope_ = 0;
 };
 
 // A 2 x 2 texture of red, green, blue and white shown 100 pixels wide.
@@ -217,6 +232,87 @@ TEST_F(UiApiPixelsTest, ARegisteredTextOutlivesTheRendererOfItsFont) {
     EXPECT_LT(after.lineAdvance, before.lineAdvance);
     vorel_renderable_clear_scope(&scope);
     vorel_renderable_clear_thread_scope();
+}
+
+// The shader pair comes from the named window's pool and draws the
+// renderable reached by handle: the mask fragment shader discards what its
+// first parameter says, so the red box goes until the shader is cleared. A
+// pair that cannot be loaded or a window that is not there changes nothing.
+TEST_F(UiApiPixelsTest, AShaderPairGivenByHandleDrawsTheRenderable) {
+    store_.files["/custom.vert.spv"] = {Vorel::EmbeddedShaders::vertex_spv.begin(), Vorel::EmbeddedShaders::vertex_spv.end()};
+    store_.files["/discarding.frag.spv"] = {Vorel::EmbeddedShaders::mask_fragment_spv.begin(),
+                                            Vorel::EmbeddedShaders::mask_fragment_spv.end()};
+    const int32_t box = element({{20, 20}, {120, 80}, {}, {}});
+    const float radii[4] = {0, 0, 0, 0};
+    const int32_t resolutions[4] = {1, 1, 1, 1};
+    ASSERT_EQ(tesk_ui_set_renderable_box(windowId, box, {{0, 0}, {100, 60}, {}, {}}, radii, resolutions, {1, 0, 0, 1}, 0, 0), 1);
+    const uint32_t handle = handleOf(box);
+    ASSERT_EQ(vorel_renderable_set_shader_params(handle, {2, 0, 0, 0}, {0, 0, 0, 0}), 1);
+    EXPECT_TRUE(pixelNear(drawFrame().at(70, 50), redPixel, 8)) << "the default shader ignores the parameters";
+
+    window_.redrawWanted = false;
+    ASSERT_EQ(vorel_renderable_set_shader_paths(handle, windowId, "/custom.vert.spv", "/discarding.frag.spv", 2), 1);
+    EXPECT_EQ(vorel_renderable_set_shader_paths(handle, windowId, "/none.vert.spv", "/discarding.frag.spv", 0), 0);
+    EXPECT_EQ(vorel_renderable_set_shader_paths(handle, windowId + 1, "/custom.vert.spv", "/discarding.frag.spv", 0), 0)
+        << "no such window";
+    EXPECT_FALSE(window_.redrawWanted);
+    EXPECT_TRUE(pixelNear(drawFrame().at(70, 50), blackPixel));
+
+    ASSERT_EQ(vorel_renderable_clear_shader(handle), 1);
+    EXPECT_TRUE(pixelNear(drawFrame().at(70, 50), redPixel, 8));
+}
+
+// "HH" in white with its second letter in a red colour area, taken from the
+// window's font through the handle; deleting the area whitens it again.
+TEST_F(UiApiPixelsTest, ATextGivenItsFontByHandleShowsItsColourAreas) {
+    const int32_t element_ = element({{0, 0}, {320, 240}, {}, {}});
+    ASSERT_EQ(tesk_ui_set_renderable_text(windowId, element_), 1);
+    ASSERT_EQ(tesk_ui_set_font_options(windowId, "DejaVu Sans", 0, 1), 1);
+    const uint32_t text = handleOf(element_);
+    ASSERT_EQ(vorel_renderable_set_text_font(text, windowId, "DejaVu Sans"), 1);
+    ASSERT_EQ(vorel_renderable_set_text_size(text, 64), 1);
+    ASSERT_EQ(vorel_renderable_set_text_string(text, "HH"), 1);
+    ASSERT_EQ(vorel_renderable_set_text_colour(text, {1, 1, 1, 1}), 1);
+    uint32_t area = 0;
+    ASSERT_EQ(vorel_renderable_add_text_colour_area(text, 1, 2, &area, {1, 0, 0, 1}), 1);
+    EXPECT_NE(area, 0u);
+    TeskUiTextColourArea listed[2]{};
+    size_t count = 0;
+    ASSERT_EQ(vorel_renderable_list_text_colour_areas(text, listed, 2, &count), 1);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(listed[0].id, area);
+    EXPECT_EQ(listed[0].start, 1u);
+    EXPECT_EQ(listed[0].end, 2u);
+    TeskUiTextMetrics metrics{};
+    ASSERT_EQ(vorel_renderable_measure_text(text, &metrics), 1);
+    EXPECT_GT(metrics.size.x, 60);
+    EXPECT_LT(metrics.size.x, 200);
+    EXPECT_GT(metrics.lineAdvance, 64);
+    EXPECT_EQ(metrics.lineCount, 1u);
+
+    // Red and white pixels left and right of the middle of the text.
+    const auto colours = [&](const CapturedFrame& frame) {
+        std::array<int, 4> counted{}; // white left, red left, white right, red right
+        for (int y = 0; y < metrics.size.y + 4; ++y) {
+            for (int x = 0; x < metrics.size.x + 4; ++x) {
+                const int side = x < metrics.size.x / 2 ? 0 : 2;
+                counted[side] += whitish(frame.at(x, y)) ? 1 : 0;
+                counted[side + 1] += reddish(frame.at(x, y)) ? 1 : 0;
+            }
+        }
+        return counted;
+    };
+    const std::array<int, 4> coloured = colours(drawFrame());
+    EXPECT_GT(coloured[0], 100);
+    EXPECT_EQ(coloured[1], 0);
+    EXPECT_LT(coloured[2], coloured[0] / 10);
+    EXPECT_GT(coloured[3], 100);
+
+    ASSERT_EQ(vorel_renderable_delete_text_colour_area(text, area), 1);
+    EXPECT_EQ(vorel_renderable_delete_text_colour_area(text, area), 0);
+    const std::array<int, 4> whitened = colours(drawFrame());
+    EXPECT_GT(whitened[2], 100);
+    EXPECT_EQ(whitened[3], 0);
 }
 
 } // namespace

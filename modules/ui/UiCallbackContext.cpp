@@ -18,14 +18,8 @@ UiCallbackContext::UiCallbackContext(Vorel::Scripting& runtime, qjs::Value callb
 
 std::shared_ptr<UiCallbackContext> UiCallbackContext::create(Vorel::Scripting& runtime,
                                                              qjs::Value callback, std::string key) {
-    std::shared_ptr<UiCallbackContext> context(
+    return std::shared_ptr<UiCallbackContext>(
         new UiCallbackContext(runtime, std::move(callback), std::move(key)));
-    runtime.addClearStateHook([weak = std::weak_ptr<UiCallbackContext>(context)] {
-        if (const auto alive = weak.lock()) {
-            alive->disable(true);
-        }
-    });
-    return context;
 }
 
 Vorel::Scripting* UiCallbackContext::runtime() const {

@@ -26,7 +26,8 @@ void releaseOnScriptThread(Vorel::Scripting& runtime, qjs::Value value);
 
 class UiCallbackContext : public std::enable_shared_from_this<UiCallbackContext> {
 public:
-    // Active, generation 1; disabled and detached by the runtime's clean-up.
+    // Active, generation 1; the registry disables and detaches it at the
+    // runtime's clean-up.
     static std::shared_ptr<UiCallbackContext> create(Vorel::Scripting& runtime, qjs::Value callback,
                                                      std::string key);
 

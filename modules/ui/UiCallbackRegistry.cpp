@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -17,6 +18,8 @@ struct CallbackRegistry {
     std::unordered_map<std::string, std::shared_ptr<UiCallbackContext>> byKey;
     // Displaced contexts the C layer may still call, until it releases them.
     std::unordered_map<const UiCallbackContext*, std::shared_ptr<UiCallbackContext>> retired;
+    // Runtimes whose clean-up disables their contexts.
+    std::unordered_set<const Vorel::Scripting*> hookedRuntimes;
 };
 
 CallbackRegistry& registry() {
@@ -36,6 +39,26 @@ std::shared_ptr<UiCallbackContext> attachedContextOf(const std::string& key) {
         return nullptr;
     }
     return entry->second;
+}
+
+// One clean-up hook per runtime: a hook per context would pile up for as
+// long as the runtime lives, however many contexts were retired meanwhile.
+void hookRuntimeClear(Vorel::Scripting& runtime) {
+    {
+        CallbackRegistry& callbacks = registry();
+        std::lock_guard lock(callbacks.mutex);
+        if (!callbacks.hookedRuntimes.insert(&runtime).second) {
+            return;
+        }
+    }
+    runtime.addClearStateHook([&runtime] {
+        {
+            CallbackRegistry& callbacks = registry();
+            std::lock_guard lock(callbacks.mutex);
+            callbacks.hookedRuntimes.erase(&runtime);
+        }
+        Module::UserInterfaceInternal::clearCallbackContextsForScripting(runtime);
+    });
 }
 
 void registerContext(const std::shared_ptr<UiCallbackContext>& context) {
@@ -106,6 +129,7 @@ UiCallbackContext* setCallbackContext(uint32_t window, int32_t element, const ch
             return reused.get();
         }
     }
+    hookRuntimeClear(runtime);
     auto context = UiCallbackContext::create(runtime, std::move(callback), std::move(key));
     registerContext(context);
     return context.get();

@@ -1,6 +1,5 @@
 #include "modules/ui/AnimationFrameReader.h"
 
-#include "modules/ui/LayoutReaders.h"
 #include "modules/ui/OptionValues.h"
 #include "modules/ui/ShaderVectorReaders.h"
 #include "modules/ui/ValueReaders.h"

@@ -109,17 +109,6 @@ LayoutBatchEntry readBatchEntry(JSContext* ctx, JSValueConst entry) {
 
 namespace Module::UserInterfaceInternal {
 
-std::optional<qjs::Value> truthyProperty(JSContext* ctx, JSValueConst object, const char* name) {
-    if (!JS_IsObject(object)) {
-        return std::nullopt;
-    }
-    qjs::Value value = optionProperty(ctx, object, name);
-    if (!qjs::Convert<bool>::fromJs(ctx, value.get())) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 LayoutDescription readLayoutDescription(JSContext* ctx, JSValueConst value) {
     LayoutDescription description;
     readName(ctx, value, "type", layoutTypes, description.type, 0);

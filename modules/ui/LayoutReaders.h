@@ -60,10 +60,6 @@ struct LayoutBatchEntry {
     std::optional<Point> size;
 };
 
-// The value of `name` when the object has it and it is truthy; a value that
-// is no object has no such values.
-std::optional<qjs::Value> truthyProperty(JSContext* ctx, JSValueConst object, const char* name);
-
 LayoutDescription readLayoutDescription(JSContext* ctx, JSValueConst value);
 
 // "t", "r", "b", "l"; each left out is 0.

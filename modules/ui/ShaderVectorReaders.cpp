@@ -1,6 +1,5 @@
 #include "modules/ui/ShaderVectorReaders.h"
 
-#include "modules/ui/LayoutReaders.h"
 #include "modules/ui/OptionValues.h"
 #include "scripting/qjs/Convert.h"
 

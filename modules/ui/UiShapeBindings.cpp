@@ -1,4 +1,4 @@
-#include "modules/ui/LayoutReaders.h"
+#include "modules/ui/OptionValues.h"
 #include "modules/ui/UiBindings.h"
 #include "modules/ui/UiCallFrame.h"
 #include "modules/ui/UiNativeCalls.h"

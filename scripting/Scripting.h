@@ -45,9 +45,10 @@ public:
         std::function<void()> cancel;
     };
 
+    // The promise itself stands for its resolve and reject functions: the
+    // runtime settles it directly, as they would.
     struct PromiseCapability {
-        qjs::Value resolve;
-        qjs::Value reject;
+        qjs::Value promise;
         // Shared by the promises created at the same place.
         std::shared_ptr<const std::string> creationStack;
     };

@@ -90,10 +90,8 @@ struct AsyncValueToJs {
 
 qjs::Value Scripting::createPendingPromise(uint64_t* id) {
     verifyScriptThread("createPendingPromise");
-    JSValue functions[2];
-    qjs::Value promise =
-        qjs::Value::checked(rawContext, qjs_new_promise_capability(rawContext, functions));
-    PromiseCapability capability{{rawContext, functions[0]}, {rawContext, functions[1]}, {}};
+    qjs::Value promise = qjs::Value::checked(rawContext, qjs_new_pending_promise(rawContext));
+    PromiseCapability capability{promise, {}};
     const uint64_t promiseId = nextPromiseId++;
     capability.creationStack = creationStacks->capture();
     {
@@ -145,23 +143,7 @@ bool Scripting::settleCapability(uint64_t id, const qjs::Value& argument, bool r
             qjs::discardPendingException(rawContext);
         }
     }
-    const qjs::Value& function = rejecting ? capability->reject : capability->resolve;
-    if (!function.isFunction()) {
-        Logger::error((rejecting ? "Invalid promise reject callback for completion id "
-                                 : "Invalid promise resolve callback for completion id ") +
-                      std::to_string(id));
-        return false;
-    }
-    JSValueConst arguments[] = {argument.get()};
-    const JSValue called = JS_Call(rawContext, function.get(), JS_UNDEFINED, 1, arguments);
-    if (JS_IsException(called)) {
-        Logger::error(
-            (rejecting ? "Failed to reject promise id " : "Failed to resolve promise id ") +
-            std::to_string(id));
-        printJSException(rawContext);
-        return false;
-    }
-    JS_FreeValue(rawContext, called);
+    qjs_settle_promise(rawContext, capability->promise.get(), argument.get(), rejecting ? 1 : 0);
     return true;
 }
 

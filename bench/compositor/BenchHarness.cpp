@@ -31,17 +31,24 @@ uint32_t BenchHarness::openBar(const char* display) {
     options.layerNamespace = "bench-bar";
     options.acceptPointerEvents = true;
     options.roleOptions.bar.thickness = 32;
+    return openWithBox(options);
+}
+
+uint32_t BenchHarness::openWithBox(const TeskWindowCreateOptions& options) {
     const uint32_t id = tesk_create_window(&options);
-    if (id == 0) {
-        return 0;
+    if (id != 0) {
+        addBox(id);
     }
+    return id;
+}
+
+void BenchHarness::addBox(uint32_t id) {
     const Vorel::Window& window = *compositor.getWindow(id);
     const auto ui = registry.ensure(id, window.width, window.height);
     const int32_t box = ui->createElement();
     ui->attach(box);
     ui->findElement(box)->renderable = std::make_shared<Vorel::Box>(
         AABB(Point(0, 0), Point(200, 24)), 4.0f, 4, glm::vec4(1, 0, 0, 1));
-    return id;
 }
 
 uint32_t BenchHarness::openToplevel(const char* appId, int width, int height, uint32_t rgb) {
@@ -58,8 +65,7 @@ uint32_t BenchHarness::openToplevel(const char* appId, int width, int height, ui
         const auto channel = [rgb](int shift) {
             return static_cast<float>((rgb >> shift) & 0xFF) / 255.0f;
         };
-        window->renderer->set_clear_color(channel(16), channel(8), channel(0),
-                                                             1.0f);
+        window->renderer->set_clear_color(channel(16), channel(8), channel(0), 1.0f);
     }
     return id;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/TeskGlobal.h"
-#include "bench/compositor/ProcessFigures.h"
 #include "assets/Assets.h"
+#include "bench/compositor/ProcessFigures.h"
 #include "compositor/Compositor.h"
 #include "compositor/tesk_compositor.h"
 #include "tests/support/vulkan/VulkanLayerEnvironment.h"
@@ -28,6 +28,10 @@ public:
     // A top bar made through the C function, its UI one red box, on the
     // named output (none: the first); 0 on failure.
     uint32_t openBar(const char* display = nullptr);
+    // A window made through the C function with openBar's box; 0 on failure.
+    uint32_t openWithBox(const TeskWindowCreateOptions& options);
+    // Gives the window's UI openBar's one red box.
+    void addBox(uint32_t id);
     // A toplevel of that size cleared in one opaque colour (0xRRGGBB); 0 on
     // failure.
     uint32_t openToplevel(const char* appId, int width, int height, uint32_t rgb);

@@ -13,6 +13,7 @@
 //   compositor_bench [runs] [idle seconds] [cycles]
 
 #include "bench/compositor/BenchHarness.h"
+#include "bench/compositor/CycleReport.h"
 #include "bench/process/ThreadActivity.h"
 
 #include <unistd.h>
@@ -27,13 +28,9 @@
 namespace {
 
 using TeskBench::Clock;
+using TeskBench::median;
 using TeskBench::msSince;
 using Harness = TeskBench::BenchHarness;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 bool timeFirstFrames(Harness& harness, int runs) {
     std::map<int, std::vector<double>> times;
@@ -100,41 +97,17 @@ bool measureIdle(Harness& harness, double seconds) {
 }
 
 bool cycleWindows(Harness& harness, int cycles) {
-    const auto cycle = [&harness] {
-        const uint32_t id = harness.openBar();
-        const bool shown = id != 0 && harness.showFirstFrame(id);
-        tesk_destroy_window(id);
-        harness.pass(0.0);
-        return shown;
-    };
-    // The first windows fill the caches that stay for the process.
-    for (int warm = 0; warm < 10; ++warm) {
-        if (!cycle()) {
-            return false;
-        }
-    }
-    // Ten readings along the way show a trend where two would hide it.
-    std::printf("%d create/show/destroy cycles:\n", cycles);
-    std::printf("  %8s %9s %12s %10s %12s\n", "cycles", "seconds", "resident KiB", "heap KiB",
-                "descriptors");
-    const auto report = [begin = Clock::now()](int done) {
-        std::printf("  %8d %9.1f %12ld %10ld %12ld\n", done, msSince(begin) / 1000.0,
-                    TeskBench::residentKiB(), TeskBench::heapKiB(),
-                    TeskBench::openDescriptors());
-        std::fflush(stdout);
-    };
-    report(0);
-    const int step = std::max(1, cycles / 10);
-    for (int done = 0; done < cycles; ++done) {
-        if (!cycle()) {
-            std::fprintf(stderr, "cycle %d: the window showed no frame\n", done);
-            return false;
-        }
-        if ((done + 1) % step == 0 || done + 1 == cycles) {
-            report(done + 1);
-        }
-    }
-    return true;
+    TeskBench::CycleGrowth growth;
+    return TeskBench::runCycles(
+        "tesk_create_window, first frame, tesk_destroy_window", cycles,
+        [&harness] {
+            const uint32_t id = harness.openBar();
+            const bool shown = id != 0 && harness.showFirstFrame(id);
+            tesk_destroy_window(id);
+            harness.pass(0.0);
+            return shown;
+        },
+        growth);
 }
 
 } // namespace

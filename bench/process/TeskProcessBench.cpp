@@ -1,8 +1,10 @@
-// Measures the real executable: script-call throughput and round trip, and
+// Measures the real executable: script-call throughput and round trip (of
+// a call of the runtime's own, and of a "Tesk/Compositor" call), and
 // how often each thread wakes and how much CPU it uses while idle, with a 1 s
 // interval timer, and with a 1 s timer that logs a row.
 //
-//   tesk_process_bench [--seconds N] [--tesk PATH] [calls|idle|timer|timer-log]...
+//   tesk_process_bench [--seconds N] [--tesk PATH]
+//                      [calls|compositor-calls|idle|timer|timer-log]...
 //
 // --tesk measures another build of the executable (an older one, say) with the
 // same script.
@@ -36,6 +38,21 @@ std::vector<std::string> scriptArguments(const std::string& mode) {
 bool measureCalls(const std::string& executable) {
     BenchProcess tesk(executable, scriptArguments("calls"));
     return printCallFigures(tesk, "bench ready") && tesk.interruptAndWait() == 0;
+}
+
+// The same for a "Tesk/Compositor" call, with the call's own round trip.
+bool measureCompositorCalls(const std::string& executable) {
+    std::cout << "compositor-calls, sessionLockState:\n";
+    BenchProcess tesk(executable, scriptArguments("compositor-calls"));
+    if (!printCallFigures(tesk, "bench ready")) {
+        return false;
+    }
+    const auto trip = benchRow(tesk, "bench call-trip-us");
+    if (!trip) {
+        return false;
+    }
+    std::cout << "calls: " << *trip << '\n';
+    return tesk.interruptAndWait() == 0;
 }
 
 void printActivity(const std::string& mode, pid_t pid, const std::vector<ThreadActivity>& before,
@@ -102,14 +119,18 @@ int main(int argc, char** argv) {
         }
     }
     if (modes.empty()) {
-        modes = {"calls", "idle", "timer", "timer-log"};
+        modes = {"calls", "compositor-calls", "idle", "timer", "timer-log"};
     }
     printMachine();
     bool ok = true;
     for (const std::string& mode : modes) {
-        ok = (mode == "calls" ? measureCalls(executable)
-                              : measureActivity(executable, mode, window)) &&
-             ok;
+        if (mode == "calls") {
+            ok = measureCalls(executable) && ok;
+        } else if (mode == "compositor-calls") {
+            ok = measureCompositorCalls(executable) && ok;
+        } else {
+            ok = measureActivity(executable, mode, window) && ok;
+        }
     }
     return ok ? 0 : 1;
 }

@@ -34,7 +34,7 @@ Point Convert<Point>::fromJs(JSContext* ctx, JSValueConst value) {
 }
 
 AABB Convert<AABB>::fromJs(JSContext* ctx, JSValueConst value) {
-    using Module::UserInterfaceInternal::readPointProperty;
+    using ::Module::UserInterfaceInternal::readPointProperty;
     const Value min = Value::checked(ctx, JS_GetPropertyStr(ctx, value, "min"));
     const Value max = Value::checked(ctx, JS_GetPropertyStr(ctx, value, "max"));
     if (!min.isUndefined() && !max.isUndefined()) {

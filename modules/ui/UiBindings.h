@@ -12,11 +12,17 @@ class Module;
 
 namespace Module::UserInterfaceInternal {
 
+// createElement of "Vorel/UserInterface".
+void registerUiCreateElementBinding(Vorel::Scripting& runtime, qjs::Module& module);
+
 // The tree, transform and element-state functions of "Vorel/UserInterface".
 void registerUiCoreBindings(Vorel::Scripting& runtime, qjs::Module& module);
 
 // The hit-target switch and the element input handlers of "Vorel/UserInterface".
 void registerUiEventBindings(Vorel::Scripting& runtime, qjs::Module& module);
+
+// setGeometry of "Vorel/UserInterface", among the appearance functions.
+void registerUiGeometryBinding(Vorel::Scripting& runtime, qjs::Module& module);
 
 // "applyLayoutBatch", "setLayout" and "setContentAlign", each at its place.
 void addLayoutBatchBinding(Vorel::Scripting& runtime, qjs::Module& module);

@@ -3,6 +3,7 @@
 // The UI C functions the script modules call, reached through one table so
 // that a test can put recording stand-ins in their place.
 
+#include "app/tesk_log.h"
 #include "native/UiScriptSupport.h"
 #include "native/tesk_ui.h"
 
@@ -37,6 +38,39 @@ struct UiNativeCalls {
     decltype(&tesk_ui_set_hit_target) setHitTarget = &tesk_ui_set_hit_target;
     decltype(&tesk_ui_set_input_handler) setInputHandler = &tesk_ui_set_input_handler;
     decltype(&vorel_input_set_handlers) setWindowHandlers = &vorel_input_set_handlers;
+    // Element creation.
+    decltype(&tesk_ui_create_element) createElement = &tesk_ui_create_element;
+    decltype(&tesk_ui_set_renderable_none) setRenderableNone = &tesk_ui_set_renderable_none;
+    decltype(&tesk_ui_set_renderable_box) setRenderableBox = &tesk_ui_set_renderable_box;
+    decltype(&tesk_ui_set_renderable_circle) setRenderableCircle = &tesk_ui_set_renderable_circle;
+    decltype(&tesk_ui_set_renderable_panel) setRenderablePanel = &tesk_ui_set_renderable_panel;
+    decltype(&tesk_ui_set_panel_frame) setPanelFrame = &tesk_ui_set_panel_frame;
+    decltype(&tesk_ui_set_panel_slice) setPanelSlice = &tesk_ui_set_panel_slice;
+    decltype(&tesk_ui_set_renderable_sprite) setRenderableSprite = &tesk_ui_set_renderable_sprite;
+    decltype(&tesk_ui_add_sprite_frame) addSpriteFrame = &tesk_ui_add_sprite_frame;
+    decltype(&tesk_ui_set_sprite_frame) setSpriteFrame = &tesk_ui_set_sprite_frame;
+    decltype(&tesk_ui_set_renderable_mesh) setRenderableMesh = &tesk_ui_set_renderable_mesh;
+    decltype(&tesk_ui_set_mesh_geometry) setMeshGeometry = &tesk_ui_set_mesh_geometry;
+    decltype(&tesk_ui_set_renderable_polyline) setRenderablePolyline =
+        &tesk_ui_set_renderable_polyline;
+    decltype(&tesk_ui_set_renderable_text) setRenderableText = &tesk_ui_set_renderable_text;
+    decltype(&tesk_ui_set_text_string) setTextString = &tesk_ui_set_text_string;
+    decltype(&tesk_ui_set_text_size) setTextSize = &tesk_ui_set_text_size;
+    decltype(&tesk_ui_set_text_font) setTextFont = &tesk_ui_set_text_font;
+    decltype(&tesk_ui_set_text_letter_spacing) setTextLetterSpacing =
+        &tesk_ui_set_text_letter_spacing;
+    decltype(&tesk_ui_set_text_line_spacing) setTextLineSpacing = &tesk_ui_set_text_line_spacing;
+    decltype(&tesk_ui_set_text_colour) setTextColour = &tesk_ui_set_text_colour;
+    decltype(&tesk_ui_set_text_justify) setTextJustify = &tesk_ui_set_text_justify;
+    decltype(&tesk_ui_set_text_vertical_align) setTextVerticalAlign =
+        &tesk_ui_set_text_vertical_align;
+    decltype(&tesk_ui_set_text_layout_mode) setTextLayoutMode = &tesk_ui_set_text_layout_mode;
+    decltype(&tesk_ui_set_text_metrics_basis) setTextMetricsBasis = &tesk_ui_set_text_metrics_basis;
+    decltype(&tesk_ui_set_text_aabb) setTextAabb = &tesk_ui_set_text_aabb;
+    decltype(&tesk_ui_set_texture) setTexture = &tesk_ui_set_texture;
+    decltype(&tesk_ui_set_shader_paths) setShaderPaths = &tesk_ui_set_shader_paths;
+    decltype(&tesk_ui_set_element_shader_params) setElementShaderParams =
+        &tesk_ui_set_element_shader_params;
     // Layout.
     decltype(&tesk_ui_set_layout_type) setLayoutType = &tesk_ui_set_layout_type;
     decltype(&tesk_ui_set_layout_wrap) setLayoutWrap = &tesk_ui_set_layout_wrap;
@@ -64,12 +98,13 @@ struct UiNativeCalls {
     decltype(&tesk_ui_set_content_align_y) setContentAlignY = &tesk_ui_set_content_align_y;
     decltype(&tesk_ui_set_layout_size) setLayoutSize = &tesk_ui_set_layout_size;
     decltype(&tesk_ui_set_layout_auto) setLayoutAuto = &tesk_ui_set_layout_auto;
+    decltype(&tesk_ui_set_grow) setGrow = &tesk_ui_set_grow;
+    decltype(&tesk_ui_set_shrink) setShrink = &tesk_ui_set_shrink;
+    decltype(&tesk_ui_set_layout_order) setLayoutOrder = &tesk_ui_set_layout_order;
     decltype(&tesk_ui_set_layout_absolute_position) setLayoutAbsolutePosition =
         &tesk_ui_set_layout_absolute_position;
     decltype(&tesk_ui_set_layout_absolute_aabb) setLayoutAbsoluteAabb =
         &tesk_ui_set_layout_absolute_aabb;
-    decltype(&tesk_ui_set_layout_order) setLayoutOrder = &tesk_ui_set_layout_order;
-    decltype(&tesk_ui_set_grow) setGrow = &tesk_ui_set_grow;
     // Animation.
     decltype(&tesk_ui_create_animation) createAnimation = &tesk_ui_create_animation;
     decltype(&tesk_ui_update_animation) updateAnimation = &tesk_ui_update_animation;
@@ -88,31 +123,14 @@ struct UiNativeCalls {
     decltype(&tesk_ui_get_element_frame) getElementFrame = &tesk_ui_get_element_frame;
     decltype(&tesk_ui_set_font_options) setFontOptions = &tesk_ui_set_font_options;
     // Textures, shaders and their parameters.
-    decltype(&tesk_ui_set_texture) setTexture = &tesk_ui_set_texture;
     decltype(&tesk_ui_clear_texture) clearTexture = &tesk_ui_clear_texture;
-    decltype(&tesk_ui_set_shader_paths) setShaderPaths = &tesk_ui_set_shader_paths;
     decltype(&tesk_ui_clear_shader) clearShader = &tesk_ui_clear_shader;
     decltype(&tesk_ui_set_shader_params) setShaderParams = &tesk_ui_set_shader_params;
-    decltype(&tesk_ui_set_element_shader_params) setElementShaderParams =
-        &tesk_ui_set_element_shader_params;
     // Text.
-    decltype(&tesk_ui_set_text_string) setTextString = &tesk_ui_set_text_string;
-    decltype(&tesk_ui_set_text_size) setTextSize = &tesk_ui_set_text_size;
-    decltype(&tesk_ui_set_text_letter_spacing) setTextLetterSpacing =
-        &tesk_ui_set_text_letter_spacing;
-    decltype(&tesk_ui_set_text_line_spacing) setTextLineSpacing = &tesk_ui_set_text_line_spacing;
-    decltype(&tesk_ui_set_text_colour) setTextColour = &tesk_ui_set_text_colour;
     decltype(&tesk_ui_add_text_colour_area) addTextColourArea = &tesk_ui_add_text_colour_area;
     decltype(&tesk_ui_list_text_colour_areas) listTextColourAreas = &tesk_ui_list_text_colour_areas;
     decltype(&tesk_ui_delete_text_colour_area) deleteTextColourArea =
         &tesk_ui_delete_text_colour_area;
-    decltype(&tesk_ui_set_text_font) setTextFont = &tesk_ui_set_text_font;
-    decltype(&tesk_ui_set_text_justify) setTextJustify = &tesk_ui_set_text_justify;
-    decltype(&tesk_ui_set_text_vertical_align) setTextVerticalAlign =
-        &tesk_ui_set_text_vertical_align;
-    decltype(&tesk_ui_set_text_layout_mode) setTextLayoutMode = &tesk_ui_set_text_layout_mode;
-    decltype(&tesk_ui_set_text_metrics_basis) setTextMetricsBasis = &tesk_ui_set_text_metrics_basis;
-    decltype(&tesk_ui_set_text_aabb) setTextAabb = &tesk_ui_set_text_aabb;
     decltype(&tesk_ui_clear_text_aabb) clearTextAabb = &tesk_ui_clear_text_aabb;
     // Shapes, sprites and renderable handles.
     decltype(&tesk_ui_set_box_colour) setBoxColour = &tesk_ui_set_box_colour;
@@ -123,10 +141,14 @@ struct UiNativeCalls {
     decltype(&tesk_ui_set_circle_end) setCircleEnd = &tesk_ui_set_circle_end;
     decltype(&tesk_ui_set_circle_resolution) setCircleResolution = &tesk_ui_set_circle_resolution;
     decltype(&tesk_ui_set_circle_rect) setCircleRect = &tesk_ui_set_circle_rect;
-    decltype(&tesk_ui_set_panel_slice) setPanelSlice = &tesk_ui_set_panel_slice;
-    decltype(&tesk_ui_set_sprite_frame) setSpriteFrame = &tesk_ui_set_sprite_frame;
     decltype(&Vorel::registerElementRenderable) registerElementRenderable =
         &Vorel::registerElementRenderable;
+    decltype(&tesk_ui_get_layout_size) getLayoutSize = &tesk_ui_get_layout_size;
+    decltype(&tesk_ui_set_align_self) setAlignSelf = &tesk_ui_set_align_self;
+    decltype(&tesk_ui_set_grid_placement) setGridPlacement = &tesk_ui_set_grid_placement;
+    decltype(&tesk_ui_set_layout_min_size) setLayoutMinSize = &tesk_ui_set_layout_min_size;
+    decltype(&tesk_ui_set_layout_max_size) setLayoutMaxSize = &tesk_ui_set_layout_max_size;
+    decltype(&tesk_log_warn) logWarn = &tesk_log_warn;
 };
 
 // A member of the table, looked up when a work runs so that a test's table

@@ -116,7 +116,7 @@ void addShapeBindings(Scripting& runtime, qjs::Module& module) {
 
 void registerUiRenderBindings(Scripting& runtime, qjs::Module& module) {
     addTextureShaderBindings(runtime, module);
-    // "setGeometry" comes here.
+    registerUiGeometryBinding(runtime, module);
     addShaderParamsBindings(runtime, module);
     addSpriteAndSliceBindings(runtime, module);
     addTextBindings(runtime, module);

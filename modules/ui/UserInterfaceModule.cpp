@@ -7,6 +7,7 @@ namespace Module {
 
 void UserInterface(Vorel::Scripting& runtime) {
     qjs::Module& userInterface = runtime.context().addModule("Vorel/UserInterface");
+    UserInterfaceInternal::registerUiCreateElementBinding(runtime, userInterface);
     UserInterfaceInternal::registerUiCoreBindings(runtime, userInterface);
     UserInterfaceInternal::registerUiRenderBindings(runtime, userInterface);
     UserInterfaceInternal::registerUiAnimationBindings(runtime, userInterface);

@@ -60,8 +60,9 @@ int qjs_global_is(JSContext* ctx, JSAtom name, JSValueConst value) {
            JS_VALUE_GET_PTR(property->u.value) == JS_VALUE_GET_PTR(value);
 }
 
-// The steps of js_promise_constructor, without its executor.
-JSValue qjs_new_promise_capability(JSContext* ctx, JSValue* resolving_funcs) {
+// The steps of js_promise_constructor, without its executor and its
+// resolving functions.
+JSValue qjs_new_pending_promise(JSContext* ctx) {
     JSValue promise = js_create_from_ctor(ctx, JS_UNDEFINED, JS_CLASS_PROMISE);
     if (JS_IsException(promise)) {
         return promise;
@@ -78,9 +79,31 @@ JSValue qjs_new_promise_capability(JSContext* ctx, JSValue* resolving_funcs) {
     }
     data->promise_result = JS_UNDEFINED;
     JS_SetOpaque(promise, data);
-    if (js_create_resolving_functions(ctx, resolving_funcs, promise)) {
-        JS_FreeValue(ctx, promise);
-        return JS_EXCEPTION;
-    }
     return promise;
+}
+
+// The steps of js_promise_resolve_function_call after its already-resolved check.
+void qjs_settle_promise(JSContext* ctx, JSValueConst promise, JSValueConst value, int is_reject) {
+    if (is_reject || !JS_IsObject(value)) {
+        fulfill_or_reject_promise(ctx, promise, value, is_reject);
+        return;
+    }
+    if (js_same_value(ctx, value, promise)) {
+        JS_ThrowTypeError(ctx, "promise self resolution");
+    } else {
+        JSValue then = JS_GetProperty(ctx, value, JS_ATOM_then);
+        if (!JS_IsException(then)) {
+            if (JS_IsFunction(ctx, then)) {
+                JSValueConst args[3] = {promise, value, then};
+                JS_EnqueueJob(ctx, js_promise_resolve_thenable_job, 3, args);
+            } else {
+                fulfill_or_reject_promise(ctx, promise, value, FALSE);
+            }
+            JS_FreeValue(ctx, then);
+            return;
+        }
+    }
+    JSValue error = JS_GetException(ctx);
+    reject_promise(ctx, promise, error);
+    JS_FreeValue(ctx, error);
 }

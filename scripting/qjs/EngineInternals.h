@@ -40,11 +40,18 @@ JSValue qjs_stack_text(JSContext* ctx);
 // name and a plain data property of the global object holding it.
 int qjs_global_is(JSContext* ctx, JSAtom name, JSValueConst value);
 
-// What JS_NewPromiseCapability makes, a pending promise of the intrinsic
-// Promise and its resolve and reject functions in `resolving_funcs`, but
-// without the executor function that the public call creates and runs only
-// to hand those two functions out. JS_EXCEPTION when out of memory.
-JSValue qjs_new_promise_capability(JSContext* ctx, JSValue* resolving_funcs);
+// A pending promise of the intrinsic Promise, as JS_NewPromiseCapability
+// makes it, but without its resolve and reject functions (nor the executor
+// that hands them out): only qjs_settle_promise settles it, so nothing but
+// its maker can. JS_EXCEPTION when out of memory.
+JSValue qjs_new_pending_promise(JSContext* ctx);
+
+// What calling the promise's resolve function (its reject function when
+// `is_reject`) with `value` does, the first time: a rejection, or a value that
+// is not an object, settles it at once; an object whose "then" is a function
+// is followed in a job; reading "then" may throw, which rejects. For a promise
+// of qjs_new_pending_promise, settled at most once.
+void qjs_settle_promise(JSContext* ctx, JSValueConst promise, JSValueConst value, int is_reject);
 
 #ifdef __cplusplus
 }

@@ -23,10 +23,68 @@ JSModuleDef* loadModule(JSContext* ctx, const char* moduleName, void*) {
     }
 }
 
+// What the engine counts for each block beyond its capacity, as its own
+// allocator does.
+constexpr size_t blockOverhead = 8;
+
+Vorel::SmallBlockPool& poolOf(JSMallocState* state) {
+    return *static_cast<Vorel::SmallBlockPool*>(state->opaque);
+}
+
+size_t blockCapacity(const void* memory) {
+    return Vorel::SmallBlockPool::capacity(memory);
+}
+
+// The engine's own accounting (counts, size and limit) kept as its default
+// allocator keeps it, so its collector runs as often as with that allocator.
+void* poolMalloc(JSMallocState* state, size_t size) {
+    if (state->malloc_size + size > state->malloc_limit) {
+        return nullptr;
+    }
+    void* memory = poolOf(state).allocate(size);
+    if (!memory) {
+        return nullptr;
+    }
+    ++state->malloc_count;
+    state->malloc_size += blockCapacity(memory) + blockOverhead;
+    return memory;
+}
+
+void poolFree(JSMallocState* state, void* memory) {
+    if (!memory) {
+        return;
+    }
+    --state->malloc_count;
+    state->malloc_size -= blockCapacity(memory) + blockOverhead;
+    poolOf(state).release(memory);
+}
+
+void* poolRealloc(JSMallocState* state, void* memory, size_t size) {
+    if (!memory) {
+        return size == 0 ? nullptr : poolMalloc(state, size);
+    }
+    const size_t oldCapacity = blockCapacity(memory);
+    if (size == 0) {
+        poolFree(state, memory);
+        return nullptr;
+    }
+    if (state->malloc_size + size - oldCapacity > state->malloc_limit) {
+        return nullptr;
+    }
+    void* moved = poolOf(state).reallocate(memory, size);
+    if (!moved) {
+        return nullptr;
+    }
+    state->malloc_size += blockCapacity(moved) - oldCapacity;
+    return moved;
+}
+
+constexpr JSMallocFunctions poolFunctions{poolMalloc, poolFree, poolRealloc, blockCapacity};
+
 } // namespace
 
 Runtime::Runtime()
-    : rt(JS_NewRuntime()) {
+    : rt(JS_NewRuntime2(&poolFunctions, &pool)) {
     if (!rt) {
         throw std::runtime_error("qjs: Cannot create runtime");
     }

@@ -1,5 +1,7 @@
 #include "CompositorScriptRun.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <thread>
 
@@ -8,24 +10,28 @@ namespace {
 // As long as a test may take on a loaded machine; a frame comes long before.
 constexpr auto pixelBound = std::chrono::seconds(60);
 
+AssetDirectory::Files withScript(AssetDirectory::Files files, const std::string& script) {
+    files["index.js"] = script;
+    return files;
+}
+
 } // namespace
 
 CompositorScriptRun::CompositorScriptRun(const std::string& script,
                                          const TeskTest::CompositorOptions& options,
                                          const std::string& faults,
                                          const std::string& nativeModuleDir,
-                                         AssetDirectory::Files files)
+                                         const std::vector<std::string>& furtherArguments,
+                                         const AssetDirectory::Files& besideScript)
     : compositor(options)
     , layer(faults)
-    , assets([&] {
-        files.emplace("index.js", script);
-        return files;
-    }()) {
+    , assets(withScript(besideScript, script)) {
     compositor.exportEnvironment();
     std::vector<std::string> arguments{"-m", assets.path().string()};
     if (!nativeModuleDir.empty()) {
         arguments.insert(arguments.end(), {"-n", nativeModuleDir});
     }
+    arguments.insert(arguments.end(), furtherArguments.begin(), furtherArguments.end());
     process.emplace(TESK_EXECUTABLE, arguments, "");
 }
 
@@ -50,5 +56,9 @@ bool CompositorScriptRun::waitForPixel(int x, int y, uint32_t colour) {
 }
 
 TeskProcess::Outcome CompositorScriptRun::finish() {
-    return process->finish();
+    TeskProcess::Outcome outcome = process->finish();
+    // Every script here quits by itself; any other end (a sanitizer's report
+    // at exit included) is a fault of the run, whatever its rows said.
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    return outcome;
 }

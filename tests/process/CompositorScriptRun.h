@@ -8,20 +8,23 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A script (index.js of its own asset directory) run by the executable on a
 // test compositor of its own, drawn by lavapipe through the test layer. The
 // test waits for the script's log rows and drives the compositor through
 // its control socket while the script runs; the script ends the process.
-// The native modules of nativeModuleDir, when given, are the script's to
-// import; `files` are further assets beside the script.
+// The native modules of nativeModuleDir, when given, are the script's to import.
+// Further arguments of the executable (say "--verbose" and channels) come last.
+// Further assets (textures, say) may sit beside the script.
 class CompositorScriptRun {
 public:
     explicit CompositorScriptRun(const std::string& script,
                                  const TeskTest::CompositorOptions& options = {},
                                  const std::string& faults = {},
                                  const std::string& nativeModuleDir = {},
-                                 AssetDirectory::Files files = {});
+                                 const std::vector<std::string>& furtherArguments = {},
+                                 const AssetDirectory::Files& besideScript = {});
 
     // Waits until the script logged the row's text; false when its output ended first.
     bool waitForRow(const std::string& text);
@@ -31,7 +34,7 @@ public:
     // Waits until the output pixel at (x, y) is 0xRRGGBB; false when it never
     // became so within the test's own time.
     bool waitForPixel(int x, int y, uint32_t colour);
-    // Waits for the script to end the process.
+    // Waits for the script to end the process, which must exit with 0.
     TeskProcess::Outcome finish();
 
 private:

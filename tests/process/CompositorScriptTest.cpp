@@ -1,8 +1,9 @@
 // Scripts using "Tesk/Compositor" through the executable on the test
-// compositor: windows of each role described by the module and drawn, and
-// keys of the focused window heard as events.
+// compositor: windows of each role described by the module and drawn, keys
+// and modifiers of the focused window heard as events.
 #include "CompositorScriptRun.h"
 #include "LogRows.h"
+#include "tests/support/wayland/TestSessionLock.h"
 
 #include <gtest/gtest.h>
 
@@ -30,32 +31,45 @@ export default async function () {
   const listed = await C.listWindows();
   log.info('listed ' + listed.length + ' ' + ids.every((id) => listed.includes(id)));
   await C.setClearColour(ids[0], 1, 0, 0, 1);
+  log.info('cursor ' + await C.setCursor(ids[3], ''));
   on('keyDown', (e) => log.info('keyDown ' + e.key + ' ' + (e.id === ids[3])));
+  on('keyModifiers', (e) => {
+    if (e.depressed === 0) return;
+    log.info(['keyModifiers', e.depressed, e.latched, e.locked, e.group, e.id === ids[3]].join(' '));
+  });
   on('textInput', (e) => {
     log.info('textInput ' + e.text);
-    quit();
+    if (e.text === 'A') quit();
   });
   log.info('ready');
 }
 )";
 
 TEST(CompositorScriptTest, WindowsOfEveryRoleAreDescribedDrawnAndHeard) {
-    CompositorScriptRun run(windowsScript);
+    CompositorScriptRun run(windowsScript, {}, {}, {}, {"--verbose", "compositor"});
     ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
     // The background fills the output where nothing covers it.
     EXPECT_TRUE(run.waitForPixel(10, 360, 0xff0000));
     ASSERT_TRUE(run.control().waitFor("mapped title=Typing"));
     run.control().run("window title=Typing focus");
     run.control().run("key tap a");
+    run.control().run("key tap shift+a");
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
-    EXPECT_EQ(logRowsOf(outcome.output),
-              (std::vector<std::string>{
-                  "[ info ] info background background - true", "[ info ] info bar top - true",
-                  "[ info ] info overlay - bottom-right true",
-                  "[ info ] info window xdg-window - true", "[ info ] listed 4 true",
-                  "[ info ] ready", "[ info ] keyDown 30 true", "[ info ] textInput a"}))
+    EXPECT_EQ(
+        logRowsOf(outcome.output),
+        (std::vector<std::string>{
+            "[ info ] info background background - true", "[ info ] info bar top - true",
+            "[ info ] info overlay - bottom-right true", "[ info ] info window xdg-window - true",
+            "[ info ] listed 4 true", "[ info ] cursor false", "[ info ] ready",
+            "[ info ] keyDown 30 true", "[ info ] textInput a", "[ info ] keyDown 42 true",
+            "[ info ] keyModifiers 1 0 0 0 true", "[ info ] keyDown 30 true",
+            "[ info ] textInput A"}))
         << outcome.output << outcome.errors;
+    // A cursor left unchanged says so on the compositor's trace channel.
+    EXPECT_NE(outcome.output.find("[compositor] set cursor: wayland-cursor theme unavailable, "
+                                  "invalid theme, or pointer not ready; cursor not changed"),
+              std::string::npos);
 }
 
 const std::string transferScript = R"(
@@ -66,7 +80,15 @@ import * as C from 'Tesk/Compositor';
 export default async function () {
   const id = await C.createWindow({role: 'window', title: 'Paste', size: {x: 300, y: 200}});
   await C.setDropTarget(id, -1, {mimeTypes: ['text/plain'], actions: ['copy']});
-  on('keyDown', async () => {
+  let longReads = 0;
+  on('keyDown', async (e) => {
+    if (e.key === 48) {
+      // B: a long clipboard text, told by its UTF-16 length and last character.
+      const text = await C.getClipboardText();
+      const last = [...text.slice(-2)].pop().codePointAt(0).toString(16);
+      log.info(['long', ++longReads, text.length, last, text.includes('\ufffd')].join(' '));
+      return;
+    }
     log.info('clipboard ' + await C.getClipboardText());
     await C.setClipboardText('from script');
     log.info('input ' + await C.setTextInput(id, {inputId: 7, surroundingText: 'ab', cursor: 2}));
@@ -81,8 +103,25 @@ export default async function () {
 }
 )";
 
-// The clipboard both ways with the compositor as the peer, an input
-// method's commit, and a drop of the compositor's own drag.
+// Texts of 2 MiB the compositor offers, and what the script reads of them:
+// the first 1,048,575 bytes, without a character that limit cuts.
+struct LongClipboardText {
+    const char* offer;
+    const char* read; // UTF-16 length, last code point, whether U+FFFD is in it
+};
+
+const LongClipboardText longClipboardTexts[] = {
+    {"clipboard repeat 2097152 x", "1048575 78 false"},
+    // 2 bytes each: the last one is cut after its first byte.
+    {"clipboard repeat 1048576 \u00e9", "524287 e9 false"},
+    // 3 bytes each: 1,048,575 bytes end with a whole one.
+    {"clipboard repeat 699051 \u20ac", "349525 20ac false"},
+    // 4 bytes each: the last one is cut after its third byte.
+    {"clipboard repeat 524288 \U0001F600", "524286 1f600 false"},
+};
+
+// The clipboard both ways with the compositor as the peer (long texts
+// too), an input method's commit, and a drop of the compositor's own drag.
 TEST(CompositorScriptTest, ClipboardTextInputAndDropsReachTheScript) {
     CompositorScriptRun run(transferScript);
     ASSERT_TRUE(run.waitForRow("ready 1")) << run.finish().errors;
@@ -95,6 +134,16 @@ TEST(CompositorScriptTest, ClipboardTextInputAndDropsReachTheScript) {
     ASSERT_TRUE(run.control().waitFor("text-input"));
     run.control().run("text commit hello");
     ASSERT_TRUE(run.waitForRow("commit hello"));
+    std::vector<std::string> rows{"[ info ] ready 1", "[ info ] clipboard from test",
+                                  "[ info ] input true", "[ info ] commit hello 7 1"};
+    for (const LongClipboardText& text : longClipboardTexts) {
+        const std::string row = "long " + std::to_string(rows.size() - 3) + " ";
+        run.control().run(text.offer);
+        run.control().run("key tap b");
+        ASSERT_TRUE(run.waitForRow(row)) << text.offer;
+        rows.push_back("[ info ] " + row + text.read);
+    }
+    rows.push_back("[ info ] drop text/plain dropped");
     run.control().run("window title=Paste move 100 100");
     run.control().run("pointer move 1 1");
     run.control().run("pointer button left press");
@@ -105,11 +154,7 @@ TEST(CompositorScriptTest, ClipboardTextInputAndDropsReachTheScript) {
     run.control().run("pointer button left release");
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
-    EXPECT_EQ(logRowsOf(outcome.output),
-              (std::vector<std::string>{"[ info ] ready 1", "[ info ] clipboard from test",
-                                        "[ info ] input true", "[ info ] commit hello 7 1",
-                                        "[ info ] drop text/plain dropped"}))
-        << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output), rows) << outcome.output << outcome.errors;
 }
 
 const std::string sessionScript = R"(
@@ -121,28 +166,38 @@ const until = async (holds) => {
 };
 const displays = async () => (await C.listDisplays({})).map(
   (d) => d.display + ' ' + d.width + 'x' + d.height + ' ' + (d.logical_x || '-')).join(', ');
+const displayCount = async (count) => (await C.listDisplays(null)).length === count;
+const failure = (promise) => promise.then((value) => 'resolved ' + value, (e) => e.message);
 // Started, not awaited: the start-up waits for no more than the first steps.
 export default function () { session(); }
 async function session() {
   log.info('state ' + await C.sessionLockState());
+  log.info('displays ' + await displays());
+  await until(() => displayCount(2));
+  log.info('displays ' + await displays());
+  await until(() => displayCount(1));
+  log.info('displays ' + await displays());
+  // The output shows no frame now, so the compositor has not confirmed the lock.
   const lock = await C.createWindow({role: 'lock'});
+  log.info('lock ' + await C.sessionLockState());
   await until(async () => (await C.sessionLockState()) === 'locked');
   log.info('locked');
   log.info('unlocked ' + await C.unlockSession() + ' ' + await C.sessionLockState());
-  try { await C.unlockSession(); } catch (e) { log.info('again: ' + e.message); }
+  log.info('again: ' + await failure(C.unlockSession()));
   await C.destroyWindow(lock);
-  log.info('displays ' + await displays());
-  await until(async () => (await C.listDisplays(null)).length === 2);
-  log.info('displays ' + await displays());
-  await until(async () => (await C.listDisplays(undefined)).length === 1);
-  log.info('displays ' + await displays());
+  // Another locker holds the session once a second output comes.
+  await until(() => displayCount(2));
+  log.info('refused: ' + await failure(C.createWindow({role: 'lock'})));
+  log.info('lock ' + await C.sessionLockState());
+  log.info('unlock: ' + await failure(C.unlockSession()));
   quit();
 }
 )";
 
-// A lock the compositor confirmed, ended by the script; outputs added and
-// removed while the script lists them.
-TEST(CompositorScriptTest, TheSessionIsUnlockedAndOutputsAreListedAsTheyChange) {
+// Outputs added and removed while the script lists them; a lock the
+// compositor confirms only once its output shows a frame again, ended by
+// the script; a lock refused while another locker holds the session.
+TEST(CompositorScriptTest, OutputsAreListedAsTheyChangeAndTheSessionLockGoesThroughItsStates) {
     CompositorScriptRun run(sessionScript);
     if (!run.waitForRow("displays HEADLESS-1")) {
         const TeskProcess::Outcome outcome = run.finish();
@@ -151,16 +206,28 @@ TEST(CompositorScriptTest, TheSessionIsUnlockedAndOutputsAreListedAsTheyChange) 
     EXPECT_EQ(run.control().run("lock").text("state"), "unlocked");
     const std::string added = run.control().run("output add 800x600 position 1280 0").text("name");
     ASSERT_TRUE(run.waitForRow("displays HEADLESS-1 1280x720 -, " + added));
+    run.control().run("output set HEADLESS-1 frozen on");
     run.control().run("output remove " + added);
+    ASSERT_TRUE(run.waitForRow("lock locking"));
+    run.control().run("output set HEADLESS-1 frozen off");
+    ASSERT_TRUE(run.waitForRow("again: "));
+    // An output takes one lock surface: the script's goes first.
+    ASSERT_TRUE(run.control().waitFor("gone role=lock"));
+    TeskTest::TestSessionLock locker;
+    locker.lock();
+    ASSERT_TRUE(locker.dispatchUntil([&locker] { return locker.locked(); }));
+    run.control().run("output add 800x600");
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
     EXPECT_EQ(logRowsOf(outcome.output),
               (std::vector<std::string>{
-                  "[ info ] state unlocked", "[ info ] locked", "[ info ] unlocked true unlocked",
-                  "[ info ] again: No confirmed session lock to unlock",
-                  "[ info ] displays HEADLESS-1 1280x720 -",
+                  "[ info ] state unlocked", "[ info ] displays HEADLESS-1 1280x720 -",
                   "[ info ] displays HEADLESS-1 1280x720 -, " + added + " 800x600 1280",
-                  "[ info ] displays HEADLESS-1 1280x720 -"}))
+                  "[ info ] displays HEADLESS-1 1280x720 -", "[ info ] lock locking",
+                  "[ info ] locked", "[ info ] unlocked true unlocked",
+                  "[ info ] again: No confirmed session lock to unlock",
+                  "[ info ] refused: Compositor refused the session lock", "[ info ] lock finished",
+                  "[ info ] unlock: No confirmed session lock to unlock"}))
         << outcome.output << outcome.errors;
 }
 
@@ -170,6 +237,8 @@ import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
 const outcome = (promise) => promise.then((value) => 'resolved ' + value, (e) => e.message);
 export default async function () {
+  log.info('raw window: ' + await outcome(C.createWindow({role: 'raw', position: {x: 0, y: 0}})));
+  log.info('drm displays: ' + await outcome(C.listDisplays({backend: 'drm'})));
   log.info('devices: ' + await outcome(C.listInputDevices()));
   log.info('bind: ' + await outcome(C.setInputDeviceOutput('event0', '')));
   log.info('focus: ' + await outcome(C.focusWindow(1)));
@@ -178,14 +247,17 @@ export default async function () {
 }
 )";
 
-// Without a raw session every raw-only function refuses with its own text.
-TEST(CompositorScriptTest, RawFunctionsRefuseWithoutARawSession) {
+// Without a DRM device no raw window or raw display listing is made, and
+// without a raw session every raw-only function refuses with its own text.
+TEST(CompositorScriptTest, RawFunctionsRefuseWithoutADrmDevice) {
     CompositorScriptRun run(rawScript);
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
     EXPECT_EQ(
         logRowsOf(outcome.output),
-        (std::vector<std::string>{"[ info ] devices: Raw input session is unavailable",
+        (std::vector<std::string>{"[ info ] raw window: No DRM/KMS display is available",
+                                  "[ info ] drm displays: Failed to list displays",
+                                  "[ info ] devices: Raw input session is unavailable",
                                   "[ info ] bind: Unknown raw input device or output",
                                   "[ info ] focus: Raw window cannot receive keyboard focus",
                                   "[ info ] position: Invalid or overlapping raw output position"}))

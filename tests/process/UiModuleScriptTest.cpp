@@ -319,7 +319,8 @@ AssetDirectory::Files appearanceAssets() {
 // blue below its own way; refused textures and shaders leave the element as
 // it was.
 TEST(UiModuleAppearanceTest, ShaderPairsBlendByTheirModesAndRefusedAssetsChangeNothing) {
-    CompositorScriptRun run(appearanceScript, {}, {}, TESK_ELEMENT_MAKER_DIR, appearanceAssets());
+    CompositorScriptRun run(appearanceScript, {}, {}, TESK_ELEMENT_MAKER_DIR, {},
+                            appearanceAssets());
     ASSERT_TRUE(run.control().waitFor("mapped title=Appearance"));
     run.control().run("window title=Appearance move 100 100");
     if (!run.waitForRow("[ info ] ready")) {

@@ -209,6 +209,43 @@ TEST_F(PromiseBridge, ResolveAndRejectHandTheValueThrough) {
     EXPECT_EQ(outcome("rejected"), "rejected:bad");
 }
 
+// A value handed to resolve is treated as the promise's resolve function
+// treats it: an object with a then function is followed, a then that cannot
+// be read rejects, and a promise cannot be resolved with itself.
+TEST_F(PromiseBridge, ResolvingWithAnObjectFollowsItsThen) {
+    struct Case {
+        const char* name;
+        const char* value; // script expression; `self` is the promise being resolved
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plain object", "({ toString: () => 'plain' })", "resolved:plain"},
+        {"then that is no function", "({ then: 5, toString: () => 'kept' })", "resolved:kept"},
+        {"thenable", "({ then(ok) { ok('followed'); } })", "resolved:followed"},
+        {"rejecting thenable", "({ then(ok, fail) { fail('refused'); } })", "rejected:refused"},
+        {"resolved promise", "Promise.resolve('inner')", "resolved:inner"},
+        {"rejected promise", "Promise.reject(new Error('inner failure'))",
+         "rejected:inner failure"},
+        {"then getter that throws", "({ get then() { throw new Error('no then'); } })",
+         "rejected:no then"},
+        {"itself", "self", "rejected:promise self resolution"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint64_t id = 0;
+        const qjs::Value promise = runtime.createPendingPromise(&id);
+        track(c.name, promise);
+        runtime.context().global().setProperty("self", promise);
+        eval(std::string("globalThis.resolution = ") + c.value + "; 0");
+        const qjs::Value value = runtime.context().global().property("resolution");
+        EXPECT_TRUE(runtime.resolvePendingPromise(id, value));
+        runtime.processPendingJobsOnly();
+        EXPECT_EQ(outcome(c.name), c.expected);
+        EXPECT_FALSE(exceptionPending());
+    }
+    EXPECT_TRUE(log.errors().empty());
+}
+
 TEST_F(PromiseBridge, UnknownOrSettledIdsAreIgnoredSilently) {
     const uint64_t settled = createTracked("once");
     ASSERT_TRUE(runtime.resolvePendingPromise(settled, qjs::Value::undefined(context())));

@@ -1,5 +1,5 @@
-/* clipboard|primary set TEXT [MIME...] | get MIME | types | clear | replaced
- * | hold MIME COUNT | held | release */
+/* clipboard|primary set TEXT [MIME...] | repeat COUNT TEXT [MIME...] | get MIME
+ * | types | clear | replaced | hold MIME COUNT | held | release */
 #include "commands.h"
 
 #include "selection.h"
@@ -12,7 +12,7 @@
 #include <string.h>
 #include <unistd.h>
 
-enum { READ_TIMEOUT_MS = 5000, MAX_TEXT = 60000 };
+enum { READ_TIMEOUT_MS = 5000, MAX_TEXT = 60000, MAX_REPEATED = 64 << 20 };
 
 static const char *const default_types[] = {"text/plain;charset=utf-8", "text/plain",
                                             "UTF8_STRING", "TEXT", "STRING"};
@@ -159,18 +159,51 @@ static void release_held(struct tc_server *server) {
     wl_array_init(&server->held_pastes);
 }
 
+/* Offers text under the types from word `first_type` on (the defaults when
+ * there are none). */
+static void offer_text(struct tc_request *request, enum tc_selection which, const char *text,
+                       int first_type) {
+    const int count = request->words.count - first_type;
+    const char *const *chosen = (const char *const *)request->words.items + first_type;
+    if (!tc_selection_set(request->server, which, text, count ? chosen : default_types,
+                          count ? count : 5))
+        tc_fail(request, "out of memory");
+}
+
+/* TEXT COUNT times over: longer texts than a command line carries. */
+static void offer_repeated(struct tc_request *request, enum tc_selection which) {
+    long count = 0;
+    if (!tc_arg_int(request, 2, 1, MAX_REPEATED, &count))
+        return;
+    const char *text = tc_arg(request, 3);
+    const size_t length = strlen(text);
+    if (length == 0 || length * (size_t)count > MAX_REPEATED) {
+        tc_fail(request, "the text is empty or longer than %d bytes repeated", MAX_REPEATED);
+        return;
+    }
+    char *repeated = malloc(length * (size_t)count + 1);
+    if (!repeated) {
+        tc_fail(request, "out of memory");
+        return;
+    }
+    for (long i = 0; i < count; ++i)
+        memcpy(repeated + (size_t)i * length, text, length);
+    repeated[length * (size_t)count] = '\0';
+    offer_text(request, which, repeated, 4);
+    free(repeated);
+}
+
 static void run_selection(struct tc_request *request, enum tc_selection which) {
     const char *action = tc_arg(request, 1);
     struct wl_array *types = NULL;
     if (action && strcmp(action, "set") == 0 && tc_arg_count(request, 3, 20)) {
         const char *text = tc_arg(request, 2);
-        const int count = request->words.count - 3;
-        const char *const *chosen = (const char *const *)request->words.items + 3;
         if (strlen(text) > MAX_TEXT)
             tc_fail(request, "the text is longer than %d bytes", MAX_TEXT);
-        else if (!tc_selection_set(request->server, which, text, count ? chosen : default_types,
-                                   count ? count : 5))
-            tc_fail(request, "out of memory");
+        else
+            offer_text(request, which, text, 3);
+    } else if (action && strcmp(action, "repeat") == 0 && tc_arg_count(request, 4, 21)) {
+        offer_repeated(request, which);
     } else if (action && strcmp(action, "get") == 0 && tc_arg_count(request, 3, 3)) {
         get_selection(request, which);
     } else if (action && strcmp(action, "types") == 0 && tc_arg_count(request, 2, 2)) {
@@ -190,8 +223,8 @@ static void run_selection(struct tc_request *request, enum tc_selection which) {
         release_held(request->server);
     } else {
         tc_fail(request,
-                "%s: set TEXT [MIME...], get MIME, types, clear, replaced, hold MIME COUNT, held "
-                "or release",
+                "%s: set TEXT [MIME...], repeat COUNT TEXT [MIME...], get MIME, types, clear, "
+                "replaced, hold MIME COUNT, held or release",
                 request->words.items[0]);
     }
 }

@@ -22,7 +22,7 @@ static struct drag_source *source_of(struct wlr_data_source *base) {
 
 static void source_send(struct wlr_data_source *base, const char *mime_type, int32_t fd) {
     (void)mime_type;
-    tc_write_text_to(source_of(base)->text, fd);
+    tc_write_text_to(source_of(base)->server, source_of(base)->text, fd);
 }
 
 static void source_accept(struct wlr_data_source *base, uint32_t serial, const char *mime_type) {

@@ -11,32 +11,87 @@
 struct text_source {
     struct wlr_data_source clipboard;
     struct wlr_primary_selection_source primary;
+    struct tc_server *server;
     char *text;
 };
 
-/* The reader is a client that drains the pipe as it is filled; texts are
- * small, so writing it in one go is fine. */
-void tc_write_text_to(const char *text, int fd) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    size_t left = strlen(text);
-    while (left > 0) {
-        const ssize_t written = write(fd, text, left);
+/* One text on its way into a reader's pipe. */
+struct text_writer {
+    int fd;
+    char *text;
+    size_t size;
+    size_t written;
+    struct wl_event_source *source;
+    struct wl_listener loop_destroyed;
+};
+
+static void end_writer(struct text_writer *writer) {
+    if (writer->source)
+        wl_event_source_remove(writer->source);
+    wl_list_remove(&writer->loop_destroyed.link);
+    close(writer->fd);
+    free(writer->text);
+    free(writer);
+}
+
+/* Writes what the pipe takes now; true when nothing is left to do (all
+ * written, or the reader is gone). */
+static bool write_some(struct text_writer *writer) {
+    while (writer->written < writer->size) {
+        const ssize_t written =
+            write(writer->fd, writer->text + writer->written, writer->size - writer->written);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && errno == EAGAIN)
+            return false;
         if (written <= 0)
-            break;
-        text += written;
-        left -= (size_t)written;
+            return true;
+        writer->written += (size_t)written;
     }
-    close(fd);
+    return true;
+}
+
+static int handle_writable(int fd, uint32_t mask, void *data) {
+    (void)fd;
+    (void)mask;
+    struct text_writer *writer = data;
+    if (write_some(writer))
+        end_writer(writer);
+    return 0;
+}
+
+static void handle_loop_destroyed(struct wl_listener *listener, void *data) {
+    (void)data;
+    struct text_writer *writer = wl_container_of(listener, writer, loop_destroyed);
+    end_writer(writer);
+}
+
+/* The reader may be a client that waits for the compositor before it reads
+ * (a round trip after asking for the paste), so a text longer than the
+ * pipe holds is written as the pipe drains, never in one blocking go. */
+void tc_write_text_to(struct tc_server *server, const char *text, int fd) {
+    struct text_writer *writer = calloc(1, sizeof *writer);
+    const int flags = fcntl(fd, F_GETFL);
+    if (!writer || flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 ||
+        !(writer->text = strdup(text))) {
+        free(writer);
+        close(fd);
+        return;
+    }
+    writer->fd = fd;
+    writer->size = strlen(text);
+    writer->loop_destroyed.notify = handle_loop_destroyed;
+    wl_event_loop_add_destroy_listener(server->loop, &writer->loop_destroyed);
+    if (write_some(writer) ||
+        !(writer->source = wl_event_loop_add_fd(server->loop, fd, WL_EVENT_WRITABLE,
+                                                handle_writable, writer)))
+        end_writer(writer);
 }
 
 static void clipboard_send(struct wlr_data_source *source, const char *mime_type, int32_t fd) {
     (void)mime_type;
     struct text_source *owner = wl_container_of(source, owner, clipboard);
-    tc_write_text_to(owner->text, fd);
+    tc_write_text_to(owner->server, owner->text, fd);
 }
 
 static void clipboard_destroy(struct wlr_data_source *source) {
@@ -49,7 +104,7 @@ static void primary_send(struct wlr_primary_selection_source *source, const char
                          int32_t fd) {
     (void)mime_type;
     struct text_source *owner = wl_container_of(source, owner, primary);
-    tc_write_text_to(owner->text, fd);
+    tc_write_text_to(owner->server, owner->text, fd);
 }
 
 static void primary_destroy(struct wlr_primary_selection_source *source) {
@@ -82,6 +137,7 @@ bool tc_selection_set(struct tc_server *server, enum tc_selection which, const c
     struct text_source *owner = calloc(1, sizeof *owner);
     if (!owner)
         return false;
+    owner->server = server;
     owner->text = strdup(text);
     const uint32_t serial = wl_display_next_serial(server->display);
     if (which == TC_CLIPBOARD) {

@@ -1,7 +1,7 @@
-// Run by tesk_process_bench, tesk_input_bench and native_module_restart_bench
-// inside the real executable; the first script argument names what to do.
-// Results are logged as rows starting with "bench ", which the drivers read
-// from standard output. The UI modes run on a compositor and make their
+// Run by tesk_process_bench, tesk_input_bench, ui_tree_process_bench and
+// native_module_restart_bench inside the real executable; the first script
+// argument names what to do. Results are logged as rows starting with
+// "bench ", which the drivers read from standard output. The UI modes run on a compositor and make their
 // element through the test module "Module/elementmaker".
 import { getRunState, getTime, quit, setRunState } from "Vorel/Engine";
 import { on } from "Vorel/Event";
@@ -11,6 +11,9 @@ const batchCalls = 10000;
 const warmBatches = 20;
 const sequentialCalls = 5000;
 const timerMs = 1000;
+const treeBoxes = 1000;
+const cycles = 10000;
+const cyclesPerRow = 1000;
 
 function percentile(sorted, fraction) {
     return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * fraction))];
@@ -64,6 +67,61 @@ async function measureCalls(call = getRunState, trips = {}) {
                  ` with-clock-p50=${p50.toFixed(1)} with-clock-p99=${percentile(pairs, 0.99).toFixed(1)}`);
     }
     quit();
+}
+
+const boxAt = (x, y, w, h, colour) => ({
+    item: { aabb: { min: { x, y }, max: { x: x + w, y: y + h } }, width: w, height: h },
+    renderable: { type: "box", aabb: { min: { x: 0, y: 0 }, max: { x: w, y: h } }, colour },
+});
+
+// A box each; the first covers the window, so that the driver sees the tree
+// in any pixel. Every element has a size, so no layout warning is logged.
+function boxTree() {
+    const child = [boxAt(0, 0, 400, 300, "#ff0000")];
+    for (let i = 1; i < treeBoxes - 1; i++) {
+        child.push(boxAt((i % 40) * 10, Math.floor(i / 40) * 10, 8, 8, "#00ff00"));
+    }
+    return { item: { width: 400, height: 300 }, child };
+}
+
+function handledTree() {
+    return {
+        item: { width: 10, height: 10 },
+        onPress: () => {},
+        inputOptions: { longPressMs: 700 },
+        child: Array.from({ length: 9 }, (_, i) => boxAt(i, 0, 1, 1, "#0000ff")),
+    };
+}
+
+async function measureTree() {
+    const C = await import("Tesk/Compositor");
+    const UI = await import("Vorel/UserInterface");
+    const id = await C.createWindow({ role: "window", title: "Bench", size: { x: 400, y: 300 } });
+    await C.setClearColour(id, 0, 0, 0, 1);
+    const description = boxTree();
+    const start = await getTime();
+    const root = await UI.createElement(id, description);
+    const end = await getTime();
+    log.info(`bench tree elements=${treeBoxes} create-ms=${((end - start) * 1e3).toFixed(2)}` +
+             ` us-per-round-trip=${((end - start) * 1e6 / (2 * treeBoxes - 1)).toFixed(1)}`);
+    await UI.attachRoot(id, root);
+    // The driver presses the window once it has seen the tree; the tree goes
+    // then, so that the frames the cycles cause draw next to nothing.
+    const { setHandlers } = await import("Vorel/Input");
+    const seen = new Promise((resolve) =>
+        setHandlers(id, { onPress: (e) => e.phase === "end" && resolve() }));
+    log.info("bench attached");
+    await seen;
+    await UI.destroyElement(id, root);
+    const cycleStart = await getTime();
+    for (let cycle = 1; cycle <= cycles; cycle++) {
+        await UI.destroyElement(id, await UI.createElement(id, handledTree()));
+        if (cycle % cyclesPerRow === 0) {
+            const now = await getTime();
+            log.info(`bench cycles=${cycle} ms-per-cycle=${((now - cycleStart) * 1e3 / cycle).toFixed(3)}` +
+                     (cycle === cycles ? " done" : ""));
+        }
+    }
 }
 
 // A window of the compositor holding one element made through the C functions.
@@ -126,8 +184,17 @@ async function measureHover() {
     log.info("bench window");
 }
 
+// sessionLockState of "Tesk/Compositor": the module's call pattern with a
+// main-thread step and no converter, as most of its functions have.
+async function measureCompositorCalls() {
+    const { sessionLockState } = await import("Tesk/Compositor");
+    await measureCalls(sessionLockState, { sessionLockState });
+}
+
 const modes = {
     calls: () => measureCalls(),
+    tree: measureTree,
+    "compositor-calls": measureCompositorCalls,
     "ui-calls": measureUiCalls,
     press: measurePresses,
     hover: measureHover,

@@ -52,16 +52,24 @@ inline void writeRecorded(std::ostringstream& text, double value) {
         text << value;
     }
 }
-inline void writeRecorded(std::ostringstream& text, TeskUiVec4 vector) {
-    writeRecorded(text, TeskUiPoint{vector.x, vector.y});
-    text << ',';
-    writeRecorded(text, TeskUiPoint{vector.z, vector.w});
+inline void writeRecorded(std::ostringstream& text, TeskUiVec4 colour) {
+    text << '(';
+    writeRecorded(text, colour.x);
+    text << ' ';
+    writeRecorded(text, colour.y);
+    text << ' ';
+    writeRecorded(text, colour.z);
+    text << ' ';
+    writeRecorded(text, colour.w);
+    text << ')';
 }
-// Setters read only the corners.
+// Setters read only min and max.
 inline void writeRecorded(std::ostringstream& text, TeskUiAabb box) {
+    text << '[';
     writeRecorded(text, box.min);
-    text << ',';
+    text << ' ';
     writeRecorded(text, box.max);
+    text << ']';
 }
 inline void writeRecorded(std::ostringstream& text, const char* value) {
     text << value;

@@ -102,7 +102,7 @@ TEST_F(UiLayoutBindingsTest, ReadsEachSettingAndMakesItsCallsInOrder) {
          "resolved:true",
          "resolved:false"},
         {"ui.setLayoutAABB(1, 2, {min: {x: 10, y: 10}, max: {x: 0, y: 5}})",
-         {"setLayoutAbsoluteAabb(1,2,0,5,10,10)"},
+         {"setLayoutAbsoluteAabb(1,2,[0,5 10,10])"},
          "resolved:true",
          "resolved:false"},
         {"ui.setLayoutOrder(1, 2, '-3')",

@@ -19,7 +19,8 @@ protected:
 
 TEST_F(UserInterfaceModuleTest, RegistersBothModulesWithTheirNamesInOrder) {
     Module::UserInterface(runtime);
-    const std::vector<std::string> userInterface{"applyLayoutBatch",
+    const std::vector<std::string> userInterface{"createElement",
+                                                 "applyLayoutBatch",
                                                  "attachRoot",
                                                  "attach",
                                                  "setElementId",
@@ -63,6 +64,7 @@ TEST_F(UserInterfaceModuleTest, RegistersBothModulesWithTheirNamesInOrder) {
                                                  "clearTexture",
                                                  "setShader",
                                                  "clearShader",
+                                                 "setGeometry",
                                                  "setShaderParams",
                                                  "setElementShaderParams",
                                                  "setSpriteFrame",

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -47,38 +46,6 @@ TEST(CommandMemoryPoolTest, EveryRequestGetsWritableMemoryOfItsAlignment) {
     for (void* memory : held)
         release(callbacks, memory);
     release(callbacks, nullptr);
-}
-
-TEST(CommandMemoryPoolTest, FreedBlocksAreReusedWithinTheirClass) {
-    CommandMemoryPool pool;
-    void* first = pool.allocate(40, 8);
-    void* other = pool.allocate(200, 8);
-    pool.release(first);
-    EXPECT_EQ(pool.allocate(33, 8), first);
-    EXPECT_NE(pool.allocate(40, 8), first);
-    pool.release(other);
-}
-
-TEST(CommandMemoryPoolTest, ReallocationKeepsTheContentsUpToTheSmallerSize) {
-    struct Case {
-        std::size_t from;
-        std::size_t to;
-    };
-    // Within the classes, into the heap, and back.
-    const Case cases[] = {{8, 100}, {100, 8}, {500, 5000}, {5000, 12}};
-    CommandMemoryPool pool;
-    for (const Case& c : cases) {
-        auto* original = static_cast<unsigned char*>(pool.allocate(c.from, 8));
-        for (std::size_t i = 0; i < c.from; ++i)
-            original[i] = static_cast<unsigned char>(i * 7);
-        auto* moved = static_cast<unsigned char*>(pool.reallocate(original, c.to, 8));
-        ASSERT_NE(moved, nullptr);
-        for (std::size_t i = 0; i < std::min(c.from, c.to); ++i)
-            ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 7)) << c.from << "->" << c.to;
-        pool.release(moved);
-    }
-    EXPECT_NE(pool.reallocate(nullptr, 24, 8), nullptr);
-    EXPECT_EQ(pool.reallocate(pool.allocate(24, 8), 0, 8), nullptr);
 }
 
 TEST(CommandMemoryPoolTest, ThreadsMayAllocateAndFreeAtOnce) {

@@ -50,6 +50,17 @@ TEST_F(ControlSocketTest, QuotedTextSurvivesTheRoundTrip) {
     EXPECT_EQ(control_.run("primary types").words(), std::vector<std::string>{});
 }
 
+// Longer than a pipe holds, so the compositor reading its own selection
+// only gets it whole when the text is written as the pipe drains.
+TEST_F(ControlSocketTest, ARepeatedTextIsOfferedWhole) {
+    control_.run("clipboard repeat 100000 ab text/plain");
+    std::string text;
+    for (int i = 0; i < 100000; ++i) {
+        text += "ab";
+    }
+    EXPECT_EQ(control_.run("clipboard get text/plain").text("text"), text);
+}
+
 TEST_F(ControlSocketTest, OutputsAreAddedResizedRescaledAndRemoved) {
     const auto added = control_.run("output add 800x600 scale 1.5 position 1280 0");
     EXPECT_EQ(added.text("name"), "HEADLESS-2");
@@ -83,7 +94,8 @@ TEST_F(ControlSocketTest, AWaitThatNeverHoldsTimesOut) {
 }
 
 TEST(ControlSocketOptionsTest, LeftOutGlobalsAreNotAnnounced) {
-    HeadlessCompositor compositor({.without = "ext_session_lock_manager_v1,wp_fractional_scale_manager_v1"});
+    HeadlessCompositor compositor(
+        {.without = "ext_session_lock_manager_v1,wp_fractional_scale_manager_v1"});
     compositor.exportEnvironment();
     const auto globals = announcedGlobals();
     EXPECT_EQ(std::count(globals.begin(), globals.end(), "ext_session_lock_manager_v1"), 0);

@@ -1,0 +1,31 @@
+#pragma once
+
+// Reading keys of description objects by the presence rule: a key counts only
+// when its value is truthy.
+
+#include "app/AABB.h"
+#include "modules/ui/DescriptionValues.h"
+#include "native/tesk_ui.h"
+
+#include <optional>
+#include <string>
+
+namespace Module::UserInterfaceInternal {
+
+// The key's value when it is truthy.
+std::optional<qjs::Value> givenKey(JSContext* ctx, JSValueConst object, const char* name);
+std::optional<float> givenFloat(JSContext* ctx, JSValueConst object, const char* name);
+std::optional<int32_t> givenInt(JSContext* ctx, JSValueConst object, const char* name);
+std::optional<std::string> givenText(JSContext* ctx, JSValueConst object, const char* name);
+// A truthy key's value as a point or box (the box conversion throws on a
+// wrong shape).
+std::optional<Point> givenPoint(JSContext* ctx, JSValueConst object, const char* name);
+std::optional<TeskUiAabb> givenBox(JSContext* ctx, JSValueConst object, const char* name);
+
+// Min, max, centre and size of a converted box.
+TeskUiAabb toUiAabb(const AABB& box);
+
+// "colour" when given, else "color", by readColour; false when no colour.
+bool readColourKeys(JSContext* ctx, JSValueConst object, TeskUiVec4& colour);
+
+} // namespace Module::UserInterfaceInternal

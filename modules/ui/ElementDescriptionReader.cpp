@@ -1,0 +1,338 @@
+#include "modules/ui/ElementDescriptionReader.h"
+
+#include "modules/ui/DescriptionKeys.h"
+#include "modules/ui/InputKindNames.h"
+#include "modules/ui/OptionReaders.h"
+#include "modules/ui/SizeText.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace Module::UserInterfaceInternal {
+
+namespace {
+
+struct NamedValue {
+    std::string_view name;
+    int32_t value;
+};
+
+// The value of the first name equal to `text`, if any.
+std::optional<int32_t> namedValue(std::string_view text, std::initializer_list<NamedValue> names) {
+    for (const NamedValue& named : names) {
+        if (named.name == text) {
+            return named.value;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int32_t> givenNamed(JSContext* ctx, JSValueConst object, const char* key,
+                                  std::initializer_list<NamedValue> names) {
+    if (auto text = givenText(ctx, object, key)) {
+        return namedValue(*text, names);
+    }
+    return std::nullopt;
+}
+
+// A key whose mere presence stores true.
+std::optional<bool> givenSwitch(JSContext* ctx, JSValueConst object, const char* key) {
+    if (givenKey(ctx, object, key)) {
+        return true;
+    }
+    return std::nullopt;
+}
+
+const std::initializer_list<NamedValue> alignNames{
+    {"start", 0}, {"center", 1}, {"centre", 1}, {"end", 2}};
+const std::initializer_list<NamedValue> justifyNames{
+    {"start", 0}, {"center", 1}, {"centre", 1}, {"end", 2}, {"space-between", 3}};
+
+// Top, right, bottom, left from "t", "r", "b", "l", each 0 when absent.
+std::array<float, 4> readEdges(JSContext* ctx, JSValueConst value) {
+    return {givenFloat(ctx, value, "t").value_or(0.0f), givenFloat(ctx, value, "r").value_or(0.0f),
+            givenFloat(ctx, value, "b").value_or(0.0f), givenFloat(ctx, value, "l").value_or(0.0f)};
+}
+
+float readGap(JSContext* ctx, const qjs::Value& gap) {
+    if (auto x = givenFloat(ctx, gap.get(), "x")) {
+        return *x;
+    }
+    if (auto y = givenFloat(ctx, gap.get(), "y")) {
+        return *y;
+    }
+    return toFloat(ctx, gap);
+}
+
+void readLayout(JSContext* ctx, JSValueConst value, LayoutSettings& layout) {
+    if (auto type = givenText(ctx, value, "type")) {
+        layout.type = namedValue(*type, {{"row", 1}, {"column", 2}, {"grid", 3}}).value_or(0);
+    }
+    layout.wrap = givenSwitch(ctx, value, "wrap");
+    layout.wrapLimit = givenInt(ctx, value, "wrapLimit");
+    if (auto gap = givenKey(ctx, value, "gap")) {
+        layout.gap = readGap(ctx, *gap);
+    }
+    if (auto padding = givenKey(ctx, value, "padding")) {
+        layout.padding = readEdges(ctx, padding->get());
+    }
+    layout.justifyContent = givenNamed(ctx, value, "justifyContent", justifyNames);
+    layout.alignItems = givenNamed(ctx, value, "alignItems", alignNames);
+    layout.gridColumns = givenInt(ctx, value, "gridColumns");
+    layout.gridRows = givenInt(ctx, value, "gridRows");
+    layout.columnGap = givenFloat(ctx, value, "columnGap");
+    layout.rowGap = givenFloat(ctx, value, "rowGap");
+    layout.gridFlowByRow = givenSwitch(ctx, value, "gridFlowByRow");
+    layout.gridAlignItems = givenNamed(ctx, value, "gridAlignItems", alignNames);
+    layout.gridJustifyItems = givenNamed(ctx, value, "gridJustifyItems", justifyNames);
+}
+
+// A size given as text reads only its leading decimal number; "auto" is
+// automatic.
+std::optional<AxisSize> givenAxisSize(JSContext* ctx, JSValueConst object, const char* key) {
+    auto value = givenKey(ctx, object, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (!value->isString()) {
+        return AxisSize{toFloat(ctx, *value), false};
+    }
+    const SizeText text = readSizeText(toText(ctx, *value));
+    return AxisSize{static_cast<float>(text.size), text.automatic};
+}
+
+std::optional<std::array<int32_t, 4>> readGridPlacement(JSContext* ctx, JSValueConst item) {
+    const char* keys[] = {"gridColumn", "gridRow", "gridColumnSpan", "gridRowSpan"};
+    std::optional<std::array<int32_t, 4>> placement;
+    for (size_t part = 0; part < 4; ++part) {
+        if (auto number = givenInt(ctx, item, keys[part])) {
+            if (!placement) {
+                placement = std::array<int32_t, 4>{0, 0, 1, 1};
+            }
+            (*placement)[part] = *number;
+        }
+    }
+    return placement;
+}
+
+std::optional<Point> readSizePair(JSContext* ctx, JSValueConst item, const char* widthKey,
+                                  const char* heightKey) {
+    const std::optional<float> width = givenFloat(ctx, item, widthKey);
+    const std::optional<float> height = givenFloat(ctx, item, heightKey);
+    if (!width && !height) {
+        return std::nullopt;
+    }
+    return Point{width.value_or(0.0f), height.value_or(0.0f)};
+}
+
+void readItem(JSContext* ctx, JSValueConst value, ItemSettings& item) {
+    if (auto margin = givenKey(ctx, value, "margin")) {
+        item.margin = readEdges(ctx, margin->get());
+    }
+    if (auto size = givenKey(ctx, value, "size")) {
+        item.sizeWidth = givenAxisSize(ctx, size->get(), "x");
+        item.sizeHeight = givenAxisSize(ctx, size->get(), "y");
+    }
+    item.grow = givenFloat(ctx, value, "flexGrow");
+    item.shrink = givenFloat(ctx, value, "flexShrink");
+    item.order = givenInt(ctx, value, "order");
+    item.absolutePosition = givenPoint(ctx, value, "position");
+    item.absoluteBox = givenBox(ctx, value, "aabb");
+    item.width = givenAxisSize(ctx, value, "width");
+    item.height = givenAxisSize(ctx, value, "height");
+    item.alignSelf = givenNamed(ctx, value, "alignSelf", alignNames);
+    item.gridPlacement = readGridPlacement(ctx, value);
+    item.minSize = readSizePair(ctx, value, "minWidth", "minHeight");
+    item.maxSize = readSizePair(ctx, value, "maxWidth", "maxHeight");
+}
+
+void readContentAlign(JSContext* ctx, const qjs::Value& value, ItemSettings& item) {
+    if (value.isString()) {
+        const std::string text = toText(ctx, value);
+        if (text == "fill") {
+            item.contentFill = true;
+            return;
+        }
+        const auto both = namedValue(text, {{"start", 0},
+                                            {"left", 0},
+                                            {"top", 0},
+                                            {"center", 1},
+                                            {"centre", 1},
+                                            {"middle", 1},
+                                            {"end", 2},
+                                            {"right", 2},
+                                            {"bottom", 2}});
+        if (both) {
+            item.contentAlignX = both;
+            item.contentAlignY = both;
+        }
+        return;
+    }
+    item.contentAlignX = givenNamed(ctx, value.get(), "x",
+                                    {{"start", 0},
+                                     {"left", 0},
+                                     {"center", 1},
+                                     {"centre", 1},
+                                     {"middle", 1},
+                                     {"end", 2},
+                                     {"right", 2}});
+    item.contentAlignY = givenNamed(ctx, value.get(), "y",
+                                    {{"start", 0},
+                                     {"top", 0},
+                                     {"center", 1},
+                                     {"centre", 1},
+                                     {"middle", 1},
+                                     {"end", 2},
+                                     {"bottom", 2}});
+}
+
+// Present unless undefined or null; the value's truthiness is stored.
+std::optional<bool> givenFlag(JSContext* ctx, JSValueConst object, const char* key) {
+    const qjs::Value value = property(ctx, object, key);
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    return isTruthy(ctx, value);
+}
+
+void readFlags(JSContext* ctx, JSValueConst description, FlagSettings& flags) {
+    flags.inheritAnimation = givenSwitch(ctx, description, "inheritAnimation");
+    if (auto mode = givenText(ctx, description, "opacityMode")) {
+        flags.opacityMode = *mode == "composite" ? 1 : 0;
+    }
+    flags.clipToBounds = givenFlag(ctx, description, "clipToBounds");
+    flags.clipToMask = givenFlag(ctx, description, "clipToMask");
+    if (auto threshold = givenFloat(ctx, description, "clipMaskAlphaThreshold")) {
+        flags.clipMaskAlphaThreshold = std::clamp(*threshold, 0.0f, 1.0f);
+    }
+    if (auto positioning = givenText(ctx, description, "contentPositioning")) {
+        flags.contentPositioning = *positioning == "raw" ? 0 : 1;
+    }
+}
+
+void readHandlers(JSContext* ctx, JSValueConst description, StagedNode& node) {
+    for (size_t kind = 0; kind < inputKindNames.size(); ++kind) {
+        const std::string key = std::string("on") + inputKindNames.at(kind);
+        qjs::Value handler = property(ctx, description, key.c_str());
+        if (handler.isUndefined() || handler.isNull()) {
+            continue;
+        }
+        if (!handler.isFunction()) {
+            throw std::invalid_argument(key + " must be a function");
+        }
+        node.handlers.at(kind) = std::move(handler);
+    }
+}
+
+constexpr const char* tooManyElements = "createElement: description has more than 100000 elements";
+
+class DescriptionWalk {
+public:
+    DescriptionWalk(JSContext* ctx, StagedList& staged)
+        : ctx(ctx)
+        , staged(staged) {}
+
+    void read(const qjs::Value& description, int32_t parentIndex) {
+        if (staged.size() >= maxDescriptionElements) {
+            throw std::out_of_range(tooManyElements);
+        }
+        if (ancestors.size() >= maxDescriptionDepth) {
+            throw std::out_of_range("createElement: description is nested deeper than 256 levels");
+        }
+        // The node goes in before its keys are read, so that the recursion
+        // keeps no node of its own on the stack; an error discards the list.
+        const auto index = static_cast<int32_t>(staged.size());
+        staged.emplace_back().parentIndex = parentIndex;
+        readNode(description.get(), staged.back());
+        if (auto children = givenKey(ctx, description.get(), "child")) {
+            ancestors.push_back(JS_VALUE_GET_PTR(description.get()));
+            readChildren(*children, index);
+            ancestors.pop_back();
+        }
+    }
+
+private:
+    void readNode(JSValueConst description, StagedNode& node) {
+        NodeSettings& settings = node.settings;
+        settings.name = givenText(ctx, description, "id");
+        if (auto layout = givenKey(ctx, description, "layout")) {
+            readLayout(ctx, layout->get(), settings.layout);
+        }
+        if (auto renderable = givenKey(ctx, description, "renderable")) {
+            readRenderableDescription(ctx, renderable->get(), settings.renderable);
+        } else {
+            settings.renderable.none = true;
+        }
+        const qjs::Value inputOptions = property(ctx, description, "inputOptions");
+        if (!inputOptions.isUndefined()) {
+            node.inputOptions = parseInputOptions(ctx, inputOptions.get());
+        }
+        readHandlers(ctx, description, node);
+        const qjs::Value scroll = property(ctx, description, "scroll");
+        if (!scroll.isUndefined()) {
+            node.scroll = parseScrollOptions(ctx, scroll.get());
+        }
+        readFlags(ctx, description, settings.flags);
+        if (auto item = givenKey(ctx, description, "item")) {
+            readItem(ctx, item->get(), settings.item);
+        }
+        if (auto contentAlign = givenKey(ctx, description, "contentAlign")) {
+            readContentAlign(ctx, *contentAlign, settings.item);
+        }
+    }
+
+    void readChildren(const qjs::Value& children, int32_t index) {
+        if (!isArray(ctx, children)) {
+            return;
+        }
+        uint32_t length = 0;
+        if (JS_ToUint32(ctx, &length, property(ctx, children.get(), "length").get()) < 0) {
+            throw qjs::exception(ctx);
+        }
+        // Fetched first, so that an array of too many elements is refused
+        // before any of them is read.
+        std::vector<qjs::Value> elements;
+        size_t descriptions = 0;
+        for (uint32_t position = 0; position < length; ++position) {
+            elements.push_back(elementOf(ctx, children.get(), position));
+            if (isDescription(elements.back()) &&
+                staged.size() + ++descriptions > maxDescriptionElements) {
+                throw std::out_of_range(tooManyElements);
+            }
+        }
+        for (const qjs::Value& child : elements) {
+            if (isDescription(child)) {
+                if (std::find(ancestors.begin(), ancestors.end(), JS_VALUE_GET_PTR(child.get())) !=
+                    ancestors.end()) {
+                    throw std::invalid_argument("createElement: description is cyclic");
+                }
+                read(child, index);
+            } else if (JS_IsNumber(child.get())) {
+                staged.at(static_cast<size_t>(index)).extraChildren.push_back(toInt32(ctx, child));
+            }
+        }
+    }
+
+    // Objects (functions included) but not arrays describe child elements.
+    bool isDescription(const qjs::Value& child) const {
+        return child.isObject() && !isArray(ctx, child);
+    }
+
+    JSContext* ctx;
+    StagedList& staged;
+    // The description objects above the one being read.
+    std::vector<void*> ancestors;
+};
+
+} // namespace
+
+StagedList readElementDescription(JSContext* ctx, JSValueConst description) {
+    StagedList staged;
+    DescriptionWalk(ctx, staged).read(qjs::Value::borrow(ctx, description), -1);
+    return staged;
+}
+
+} // namespace Module::UserInterfaceInternal

@@ -4,6 +4,8 @@
 #include "modules/ui/UiNativeCalls.h"
 #include "native/UiRecords.h"
 
+#include <array>
+
 namespace {
 
 using namespace Module::UserInterfaceInternal;
@@ -13,10 +15,10 @@ void addItemFrameSetters(Scripting& runtime, qjs::Module& module) {
     addUiFunction<uint32_t, int32_t, qjs::Value>(
         runtime, module, "setMargin",
         [](uint32_t window, int32_t element, const qjs::Value& margin) {
-            const auto [top, right, bottom, left] = readEdges(margin.context(), margin.get());
+            const std::array<float, 4> edges = readEdges(margin.context(), margin.get());
             return [=]() {
                 return booleanResult(
-                    uiNative().setMargin(window, element, top, right, bottom, left));
+                    uiNative().setMargin(window, element, edges[0], edges[1], edges[2], edges[3]));
             };
         });
     addUiFunction<uint32_t, int32_t, qjs::Value>(

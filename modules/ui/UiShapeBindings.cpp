@@ -95,10 +95,11 @@ void addSpriteAndSliceBindings(Scripting& runtime, qjs::Module& module) {
     addUiFunction<uint32_t, int32_t, qjs::Value>(
         runtime, module, "setPanelSlice",
         [](uint32_t window, int32_t element, const qjs::Value& given) {
-            const auto [top, right, bottom, left] = readSlice(given.context(), given.get());
+            const std::array<uint32_t, 4> edges = readSlice(given.context(), given.get());
             return [=]() {
-                return checkedResult(
-                    uiNative().setPanelSlice(window, element, top, right, bottom, left), notPanel);
+                return checkedResult(uiNative().setPanelSlice(window, element, edges[0], edges[1],
+                                                              edges[2], edges[3]),
+                                     notPanel);
             };
         });
 }

@@ -5,6 +5,7 @@
 
 #include "app/AABB.h"
 #include "modules/ui/DescriptionValues.h"
+#include "modules/ui/OptionValues.h"
 #include "native/tesk_ui.h"
 
 #include <optional>
@@ -12,8 +13,6 @@
 
 namespace Module::UserInterfaceInternal {
 
-// The key's value when it is truthy.
-std::optional<qjs::Value> givenKey(JSContext* ctx, JSValueConst object, const char* name);
 std::optional<float> givenFloat(JSContext* ctx, JSValueConst object, const char* name);
 std::optional<int32_t> givenInt(JSContext* ctx, JSValueConst object, const char* name);
 std::optional<std::string> givenText(JSContext* ctx, JSValueConst object, const char* name);

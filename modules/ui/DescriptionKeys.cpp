@@ -4,6 +4,14 @@
 
 namespace Module::UserInterfaceInternal {
 
+std::optional<qjs::Value> definedProperty(JSContext* ctx, JSValueConst object, const char* name) {
+    qjs::Value value = property(ctx, object, name);
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<float> givenFloat(JSContext* ctx, JSValueConst object, const char* name) {
     if (auto value = truthyProperty(ctx, object, name)) {
         return toFloat(ctx, *value);

@@ -13,6 +13,8 @@
 
 namespace Module::UserInterfaceInternal {
 
+// The key's value unless it is undefined or null, so that 0 and false count.
+std::optional<qjs::Value> definedProperty(JSContext* ctx, JSValueConst object, const char* name);
 std::optional<float> givenFloat(JSContext* ctx, JSValueConst object, const char* name);
 std::optional<int32_t> givenInt(JSContext* ctx, JSValueConst object, const char* name);
 std::optional<std::string> givenText(JSContext* ctx, JSValueConst object, const char* name);

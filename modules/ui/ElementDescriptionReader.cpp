@@ -118,11 +118,10 @@ void readContentAlign(JSContext* ctx, const qjs::Value& value, ItemSettings& ite
 
 // Present unless undefined or null; the value's truthiness is stored.
 std::optional<bool> givenFlag(JSContext* ctx, JSValueConst object, const char* key) {
-    const qjs::Value value = property(ctx, object, key);
-    if (value.isUndefined() || value.isNull()) {
-        return std::nullopt;
+    if (auto value = definedProperty(ctx, object, key)) {
+        return isTruthy(ctx, *value);
     }
-    return isTruthy(ctx, value);
+    return std::nullopt;
 }
 
 void readFlags(JSContext* ctx, JSValueConst description, FlagSettings& flags) {
@@ -143,11 +142,11 @@ void readFlags(JSContext* ctx, JSValueConst description, FlagSettings& flags) {
 void readHandlers(JSContext* ctx, JSValueConst description, StagedNode& node) {
     for (size_t kind = 0; kind < inputKindNames.size(); ++kind) {
         const std::string key = std::string("on") + inputKindNames.at(kind);
-        qjs::Value handler = property(ctx, description, key.c_str());
-        if (handler.isUndefined() || handler.isNull()) {
+        std::optional<qjs::Value> handler = definedProperty(ctx, description, key.c_str());
+        if (!handler) {
             continue;
         }
-        if (!handler.isFunction()) {
+        if (!handler->isFunction()) {
             throw std::invalid_argument(key + " must be a function");
         }
         node.handlers.at(kind) = std::move(handler);

@@ -114,11 +114,10 @@ void readBox(JSContext* ctx, JSValueConst renderable, BoxSettings& box) {
 
 // Given unless null or undefined, so 0 counts.
 std::optional<float> givenAngle(JSContext* ctx, JSValueConst renderable, const char* key) {
-    const qjs::Value value = property(ctx, renderable, key);
-    if (value.isUndefined() || value.isNull()) {
-        return std::nullopt;
+    if (auto value = definedProperty(ctx, renderable, key)) {
+        return toFloat(ctx, *value);
     }
-    return toFloat(ctx, value);
+    return std::nullopt;
 }
 
 void readCircle(JSContext* ctx, JSValueConst renderable, CircleSettings& circle) {

@@ -33,6 +33,21 @@ std::optional<std::string> givenText(JSContext* ctx, JSValueConst object, const 
     return std::nullopt;
 }
 
+std::optional<bool> givenSwitch(JSContext* ctx, JSValueConst object, const char* name) {
+    if (truthyProperty(ctx, object, name)) {
+        return true;
+    }
+    return std::nullopt;
+}
+
+std::optional<int32_t> givenNamed(JSContext* ctx, JSValueConst object, const char* name,
+                                  std::initializer_list<NamedValue> names) {
+    if (auto text = givenText(ctx, object, name)) {
+        return namedValue(*text, names);
+    }
+    return std::nullopt;
+}
+
 std::optional<Point> givenPoint(JSContext* ctx, JSValueConst object, const char* name) {
     if (auto value = truthyProperty(ctx, object, name)) {
         return qjs::Convert<Point>::fromJs(ctx, value->get());

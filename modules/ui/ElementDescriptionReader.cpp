@@ -15,22 +15,6 @@ namespace Module::UserInterfaceInternal {
 
 namespace {
 
-std::optional<int32_t> givenNamed(JSContext* ctx, JSValueConst object, const char* key,
-                                  std::initializer_list<NamedValue> names) {
-    if (auto text = givenText(ctx, object, key)) {
-        return namedValue(*text, names);
-    }
-    return std::nullopt;
-}
-
-// A key whose mere presence stores true.
-std::optional<bool> givenSwitch(JSContext* ctx, JSValueConst object, const char* key) {
-    if (truthyProperty(ctx, object, key)) {
-        return true;
-    }
-    return std::nullopt;
-}
-
 std::optional<std::array<int32_t, 4>> readGridPlacement(JSContext* ctx, JSValueConst item) {
     const char* keys[] = {"gridColumn", "gridRow", "gridColumnSpan", "gridRowSpan"};
     std::optional<std::array<int32_t, 4>> placement;

@@ -1,5 +1,6 @@
 #include "modules/ui/LayoutReaders.h"
 
+#include "modules/ui/DescriptionKeys.h"
 #include "modules/ui/NamedValues.h"
 #include "modules/ui/OptionValues.h"
 #include "modules/ui/SizeText.h"
@@ -12,39 +13,16 @@ namespace {
 
 using namespace Module::UserInterfaceInternal;
 
-// The setting is made only for a known name, except where `otherwise` is given.
-void readName(JSContext* ctx, JSValueConst object, const char* key,
-              std::initializer_list<NamedValue> names, std::optional<int32_t>& setting,
-              std::optional<int32_t> otherwise = std::nullopt) {
-    if (const auto value = truthyObjectProperty(ctx, object, key)) {
-        const auto number = namedValue(qjs::Convert<std::string>::fromJs(ctx, value->get()), names);
-        setting = number ? number : otherwise;
-    }
-}
-
-template <typename Number>
-void readNumber(JSContext* ctx, JSValueConst object, const char* key,
-                std::optional<Number>& setting) {
-    if (const auto value = truthyObjectProperty(ctx, object, key)) {
-        setting = qjs::Convert<Number>::fromJs(ctx, value->get());
-    }
-}
-
-void readSwitch(JSContext* ctx, JSValueConst object, const char* key,
-                std::optional<bool>& setting) {
-    if (truthyObjectProperty(ctx, object, key)) {
-        setting = true;
-    }
-}
-
-// {x} or else {y} when truthy, otherwise the value itself.
+// {x} or else {y} when present, otherwise the value itself.
 float readGap(JSContext* ctx, const qjs::Value& gap) {
-    for (const char* axis : {"x", "y"}) {
-        if (const auto value = truthyObjectProperty(ctx, gap.get(), axis)) {
-            return qjs::Convert<float>::fromJs(ctx, value->get());
+    if (gap.isObject()) {
+        for (const char* axis : {"x", "y"}) {
+            if (const auto value = givenFloat(ctx, gap.get(), axis)) {
+                return *value;
+            }
         }
     }
-    return qjs::Convert<float>::fromJs(ctx, gap.get());
+    return toFloat(ctx, gap);
 }
 
 // A point property read when it is not undefined (null reads and throws).
@@ -73,34 +51,40 @@ namespace Module::UserInterfaceInternal {
 
 LayoutDescription readLayoutDescription(JSContext* ctx, JSValueConst value) {
     LayoutDescription description;
-    readName(ctx, value, "type", {{"row", 1}, {"column", 2}, {"grid", 3}}, description.type, 0);
-    readSwitch(ctx, value, "wrap", description.wrap);
-    readNumber(ctx, value, "wrapLimit", description.wrapLimit);
-    if (const auto gap = truthyObjectProperty(ctx, value, "gap")) {
+    if (!JS_IsObject(value)) {
+        return description;
+    }
+    if (const auto type = givenText(ctx, value, "type")) {
+        description.type = namedValue(*type, {{"row", 1}, {"column", 2}, {"grid", 3}}).value_or(0);
+    }
+    description.wrap = givenSwitch(ctx, value, "wrap");
+    description.wrapLimit = givenInt(ctx, value, "wrapLimit");
+    if (const auto gap = truthyProperty(ctx, value, "gap")) {
         description.gap = readGap(ctx, *gap);
     }
-    if (const auto padding = truthyObjectProperty(ctx, value, "padding")) {
+    if (const auto padding = truthyProperty(ctx, value, "padding")) {
         description.padding = readEdges(ctx, padding->get());
     }
-    readName(ctx, value, "justifyContent", justifyNames, description.justifyContent);
-    readName(ctx, value, "alignItems", alignNames, description.alignItems);
-    readNumber(ctx, value, "gridColumns", description.gridColumns);
-    readNumber(ctx, value, "gridRows", description.gridRows);
-    readNumber(ctx, value, "columnGap", description.columnGap);
-    readNumber(ctx, value, "rowGap", description.rowGap);
-    readSwitch(ctx, value, "gridFlowByRow", description.gridFlowByRow);
-    readName(ctx, value, "gridAlignItems", alignNames, description.gridAlignItems);
-    readName(ctx, value, "gridJustifyItems", justifyNames, description.gridJustifyItems);
+    description.justifyContent = givenNamed(ctx, value, "justifyContent", justifyNames);
+    description.alignItems = givenNamed(ctx, value, "alignItems", alignNames);
+    description.gridColumns = givenInt(ctx, value, "gridColumns");
+    description.gridRows = givenInt(ctx, value, "gridRows");
+    description.columnGap = givenFloat(ctx, value, "columnGap");
+    description.rowGap = givenFloat(ctx, value, "rowGap");
+    description.gridFlowByRow = givenSwitch(ctx, value, "gridFlowByRow");
+    description.gridAlignItems = givenNamed(ctx, value, "gridAlignItems", alignNames);
+    description.gridJustifyItems = givenNamed(ctx, value, "gridJustifyItems", justifyNames);
     return description;
 }
 
 std::array<float, 4> readEdges(JSContext* ctx, JSValueConst value) {
     std::array<float, 4> edges{};
+    if (!JS_IsObject(value)) {
+        return edges;
+    }
     const char* const keys[] = {"t", "r", "b", "l"};
     for (size_t edge = 0; edge < edges.size(); ++edge) {
-        if (const auto given = truthyObjectProperty(ctx, value, keys[edge])) {
-            edges[edge] = qjs::Convert<float>::fromJs(ctx, given->get());
-        }
+        edges[edge] = givenFloat(ctx, value, keys[edge]).value_or(0.0f);
     }
     return edges;
 }
@@ -112,21 +96,29 @@ ContentAlignment readContentAlignment(JSContext* ctx, JSValueConst value) {
         alignment.fill = qjs::Convert<std::string>::fromJs(ctx, value) == "fill";
         return alignment;
     }
+    if (!JS_IsObject(value)) {
+        return alignment;
+    }
+    // Any other text is the start.
     const std::initializer_list<NamedValue> places{{"center", 1}, {"centre", 1}, {"end", 2}};
-    readName(ctx, value, "x", places, alignment.alignX, 0);
-    readName(ctx, value, "y", places, alignment.alignY, 0);
+    if (const auto x = givenText(ctx, value, "x")) {
+        alignment.alignX = namedValue(*x, places).value_or(0);
+    }
+    if (const auto y = givenText(ctx, value, "y")) {
+        alignment.alignY = namedValue(*y, places).value_or(0);
+    }
     return alignment;
 }
 
 std::optional<AxisSize> readAxisSize(JSContext* ctx, JSValueConst object, const char* key) {
-    const auto value = truthyObjectProperty(ctx, object, key);
+    const auto value = JS_IsObject(object) ? truthyProperty(ctx, object, key) : std::nullopt;
     if (!value) {
         return std::nullopt;
     }
     if (!value->isString()) {
-        return AxisSize{qjs::Convert<float>::fromJs(ctx, value->get()), false};
+        return AxisSize{toFloat(ctx, *value), false};
     }
-    const SizeText text = readSizeText(qjs::Convert<std::string>::fromJs(ctx, value->get()));
+    const SizeText text = readSizeText(toText(ctx, *value));
     return AxisSize{static_cast<float>(text.size), text.automatic};
 }
 

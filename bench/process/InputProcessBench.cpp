@@ -22,7 +22,6 @@
 #include "ThreadActivity.h"
 #include "UiBenchRun.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>

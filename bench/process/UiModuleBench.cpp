@@ -18,7 +18,6 @@
 #include "CallFigures.h"
 #include "UiBenchRun.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

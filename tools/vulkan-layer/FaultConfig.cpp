@@ -10,6 +10,8 @@
 namespace TeskVulkanLayer {
 namespace {
 
+constexpr uint32_t maxDisplayPlanes = 64;
+
 [[noreturn]] void reject(std::string_view directive, std::string_view why) {
     throw FaultConfigError("\"" + std::string(directive) + "\": " + std::string(why));
 }
@@ -63,6 +65,27 @@ bool isExtensionName(std::string_view name) {
            std::all_of(name.begin(), name.end(), isNameChar);
 }
 
+std::array<uint8_t, 16> deviceUuid(std::string_view value, std::string_view directive) {
+    const auto uuid = parseDeviceUuid(value);
+    if (!uuid)
+        reject(directive, "a device UUID is 32 hexadecimal digits");
+    return *uuid;
+}
+
+uint32_t deviceIndex(std::string_view text, std::string_view directive) {
+    const auto index = parseDecimal32(text);
+    if (!index)
+        reject(directive, "device index \"" + std::string(text) + "\" is not a decimal number");
+    return *index;
+}
+
+uint32_t planeCount(std::string_view text, std::string_view directive) {
+    const auto count = parseDecimal32(text);
+    if (!count || *count == 0 || *count > maxDisplayPlanes)
+        reject(directive, "a display has 1 to " + std::to_string(maxDisplayPlanes) + " planes");
+    return *count;
+}
+
 void addDirective(FaultConfig& config, std::string_view directive) {
     std::string_view key, value;
     if (!splitAt(directive, '=', key, value))
@@ -78,15 +101,28 @@ void addDirective(FaultConfig& config, std::string_view directive) {
             reject(directive, "\"" + std::string(value) + "\" is not an extension name");
         config.hiddenExtensions.emplace(value);
     } else if (key == "device-uuid") {
-        config.deviceUuid = parseDeviceUuid(value);
-        if (!config.deviceUuid)
-            reject(directive, "a device UUID is 32 hexadecimal digits");
+        config.deviceUuid = deviceUuid(value, directive);
+    } else if (key.starts_with("device-uuid@")) {
+        config.deviceUuidByIndex[deviceIndex(key.substr(key.find('@') + 1), directive)] =
+            deviceUuid(value, directive);
+    } else if (key == "display-planes") {
+        config.displayPlanes = planeCount(value, directive);
+    } else if (key == "scanout") {
+        if (value.empty())
+            reject(directive, "expected scanout=<directory>");
+        config.scanoutDirectory = value;
     } else {
         reject(directive, "unknown key \"" + std::string(key) + "\"");
     }
 }
 
 } // namespace
+
+std::optional<std::array<uint8_t, 16>> FaultConfig::uuidOfDevice(uint32_t index) const {
+    if (const auto found = deviceUuidByIndex.find(index); found != deviceUuidByIndex.end())
+        return found->second;
+    return deviceUuid;
+}
 
 FaultConfig FaultConfig::parse(std::string_view text) {
     FaultConfig config;

@@ -1,0 +1,168 @@
+#include "LayerDisplayFixture.h"
+#include "VkStructure.h"
+
+#include <gmock/gmock.h>
+
+namespace TeskVulkanLayer {
+namespace {
+
+using ::testing::ElementsAre;
+
+const std::string laptop = "owner any\n"
+                           "connector id=7 type=14 index=1 state=connected size=344x194\n"
+                           "  drm-mode 1920x1080@60 preferred\n"
+                           "  vulkan-mode 1920x1080@60000\n"
+                           "  vulkan-mode 1280x720@60000\n";
+const std::string monitor = "connector id=9 type=11 index=1 state=connected size=600x340\n"
+                            "  vulkan-mode 640x480@75000\n";
+
+using VulkanLayerDisplayTest = LayerDisplayFixture;
+
+TEST_F(VulkanLayerDisplayTest, FindsAcquiresAndDescribesADisplay) {
+    writeCard("card0", laptop);
+    ASSERT_EQ(createDisplayInstance("display-planes=3"), VK_SUCCESS);
+    const int card = openCard("card0");
+    VkDisplayKHR display = VK_NULL_HANDLE;
+    ASSERT_EQ(getDrmDisplay(card, 7, &display), VK_SUCCESS);
+    ASSERT_NE(display, VK_NULL_HANDLE);
+    VkDisplayKHR again = VK_NULL_HANDLE;
+    ASSERT_EQ(getDrmDisplay(openCard("card0"), 7, &again), VK_SUCCESS);
+    EXPECT_EQ(again, display);
+
+    EXPECT_EQ(acquireDrmDisplay(card, display), VK_SUCCESS);
+    EXPECT_EQ(acquireDrmDisplay(card, display), VK_ERROR_INITIALIZATION_FAILED);
+    EXPECT_EQ(releaseDisplay(display), VK_SUCCESS);
+    EXPECT_EQ(acquireDrmDisplay(card, display), VK_SUCCESS);
+
+    const auto displays = displayProperties();
+    ASSERT_EQ(displays.size(), 1u);
+    EXPECT_EQ(displays[0].display, display);
+    EXPECT_EQ(displays[0].physicalDimensions.width, 344u);
+    EXPECT_EQ(displays[0].physicalDimensions.height, 194u);
+
+    const auto modes = modeProperties(display);
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes[0].parameters.visibleRegion.width, 1920u);
+    EXPECT_EQ(modes[0].parameters.visibleRegion.height, 1080u);
+    EXPECT_EQ(modes[0].parameters.refreshRate, 60000u);
+    EXPECT_EQ(modeProperties(display)[1].displayMode, modes[1].displayMode);
+
+    const auto planes = planeProperties();
+    ASSERT_EQ(planes.size(), 3u);
+    EXPECT_EQ(planes[2].currentStackIndex, 2u);
+    EXPECT_THAT(planeSupportedDisplays(2), ElementsAre(display));
+    EXPECT_TRUE(planeSupportedDisplays(3).empty());
+
+    VkDisplayPlaneCapabilitiesKHR capabilities{};
+    ASSERT_EQ(
+        vkGetDisplayPlaneCapabilitiesKHR(physicalDevice(), modes[1].displayMode, 1, &capabilities),
+        VK_SUCCESS);
+    EXPECT_TRUE(capabilities.supportedAlpha & VK_DISPLAY_PLANE_ALPHA_OPAQUE_BIT_KHR);
+    EXPECT_EQ(capabilities.maxDstExtent.width, 1280u);
+    EXPECT_EQ(capabilities.maxDstExtent.height, 720u);
+
+    auto surfaceInfo = vkStructure<VkDisplaySurfaceCreateInfoKHR>(
+        VK_STRUCTURE_TYPE_DISPLAY_SURFACE_CREATE_INFO_KHR);
+    surfaceInfo.displayMode = modes[0].displayMode;
+    surfaceInfo.planeIndex = 1;
+    surfaceInfo.planeStackIndex = planes[1].currentStackIndex;
+    surfaceInfo.transform = VK_SURFACE_TRANSFORM_IDENTITY_BIT_KHR;
+    surfaceInfo.globalAlpha = 1.0f;
+    surfaceInfo.alphaMode = VK_DISPLAY_PLANE_ALPHA_OPAQUE_BIT_KHR;
+    surfaceInfo.imageExtent = {1920, 1080};
+    VkSurfaceKHR surface = VK_NULL_HANDLE;
+    ASSERT_EQ(vkCreateDisplayPlaneSurfaceKHR(instance(), &surfaceInfo, nullptr, &surface),
+              VK_SUCCESS);
+    EXPECT_NE(surface, VK_NULL_HANDLE);
+    vkDestroySurfaceKHR(instance(), surface, nullptr);
+
+    surfaceInfo.planeIndex = 3;
+    EXPECT_EQ(vkCreateDisplayPlaneSurfaceKHR(instance(), &surfaceInfo, nullptr, &surface),
+              VK_ERROR_INITIALIZATION_FAILED);
+}
+
+TEST_F(VulkanLayerDisplayTest, TheSecondFormsAnswerAsTheFirst) {
+    writeCard("card0", laptop);
+    ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
+    VkDisplayKHR display = VK_NULL_HANDLE;
+    ASSERT_EQ(getDrmDisplay(openCard("card0"), 7, &display), VK_SUCCESS);
+
+    auto displays = std::vector(
+        1, vkStructure<VkDisplayProperties2KHR>(VK_STRUCTURE_TYPE_DISPLAY_PROPERTIES_2_KHR));
+    uint32_t count = 1;
+    ASSERT_EQ(vkGetPhysicalDeviceDisplayProperties2KHR(physicalDevice(), &count, displays.data()),
+              VK_SUCCESS);
+    EXPECT_EQ(displays[0].sType, VK_STRUCTURE_TYPE_DISPLAY_PROPERTIES_2_KHR);
+    EXPECT_EQ(displays[0].displayProperties.display, display);
+
+    auto planes = std::vector(2, vkStructure<VkDisplayPlaneProperties2KHR>(
+                                     VK_STRUCTURE_TYPE_DISPLAY_PLANE_PROPERTIES_2_KHR));
+    count = 1;
+    EXPECT_EQ(
+        vkGetPhysicalDeviceDisplayPlaneProperties2KHR(physicalDevice(), &count, planes.data()),
+        VK_INCOMPLETE);
+    EXPECT_EQ(count, 1u);
+
+    auto modes = std::vector(2, vkStructure<VkDisplayModeProperties2KHR>(
+                                    VK_STRUCTURE_TYPE_DISPLAY_MODE_PROPERTIES_2_KHR));
+    count = 2;
+    ASSERT_EQ(vkGetDisplayModeProperties2KHR(physicalDevice(), display, &count, modes.data()),
+              VK_SUCCESS);
+    EXPECT_EQ(modes[1].displayModeProperties.displayMode, modeProperties(display)[1].displayMode);
+
+    auto plane = vkStructure<VkDisplayPlaneInfo2KHR>(VK_STRUCTURE_TYPE_DISPLAY_PLANE_INFO_2_KHR);
+    plane.mode = modes[0].displayModeProperties.displayMode;
+    plane.planeIndex = 0;
+    auto capabilities = vkStructure<VkDisplayPlaneCapabilities2KHR>(
+        VK_STRUCTURE_TYPE_DISPLAY_PLANE_CAPABILITIES_2_KHR);
+    ASSERT_EQ(vkGetDisplayPlaneCapabilities2KHR(physicalDevice(), &plane, &capabilities),
+              VK_SUCCESS);
+    EXPECT_EQ(capabilities.capabilities.maxSrcExtent.width, 1920u);
+}
+
+struct MissingDisplayCase {
+    const char* name;
+    std::string card;
+    uint32_t connector;
+};
+
+class VulkanLayerMissingDisplayTest : public LayerDisplayFixture,
+                                      public ::testing::WithParamInterface<MissingDisplayCase> {};
+
+TEST_P(VulkanLayerMissingDisplayTest, GivesANullDisplay) {
+    writeCard("card0", GetParam().card);
+    ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
+    VkDisplayKHR display = reinterpret_cast<VkDisplayKHR>(uintptr_t{1});
+    EXPECT_NE(getDrmDisplay(openCard("card0"), GetParam().connector, &display), VK_SUCCESS);
+    EXPECT_EQ(display, VK_NULL_HANDLE);
+    EXPECT_TRUE(displayProperties().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, VulkanLayerMissingDisplayTest,
+    ::testing::Values(MissingDisplayCase{"UnknownConnector", laptop, 8},
+                      MissingDisplayCase{"CardOfNoGpu",
+                                         "owner ffffffffffffffffffffffffffffffff\n" + monitor, 9},
+                      MissingDisplayCase{"MalformedCard", "connector id=9\n", 9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VulkanLayerDisplayTest, FindsAConnectorAddedToARewrittenCard) {
+    writeCard("card0", laptop);
+    ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
+    const int card = openCard("card0");
+    VkDisplayKHR panel = VK_NULL_HANDLE, external = VK_NULL_HANDLE;
+    ASSERT_EQ(getDrmDisplay(card, 7, &panel), VK_SUCCESS);
+    EXPECT_NE(getDrmDisplay(card, 9, &external), VK_SUCCESS);
+
+    writeCard("card0", laptop + monitor);
+    ASSERT_EQ(getDrmDisplay(card, 9, &external), VK_SUCCESS);
+    EXPECT_NE(external, VK_NULL_HANDLE);
+    VkDisplayKHR panelAgain = VK_NULL_HANDLE;
+    ASSERT_EQ(getDrmDisplay(card, 7, &panelAgain), VK_SUCCESS);
+    EXPECT_EQ(panelAgain, panel);
+    EXPECT_EQ(displayProperties().size(), 2u);
+    EXPECT_EQ(modeProperties(external).at(0).parameters.refreshRate, 75000u);
+}
+
+} // namespace
+} // namespace TeskVulkanLayer

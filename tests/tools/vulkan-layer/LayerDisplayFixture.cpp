@@ -1,5 +1,6 @@
 #include "LayerDisplayFixture.h"
 
+#include "VkStructure.h"
 #include "tests/support/vulkan/VulkanTestEnumerate.h"
 
 #include <fcntl.h>
@@ -94,6 +95,20 @@ std::vector<VkDisplayKHR> LayerDisplayFixture::planeSupportedDisplays(uint32_t p
         "vkGetDisplayPlaneSupportedDisplaysKHR", [&](uint32_t* count, VkDisplayKHR* items) {
             return vkGetDisplayPlaneSupportedDisplaysKHR(physicalDevice(), plane, count, items);
         });
+}
+
+VkResult LayerDisplayFixture::createPlaneSurface(VkDisplayModeKHR mode, uint32_t plane,
+                                                 VkExtent2D extent, VkSurfaceKHR* surface) const {
+    auto info = vkStructure<VkDisplaySurfaceCreateInfoKHR>(
+        VK_STRUCTURE_TYPE_DISPLAY_SURFACE_CREATE_INFO_KHR);
+    info.displayMode = mode;
+    info.planeIndex = plane;
+    info.planeStackIndex = plane;
+    info.transform = VK_SURFACE_TRANSFORM_IDENTITY_BIT_KHR;
+    info.globalAlpha = 1.0f;
+    info.alphaMode = VK_DISPLAY_PLANE_ALPHA_OPAQUE_BIT_KHR;
+    info.imageExtent = extent;
+    return vkCreateDisplayPlaneSurfaceKHR(instance(), &info, nullptr, surface);
 }
 
 } // namespace TeskVulkanLayer

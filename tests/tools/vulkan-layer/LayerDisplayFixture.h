@@ -33,6 +33,10 @@ protected:
     std::vector<VkDisplayPlanePropertiesKHR> planeProperties() const;
     std::vector<VkDisplayKHR> planeSupportedDisplays(uint32_t plane) const;
 
+    // An opaque surface on the plane with the plane's own stack index.
+    VkResult createPlaneSurface(VkDisplayModeKHR mode, uint32_t plane, VkExtent2D extent,
+                                VkSurfaceKHR* surface) const;
+
     std::filesystem::path cardDirectory_;
 
 private:

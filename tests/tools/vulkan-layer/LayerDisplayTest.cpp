@@ -1,5 +1,6 @@
 #include "LayerDisplayFixture.h"
 #include "VkStructure.h"
+#include "tests/support/vulkan/VulkanTestEnumerate.h"
 
 #include <gmock/gmock.h>
 
@@ -61,23 +62,13 @@ TEST_F(VulkanLayerDisplayTest, FindsAcquiresAndDescribesADisplay) {
     EXPECT_EQ(capabilities.maxDstExtent.width, 1280u);
     EXPECT_EQ(capabilities.maxDstExtent.height, 720u);
 
-    auto surfaceInfo = vkStructure<VkDisplaySurfaceCreateInfoKHR>(
-        VK_STRUCTURE_TYPE_DISPLAY_SURFACE_CREATE_INFO_KHR);
-    surfaceInfo.displayMode = modes[0].displayMode;
-    surfaceInfo.planeIndex = 1;
-    surfaceInfo.planeStackIndex = planes[1].currentStackIndex;
-    surfaceInfo.transform = VK_SURFACE_TRANSFORM_IDENTITY_BIT_KHR;
-    surfaceInfo.globalAlpha = 1.0f;
-    surfaceInfo.alphaMode = VK_DISPLAY_PLANE_ALPHA_OPAQUE_BIT_KHR;
-    surfaceInfo.imageExtent = {1920, 1080};
     VkSurfaceKHR surface = VK_NULL_HANDLE;
-    ASSERT_EQ(vkCreateDisplayPlaneSurfaceKHR(instance(), &surfaceInfo, nullptr, &surface),
-              VK_SUCCESS);
+    ASSERT_EQ(createPlaneSurface(modes[0].displayMode, 1, {1920, 1080}, &surface), VK_SUCCESS);
     EXPECT_NE(surface, VK_NULL_HANDLE);
     vkDestroySurfaceKHR(instance(), surface, nullptr);
-
-    surfaceInfo.planeIndex = 3;
-    EXPECT_EQ(vkCreateDisplayPlaneSurfaceKHR(instance(), &surfaceInfo, nullptr, &surface),
+    EXPECT_EQ(createPlaneSurface(modes[0].displayMode, 3, {1920, 1080}, &surface),
+              VK_ERROR_INITIALIZATION_FAILED);
+    EXPECT_EQ(createPlaneSurface(modes[0].displayMode, 0, {1280, 720}, &surface),
               VK_ERROR_INITIALIZATION_FAILED);
 }
 
@@ -118,6 +109,42 @@ TEST_F(VulkanLayerDisplayTest, TheSecondFormsAnswerAsTheFirst) {
     ASSERT_EQ(vkGetDisplayPlaneCapabilities2KHR(physicalDevice(), &plane, &capabilities),
               VK_SUCCESS);
     EXPECT_EQ(capabilities.capabilities.maxSrcExtent.width, 1920u);
+}
+
+TEST_F(VulkanLayerDisplayTest, APlaneSurfaceOffersItsModeFifoAndFourFormats) {
+    writeCard("card0", laptop);
+    ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
+    VkDisplayKHR display = VK_NULL_HANDLE;
+    ASSERT_EQ(getDrmDisplay(openCard("card0"), 7, &display), VK_SUCCESS);
+    VkSurfaceKHR surface = VK_NULL_HANDLE;
+    ASSERT_EQ(createPlaneSurface(modeProperties(display)[1].displayMode, 0, {1280, 720}, &surface),
+              VK_SUCCESS);
+
+    VkBool32 supported = VK_FALSE;
+    ASSERT_EQ(vkGetPhysicalDeviceSurfaceSupportKHR(physicalDevice(), 0, surface, &supported),
+              VK_SUCCESS);
+    EXPECT_TRUE(supported);
+    VkSurfaceCapabilitiesKHR capabilities{};
+    ASSERT_EQ(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(physicalDevice(), surface, &capabilities),
+              VK_SUCCESS);
+    EXPECT_EQ(capabilities.currentExtent.width, 1280u);
+    EXPECT_EQ(capabilities.currentExtent.height, 720u);
+    constexpr VkImageUsageFlags usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT |
+                                        VK_IMAGE_USAGE_TRANSFER_SRC_BIT |
+                                        VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    EXPECT_EQ(capabilities.supportedUsageFlags & usage, usage);
+    const auto formats = TeskTest::enumerateVk<VkSurfaceFormatKHR>(
+        "vkGetPhysicalDeviceSurfaceFormatsKHR", [&](uint32_t* count, VkSurfaceFormatKHR* items) {
+            return vkGetPhysicalDeviceSurfaceFormatsKHR(physicalDevice(), surface, count, items);
+        });
+    EXPECT_EQ(formats.size(), 4u);
+    const auto modes = TeskTest::enumerateVk<VkPresentModeKHR>(
+        "vkGetPhysicalDeviceSurfacePresentModesKHR", [&](uint32_t* count, VkPresentModeKHR* items) {
+            return vkGetPhysicalDeviceSurfacePresentModesKHR(physicalDevice(), surface, count,
+                                                             items);
+        });
+    EXPECT_THAT(modes, ElementsAre(VK_PRESENT_MODE_FIFO_KHR));
+    vkDestroySurfaceKHR(instance(), surface, nullptr);
 }
 
 struct MissingDisplayCase {

@@ -81,6 +81,17 @@ bool DisplayDirectory::owns(VkDisplayKHR display) const {
     return findLocked(display) != nullptr;
 }
 
+std::string DisplayDirectory::scanoutName(VkDisplayKHR display) const {
+    std::lock_guard lock(mutex_);
+    const auto* found = findLocked(display);
+    if (!found)
+        return {};
+    const auto slash = found->cardPath.find_last_of('/');
+    const auto file =
+        slash == std::string::npos ? found->cardPath : found->cardPath.substr(slash + 1);
+    return file + "-" + std::to_string(found->connector.id);
+}
+
 std::vector<VkDisplayPropertiesKHR> DisplayDirectory::properties(VkPhysicalDevice device) const {
     std::lock_guard lock(mutex_);
     std::vector<VkDisplayPropertiesKHR> listed;

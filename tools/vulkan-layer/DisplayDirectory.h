@@ -41,6 +41,9 @@ public:
     VkResult release(VkPhysicalDevice device, VkDisplayKHR display);
     bool isAcquired(VkDisplayKHR display) const;
     bool owns(VkDisplayKHR display) const;
+    // "<card file name>-<connector id>": names the display's files in the
+    // scanout directory.
+    std::string scanoutName(VkDisplayKHR display) const;
 
     // The displays of the GPU handed out so far, in the order they were.
     std::vector<VkDisplayPropertiesKHR> properties(VkPhysicalDevice device) const;

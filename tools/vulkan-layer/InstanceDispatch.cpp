@@ -20,6 +20,7 @@ InstanceDispatch InstanceDispatch::load(VkInstance instance, PFN_vkGetInstancePr
     load(dispatch.getPhysicalDeviceProperties2, "vkGetPhysicalDeviceProperties2",
          "vkGetPhysicalDeviceProperties2KHR");
     load(dispatch.createDevice, "vkCreateDevice");
+    load(dispatch.getMemoryProperties, "vkGetPhysicalDeviceMemoryProperties");
     load(dispatch.getSurfaceSupport, "vkGetPhysicalDeviceSurfaceSupportKHR");
     load(dispatch.getSurfaceCapabilities, "vkGetPhysicalDeviceSurfaceCapabilitiesKHR");
     load(dispatch.getSurfaceCapabilities2, "vkGetPhysicalDeviceSurfaceCapabilities2KHR");

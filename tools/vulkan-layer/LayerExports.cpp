@@ -75,6 +75,7 @@ const std::array deviceIntercepts{
     TESK_INTERCEPT("vkWaitSemaphoresKHR", WaitSemaphores),
     TESK_INTERCEPT("vkCreateSwapchainKHR", CreateSwapchainKHR),
     TESK_INTERCEPT("vkDestroySwapchainKHR", DestroySwapchainKHR),
+    TESK_INTERCEPT("vkGetSwapchainImagesKHR", GetSwapchainImagesKHR),
     TESK_INTERCEPT("vkAcquireNextImageKHR", AcquireNextImageKHR),
     TESK_INTERCEPT("vkAcquireNextImage2KHR", AcquireNextImage2KHR),
     TESK_INTERCEPT("vkQueuePresentKHR", QueuePresentKHR),

@@ -147,6 +147,25 @@ TEST_F(VulkanLayerDisplayTest, APlaneSurfaceOffersItsModeFifoAndFourFormats) {
     vkDestroySurfaceKHR(instance(), surface, nullptr);
 }
 
+TEST_F(VulkanLayerDisplayTest, WithTwoGpusOnlyTheOwnerClaimsACard) {
+    ASSERT_TRUE(environment_.addSecondGpu());
+    writeCard("card0", "owner 02000000000000000000000000000000\n" + monitor);
+    ASSERT_EQ(createDisplayInstance("device-uuid@0=01000000000000000000000000000000;"
+                                    "device-uuid@1=02000000000000000000000000000000"),
+              VK_SUCCESS);
+    const auto devices = TeskTest::enumerateVk<VkPhysicalDevice>(
+        "vkEnumeratePhysicalDevices", [this](uint32_t* count, VkPhysicalDevice* items) {
+            return vkEnumeratePhysicalDevices(instance(), count, items);
+        });
+    ASSERT_EQ(devices.size(), 2u);
+    const int card = openCard("card0");
+    VkDisplayKHR ofFirst = VK_NULL_HANDLE, ofSecond = VK_NULL_HANDLE;
+    EXPECT_NE(getDrmDisplay(card, 9, &ofFirst, devices[0]), VK_SUCCESS);
+    EXPECT_EQ(ofFirst, VK_NULL_HANDLE);
+    EXPECT_EQ(getDrmDisplay(card, 9, &ofSecond, devices[1]), VK_SUCCESS);
+    EXPECT_NE(ofSecond, VK_NULL_HANDLE);
+}
+
 struct MissingDisplayCase {
     const char* name;
     std::string card;

@@ -62,39 +62,62 @@ bool planesBelow(InstanceState& instance, VkPhysicalDevice physicalDevice) {
     });
 }
 
+// A surface of this layer's on a mode of this layer's; others go down.
+VkResult createPlaneSurface(InstanceState& instance, const VkDisplaySurfaceCreateInfoKHR& info,
+                            const VkAllocationCallbacks* allocator, VkSurfaceKHR* surface) {
+    const auto view = instance.displays().mode(info.displayMode);
+    if (!view)
+        return instance.next().createDisplayPlaneSurface(instance.handle(), &info, allocator,
+                                                         surface);
+    const bool fits = info.imageExtent.width == view->extent.width &&
+                      info.imageExtent.height == view->extent.height;
+    if (info.planeIndex >= instance.displayPlanes() || !fits)
+        return VK_ERROR_INITIALIZATION_FAILED;
+    *surface = newLayerHandle<VkSurfaceKHR>();
+    instance.displaySurfaces().add(*surface, std::make_shared<DisplaySurface>(DisplaySurface{
+                                                 view->device, view->display, info.displayMode,
+                                                 info.planeIndex, view->extent}));
+    return VK_SUCCESS;
+}
+
 } // namespace
 
 VKAPI_ATTR VkResult VKAPI_CALL GetDrmDisplayEXT(VkPhysicalDevice physicalDevice, int32_t drmFd,
                                                 uint32_t connectorId, VkDisplayKHR* display) {
-    return guarded([&] {
-        const auto instance = instanceOf(physicalDevice);
-        const auto& next = instance->next();
-        if (next.getDrmDisplay) {
-            const VkResult below = next.getDrmDisplay(physicalDevice, drmFd, connectorId, display);
-            if (below == VK_SUCCESS && *display != VK_NULL_HANDLE)
-                return below;
-        }
-        *display = VK_NULL_HANDLE;
-        const auto card = readCard(drmFd);
-        if (!card)
-            return VK_ERROR_INITIALIZATION_FAILED;
-        *display = instance->displays().find(physicalDevice, instance->deviceUuid(physicalDevice),
-                                             card->path, card->description, connectorId);
-        return *display != VK_NULL_HANDLE ? VK_SUCCESS : VK_ERROR_INITIALIZATION_FAILED;
-    });
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::GetDrmDisplay,
+        [&](InstanceState& instance) {
+            const auto& next = instance.next();
+            if (next.getDrmDisplay) {
+                const VkResult below =
+                    next.getDrmDisplay(physicalDevice, drmFd, connectorId, display);
+                if (below == VK_SUCCESS && *display != VK_NULL_HANDLE)
+                    return below;
+            }
+            *display = VK_NULL_HANDLE;
+            const auto card = readCard(drmFd);
+            if (!card)
+                return VK_ERROR_INITIALIZATION_FAILED;
+            *display = instance.displays().find(physicalDevice, instance.deviceUuid(physicalDevice),
+                                                card->path, card->description, connectorId);
+            return *display != VK_NULL_HANDLE ? VK_SUCCESS : VK_ERROR_INITIALIZATION_FAILED;
+        },
+        [&] { *display = VK_NULL_HANDLE; });
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL AcquireDrmDisplayEXT(VkPhysicalDevice physicalDevice, int32_t drmFd,
                                                     VkDisplayKHR display) {
-    return guarded([&] {
-        const auto instance = instanceOf(physicalDevice);
-        if (!instance->displays().owns(display))
-            return instance->next().acquireDrmDisplay(physicalDevice, drmFd, display);
-        const auto card = readCard(drmFd);
-        if (!card)
-            return VK_ERROR_INITIALIZATION_FAILED;
-        return instance->displays().acquire(physicalDevice, card->path, display);
-    });
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::AcquireDrmDisplay,
+        [&](InstanceState& instance) {
+            if (!instance.displays().owns(display))
+                return instance.next().acquireDrmDisplay(physicalDevice, drmFd, display);
+            const auto card = readCard(drmFd);
+            if (!card)
+                return VK_ERROR_INITIALIZATION_FAILED;
+            return instance.displays().acquire(physicalDevice, card->path, display);
+        },
+        [] {});
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL ReleaseDisplayEXT(VkPhysicalDevice physicalDevice,
@@ -239,18 +262,10 @@ CreateDisplayPlaneSurfaceKHR(VkInstance instance, const VkDisplaySurfaceCreateIn
                              const VkAllocationCallbacks* allocator, VkSurfaceKHR* surface) {
     return guarded([&] {
         const auto state = LayerRegistry::get().instances.require(instance);
-        const auto view = state->displays().mode(info->displayMode);
-        if (!view)
-            return state->next().createDisplayPlaneSurface(instance, info, allocator, surface);
-        const bool fits = info->imageExtent.width == view->extent.width &&
-                          info->imageExtent.height == view->extent.height;
-        if (info->planeIndex >= state->displayPlanes() || !fits)
-            return VK_ERROR_INITIALIZATION_FAILED;
-        *surface = newLayerHandle<VkSurfaceKHR>();
-        state->displaySurfaces().add(*surface, std::make_shared<DisplaySurface>(DisplaySurface{
-                                                   view->device, view->display, info->displayMode,
-                                                   info->planeIndex, view->extent}));
-        return VK_SUCCESS;
+        return callWithInjected(
+            state->faults().count(FaultEntryPoint::CreateDisplayPlaneSurface),
+            [&] { return createPlaneSurface(*state, *info, allocator, surface); },
+            [&] { *surface = VK_NULL_HANDLE; });
     });
 }
 

@@ -102,5 +102,16 @@ TEST_F(VulkanLayerDisplayPresentTest, AReleasedDisplayLosesItsSurface) {
     EXPECT_EQ(presentFrame(0xff000000u), VK_ERROR_SURFACE_LOST_KHR);
 }
 
+TEST_F(VulkanLayerDisplayPresentTest, InjectedFaultsReachTheSwapchainCalls) {
+    openDisplay("fail=vkAcquireNextImageKHR@2:VK_ERROR_OUT_OF_DATE_KHR;"
+                "fail=vkQueuePresentKHR@3:VK_ERROR_SURFACE_LOST_KHR");
+    EXPECT_EQ(presentFrame(0xff000000u), VK_SUCCESS);
+    EXPECT_EQ(presentFrame(0xff000000u), VK_ERROR_OUT_OF_DATE_KHR);
+    EXPECT_EQ(presentFrame(0xff000000u), VK_SUCCESS);
+    EXPECT_EQ(presentFrame(0xff000000u), VK_ERROR_SURFACE_LOST_KHR);
+    EXPECT_EQ(device_->waitForPresent(swapchain_->handle(), 3, generousTimeoutNs),
+              VK_ERROR_SURFACE_LOST_KHR);
+}
+
 } // namespace
 } // namespace TeskVulkanLayer

@@ -166,6 +166,28 @@ TEST_F(VulkanLayerDisplayTest, WithTwoGpusOnlyTheOwnerClaimsACard) {
     EXPECT_NE(ofSecond, VK_NULL_HANDLE);
 }
 
+TEST_F(VulkanLayerDisplayTest, InjectedFaultsReachTheCaller) {
+    writeCard("card0", laptop);
+    ASSERT_EQ(
+        createDisplayInstance("fail=vkGetDrmDisplayEXT@1:VK_ERROR_OUT_OF_HOST_MEMORY;"
+                              "fail=vkAcquireDrmDisplayEXT@1:VK_ERROR_INITIALIZATION_FAILED;"
+                              "fail=vkCreateDisplayPlaneSurfaceKHR@1:VK_ERROR_OUT_OF_HOST_MEMORY"),
+        VK_SUCCESS);
+    const int card = openCard("card0");
+    VkDisplayKHR display = VK_NULL_HANDLE;
+    EXPECT_EQ(getDrmDisplay(card, 7, &display), VK_ERROR_OUT_OF_HOST_MEMORY);
+    EXPECT_EQ(display, VK_NULL_HANDLE);
+    ASSERT_EQ(getDrmDisplay(card, 7, &display), VK_SUCCESS);
+    EXPECT_EQ(acquireDrmDisplay(card, display), VK_ERROR_INITIALIZATION_FAILED);
+    EXPECT_EQ(acquireDrmDisplay(card, display), VK_SUCCESS);
+    const auto mode = modeProperties(display).at(0).displayMode;
+    VkSurfaceKHR surface = VK_NULL_HANDLE;
+    EXPECT_EQ(createPlaneSurface(mode, 0, {1920, 1080}, &surface), VK_ERROR_OUT_OF_HOST_MEMORY);
+    EXPECT_EQ(surface, VK_NULL_HANDLE);
+    ASSERT_EQ(createPlaneSurface(mode, 0, {1920, 1080}, &surface), VK_SUCCESS);
+    vkDestroySurfaceKHR(instance(), surface, nullptr);
+}
+
 struct MissingDisplayCase {
     const char* name;
     std::string card;

@@ -39,6 +39,10 @@ bool CompositorScriptRun::waitForRow(const std::string& text) {
     return process->waitForOutput(text);
 }
 
+const std::string& CompositorScriptRun::outputSoFar() const {
+    return process->outputSoFar();
+}
+
 bool CompositorScriptRun::waitForPixel(int x, int y, uint32_t colour) {
     const auto bound = std::chrono::steady_clock::now() + pixelBound;
     while (control().pixel(x, y) != colour) {

@@ -139,13 +139,13 @@ VkResult DisplaySwapchain::waitFor(VkQueue queue, std::span<const VkSemaphore> w
 }
 
 VkResult DisplaySwapchain::present(VkQueue queue, uint32_t index,
-                                   std::span<const VkSemaphore> waits) {
+                                   std::span<const VkSemaphore> waits, bool displayHeld) {
     std::lock_guard lock(mutex_);
     if (index >= images_.size() || !images_[index].held)
         return VK_ERROR_OUT_OF_DATE_KHR;
     const VkResult result = waitFor(queue, waits);
     images_[index].held = false;
-    if (result != VK_SUCCESS)
+    if (result != VK_SUCCESS || !displayHeld)
         return result;
     ++presents_;
     writeScanout(images_[index]);

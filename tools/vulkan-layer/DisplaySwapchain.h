@@ -41,7 +41,10 @@ public:
     // or VK_TIMEOUT when it holds them all.
     VkResult acquire(VkQueue queue, uint64_t timeout, VkSemaphore semaphore, VkFence fence,
                      uint32_t* index);
-    VkResult present(VkQueue queue, uint32_t index, std::span<const VkSemaphore> waits);
+    // Waits for the frame and gives the image back; the frame is shown (and
+    // written out) only when `displayHeld`.
+    VkResult present(VkQueue queue, uint32_t index, std::span<const VkSemaphore> waits,
+                     bool displayHeld);
 
 private:
     struct Image {

@@ -74,7 +74,7 @@ std::optional<VkResult> presentToDisplays(DeviceState& device, VkQueue queue,
     VkResult worst = VK_SUCCESS;
     for (uint32_t i = 0; i < info.swapchainCount; ++i) {
         const bool held = device.instance().displays().isAcquired(swapchains[i]->surface().display);
-        results[i] = swapchains[i]->present(queue, info.pImageIndices[i], waits);
+        results[i] = swapchains[i]->present(queue, info.pImageIndices[i], waits, held);
         if (results[i] == VK_SUCCESS && !held)
             results[i] = VK_ERROR_SURFACE_LOST_KHR;
         waits = {};

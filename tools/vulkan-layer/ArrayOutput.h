@@ -23,6 +23,23 @@ VkResult writeArray(const std::vector<Item>& items, uint32_t* count, Item* out) 
     return written < total ? VK_INCOMPLETE : VK_SUCCESS;
 }
 
+// The same for the "2" forms, whose items carry the caller's sType and
+// pNext: `fill(item, out)` writes one plain item into one extensible one.
+template <class Item, class Extensible, class Fill>
+VkResult writeExtensibleArray(const std::vector<Item>& items, uint32_t* count, Extensible* out,
+                              Fill fill) {
+    const auto total = static_cast<uint32_t>(items.size());
+    if (!out) {
+        *count = total;
+        return VK_SUCCESS;
+    }
+    const uint32_t written = std::min(*count, total);
+    for (uint32_t i = 0; i < written; ++i)
+        fill(items[i], out[i]);
+    *count = written;
+    return written < total ? VK_INCOMPLETE : VK_SUCCESS;
+}
+
 // Reads a whole enumeration through a call of the form
 // `VkResult call(uint32_t* count, Item* items)`.
 template <class Item, class Call>

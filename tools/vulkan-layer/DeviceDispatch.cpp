@@ -11,6 +11,13 @@ DeviceDispatch DeviceDispatch::load(VkDevice device, PFN_vkGetDeviceProcAddr nex
     DeviceDispatch dispatch;
     dispatch.getDeviceProcAddr = next;
     load(dispatch.destroyDevice, "vkDestroyDevice");
+    load(dispatch.getSwapchainImages, "vkGetSwapchainImagesKHR");
+    load(dispatch.destroyImage, "vkDestroyImage");
+    load(dispatch.freeMemory, "vkFreeMemory");
+    load(dispatch.getImageMemoryRequirements, "vkGetImageMemoryRequirements");
+    load(dispatch.bindImageMemory, "vkBindImageMemory");
+    load(dispatch.getImageSubresourceLayout, "vkGetImageSubresourceLayout");
+    load(dispatch.mapMemory, "vkMapMemory");
     load(dispatch.getDeviceQueue, "vkGetDeviceQueue");
     load(dispatch.getDeviceQueue2, "vkGetDeviceQueue2");
     load(dispatch.createFence, "vkCreateFence");

@@ -40,6 +40,13 @@ struct DeviceDispatch {
     PFN_vkCreateShaderModule createShaderModule = nullptr;
     PFN_vkCreateDescriptorSetLayout createDescriptorSetLayout = nullptr;
     PFN_vkCreatePipelineLayout createPipelineLayout = nullptr;
+    PFN_vkGetSwapchainImagesKHR getSwapchainImages = nullptr;
+    PFN_vkDestroyImage destroyImage = nullptr;
+    PFN_vkFreeMemory freeMemory = nullptr;
+    PFN_vkGetImageMemoryRequirements getImageMemoryRequirements = nullptr;
+    PFN_vkBindImageMemory bindImageMemory = nullptr;
+    PFN_vkGetImageSubresourceLayout getImageSubresourceLayout = nullptr;
+    PFN_vkMapMemory mapMemory = nullptr;
     // Null unless the driver itself offers present wait.
     PFN_vkWaitForPresentKHR waitForPresent = nullptr;
 

@@ -94,6 +94,7 @@ VKAPI_ATTR void VKAPI_CALL GetDeviceQueue(VkDevice device, uint32_t family, uint
         const auto state = registry.devices.require(device);
         state->next().getDeviceQueue(device, family, index, queue);
         registry.queues.add(*queue, state);
+        state->rememberQueue(*queue);
     });
 }
 
@@ -103,8 +104,10 @@ VKAPI_ATTR void VKAPI_CALL GetDeviceQueue2(VkDevice device, const VkDeviceQueueI
         auto& registry = LayerRegistry::get();
         const auto state = registry.devices.require(device);
         state->next().getDeviceQueue2(device, info, queue);
-        if (*queue)
+        if (*queue) {
             registry.queues.add(*queue, state);
+            state->rememberQueue(*queue);
+        }
     });
 }
 

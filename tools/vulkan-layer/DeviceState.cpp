@@ -26,6 +26,15 @@ DeviceState::DeviceState(std::shared_ptr<InstanceState> instance, VkDevice devic
 
 DeviceState::~DeviceState() = default;
 
+void DeviceState::rememberQueue(VkQueue queue) {
+    VkQueue none = VK_NULL_HANDLE;
+    anyQueue_.compare_exchange_strong(none, queue);
+}
+
+VkQueue DeviceState::anyQueue() const {
+    return anyQueue_;
+}
+
 bool DeviceState::offersPresentWait() const {
     return emulated_.presentWait ? presentWaitEnabled_ : next_.waitForPresent != nullptr;
 }
@@ -67,6 +76,7 @@ void DeviceState::shutdown() {
         trackers_.clear();
     }
     fences_.destroyAll(fenceDrainTimeoutNs);
+    displaySwapchains_.clear();
 }
 
 } // namespace TeskVulkanLayer

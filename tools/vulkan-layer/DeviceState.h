@@ -1,8 +1,10 @@
 #pragma once
 
 #include "tools/vulkan-layer/DeviceDispatch.h"
+#include "tools/vulkan-layer/DisplaySwapchain.h"
 #include "tools/vulkan-layer/EmulatedExtensions.h"
 #include "tools/vulkan-layer/FencePool.h"
+#include "tools/vulkan-layer/HandleMap.h"
 
 #include <atomic>
 #include <memory>
@@ -40,6 +42,12 @@ public:
     void swapchainCreated(VkSwapchainKHR swapchain, VkSwapchainKHR oldSwapchain);
     void swapchainDestroyed(VkSwapchainKHR swapchain);
 
+    // The swapchains on emulated displays.
+    HandleMap<VkSwapchainKHR, DisplaySwapchain>& displaySwapchains() { return displaySwapchains_; }
+    // A queue the application got, for the layer's own submissions; null before.
+    void rememberQueue(VkQueue queue);
+    VkQueue anyQueue() const;
+
     // A call answered VK_ERROR_DEVICE_LOST: present waits answer it from now on.
     void markLost();
     bool lost() const { return lost_; }
@@ -55,6 +63,8 @@ private:
     bool presentWaitEnabled_;
     FencePool fences_;
     std::atomic<bool> lost_{false};
+    std::atomic<VkQueue> anyQueue_{VK_NULL_HANDLE};
+    HandleMap<VkSwapchainKHR, DisplaySwapchain> displaySwapchains_;
     std::mutex mutex_;
     // Destroyed swapchains stay until their handle comes back, so that a
     // late wait on one answers VK_ERROR_OUT_OF_DATE_KHR.

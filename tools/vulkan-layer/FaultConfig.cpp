@@ -1,49 +1,28 @@
 #include "tools/vulkan-layer/FaultConfig.h"
 
 #include "tools/vulkan-layer/HiddenFeatures.h"
+#include "tools/vulkan-layer/TextFields.h"
 #include "tools/vulkan-layer/VkResultNames.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <iterator>
 
 namespace TeskVulkanLayer {
 namespace {
 
-std::string_view trim(std::string_view text) {
-    const auto isBlank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+constexpr uint32_t maxDisplayPlanes = 64;
 
 [[noreturn]] void reject(std::string_view directive, std::string_view why) {
     throw FaultConfigError("\"" + std::string(directive) + "\": " + std::string(why));
 }
 
-// Splits "head<separator>tail" at the first separator; false when absent.
-bool splitAt(std::string_view text, char separator, std::string_view& head,
-             std::string_view& tail) {
-    const auto at = text.find(separator);
-    if (at == std::string_view::npos)
-        return false;
-    head = text.substr(0, at);
-    tail = text.substr(at + 1);
-    return true;
-}
-
 uint64_t parseCallNumber(std::string_view text, std::string_view directive) {
-    uint64_t value = 0;
-    const auto* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end)
+    const auto value = parseDecimal(text);
+    if (!value)
         reject(directive, "call number \"" + std::string(text) + "\" is not a decimal number");
-    if (value == 0)
+    if (*value == 0)
         reject(directive, "calls are counted from 1");
-    return value;
+    return *value;
 }
 
 void parseSchedule(std::string_view when, std::string_view directive, FaultRule& rule) {
@@ -78,36 +57,33 @@ FaultRule parseRule(std::string_view value, std::string_view directive) {
     return rule;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower >= 'a' && lower <= 'f')
-        return lower - 'a' + 10;
-    return -1;
-}
-
-// 32 hexadecimal digits; dashes between them are allowed and ignored.
-std::array<uint8_t, 16> parseUuid(std::string_view value, std::string_view directive) {
-    std::string digits;
-    std::copy_if(value.begin(), value.end(), std::back_inserter(digits),
-                 [](char c) { return c != '-'; });
-    const bool allHex =
-        std::all_of(digits.begin(), digits.end(), [](char c) { return hexDigit(c) >= 0; });
-    if (digits.size() != 32 || !allHex)
-        reject(directive, "a device UUID is 32 hexadecimal digits");
-    std::array<uint8_t, 16> uuid{};
-    for (std::size_t i = 0; i < uuid.size(); ++i)
-        uuid[i] = static_cast<uint8_t>(hexDigit(digits[2 * i]) * 16 + hexDigit(digits[2 * i + 1]));
-    return uuid;
-}
-
 bool isExtensionName(std::string_view name) {
     const auto isNameChar = [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
     };
     return name.size() > 3 && name.starts_with("VK_") &&
            std::all_of(name.begin(), name.end(), isNameChar);
+}
+
+std::array<uint8_t, 16> deviceUuid(std::string_view value, std::string_view directive) {
+    const auto uuid = parseDeviceUuid(value);
+    if (!uuid)
+        reject(directive, "a device UUID is 32 hexadecimal digits");
+    return *uuid;
+}
+
+uint32_t deviceIndex(std::string_view text, std::string_view directive) {
+    const auto index = parseDecimal32(text);
+    if (!index)
+        reject(directive, "device index \"" + std::string(text) + "\" is not a decimal number");
+    return *index;
+}
+
+uint32_t planeCount(std::string_view text, std::string_view directive) {
+    const auto count = parseDecimal32(text);
+    if (!count || *count == 0 || *count > maxDisplayPlanes)
+        reject(directive, "a display has 1 to " + std::to_string(maxDisplayPlanes) + " planes");
+    return *count;
 }
 
 void addDirective(FaultConfig& config, std::string_view directive) {
@@ -125,13 +101,28 @@ void addDirective(FaultConfig& config, std::string_view directive) {
             reject(directive, "\"" + std::string(value) + "\" is not an extension name");
         config.hiddenExtensions.emplace(value);
     } else if (key == "device-uuid") {
-        config.deviceUuid = parseUuid(value, directive);
+        config.deviceUuid = deviceUuid(value, directive);
+    } else if (key.starts_with("device-uuid@")) {
+        config.deviceUuidByIndex[deviceIndex(key.substr(key.find('@') + 1), directive)] =
+            deviceUuid(value, directive);
+    } else if (key == "display-planes") {
+        config.displayPlanes = planeCount(value, directive);
+    } else if (key == "scanout") {
+        if (value.empty())
+            reject(directive, "expected scanout=<directory>");
+        config.scanoutDirectory = value;
     } else {
         reject(directive, "unknown key \"" + std::string(key) + "\"");
     }
 }
 
 } // namespace
+
+std::optional<std::array<uint8_t, 16>> FaultConfig::uuidOfDevice(uint32_t index) const {
+    if (const auto found = deviceUuidByIndex.find(index); found != deviceUuidByIndex.end())
+        return found->second;
+    return deviceUuid;
+}
 
 FaultConfig FaultConfig::parse(std::string_view text) {
     FaultConfig config;
@@ -141,7 +132,7 @@ FaultConfig FaultConfig::parse(std::string_view text) {
             text = rest;
         else
             text = {};
-        directive = trim(directive);
+        directive = trimBlanks(directive);
         if (!directive.empty())
             addDirective(config, directive);
     }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -25,6 +26,14 @@ struct FaultConfig {
     std::set<std::string, std::less<>> hiddenFeatures;
     std::set<std::string, std::less<>> hiddenExtensions;
     std::optional<std::array<uint8_t, 16>> deviceUuid;
+    // "device-uuid@<index>=": the UUID of the device at that place in the
+    // enumeration, before `deviceUuid`.
+    std::map<uint32_t, std::array<uint8_t, 16>> deviceUuidByIndex;
+    uint32_t displayPlanes = 2;
+    std::string scanoutDirectory; // empty: presented frames are not written
+
+    // The UUID the layer reports for the device at `index`, if it replaces it.
+    std::optional<std::array<uint8_t, 16>> uuidOfDevice(uint32_t index) const;
 
     // Throws FaultConfigError. Empty text means no faults.
     static FaultConfig parse(std::string_view text);

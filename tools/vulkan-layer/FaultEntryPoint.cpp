@@ -42,6 +42,9 @@ constexpr std::array<NamedEntryPoint, faultEntryPointCount + 2> names{{
     {"vkCreateShaderModule", FaultEntryPoint::CreateShaderModule},
     {"vkCreateDescriptorSetLayout", FaultEntryPoint::CreateDescriptorSetLayout},
     {"vkCreatePipelineLayout", FaultEntryPoint::CreatePipelineLayout},
+    {"vkGetDrmDisplayEXT", FaultEntryPoint::GetDrmDisplay},
+    {"vkAcquireDrmDisplayEXT", FaultEntryPoint::AcquireDrmDisplay},
+    {"vkCreateDisplayPlaneSurfaceKHR", FaultEntryPoint::CreateDisplayPlaneSurface},
     {"vkQueueSubmit2KHR", FaultEntryPoint::QueueSubmit2},
     {"vkWaitSemaphoresKHR", FaultEntryPoint::WaitSemaphores},
 }};

@@ -44,10 +44,14 @@ enum class FaultEntryPoint {
     CreateShaderModule,
     CreateDescriptorSetLayout,
     CreatePipelineLayout,
+    // Direct displays.
+    GetDrmDisplay,
+    AcquireDrmDisplay,
+    CreateDisplayPlaneSurface,
 };
 
 inline constexpr std::size_t faultEntryPointCount =
-    static_cast<std::size_t>(FaultEntryPoint::CreatePipelineLayout) + 1;
+    static_cast<std::size_t>(FaultEntryPoint::CreateDisplayPlaneSurface) + 1;
 
 std::optional<FaultEntryPoint> faultEntryPointFromName(std::string_view name);
 std::string_view faultEntryPointName(FaultEntryPoint entryPoint);

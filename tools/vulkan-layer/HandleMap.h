@@ -47,6 +47,11 @@ public:
         std::erase_if(map_, [&state](const auto& entry) { return entry.second == state; });
     }
 
+    void clear() {
+        std::lock_guard lock(mutex_);
+        map_.clear();
+    }
+
 private:
     mutable std::mutex mutex_;
     std::unordered_map<Handle, std::shared_ptr<State>> map_;

@@ -20,12 +20,27 @@ InstanceDispatch InstanceDispatch::load(VkInstance instance, PFN_vkGetInstancePr
     load(dispatch.getPhysicalDeviceProperties2, "vkGetPhysicalDeviceProperties2",
          "vkGetPhysicalDeviceProperties2KHR");
     load(dispatch.createDevice, "vkCreateDevice");
+    load(dispatch.getMemoryProperties, "vkGetPhysicalDeviceMemoryProperties");
     load(dispatch.getSurfaceSupport, "vkGetPhysicalDeviceSurfaceSupportKHR");
     load(dispatch.getSurfaceCapabilities, "vkGetPhysicalDeviceSurfaceCapabilitiesKHR");
     load(dispatch.getSurfaceCapabilities2, "vkGetPhysicalDeviceSurfaceCapabilities2KHR");
     load(dispatch.getSurfaceFormats, "vkGetPhysicalDeviceSurfaceFormatsKHR");
     load(dispatch.getSurfaceFormats2, "vkGetPhysicalDeviceSurfaceFormats2KHR");
     load(dispatch.getSurfacePresentModes, "vkGetPhysicalDeviceSurfacePresentModesKHR");
+    load(dispatch.destroySurface, "vkDestroySurfaceKHR");
+    load(dispatch.getDrmDisplay, "vkGetDrmDisplayEXT");
+    load(dispatch.acquireDrmDisplay, "vkAcquireDrmDisplayEXT");
+    load(dispatch.releaseDisplay, "vkReleaseDisplayEXT");
+    load(dispatch.getDisplayProperties, "vkGetPhysicalDeviceDisplayPropertiesKHR");
+    load(dispatch.getDisplayProperties2, "vkGetPhysicalDeviceDisplayProperties2KHR");
+    load(dispatch.getDisplayPlaneProperties, "vkGetPhysicalDeviceDisplayPlanePropertiesKHR");
+    load(dispatch.getDisplayPlaneProperties2, "vkGetPhysicalDeviceDisplayPlaneProperties2KHR");
+    load(dispatch.getDisplayPlaneSupportedDisplays, "vkGetDisplayPlaneSupportedDisplaysKHR");
+    load(dispatch.getDisplayModeProperties, "vkGetDisplayModePropertiesKHR");
+    load(dispatch.getDisplayModeProperties2, "vkGetDisplayModeProperties2KHR");
+    load(dispatch.getDisplayPlaneCapabilities, "vkGetDisplayPlaneCapabilitiesKHR");
+    load(dispatch.getDisplayPlaneCapabilities2, "vkGetDisplayPlaneCapabilities2KHR");
+    load(dispatch.createDisplayPlaneSurface, "vkCreateDisplayPlaneSurfaceKHR");
     return dispatch;
 }
 

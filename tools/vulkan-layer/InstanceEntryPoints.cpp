@@ -73,8 +73,12 @@ VKAPI_ATTR VkResult VKAPI_CALL EnumeratePhysicalDevices(VkInstance instance, uin
     return guarded([&] {
         const auto state = LayerRegistry::get().instances.require(instance);
         const VkResult result = state->next().enumeratePhysicalDevices(instance, count, devices);
-        if (devices && result >= 0)
+        if (devices && result >= 0) {
             rememberPhysicalDevices(state, std::span(devices, *count));
+            // Only a complete list tells each device's place.
+            if (result == VK_SUCCESS)
+                state->rememberDeviceOrder(std::span(devices, *count));
+        }
         return result;
     });
 }

@@ -3,6 +3,7 @@
 #include "tools/vulkan-layer/ArrayOutput.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace TeskVulkanLayer {
 
@@ -13,7 +14,7 @@ InstanceState::InstanceState(VkInstance instance, const InstanceDispatch& next,
     , faults_(config.rules)
     , hiddenFeatures_(config.hiddenFeatures)
     , hiddenExtensions_(config.hiddenExtensions)
-    , deviceUuid_(config.deviceUuid) {}
+    , config_(config) {}
 
 bool InstanceState::hidesExtension(std::string_view name) const {
     return hiddenExtensions_.contains(name);
@@ -41,6 +42,32 @@ EmulatedExtensions InstanceState::emulatedExtensions(VkPhysicalDevice device) {
     std::lock_guard lock(mutex_);
     emulated_[device] = emulated;
     return emulated;
+}
+
+void InstanceState::rememberDeviceOrder(std::span<const VkPhysicalDevice> devices) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        deviceIndex_[devices[i]] = static_cast<uint32_t>(i);
+}
+
+std::optional<std::array<uint8_t, 16>> InstanceState::uuidOverride(VkPhysicalDevice device) const {
+    std::lock_guard lock(mutex_);
+    const auto found = deviceIndex_.find(device);
+    return found == deviceIndex_.end() ? config_.deviceUuid : config_.uuidOfDevice(found->second);
+}
+
+std::array<uint8_t, 16> InstanceState::deviceUuid(VkPhysicalDevice device) const {
+    if (const auto replaced = uuidOverride(device))
+        return *replaced;
+    VkPhysicalDeviceIDProperties id{};
+    id.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ID_PROPERTIES;
+    VkPhysicalDeviceProperties2 properties{};
+    properties.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2;
+    properties.pNext = &id;
+    next_.getPhysicalDeviceProperties2(device, &properties);
+    std::array<uint8_t, 16> uuid{};
+    std::copy(std::begin(id.deviceUUID), std::end(id.deviceUUID), uuid.begin());
+    return uuid;
 }
 
 std::optional<VkResult> InstanceState::refusal(const VkDeviceCreateInfo& info) const {

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "tools/vulkan-layer/DisplayDirectory.h"
+#include "tools/vulkan-layer/DisplaySurface.h"
 #include "tools/vulkan-layer/EmulatedExtensions.h"
 #include "tools/vulkan-layer/FaultConfig.h"
 #include "tools/vulkan-layer/FaultCounters.h"
+#include "tools/vulkan-layer/HandleMap.h"
 #include "tools/vulkan-layer/HiddenFeatures.h"
 #include "tools/vulkan-layer/InstanceDispatch.h"
 
 #include <mutex>
 #include <optional>
+#include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -25,7 +30,17 @@ public:
     FaultCounters& faults() { return faults_; }
     const HiddenFeatures& hiddenFeatures() const { return hiddenFeatures_; }
     bool hidesExtension(std::string_view name) const;
-    const std::optional<std::array<uint8_t, 16>>& deviceUuid() const { return deviceUuid_; }
+    // The physical devices in the order the instance lists them.
+    void rememberDeviceOrder(std::span<const VkPhysicalDevice> devices);
+    // The UUID this layer reports for the device instead of the driver's.
+    std::optional<std::array<uint8_t, 16>> uuidOverride(VkPhysicalDevice device) const;
+    // The device UUID as the application sees it.
+    std::array<uint8_t, 16> deviceUuid(VkPhysicalDevice device) const;
+
+    DisplayDirectory& displays() { return displays_; }
+    HandleMap<VkSurfaceKHR, DisplaySurface>& displaySurfaces() { return displaySurfaces_; }
+    uint32_t displayPlanes() const { return config_.displayPlanes; }
+    const std::string& scanoutDirectory() const { return config_.scanoutDirectory; }
 
     // The device extensions below this layer.
     VkResult extensionsBelow(VkPhysicalDevice device,
@@ -42,9 +57,12 @@ private:
     FaultCounters faults_;
     HiddenFeatures hiddenFeatures_;
     std::set<std::string, std::less<>> hiddenExtensions_;
-    std::optional<std::array<uint8_t, 16>> deviceUuid_;
-    std::mutex mutex_;
+    FaultConfig config_;
+    mutable std::mutex mutex_;
     std::unordered_map<VkPhysicalDevice, EmulatedExtensions> emulated_;
+    std::unordered_map<VkPhysicalDevice, uint32_t> deviceIndex_;
+    DisplayDirectory displays_;
+    HandleMap<VkSurfaceKHR, DisplaySurface> displaySurfaces_;
 };
 
 } // namespace TeskVulkanLayer

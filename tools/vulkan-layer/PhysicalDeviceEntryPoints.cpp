@@ -69,8 +69,8 @@ VKAPI_ATTR void VKAPI_CALL GetPhysicalDeviceProperties2(VkPhysicalDevice physica
     Tesk::guardCApi([&] {
         const auto instance = LayerRegistry::get().physicalDevices.require(physicalDevice);
         instance->next().getPhysicalDeviceProperties2(physicalDevice, properties);
-        if (instance->deviceUuid())
-            rewriteUuid(*instance->deviceUuid(), properties);
+        if (const auto uuid = instance->uuidOverride(physicalDevice))
+            rewriteUuid(*uuid, properties);
     });
 }
 

@@ -1,9 +1,19 @@
+#include "tools/vulkan-layer/ArrayOutput.h"
+#include "tools/vulkan-layer/DisplaySurfaceQueries.h"
 #include "tools/vulkan-layer/InterceptSupport.h"
 #include "tools/vulkan-layer/LayerEntryPoints.h"
 
-// Surface queries only count calls and inject faults. A query that fails
+// Surface queries count calls and inject faults; the layer answers them for
+// its own display surfaces and passes the others down. A query that fails
 // reports nothing: no support, no formats, no modes.
 namespace TeskVulkanLayer {
+namespace {
+
+std::shared_ptr<DisplaySurface> displaySurface(InstanceState& instance, VkSurfaceKHR surface) {
+    return instance.displaySurfaces().find(surface);
+}
+
+} // namespace
 
 VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceSurfaceSupportKHR(VkPhysicalDevice physicalDevice,
                                                                   uint32_t queueFamily,
@@ -12,6 +22,10 @@ VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceSurfaceSupportKHR(VkPhysicalDevi
     return physicalDeviceCall(
         physicalDevice, FaultEntryPoint::SurfaceSupport,
         [&](InstanceState& instance) {
+            if (const auto own = displaySurface(instance, surface)) {
+                *supported = own->device == physicalDevice ? VK_TRUE : VK_FALSE;
+                return VK_SUCCESS;
+            }
             return instance.next().getSurfaceSupport(physicalDevice, queueFamily, surface,
                                                      supported);
         },
@@ -23,6 +37,10 @@ VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceSurfaceCapabilitiesKHR(
     return physicalDeviceCall(
         physicalDevice, FaultEntryPoint::SurfaceCapabilities,
         [&](InstanceState& instance) {
+            if (const auto own = displaySurface(instance, surface)) {
+                *capabilities = displaySurfaceCapabilities(*own);
+                return VK_SUCCESS;
+            }
             return instance.next().getSurfaceCapabilities(physicalDevice, surface, capabilities);
         },
         [] {});
@@ -34,6 +52,10 @@ VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceSurfaceCapabilities2KHR(
     return physicalDeviceCall(
         physicalDevice, FaultEntryPoint::SurfaceCapabilities2,
         [&](InstanceState& instance) {
+            if (const auto own = displaySurface(instance, surfaceInfo->surface)) {
+                capabilities->surfaceCapabilities = displaySurfaceCapabilities(*own);
+                return VK_SUCCESS;
+            }
             return instance.next().getSurfaceCapabilities2(physicalDevice, surfaceInfo,
                                                            capabilities);
         },
@@ -47,6 +69,8 @@ VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceSurfaceFormatsKHR(VkPhysicalDevi
     return physicalDeviceCall(
         physicalDevice, FaultEntryPoint::SurfaceFormats,
         [&](InstanceState& instance) {
+            if (displaySurface(instance, surface))
+                return writeArray(displaySurfaceFormats(), count, formats);
             return instance.next().getSurfaceFormats(physicalDevice, surface, count, formats);
         },
         [&] { *count = 0; });
@@ -58,6 +82,12 @@ VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceSurfaceFormats2KHR(
     return physicalDeviceCall(
         physicalDevice, FaultEntryPoint::SurfaceFormats2,
         [&](InstanceState& instance) {
+            if (displaySurface(instance, surfaceInfo->surface))
+                return writeExtensibleArray(
+                    displaySurfaceFormats(), count, formats,
+                    [](const VkSurfaceFormatKHR& item, VkSurfaceFormat2KHR& out) {
+                        out.surfaceFormat = item;
+                    });
             return instance.next().getSurfaceFormats2(physicalDevice, surfaceInfo, count, formats);
         },
         [&] { *count = 0; });
@@ -69,6 +99,8 @@ GetPhysicalDeviceSurfacePresentModesKHR(VkPhysicalDevice physicalDevice, VkSurfa
     return physicalDeviceCall(
         physicalDevice, FaultEntryPoint::SurfacePresentModes,
         [&](InstanceState& instance) {
+            if (displaySurface(instance, surface))
+                return writeArray(displaySurfacePresentModes(), count, modes);
             return instance.next().getSurfacePresentModes(physicalDevice, surface, count, modes);
         },
         [&] { *count = 0; });

@@ -1,9 +1,11 @@
 #include "tools/vulkan-layer/InterceptSupport.h"
 #include "tools/vulkan-layer/LayerEntryPoints.h"
+#include "tools/vulkan-layer/LayerHandle.h"
 #include "tools/vulkan-layer/PNextChain.h"
 #include "tools/vulkan-layer/PresentTracker.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace TeskVulkanLayer {
@@ -23,6 +25,65 @@ std::vector<uint64_t> presentIds(const VkPresentInfoKHR& info) {
     return ids;
 }
 
+std::shared_ptr<DisplaySwapchain> displaySwapchain(DeviceState& device, VkSwapchainKHR swapchain) {
+    return device.displaySwapchains().find(swapchain);
+}
+
+VkResult createDisplaySwapchain(DeviceState& device, const DisplaySurface& surface,
+                                const VkSwapchainCreateInfoKHR& info, VkSwapchainKHR* swapchain) {
+    auto& instance = device.instance();
+    auto created = std::make_shared<DisplaySwapchain>(
+        device, surface,
+        DisplaySwapchain::Scanout{instance.scanoutDirectory(),
+                                  instance.displays().scanoutName(surface.display)});
+    const VkResult result = created->create(info);
+    *swapchain = VK_NULL_HANDLE;
+    if (result != VK_SUCCESS)
+        return result;
+    *swapchain = newLayerHandle<VkSwapchainKHR>();
+    device.displaySwapchains().add(*swapchain, std::move(created));
+    return VK_SUCCESS;
+}
+
+// An acquire on a display swapchain; the display must still be held.
+VkResult acquireFromDisplay(DeviceState& device, DisplaySwapchain& swapchain, uint64_t timeout,
+                            VkSemaphore semaphore, VkFence fence, uint32_t* imageIndex) {
+    if (!device.instance().displays().isAcquired(swapchain.surface().display))
+        return VK_ERROR_SURFACE_LOST_KHR;
+    const VkQueue queue = device.anyQueue();
+    if (!queue)
+        return VK_ERROR_INITIALIZATION_FAILED;
+    return swapchain.acquire(queue, timeout, semaphore, fence, imageIndex);
+}
+
+// A present whose swapchains are all on emulated displays; none when some
+// are not.
+std::optional<VkResult> presentToDisplays(DeviceState& device, VkQueue queue,
+                                          const VkPresentInfoKHR& info,
+                                          std::vector<VkResult>& results) {
+    std::vector<std::shared_ptr<DisplaySwapchain>> swapchains;
+    for (uint32_t i = 0; i < info.swapchainCount; ++i) {
+        if (auto own = displaySwapchain(device, info.pSwapchains[i]))
+            swapchains.push_back(std::move(own));
+    }
+    if (swapchains.empty() || swapchains.size() != info.swapchainCount)
+        return std::nullopt;
+    results.assign(info.swapchainCount, VK_SUCCESS);
+    // The first present waits for the semaphores; the others follow it.
+    std::span<const VkSemaphore> waits(info.pWaitSemaphores, info.waitSemaphoreCount);
+    VkResult worst = VK_SUCCESS;
+    for (uint32_t i = 0; i < info.swapchainCount; ++i) {
+        const bool held = device.instance().displays().isAcquired(swapchains[i]->surface().display);
+        results[i] = swapchains[i]->present(queue, info.pImageIndices[i], waits, held);
+        if (results[i] == VK_SUCCESS && !held)
+            results[i] = VK_ERROR_SURFACE_LOST_KHR;
+        waits = {};
+        if (results[i] < 0 && worst >= 0)
+            worst = results[i];
+    }
+    return worst;
+}
+
 // The present goes down in every case (the image and its semaphore are
 // consumed as usual); an injected result replaces what the driver answered.
 VkResult presentBelow(DeviceState& device, VkQueue queue, const VkPresentInfoKHR& info,
@@ -38,7 +99,9 @@ VkResult presentBelow(DeviceState& device, VkQueue queue, const VkPresentInfoKHR
     // time rather than only under load.
     if (injected && *injected < 0 && device.next().queueWaitIdle)
         device.next().queueWaitIdle(queue);
-    {
+    if (const auto shown = presentToDisplays(device, queue, info, results)) {
+        result = *shown;
+    } else {
         std::vector<VkStructureType> unknownBelow;
         if (device.emulated().presentId)
             unknownBelow.push_back(VK_STRUCTURE_TYPE_PRESENT_ID_KHR);
@@ -56,6 +119,16 @@ VkResult presentBelow(DeviceState& device, VkQueue queue, const VkPresentInfoKHR
 
 } // namespace
 
+VKAPI_ATTR VkResult VKAPI_CALL GetSwapchainImagesKHR(VkDevice device, VkSwapchainKHR swapchain,
+                                                     uint32_t* count, VkImage* images) {
+    return guarded([&] {
+        const auto state = LayerRegistry::get().devices.require(device);
+        if (const auto own = displaySwapchain(*state, swapchain))
+            return own->images(count, images);
+        return state->next().getSwapchainImages(device, swapchain, count, images);
+    });
+}
+
 VKAPI_ATTR VkResult VKAPI_CALL CreateSwapchainKHR(VkDevice device,
                                                   const VkSwapchainCreateInfoKHR* info,
                                                   const VkAllocationCallbacks* allocator,
@@ -64,7 +137,11 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateSwapchainKHR(VkDevice device,
         const auto state = LayerRegistry::get().devices.require(device);
         const VkResult result = callWithInjected(
             state->instance().faults().count(FaultEntryPoint::CreateSwapchain),
-            [&] { return state->next().createSwapchain(device, info, allocator, swapchain); },
+            [&] {
+                if (const auto surface = state->instance().displaySurfaces().find(info->surface))
+                    return createDisplaySwapchain(*state, *surface, *info, swapchain);
+                return state->next().createSwapchain(device, info, allocator, swapchain);
+            },
             [&] { *swapchain = VK_NULL_HANDLE; });
         // The old swapchain is retired even when the new one failed.
         if (state->tracksPresents())
@@ -80,7 +157,8 @@ VKAPI_ATTR void VKAPI_CALL DestroySwapchainKHR(VkDevice device, VkSwapchainKHR s
         const auto state = LayerRegistry::get().devices.require(device);
         if (state->tracksPresents())
             state->swapchainDestroyed(swapchain);
-        state->next().destroySwapchain(device, swapchain, allocator);
+        if (!state->displaySwapchains().take(swapchain))
+            state->next().destroySwapchain(device, swapchain, allocator);
     });
 }
 
@@ -88,6 +166,8 @@ VKAPI_ATTR VkResult VKAPI_CALL AcquireNextImageKHR(VkDevice device, VkSwapchainK
                                                    uint64_t timeout, VkSemaphore semaphore,
                                                    VkFence fence, uint32_t* imageIndex) {
     return deviceCall(device, FaultEntryPoint::AcquireNextImage, [&](DeviceState& state) {
+        if (const auto own = displaySwapchain(state, swapchain))
+            return acquireFromDisplay(state, *own, timeout, semaphore, fence, imageIndex);
         return state.next().acquireNextImage(device, swapchain, timeout, semaphore, fence,
                                              imageIndex);
     });
@@ -97,6 +177,9 @@ VKAPI_ATTR VkResult VKAPI_CALL AcquireNextImage2KHR(VkDevice device,
                                                     const VkAcquireNextImageInfoKHR* info,
                                                     uint32_t* imageIndex) {
     return deviceCall(device, FaultEntryPoint::AcquireNextImage2, [&](DeviceState& state) {
+        if (const auto own = displaySwapchain(state, info->swapchain))
+            return acquireFromDisplay(state, *own, info->timeout, info->semaphore, info->fence,
+                                      imageIndex);
         return state.next().acquireNextImage2(device, info, imageIndex);
     });
 }

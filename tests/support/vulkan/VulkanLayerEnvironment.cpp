@@ -1,5 +1,7 @@
 #include "tests/support/vulkan/VulkanLayerEnvironment.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -47,6 +49,21 @@ void VulkanLayerEnvironment::putUpperCopyInFront() {
 
 void VulkanLayerEnvironment::setUpperCopyFaults(const std::string& faults) {
     set("TESK_VULKAN_FAULTS_UPPER", faults);
+}
+
+bool VulkanLayerEnvironment::addSecondGpu() {
+    const std::string second = TESK_SECOND_GPU_MANIFEST;
+    if (second.empty())
+        return false;
+    // Added to the system's drivers rather than replacing them: the
+    // direct-display instance extensions come from Mesa's other drivers,
+    // not from lavapipe.
+    set("VK_ADD_DRIVER_FILES", prepended(second, currentValue("VK_ADD_DRIVER_FILES")));
+    // Kept mapped like the first copy (DriverResidency.cpp), so that what
+    // the driver keeps for the process is not reported as leaked when the
+    // loader unloads it.
+    dlopen(TESK_SECOND_GPU_LIBRARY, RTLD_NOW | RTLD_NODELETE);
+    return true;
 }
 
 const char* VulkanLayerEnvironment::layerName() {

@@ -28,6 +28,11 @@ public:
     void putUpperCopyInFront();
     void setUpperCopyFaults(const std::string& faults);
 
+    // Instances created from now on see two lavapipe devices, the second
+    // from a copy of the driver; false (and nothing changed) where the build
+    // found no lavapipe to copy.
+    bool addSecondGpu();
+
     static const char* layerName();
     static const char* upperCopyName();
 

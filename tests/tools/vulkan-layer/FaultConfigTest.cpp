@@ -87,6 +87,24 @@ TEST(VulkanLayerFaultConfigTest, CombinesDirectivesInOrder) {
     EXPECT_EQ(*config.deviceUuid, expected);
 }
 
+TEST(VulkanLayerFaultConfigTest, ReadsTheDisplayDirectives) {
+    const auto defaults = FaultConfig::parse("");
+    EXPECT_EQ(defaults.displayPlanes, 2u);
+    EXPECT_TRUE(defaults.scanoutDirectory.empty());
+
+    const auto config = FaultConfig::parse("device-uuid=01000000000000000000000000000000;device-"
+                                           "uuid@1=02000000000000000000000000000000;"
+                                           "display-planes=3;scanout=/tmp/scan out");
+    EXPECT_EQ(config.displayPlanes, 3u);
+    EXPECT_EQ(config.scanoutDirectory, "/tmp/scan out");
+    const std::array<uint8_t, 16> first{1}, second{2};
+    EXPECT_EQ(config.uuidOfDevice(0), first);
+    EXPECT_EQ(config.uuidOfDevice(1), second);
+    EXPECT_EQ(config.uuidOfDevice(2), first);
+    EXPECT_FALSE(
+        FaultConfig::parse("device-uuid@1=02000000000000000000000000000000").uuidOfDevice(0));
+}
+
 struct BadCase {
     const char* name;
     const char* text;
@@ -130,6 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ShortUuid", "device-uuid=0011", "32 hexadecimal digits"},
         BadCase{"UuidNotHex", "device-uuid=00112233445566778899aabbccddeeXX",
                 "32 hexadecimal digits"},
+        BadCase{"UuidOfNoIndex", "device-uuid@=00112233445566778899aabbccddeeff",
+                "device index \"\" is not a decimal number"},
+        BadCase{"UuidOfBadIndex", "device-uuid@x=00112233445566778899aabbccddeeff",
+                "not a decimal number"},
+        BadCase{"IndexedShortUuid", "device-uuid@1=0011", "32 hexadecimal digits"},
+        BadCase{"NoPlanes", "display-planes=0", "1 to 64 planes"},
+        BadCase{"TooManyPlanes", "display-planes=65", "1 to 64 planes"},
+        BadCase{"PlanesNotANumber", "display-planes=two", "1 to 64 planes"},
+        BadCase{"NoScanoutDirectory", "scanout=", "expected scanout=<directory>"},
         BadCase{"LaterDirectiveBad", "hide-feature=presentId;fail=vkQueueSubmit@1:VK_TIMEOUT;oops",
                 "\"oops\""}),
     CaseName());

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "LayerDeviceFixture.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace TeskVulkanLayer {
+
+// A client of emulated direct displays, as the raw backend is one: cards
+// described in files of a directory of its own, opened like DRM nodes, and
+// an instance with the direct-display extensions.
+class LayerDisplayFixture : public LayerDeviceFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the card in place, so that descriptors already open see it.
+    void writeCard(const std::string& name, const std::string& description);
+    // A descriptor on the card, closed after the test.
+    int openCard(const std::string& name);
+
+    VkResult createDisplayInstance(const std::string& faults = {});
+
+    VkResult getDrmDisplay(int card, uint32_t connectorId, VkDisplayKHR* display,
+                           VkPhysicalDevice device = VK_NULL_HANDLE) const;
+    VkResult acquireDrmDisplay(int card, VkDisplayKHR display) const;
+    VkResult releaseDisplay(VkDisplayKHR display) const;
+
+    std::vector<VkDisplayPropertiesKHR> displayProperties() const;
+    std::vector<VkDisplayModePropertiesKHR> modeProperties(VkDisplayKHR display) const;
+    std::vector<VkDisplayPlanePropertiesKHR> planeProperties() const;
+    std::vector<VkDisplayKHR> planeSupportedDisplays(uint32_t plane) const;
+
+    // An opaque surface on the plane with the plane's own stack index.
+    VkResult createPlaneSurface(VkDisplayModeKHR mode, uint32_t plane, VkExtent2D extent,
+                                VkSurfaceKHR* surface) const;
+
+    std::filesystem::path cardDirectory_;
+
+private:
+    template <class Function>
+    Function instanceFunction(const char* name) const;
+
+    std::vector<int> descriptors_;
+};
+
+} // namespace TeskVulkanLayer

@@ -1,0 +1,117 @@
+#include "LayerDisplayFixture.h"
+#include "tests/support/vulkan/VulkanTestClear.h"
+#include "tests/support/vulkan/VulkanTestDevice.h"
+#include "tests/support/vulkan/VulkanTestFrameSlots.h"
+#include "tests/support/vulkan/VulkanTestSwapchain.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace TeskVulkanLayer {
+namespace {
+
+const std::string smallPanel = "connector id=7 type=14 index=1 state=connected size=344x194\n"
+                               "  drm-mode 64x48@60 preferred\n"
+                               "  vulkan-mode 64x48@60000\n";
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A client presenting to an emulated display the way the raw backend does:
+// a display by descriptor and connector, acquired; a plane surface on its
+// mode; a device and a swapchain on it.
+class VulkanLayerDisplayPresentTest : public LayerDisplayFixture {
+protected:
+    std::filesystem::path scanout() const { return cardDirectory_ / "scanout"; }
+
+    void openDisplay(const std::string& faults = {}) {
+        writeCard("card0", smallPanel);
+        std::filesystem::create_directories(scanout());
+        ASSERT_EQ(createDisplayInstance("scanout=" + scanout().string() + ";" + faults),
+                  VK_SUCCESS);
+        card_ = openCard("card0");
+        ASSERT_EQ(getDrmDisplay(card_, 7, &display_), VK_SUCCESS);
+        ASSERT_EQ(acquireDrmDisplay(card_, display_), VK_SUCCESS);
+        ASSERT_EQ(
+            createPlaneSurface(modeProperties(display_).at(0).displayMode, 0, {64, 48}, &surface_),
+            VK_SUCCESS);
+        device_ = std::make_unique<TeskTest::VulkanTestDevice>(instance(), surface_);
+        swapchain_ = std::make_unique<TeskTest::VulkanTestSwapchain>(
+            *device_, surface_, TeskTest::SwapchainSettings{{64, 48}});
+        frames_ = std::make_unique<TeskTest::VulkanTestFrameSlots>(*device_);
+    }
+
+    VkResult presentFrame(uint32_t argb) {
+        TeskTest::VulkanTestFrameSlots::Slot* slot = nullptr;
+        if (VkResult ready = frames_->next(slot); ready != VK_SUCCESS)
+            return ready;
+        uint32_t image = 0;
+        if (VkResult acquired = swapchain_->acquire(slot->acquired, image); acquired != VK_SUCCESS)
+            return acquired;
+        TeskTest::recordClearFrame(slot->commands, swapchain_->image(image), argb);
+        if (VkResult submitted = frames_->submit(*slot, swapchain_->renderedSemaphore(image));
+            submitted != VK_SUCCESS)
+            return submitted;
+        return swapchain_->present(image, ++lastPresentId_);
+    }
+
+    void TearDown() override {
+        if (device_)
+            vkDeviceWaitIdle(device_->handle());
+        frames_.reset();
+        swapchain_.reset();
+        device_.reset();
+        if (surface_)
+            vkDestroySurfaceKHR(instance(), surface_, nullptr);
+        LayerDisplayFixture::TearDown();
+    }
+
+    int card_ = -1;
+    VkDisplayKHR display_ = VK_NULL_HANDLE;
+    VkSurfaceKHR surface_ = VK_NULL_HANDLE;
+    std::unique_ptr<TeskTest::VulkanTestDevice> device_;
+    std::unique_ptr<TeskTest::VulkanTestSwapchain> swapchain_;
+    std::unique_ptr<TeskTest::VulkanTestFrameSlots> frames_;
+    uint64_t lastPresentId_ = 0;
+};
+
+TEST_F(VulkanLayerDisplayPresentTest, ScanoutShowsTheLastFrameExactly) {
+    openDisplay();
+    for (uint32_t colour : {0xff102030u, 0xff405060u, 0xff0a80f0u})
+        ASSERT_EQ(presentFrame(colour), VK_SUCCESS);
+    ASSERT_EQ(device_->waitForPresent(swapchain_->handle(), 3, generousTimeoutNs), VK_SUCCESS);
+
+    const std::string header = "P6\n64 48\n255\n";
+    const std::string picture = readFile(scanout() / "card0-7.ppm");
+    ASSERT_EQ(picture.size(), header.size() + 64 * 48 * 3);
+    EXPECT_EQ(picture.substr(0, header.size()), header);
+    std::string expected;
+    for (int i = 0; i < 64 * 48; ++i)
+        expected += "\x0a\x80\xf0";
+    EXPECT_TRUE(picture.substr(header.size()) == expected) << "the picture is not the last clear";
+    EXPECT_EQ(readFile(scanout() / "card0-7.state"), "acquired=1\nplane=0\npresents=3\n");
+}
+
+TEST_F(VulkanLayerDisplayPresentTest, AReleasedDisplayLosesItsSurface) {
+    openDisplay();
+    ASSERT_EQ(presentFrame(0xff000000u), VK_SUCCESS);
+    ASSERT_EQ(releaseDisplay(display_), VK_SUCCESS);
+    EXPECT_EQ(presentFrame(0xff000000u), VK_ERROR_SURFACE_LOST_KHR);
+}
+
+TEST_F(VulkanLayerDisplayPresentTest, InjectedFaultsReachTheSwapchainCalls) {
+    openDisplay("fail=vkAcquireNextImageKHR@2:VK_ERROR_OUT_OF_DATE_KHR;"
+                "fail=vkQueuePresentKHR@3:VK_ERROR_SURFACE_LOST_KHR");
+    EXPECT_EQ(presentFrame(0xff000000u), VK_SUCCESS);
+    EXPECT_EQ(presentFrame(0xff000000u), VK_ERROR_OUT_OF_DATE_KHR);
+    EXPECT_EQ(presentFrame(0xff000000u), VK_SUCCESS);
+    EXPECT_EQ(presentFrame(0xff000000u), VK_ERROR_SURFACE_LOST_KHR);
+    EXPECT_EQ(device_->waitForPresent(swapchain_->handle(), 3, generousTimeoutNs),
+              VK_ERROR_SURFACE_LOST_KHR);
+}
+
+} // namespace
+} // namespace TeskVulkanLayer

@@ -1,0 +1,146 @@
+#include "tools/vulkan-layer/DisplayDirectory.h"
+
+#include "tools/vulkan-layer/LayerHandle.h"
+
+#include <algorithm>
+
+namespace TeskVulkanLayer {
+namespace {
+
+// The largest mode stands for the display's native resolution.
+VkExtent2D largestExtent(const ConnectorDescription& connector) {
+    VkExtent2D largest{};
+    for (const auto& mode : connector.vulkanModes) {
+        if (uint64_t{mode.width} * mode.height > uint64_t{largest.width} * largest.height)
+            largest = {mode.width, mode.height};
+    }
+    return largest;
+}
+
+} // namespace
+
+VkDisplayKHR DisplayDirectory::find(VkPhysicalDevice device,
+                                    const std::array<uint8_t, 16>& deviceUuid,
+                                    const std::string& cardPath, const CardDescription& card,
+                                    uint32_t connectorId) {
+    const auto* connector = card.findConnector(connectorId);
+    if (!connector || (card.ownerUuid && *card.ownerUuid != deviceUuid))
+        return VK_NULL_HANDLE;
+    std::lock_guard lock(mutex_);
+    for (const auto& display : displays_) {
+        if (display->device == device && display->cardPath == cardPath &&
+            display->connector.id == connectorId) {
+            display->connector = *connector;
+            return display->handle;
+        }
+    }
+    auto display = std::make_unique<Display>();
+    display->handle = newLayerHandle<VkDisplayKHR>();
+    display->device = device;
+    display->cardPath = cardPath;
+    display->name = cardPath + " connector " + std::to_string(connectorId);
+    display->connector = *connector;
+    displays_.push_back(std::move(display));
+    return displays_.back()->handle;
+}
+
+DisplayDirectory::Display* DisplayDirectory::findLocked(VkDisplayKHR display) const {
+    const auto found =
+        std::find_if(displays_.begin(), displays_.end(),
+                     [display](const auto& candidate) { return candidate->handle == display; });
+    return found == displays_.end() ? nullptr : found->get();
+}
+
+VkResult DisplayDirectory::acquire(VkPhysicalDevice device, const std::string& cardPath,
+                                   VkDisplayKHR display) {
+    std::lock_guard lock(mutex_);
+    auto* found = findLocked(display);
+    if (!found || found->device != device || found->cardPath != cardPath || found->acquired)
+        return VK_ERROR_INITIALIZATION_FAILED;
+    found->acquired = true;
+    return VK_SUCCESS;
+}
+
+VkResult DisplayDirectory::release(VkPhysicalDevice device, VkDisplayKHR display) {
+    std::lock_guard lock(mutex_);
+    auto* found = findLocked(display);
+    if (!found || found->device != device)
+        return VK_ERROR_INITIALIZATION_FAILED;
+    found->acquired = false;
+    return VK_SUCCESS;
+}
+
+bool DisplayDirectory::isAcquired(VkDisplayKHR display) const {
+    std::lock_guard lock(mutex_);
+    const auto* found = findLocked(display);
+    return found && found->acquired;
+}
+
+bool DisplayDirectory::owns(VkDisplayKHR display) const {
+    std::lock_guard lock(mutex_);
+    return findLocked(display) != nullptr;
+}
+
+std::string DisplayDirectory::scanoutName(VkDisplayKHR display) const {
+    std::lock_guard lock(mutex_);
+    const auto* found = findLocked(display);
+    if (!found)
+        return {};
+    const auto slash = found->cardPath.find_last_of('/');
+    const auto file =
+        slash == std::string::npos ? found->cardPath : found->cardPath.substr(slash + 1);
+    return file + "-" + std::to_string(found->connector.id);
+}
+
+std::vector<VkDisplayPropertiesKHR> DisplayDirectory::properties(VkPhysicalDevice device) const {
+    std::lock_guard lock(mutex_);
+    std::vector<VkDisplayPropertiesKHR> listed;
+    for (const auto& display : displays_) {
+        if (display->device != device)
+            continue;
+        VkDisplayPropertiesKHR properties{};
+        properties.display = display->handle;
+        properties.displayName = display->name.c_str();
+        properties.physicalDimensions = {display->connector.widthMm, display->connector.heightMm};
+        properties.physicalResolution = largestExtent(display->connector);
+        properties.supportedTransforms = VK_SURFACE_TRANSFORM_IDENTITY_BIT_KHR;
+        listed.push_back(properties);
+    }
+    return listed;
+}
+
+VkDisplayModeKHR DisplayDirectory::modeHandle(Display& display, const VulkanModeDescription& mode) {
+    for (const auto& known : display.modes) {
+        if (known.description == mode)
+            return known.handle;
+    }
+    display.modes.push_back({newLayerHandle<VkDisplayModeKHR>(), mode});
+    return display.modes.back().handle;
+}
+
+std::vector<VkDisplayModePropertiesKHR> DisplayDirectory::modes(VkDisplayKHR display) {
+    std::lock_guard lock(mutex_);
+    std::vector<VkDisplayModePropertiesKHR> listed;
+    auto* found = findLocked(display);
+    if (!found)
+        return listed;
+    for (const auto& mode : found->connector.vulkanModes)
+        listed.push_back({modeHandle(*found, mode), {{mode.width, mode.height}, mode.millihertz}});
+    return listed;
+}
+
+std::optional<DisplayDirectory::ModeView> DisplayDirectory::mode(VkDisplayModeKHR mode) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& display : displays_) {
+        for (const auto& known : display->modes) {
+            if (known.handle == mode)
+                return ModeView{display->handle,
+                                display->device,
+                                {known.description.width, known.description.height},
+                                known.description.millihertz};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace TeskVulkanLayer

@@ -1,0 +1,281 @@
+#include "tools/vulkan-layer/ArrayOutput.h"
+#include "tools/vulkan-layer/CardFile.h"
+#include "tools/vulkan-layer/InterceptSupport.h"
+#include "tools/vulkan-layer/LayerEntryPoints.h"
+#include "tools/vulkan-layer/LayerHandle.h"
+#include "tools/vulkan-layer/LayerIdentity.h"
+
+#include <cstdio>
+
+// Emulated direct displays: each call is answered here only where the layers
+// below answer nothing useful (no display, no plane, a handle of this layer).
+namespace TeskVulkanLayer {
+namespace {
+
+std::shared_ptr<InstanceState> instanceOf(VkPhysicalDevice physicalDevice) {
+    return LayerRegistry::get().physicalDevices.require(physicalDevice);
+}
+
+std::optional<CardFile> readCard(int32_t descriptor) {
+    std::string error;
+    auto card = CardFile::read(descriptor, error);
+    if (!card)
+        std::fprintf(stderr, "%s: %s\n", thisLayerName(), error.c_str());
+    return card;
+}
+
+// Whether an enumeration below lists anything; `countBelow(count)` asks for
+// the count only.
+template <class CountBelow>
+bool belowListsAny(bool offered, CountBelow countBelow) {
+    uint32_t count = 0;
+    return offered && countBelow(&count) == VK_SUCCESS && count > 0;
+}
+
+std::vector<VkDisplayPlanePropertiesKHR> emulatedPlanes(const InstanceState& instance) {
+    std::vector<VkDisplayPlanePropertiesKHR> planes(instance.displayPlanes());
+    for (uint32_t i = 0; i < planes.size(); ++i)
+        planes[i] = {VK_NULL_HANDLE, i};
+    return planes;
+}
+
+VkDisplayPlaneCapabilitiesKHR planeCapabilities(VkExtent2D extent) {
+    VkDisplayPlaneCapabilitiesKHR capabilities{};
+    capabilities.supportedAlpha = VK_DISPLAY_PLANE_ALPHA_OPAQUE_BIT_KHR;
+    capabilities.minSrcExtent = capabilities.maxSrcExtent = extent;
+    capabilities.minDstExtent = capabilities.maxDstExtent = extent;
+    capabilities.maxSrcPosition = capabilities.maxDstPosition = {0, 0};
+    return capabilities;
+}
+
+bool displaysBelow(InstanceState& instance, VkPhysicalDevice physicalDevice) {
+    const auto& next = instance.next();
+    return belowListsAny(next.getDisplayProperties != nullptr, [&](uint32_t* count) {
+        return next.getDisplayProperties(physicalDevice, count, nullptr);
+    });
+}
+
+bool planesBelow(InstanceState& instance, VkPhysicalDevice physicalDevice) {
+    const auto& next = instance.next();
+    return belowListsAny(next.getDisplayPlaneProperties != nullptr, [&](uint32_t* count) {
+        return next.getDisplayPlaneProperties(physicalDevice, count, nullptr);
+    });
+}
+
+// A surface of this layer's on a mode of this layer's; others go down.
+VkResult createPlaneSurface(InstanceState& instance, const VkDisplaySurfaceCreateInfoKHR& info,
+                            const VkAllocationCallbacks* allocator, VkSurfaceKHR* surface) {
+    const auto view = instance.displays().mode(info.displayMode);
+    if (!view)
+        return instance.next().createDisplayPlaneSurface(instance.handle(), &info, allocator,
+                                                         surface);
+    const bool fits = info.imageExtent.width == view->extent.width &&
+                      info.imageExtent.height == view->extent.height;
+    if (info.planeIndex >= instance.displayPlanes() || !fits)
+        return VK_ERROR_INITIALIZATION_FAILED;
+    *surface = newLayerHandle<VkSurfaceKHR>();
+    instance.displaySurfaces().add(*surface, std::make_shared<DisplaySurface>(DisplaySurface{
+                                                 view->device, view->display, info.displayMode,
+                                                 info.planeIndex, view->extent}));
+    return VK_SUCCESS;
+}
+
+} // namespace
+
+VKAPI_ATTR VkResult VKAPI_CALL GetDrmDisplayEXT(VkPhysicalDevice physicalDevice, int32_t drmFd,
+                                                uint32_t connectorId, VkDisplayKHR* display) {
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::GetDrmDisplay,
+        [&](InstanceState& instance) {
+            const auto& next = instance.next();
+            if (next.getDrmDisplay) {
+                const VkResult below =
+                    next.getDrmDisplay(physicalDevice, drmFd, connectorId, display);
+                if (below == VK_SUCCESS && *display != VK_NULL_HANDLE)
+                    return below;
+            }
+            *display = VK_NULL_HANDLE;
+            const auto card = readCard(drmFd);
+            if (!card)
+                return VK_ERROR_INITIALIZATION_FAILED;
+            *display = instance.displays().find(physicalDevice, instance.deviceUuid(physicalDevice),
+                                                card->path, card->description, connectorId);
+            return *display != VK_NULL_HANDLE ? VK_SUCCESS : VK_ERROR_INITIALIZATION_FAILED;
+        },
+        [&] { *display = VK_NULL_HANDLE; });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL AcquireDrmDisplayEXT(VkPhysicalDevice physicalDevice, int32_t drmFd,
+                                                    VkDisplayKHR display) {
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::AcquireDrmDisplay,
+        [&](InstanceState& instance) {
+            if (!instance.displays().owns(display))
+                return instance.next().acquireDrmDisplay(physicalDevice, drmFd, display);
+            const auto card = readCard(drmFd);
+            if (!card)
+                return VK_ERROR_INITIALIZATION_FAILED;
+            return instance.displays().acquire(physicalDevice, card->path, display);
+        },
+        [] {});
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL ReleaseDisplayEXT(VkPhysicalDevice physicalDevice,
+                                                 VkDisplayKHR display) {
+    return guarded([&] {
+        const auto instance = instanceOf(physicalDevice);
+        if (!instance->displays().owns(display))
+            return instance->next().releaseDisplay(physicalDevice, display);
+        return instance->displays().release(physicalDevice, display);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceDisplayPropertiesKHR(
+    VkPhysicalDevice physicalDevice, uint32_t* count, VkDisplayPropertiesKHR* properties) {
+    return guarded([&] {
+        const auto instance = instanceOf(physicalDevice);
+        if (displaysBelow(*instance, physicalDevice))
+            return instance->next().getDisplayProperties(physicalDevice, count, properties);
+        return writeArray(instance->displays().properties(physicalDevice), count, properties);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceDisplayProperties2KHR(
+    VkPhysicalDevice physicalDevice, uint32_t* count, VkDisplayProperties2KHR* properties) {
+    return guarded([&] {
+        const auto instance = instanceOf(physicalDevice);
+        if (displaysBelow(*instance, physicalDevice))
+            return instance->next().getDisplayProperties2(physicalDevice, count, properties);
+        return writeExtensibleArray(
+            instance->displays().properties(physicalDevice), count, properties,
+            [](const VkDisplayPropertiesKHR& item, VkDisplayProperties2KHR& out) {
+                out.displayProperties = item;
+            });
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceDisplayPlanePropertiesKHR(
+    VkPhysicalDevice physicalDevice, uint32_t* count, VkDisplayPlanePropertiesKHR* properties) {
+    return guarded([&] {
+        const auto instance = instanceOf(physicalDevice);
+        if (planesBelow(*instance, physicalDevice))
+            return instance->next().getDisplayPlaneProperties(physicalDevice, count, properties);
+        return writeArray(emulatedPlanes(*instance), count, properties);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceDisplayPlaneProperties2KHR(
+    VkPhysicalDevice physicalDevice, uint32_t* count, VkDisplayPlaneProperties2KHR* properties) {
+    return guarded([&] {
+        const auto instance = instanceOf(physicalDevice);
+        if (planesBelow(*instance, physicalDevice))
+            return instance->next().getDisplayPlaneProperties2(physicalDevice, count, properties);
+        return writeExtensibleArray(
+            emulatedPlanes(*instance), count, properties,
+            [](const VkDisplayPlanePropertiesKHR& item, VkDisplayPlaneProperties2KHR& out) {
+                out.displayPlaneProperties = item;
+            });
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL GetDisplayPlaneSupportedDisplaysKHR(VkPhysicalDevice physicalDevice,
+                                                                   uint32_t planeIndex,
+                                                                   uint32_t* count,
+                                                                   VkDisplayKHR* displays) {
+    return guarded([&] {
+        const auto instance = instanceOf(physicalDevice);
+        if (planesBelow(*instance, physicalDevice))
+            return instance->next().getDisplayPlaneSupportedDisplays(physicalDevice, planeIndex,
+                                                                     count, displays);
+        // Every emulated plane can show every display of its GPU.
+        std::vector<VkDisplayKHR> supported;
+        if (planeIndex < instance->displayPlanes()) {
+            for (const auto& properties : instance->displays().properties(physicalDevice))
+                supported.push_back(properties.display);
+        }
+        return writeArray(supported, count, displays);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL GetDisplayModePropertiesKHR(VkPhysicalDevice physicalDevice,
+                                                           VkDisplayKHR display, uint32_t* count,
+                                                           VkDisplayModePropertiesKHR* properties) {
+    return guarded([&] {
+        const auto instance = instanceOf(physicalDevice);
+        if (!instance->displays().owns(display))
+            return instance->next().getDisplayModeProperties(physicalDevice, display, count,
+                                                             properties);
+        return writeArray(instance->displays().modes(display), count, properties);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL
+GetDisplayModeProperties2KHR(VkPhysicalDevice physicalDevice, VkDisplayKHR display, uint32_t* count,
+                             VkDisplayModeProperties2KHR* properties) {
+    return guarded([&] {
+        const auto instance = instanceOf(physicalDevice);
+        if (!instance->displays().owns(display))
+            return instance->next().getDisplayModeProperties2(physicalDevice, display, count,
+                                                              properties);
+        return writeExtensibleArray(
+            instance->displays().modes(display), count, properties,
+            [](const VkDisplayModePropertiesKHR& item, VkDisplayModeProperties2KHR& out) {
+                out.displayModeProperties = item;
+            });
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL
+GetDisplayPlaneCapabilitiesKHR(VkPhysicalDevice physicalDevice, VkDisplayModeKHR mode,
+                               uint32_t planeIndex, VkDisplayPlaneCapabilitiesKHR* capabilities) {
+    return guarded([&] {
+        const auto instance = instanceOf(physicalDevice);
+        const auto view = instance->displays().mode(mode);
+        if (!view)
+            return instance->next().getDisplayPlaneCapabilities(physicalDevice, mode, planeIndex,
+                                                                capabilities);
+        if (planeIndex >= instance->displayPlanes())
+            return VK_ERROR_INITIALIZATION_FAILED;
+        *capabilities = planeCapabilities(view->extent);
+        return VK_SUCCESS;
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL
+GetDisplayPlaneCapabilities2KHR(VkPhysicalDevice physicalDevice, const VkDisplayPlaneInfo2KHR* info,
+                                VkDisplayPlaneCapabilities2KHR* capabilities) {
+    return guarded([&] {
+        const auto instance = instanceOf(physicalDevice);
+        const auto view = instance->displays().mode(info->mode);
+        if (!view)
+            return instance->next().getDisplayPlaneCapabilities2(physicalDevice, info,
+                                                                 capabilities);
+        if (info->planeIndex >= instance->displayPlanes())
+            return VK_ERROR_INITIALIZATION_FAILED;
+        capabilities->capabilities = planeCapabilities(view->extent);
+        return VK_SUCCESS;
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL
+CreateDisplayPlaneSurfaceKHR(VkInstance instance, const VkDisplaySurfaceCreateInfoKHR* info,
+                             const VkAllocationCallbacks* allocator, VkSurfaceKHR* surface) {
+    return guarded([&] {
+        const auto state = LayerRegistry::get().instances.require(instance);
+        return callWithInjected(
+            state->faults().count(FaultEntryPoint::CreateDisplayPlaneSurface),
+            [&] { return createPlaneSurface(*state, *info, allocator, surface); },
+            [&] { *surface = VK_NULL_HANDLE; });
+    });
+}
+
+VKAPI_ATTR void VKAPI_CALL DestroySurfaceKHR(VkInstance instance, VkSurfaceKHR surface,
+                                             const VkAllocationCallbacks* allocator) {
+    Tesk::guardCApi([&] {
+        const auto state = LayerRegistry::get().instances.require(instance);
+        if (!state->displaySurfaces().take(surface))
+            state->next().destroySurface(instance, surface, allocator);
+    });
+}
+
+} // namespace TeskVulkanLayer

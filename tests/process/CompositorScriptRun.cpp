@@ -1,8 +1,10 @@
 #include "CompositorScriptRun.h"
+#include "PixelChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -39,9 +41,9 @@ bool CompositorScriptRun::waitForRow(const std::string& text) {
     return process->waitForOutput(text);
 }
 
-bool CompositorScriptRun::waitForPixel(int x, int y, uint32_t colour) {
+bool CompositorScriptRun::waitForPixel(int x, int y, uint32_t colour, int levels) {
     const auto bound = std::chrono::steady_clock::now() + pixelBound;
-    while (control().pixel(x, y) != colour) {
+    while (!coloursNear(control().pixel(x, y), colour, levels)) {
         if (std::chrono::steady_clock::now() > bound) {
             return false;
         }
@@ -49,6 +51,10 @@ bool CompositorScriptRun::waitForPixel(int x, int y, uint32_t colour) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+void CompositorScriptRun::interrupt() {
+    process->sendSignal(SIGINT);
 }
 
 TeskProcess::Outcome CompositorScriptRun::finish() {

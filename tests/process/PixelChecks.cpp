@@ -1,0 +1,38 @@
+#include "PixelChecks.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+bool coloursNear(uint32_t first, uint32_t second, int levels) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = static_cast<int>((first >> shift) & 0xff);
+        const int b = static_cast<int>((second >> shift) & 0xff);
+        if (std::abs(a - b) > levels) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<uint32_t> regionPixels(TeskTest::CompositorControl& control, int x, int y, int width,
+                                   int height) {
+    const std::string hex = control
+                                .run("region " + std::to_string(x) + " " + std::to_string(y) +
+                                     " " + std::to_string(width) + " " + std::to_string(height))
+                                .words()
+                                .at(0);
+    std::vector<uint32_t> pixels;
+    for (size_t at = 0; at + 6 <= hex.size(); at += 6) {
+        pixels.push_back(static_cast<uint32_t>(std::stoul(hex.substr(at, 6), nullptr, 16)));
+    }
+    return pixels;
+}
+
+int pixelsNear(TeskTest::CompositorControl& control, int x, int y, int width, int height,
+               uint32_t colour, int levels) {
+    const std::vector<uint32_t> pixels = regionPixels(control, x, y, width, height);
+    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [&](uint32_t pixel) {
+        return coloursNear(pixel, colour, levels);
+    }));
+}

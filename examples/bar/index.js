@@ -36,7 +36,8 @@ function workspace(index, onChoose) {
 }
 
 export default async function () {
-    const id = await C.createWindow({ role: "bar", edge: "top", thickness, title: "Tesk bar" });
+    const id = await C.createWindow({ role: "bar", edge: "top", thickness, title: "Tesk bar",
+                                      acceptPointerEvents: true });
     await C.setClearColour(id, 0.118, 0.118, 0.18, 1);
     const slots = [];
     for (let index = 0; index < workspaceCount; ++index) {

@@ -1,4 +1,5 @@
 #include "CompositorScriptRun.h"
+
 #include "PixelChecks.h"
 
 #include <gtest/gtest.h>

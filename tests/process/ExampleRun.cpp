@@ -1,0 +1,27 @@
+#include "ExampleRun.h"
+
+#include "ExampleFiles.h"
+#include "LogRows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+
+ExampleRun::ExampleRun(const std::string& name, const TeskTest::CompositorOptions& options)
+    : ExampleRun(exampleFiles(name), options) {}
+
+ExampleRun::ExampleRun(const AssetDirectory::Files& files,
+                       const TeskTest::CompositorOptions& options)
+    : CompositorScriptRun(files.at("index.js"), options, {}, {}, {}, files) {}
+
+void ExampleRun::finishWith(const std::vector<std::string>& expected) {
+    const TeskProcess::Outcome outcome = finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    const std::vector<std::string> rows = logRowsOf(outcome.output);
+    EXPECT_EQ(troubleRows(rows), std::vector<std::string>{}) << outcome.output;
+    std::vector<std::string> info;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(info),
+                 [](const std::string& row) { return row.starts_with("[ info ]"); });
+    EXPECT_EQ(info, expected) << outcome.output << outcome.errors;
+}

@@ -45,4 +45,17 @@ int setEnd(Renderable& renderable, int32_t index, TeskUiAnimationEndCallback cal
     return 1;
 }
 
+int setEndHeld(Renderable& renderable, int32_t index, TeskUiAnimationEndCallback callback,
+               std::shared_ptr<void> hold) {
+    if (!callback) {
+        return setEnd(renderable, index, nullptr, nullptr);
+    }
+    if (!holds(renderable, index)) {
+        return 0;
+    }
+    renderable.getAnimation(static_cast<size_t>(index))->complete =
+        [callback, hold = std::move(hold)](const double& time) { callback(hold.get(), time); };
+    return 1;
+}
+
 } // namespace Vorel::AnimationChanges

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // Changes of a renderable's animations that the UI functions and their
 // handle-addressed twins share. Each gives 1, or 0 for a refusal.
@@ -20,5 +21,10 @@ int replaceKeys(Renderable& renderable, int32_t index, const TeskUiAnimationFram
 
 // callback(user, time) when animation `index` ends; null clears it.
 int setEnd(Renderable& renderable, int32_t index, TeskUiAnimationEndCallback callback, void* user);
+
+// callback(hold.get(), time) when animation `index` ends; the animation owns
+// `hold` until its callback changes. Null clears it.
+int setEndHeld(Renderable& renderable, int32_t index, TeskUiAnimationEndCallback callback,
+               std::shared_ptr<void> hold);
 
 } // namespace Vorel::AnimationChanges

@@ -63,7 +63,8 @@ int tesk_ui_set_text_size(uint32_t window, int32_t element, uint32_t size) {
 }
 
 int tesk_ui_set_text_letter_spacing(uint32_t window, int32_t element, float spacing) {
-    return reshapeText(__func__, window, element, [&](Text& text) { text.setLetterSpacing(spacing); });
+    return reshapeText(__func__, window, element,
+                       [&](Text& text) { text.setLetterSpacing(spacing); });
 }
 
 int tesk_ui_set_text_line_spacing(uint32_t window, int32_t element, float factor) {
@@ -97,8 +98,9 @@ int tesk_ui_list_text_colour_areas(uint32_t window, int32_t element, TeskUiTextC
 }
 
 int tesk_ui_delete_text_colour_area(uint32_t window, int32_t element, uint32_t areaId) {
-    return UiFrame::onRenderable<Text>(__func__, window, element, 0,
-                                       [&](Text& text) { return text.deleteColourArea(areaId) ? 1 : 0; });
+    return UiFrame::onRenderable<Text>(__func__, window, element, 0, [&](Text& text) {
+        return text.deleteColourArea(areaId) ? 1 : 0;
+    });
 }
 
 // A font that cannot be found leaves the text with the font it had.
@@ -106,24 +108,27 @@ int tesk_ui_set_text_font(uint32_t window, int32_t element, const char* fontName
     if (!fontName) {
         return 0;
     }
-    return UiFrame::onRendererUi(__func__, window, 0, [&](Window&, VulkanRenderer& renderer, UserInterface& ui) {
-        UiElement* target = ui.findElement(element);
-        auto* text = target ? dynamic_cast<Text*>(target->renderable.get()) : nullptr;
-        if (!text) {
-            return 0;
-        }
-        const auto font = renderer.ensure_font(fontName);
-        if (!font) {
-            std::cerr << "[vorel] text element " << element << " left without a font: '" << fontName << "'\n";
-            return 0;
-        }
-        text->setFont(font);
-        text->prepare();
-        return 1;
-    });
+    return UiFrame::onRendererUi(
+        __func__, window, 0, [&](Window&, VulkanRenderer& renderer, UserInterface& ui) {
+            UiElement* target = ui.findElement(element);
+            auto* text = target ? dynamic_cast<Text*>(target->renderable.get()) : nullptr;
+            if (!text) {
+                return 0;
+            }
+            const auto font = renderer.ensure_font(fontName);
+            if (!font) {
+                std::cerr << "[vorel] text element " << element << " left without a font: '"
+                          << fontName << "'\n";
+                return 0;
+            }
+            text->setFont(font);
+            text->prepare();
+            return 1;
+        });
 }
 
-int tesk_ui_set_font_options(uint32_t window, const char* fontName, int32_t useMipmaps, int32_t lightHinting) {
+int tesk_ui_set_font_options(uint32_t window, const char* fontName, int32_t useMipmaps,
+                             int32_t lightHinting) {
     if (!fontName) {
         return 0;
     }
@@ -181,7 +186,8 @@ int tesk_ui_measure_text(uint32_t window, int32_t element, TeskUiTextMetrics* ou
                                        [&](Text& text) { return TextChanges::measure(text, out); });
 }
 
-int tesk_ui_get_text_caret_position(uint32_t window, int32_t element, size_t index, TeskUiPoint* out) {
+int tesk_ui_get_text_caret_position(uint32_t window, int32_t element, size_t index,
+                                    TeskUiPoint* out) {
     if (!out) {
         return 0;
     }
@@ -196,8 +202,12 @@ int tesk_ui_hit_test_text(uint32_t window, int32_t element, size_t* outIndex, Te
         return 0;
     }
     return onPreparedText(__func__, window, element, [&](Text& text) {
+        // One layout for every caret: laying the text out per caret costs a
+        // long text seconds.
+        const std::vector<Point> carets = text.caretPositions();
         *outIndex = TextCaret::nearestIndex(
-            charactersOf(text), [&](size_t index) { return text.findCharacterPos(index); },
+            charactersOf(text),
+            [&](size_t index) { return carets[std::min(index, carets.size() - 1)]; },
             UiRecords::toPoint(point));
         return 1;
     });

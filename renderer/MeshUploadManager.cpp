@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <tuple>
 
@@ -36,7 +37,15 @@ bool reserve(std::uint64_t& used, std::uint64_t alignment, std::uint64_t bytes) 
     return true;
 }
 
+std::uint64_t nextManagerIdentity() {
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 } // namespace
+
+MeshUploadManager::MeshUploadManager()
+    : identity_(nextManagerIdentity()) {}
 
 bool MeshUploadManager::initialize(VkDevice device, VkPhysicalDevice physicalDevice,
                                    MeshBufferAllocator* allocator, std::uint32_t frameCount,
@@ -70,6 +79,7 @@ void MeshUploadManager::shutdown() {
         destroyArena(arena);
     arenas_.clear();
     states_.clear();
+    ++statesEpoch_;
     visits_.clear();
     handlesToRetire_.clear();
     clearedThisFrame_.clear();
@@ -101,8 +111,8 @@ bool MeshUploadManager::recordAll(const std::vector<UploadRequest>& requests,
                                   VkCommandBuffer commandBuffer) {
     if (!allocator_ || arenas_.empty() || !commandBuffer)
         return false;
-    sweepExpiredOwners();
     visitRequests(requests);
+    sweepExpiredOwners();
     std::uint64_t vertexBytes = 0;
     std::uint64_t indexBytes = 0;
     if (!plan(vertexBytes, indexBytes) ||
@@ -112,24 +122,74 @@ bool MeshUploadManager::recordAll(const std::vector<UploadRequest>& requests,
     bool indexCopied = false;
     for (const Visit& visit : visits_) {
         if (!recordModel(visit, commandBuffer, vertexCopied, indexCopied)) {
+            recordPendingCopies(commandBuffer);
             recordUploadBarrier(commandBuffer, vertexCopied, indexCopied);
             return false;
         }
     }
+    recordPendingCopies(commandBuffer);
     recordUploadBarrier(commandBuffer, vertexCopied, indexCopied);
     uploadsRecorded_ = vertexCopied || indexCopied;
     return true;
 }
 
+void MeshUploadManager::recordPendingCopies(VkCommandBuffer commandBuffer) {
+    const FrameArena& arena = arenas_[currentArena_];
+    if (!vertexCopies_.empty())
+        vkCmdCopyBuffer(commandBuffer, arena.vertexBuffer, allocator_->vertexBuffer(),
+                        static_cast<std::uint32_t>(vertexCopies_.size()), vertexCopies_.data());
+    if (!indexCopies_.empty())
+        vkCmdCopyBuffer(commandBuffer, arena.indexBuffer, allocator_->indexBuffer(),
+                        static_cast<std::uint32_t>(indexCopies_.size()), indexCopies_.data());
+    vertexCopies_.clear();
+    indexCopies_.clear();
+}
+
 void MeshUploadManager::sweepExpiredOwners() {
-    std::erase_if(states_, [this](const auto& entry) {
+    // A model drawn in this frame has a living owner (its request holds it,
+    // and the visit left a record of a dead one afresh): when every record
+    // was drawn, there is nothing to look at.
+    if (states_.size() == visits_.size())
+        return;
+    const std::size_t dropped = std::erase_if(states_, [this](const auto& entry) {
         const ModelState& state = entry.second;
-        if (!state.tracksOwner || !state.owner.expired())
+        if (state.lastVisit == visitCount_ || !state.tracksOwner || !state.owner.expired())
             return false;
         if (state.allocated && state.allocation.valid)
             handlesToRetire_.push_back(state.allocation);
         return true;
     });
+    if (dropped != 0)
+        ++statesEpoch_;
+}
+
+void MeshUploadManager::leaveHint(const vkr::Model& model, const ModelState& state) const {
+    model.uploadStateHint = {identity_, statesEpoch_,
+                             const_cast<void*>(static_cast<const void*>(&state))};
+}
+
+const MeshUploadManager::ModelState* MeshUploadManager::findState(const vkr::Model& model) const {
+    const vkr::Model::UploadStateHint& hint = model.uploadStateHint;
+    // A copied model carries its original's hint: the record names its model.
+    if (hint.manager == identity_ && hint.epoch == statesEpoch_) {
+        const auto* state = static_cast<const ModelState*>(hint.state);
+        if (state->model == &model)
+            return state;
+    }
+    const auto found = states_.find(&model);
+    if (found == states_.end())
+        return nullptr;
+    leaveHint(model, found->second);
+    return &found->second;
+}
+
+MeshUploadManager::ModelState& MeshUploadManager::stateOf(const vkr::Model& model) {
+    if (const ModelState* state = findState(model))
+        return const_cast<ModelState&>(*state);
+    ModelState& state = states_[&model];
+    state.model = &model;
+    leaveHint(model, state);
+    return state;
 }
 
 bool MeshUploadManager::rangesOf(const ModelState& state,
@@ -165,18 +225,32 @@ void MeshUploadManager::visitRequests(const std::vector<UploadRequest>& requests
     for (const UploadRequest& request : requests) {
         if (!request.model)
             continue;
-        ModelState& state = states_[request.model];
+        ModelState& state = stateOf(*request.model);
         if (state.lastVisit == visitCount_)
             continue;
         state.lastVisit = visitCount_;
-        // The same owner again is the common case: no reference-count traffic.
-        const bool sameOwner = state.tracksOwner && !state.owner.owner_before(request.owner) &&
-                               !request.owner.owner_before(state.owner);
-        if (request.hasOwner && !sameOwner) {
-            state.owner = request.owner;
-            state.tracksOwner = true;
-        }
+        adoptOwner(state, request);
         visits_.push_back({&request, &state});
+    }
+}
+
+void MeshUploadManager::adoptOwner(ModelState& state, const UploadRequest& request) {
+    const bool hasOwner = request.hasOwner();
+    // The same owner again is the common case: no reference-count traffic.
+    if (hasOwner && state.tracksOwner && !state.owner.owner_before(*request.owner) &&
+        !request.owner->owner_before(state.owner))
+        return;
+    // A record whose owner is gone was its model's, which died: the model
+    // now at that address starts afresh, as if the record had been dropped.
+    if (state.tracksOwner && state.owner.expired()) {
+        if (state.allocated)
+            giveUpAllocation(state);
+        state.owner.reset();
+        state.tracksOwner = false;
+    }
+    if (hasOwner) {
+        state.owner = *request.owner;
+        state.tracksOwner = true;
     }
 }
 
@@ -229,10 +303,14 @@ bool MeshUploadManager::recordModel(const Visit& visit, VkCommandBuffer commandB
         std::memcpy(arena.indexMapping + staging.index, model.indices.data(), ib);
     if (!state.allocated) {
         MeshBufferAllocator::AllocationHandle handle;
-        if (!allocator_->allocate(vb, ib, rangeAlignment, handle) &&
-            (!allocator_->growAndMigrate(commandBuffer, vb, ib) ||
-             !allocator_->allocate(vb, ib, rangeAlignment, handle)))
-            return false;
+        if (!allocator_->allocate(vb, ib, rangeAlignment, handle)) {
+            // The copies so far target the buffers that growing replaces:
+            // they go first, and the migration carries their data over.
+            recordPendingCopies(commandBuffer);
+            if (!allocator_->growAndMigrate(commandBuffer, vb, ib) ||
+                !allocator_->allocate(vb, ib, rangeAlignment, handle))
+                return false;
+        }
         state.allocation = handle;
         state.allocated = true;
         state.resolvedVersion.reset();
@@ -240,13 +318,11 @@ bool MeshUploadManager::recordModel(const Visit& visit, VkCommandBuffer commandB
             return false;
     }
     if (needs.vertices) {
-        const VkBufferCopy region{staging.vertex, binding.vertexOffset, vb};
-        vkCmdCopyBuffer(commandBuffer, arena.vertexBuffer, allocator_->vertexBuffer(), 1, &region);
+        vertexCopies_.push_back({staging.vertex, binding.vertexOffset, vb});
         vertexCopied = true;
     }
     if (needs.indices) {
-        const VkBufferCopy region{staging.index, binding.indexOffset, ib};
-        vkCmdCopyBuffer(commandBuffer, arena.indexBuffer, allocator_->indexBuffer(), 1, &region);
+        indexCopies_.push_back({staging.index, binding.indexOffset, ib});
         indexCopied = true;
     }
     clearFlags(request);
@@ -262,8 +338,12 @@ void MeshUploadManager::giveUpAllocation(ModelState& state) {
 
 void MeshUploadManager::clearFlags(const UploadRequest& request) {
     vkr::Model& model = *request.model;
-    clearedThisFrame_.push_back({&model, request.owner, request.hasOwner, model.cacheInvalid,
-                                 model.indexCacheInvalid, model.cacheDestroy});
+    const bool hasOwner = request.hasOwner();
+    clearedThisFrame_.push_back({&model,
+                                 hasOwner ? std::weak_ptr<vkr::Model>(*request.owner)
+                                          : std::weak_ptr<vkr::Model>(),
+                                 hasOwner, model.cacheInvalid, model.indexCacheInvalid,
+                                 model.cacheDestroy});
     model.cacheInvalid = false;
     model.indexCacheInvalid = false;
     model.cacheDestroy = false;
@@ -271,8 +351,9 @@ void MeshUploadManager::clearFlags(const UploadRequest& request) {
 
 void MeshUploadManager::recordUploadBarrier(VkCommandBuffer commandBuffer, bool vertexCopied,
                                             bool indexCopied) const {
-    std::vector<VkBufferMemoryBarrier> barriers;
-    const auto add = [&barriers](VkBuffer buffer, VkAccessFlags access) {
+    std::array<VkBufferMemoryBarrier, 2> barriers{};
+    std::uint32_t count = 0;
+    const auto add = [&barriers, &count](VkBuffer buffer, VkAccessFlags access) {
         VkBufferMemoryBarrier barrier{};
         barrier.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
         barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
@@ -281,24 +362,24 @@ void MeshUploadManager::recordUploadBarrier(VkCommandBuffer commandBuffer, bool 
         barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
         barrier.buffer = buffer;
         barrier.size = VK_WHOLE_SIZE;
-        barriers.push_back(barrier);
+        barriers[count++] = barrier;
     };
     if (vertexCopied)
         add(allocator_->vertexBuffer(), VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT);
     if (indexCopied)
         add(allocator_->indexBuffer(), VK_ACCESS_INDEX_READ_BIT);
-    if (barriers.empty())
+    if (count == 0)
         return;
     vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                         VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 0, nullptr,
-                         static_cast<std::uint32_t>(barriers.size()), barriers.data(), 0, nullptr);
+                         VK_PIPELINE_STAGE_VERTEX_INPUT_BIT, 0, 0, nullptr, count,
+                         barriers.data(), 0, nullptr);
 }
 
 bool MeshUploadManager::bindingFor(const vkr::Model& model, DrawBinding& out) const {
     out = {};
-    const auto state = states_.find(&model);
+    const ModelState* state = findState(model);
     MeshBufferAllocator::AllocationBinding binding;
-    if (state == states_.end() || !allocator_ || !rangesOf(state->second, binding))
+    if (!state || !allocator_ || !rangesOf(*state, binding))
         return false;
     out = {allocator_->vertexBuffer(),
            binding.vertexOffset,

@@ -24,10 +24,12 @@ class MeshUploadManager {
 public:
     struct UploadRequest {
         vkr::Model* model = nullptr;
-        // The model's shared owner when the caller has one; a request without
-        // one names a model its holder keeps alive by other means.
-        std::weak_ptr<vkr::Model> owner;
-        bool hasOwner = false;
+        // The model's shared owner when the caller has one (null or empty
+        // otherwise: its holder keeps it alive by other means); read only
+        // during the call.
+        const std::shared_ptr<vkr::Model>* owner = nullptr;
+
+        bool hasOwner() const { return owner && *owner; }
     };
     struct DrawBinding {
         VkBuffer vertexBuffer = VK_NULL_HANDLE;
@@ -42,7 +44,7 @@ public:
         bool valid = false;
     };
 
-    MeshUploadManager() = default;
+    MeshUploadManager();
     MeshUploadManager(const MeshUploadManager&) = delete;
     MeshUploadManager& operator=(const MeshUploadManager&) = delete;
 
@@ -89,6 +91,7 @@ private:
         std::uint64_t serial;
     };
     struct ModelState {
+        const vkr::Model* model = nullptr;
         MeshBufferAllocator::AllocationHandle allocation;
         bool allocated = false;
         std::weak_ptr<vkr::Model> owner;
@@ -133,7 +136,13 @@ private:
                          StagingOffsets& offsets);
     void reclaimRetiredArenas();
 
+    // Drops the records, not drawn in this frame, whose owner is gone.
     void sweepExpiredOwners();
+    // The model's record, made when it has none; found through the model's
+    // hint while no record was dropped since the hint was left.
+    ModelState& stateOf(const vkr::Model& model);
+    const ModelState* findState(const vkr::Model& model) const;
+    void leaveHint(const vkr::Model& model, const ModelState& state) const;
     // The state's ranges, resolved again only after the layout changed.
     bool rangesOf(const ModelState& state, MeshBufferAllocator::AllocationBinding& out) const;
     // The model's ranges resolve and hold its current sizes.
@@ -142,12 +151,16 @@ private:
     static UploadNeeds needsFor(const vkr::Model& model, bool usableAllocation);
     // Fills visits_ with each model's first request and notes its owner.
     void visitRequests(const std::vector<UploadRequest>& requests);
+    // Notes the request's owner as the model's.
+    void adoptOwner(ModelState& state, const UploadRequest& request);
     bool plan(std::uint64_t& vertexBytes, std::uint64_t& indexBytes) const;
     // Records one model's copies; sets the copy flags it recorded.
     bool recordModel(const Visit& visit, VkCommandBuffer commandBuffer, bool& vertexCopied,
                      bool& indexCopied);
     void giveUpAllocation(ModelState& state);
     void clearFlags(const UploadRequest& request);
+    // One copy command per direction for all the regions noted so far.
+    void recordPendingCopies(VkCommandBuffer commandBuffer);
     void recordUploadBarrier(VkCommandBuffer commandBuffer, bool vertexCopied,
                              bool indexCopied) const;
 
@@ -158,10 +171,17 @@ private:
     std::vector<FrameArena> pendingArenas_;
     std::vector<RetiredArena> retiredArenas_;
     std::unordered_map<const vkr::Model*, ModelState> states_;
+    // This manager among all (hints name it), and how often records were
+    // dropped (a hint left before is stale).
+    std::uint64_t identity_;
+    std::uint64_t statesEpoch_ = 0;
     std::vector<MeshBufferAllocator::AllocationHandle> handlesToRetire_;
     std::vector<ClearedFlags> clearedThisFrame_;
     // Kept between frames so that a frame allocates nothing for them.
     std::vector<Visit> visits_;
+    // Staging-to-device regions noted while recording, copied together.
+    std::vector<VkBufferCopy> vertexCopies_;
+    std::vector<VkBufferCopy> indexCopies_;
     std::uint64_t visitCount_ = 0;
     std::size_t currentArena_ = 0;
     bool uploadsRecorded_ = false;

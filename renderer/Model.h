@@ -25,6 +25,16 @@ struct Model {
     bool indexCacheInvalid = true;
     // A count changed: the device copy must be rewritten as a whole.
     bool cacheDestroy = true;
+
+    // Where the upload manager that saw the model last keeps its record of
+    // it, so that a frame of many meshes costs no lookups. Only that manager
+    // reads it, and only after checking that it still holds.
+    struct UploadStateHint {
+        std::uint64_t manager = 0;
+        std::uint64_t epoch = 0;
+        void* state = nullptr;
+    };
+    mutable UploadStateHint uploadStateHint;
 };
 
 } // namespace vkr

@@ -31,8 +31,11 @@ public:
     // The texture under the key now; null when there is none.
     Texture* get() const { return entry_ ? entry_->texture : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
-    // Empty for a handle that names no entry.
-    const std::string& key() const;
+    // Empty for a handle that names no entry. Inline: every recorded draw asks.
+    const std::string& key() const {
+        static const std::string none;
+        return entry_ ? entry_->key : none;
+    }
     // Both name the same pool entry (or none).
     bool operator==(const TextureHandle& other) const { return entry_ == other.entry_; }
 

@@ -75,8 +75,10 @@ void Transformable::scale(const Point& factors) {
 const glm::mat4& Transformable::getTransform() const {
     if (transformDirty_) {
         const float r = static_cast<float>(rotation_.value);
-        const float c = std::cos(r);
-        const float s = std::sin(r);
+        // Most things never turn: cos(+0) and sin(+0) are exactly 1 and +0.
+        const bool unturned = std::bit_cast<std::uint32_t>(r) == 0;
+        const float c = unturned ? 1.0f : std::cos(r);
+        const float s = unturned ? 0.0f : std::sin(r);
         const float sx = scale_.x;
         const float sy = scale_.y;
         const float ox = origin_.x;

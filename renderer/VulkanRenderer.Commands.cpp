@@ -46,11 +46,10 @@ RecordedMeshUploads VulkanRenderer::record_mesh_uploads(VkCommandBuffer commandB
     upload_requests.clear();
     for (const PendingDraw& draw : draw_queue.draws()) {
         if (draw.model)
-            upload_requests.push_back({draw.model, draw.modelOwner, draw.modelOwner != nullptr});
+            upload_requests.push_back({draw.model, &draw.modelOwner});
     }
     if (withOverlay && presentation_overlay_model)
-        upload_requests.push_back(
-            {presentation_overlay_model.get(), presentation_overlay_model, true});
+        upload_requests.push_back({presentation_overlay_model.get(), &presentation_overlay_model});
     return mesh_uploads->recordUploads(upload_requests, commandBuffer);
 }
 

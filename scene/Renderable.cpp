@@ -361,9 +361,6 @@ Point Renderable::noiseSample(const KeyFrame& key, double time) const {
 }
 
 void Renderable::animate(const double& time) {
-    const Point ownScale = getScale();
-    const Point ownOrigin = getOrigin();
-    const float ownRotation = narrowToFloat(getRotation().value);
     Point position;
     Point scale(1.0f, 1.0f);
     Point origin;
@@ -375,6 +372,9 @@ void Renderable::animate(const double& time) {
         animationTransform_.setRotation(Angle{});
         return;
     }
+    const Point ownScale = getScale();
+    const Point ownOrigin = getOrigin();
+    const float ownRotation = narrowToFloat(getRotation().value);
     Animation& animation = animations_[static_cast<std::size_t>(currentAnimation_)];
     const KeyFrame key = sampling_ ? animation.sample(sampleTime_) : animation.apply(time);
     const bool noisy = key.carries(KeyFrame::Noise);

@@ -133,9 +133,8 @@ void Text::setString(const std::string& string) {
     string_ = string;
     changed();
     if (Debug::is_channel_enabled(Debug::Channel::Text)) {
-        Debug::stream(Debug::Channel::Text)
-            << "[text-set] this=" << static_cast<const void*>(this) << " str=\"" << string_
-            << "\"\n";
+        Debug::stream(Debug::Channel::Text) << "[text-set] this=" << static_cast<const void*>(this)
+                                            << " str=\"" << string_ << "\"\n";
     }
 }
 
@@ -339,10 +338,10 @@ void Text::refreshVertexColorsWithEffectiveOpacity() {
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         const bool styled =
             i < vertexCharacterIndices_.size() && vertexCharacterIndices_[i] != decorationIndex;
-        setVertexColour(mesh.vertices[i],
-                        withOpacity(styled ? getCharacterColour(vertexCharacterIndices_[i])
-                                           : fillColour_,
-                                    opacity));
+        setVertexColour(
+            mesh.vertices[i],
+            withOpacity(styled ? getCharacterColour(vertexCharacterIndices_[i]) : fillColour_,
+                        opacity));
     }
     mesh.cacheInvalid = true;
 }
@@ -395,26 +394,25 @@ void appendGlyphQuad(vkr::Model& mesh, std::vector<std::uint64_t>& characterIndi
     const auto vertex = [&colour](float x, float y, float u, float v) {
         return vkr::Vertex{x, y, 0.0f, colour.r, colour.g, colour.b, colour.a, u, v};
     };
-    mesh.vertices.push_back(vertex(pen.x + left - shear * top, pen.y + top, rect.min.x - 1.0f,
-                                   rect.min.y - 1.0f));
-    mesh.vertices.push_back(vertex(pen.x + right - shear * top, pen.y + top, rect.max.x + 1.0f,
-                                   rect.min.y - 1.0f));
+    mesh.vertices.push_back(
+        vertex(pen.x + left - shear * top, pen.y + top, rect.min.x - 1.0f, rect.min.y - 1.0f));
+    mesh.vertices.push_back(
+        vertex(pen.x + right - shear * top, pen.y + top, rect.max.x + 1.0f, rect.min.y - 1.0f));
     mesh.vertices.push_back(vertex(pen.x + right - shear * bottom, pen.y + bottom,
                                    rect.max.x + 1.0f, rect.max.y + 1.0f));
-    mesh.vertices.push_back(vertex(pen.x + left - shear * bottom, pen.y + bottom,
-                                   rect.min.x - 1.0f, rect.max.y + 1.0f));
+    mesh.vertices.push_back(vertex(pen.x + left - shear * bottom, pen.y + bottom, rect.min.x - 1.0f,
+                                   rect.max.y + 1.0f));
     appendQuadIndices(mesh, base, QuadSplit::TopRightToBottomLeft);
     characterIndices.insert(characterIndices.end(), 4, characterIndex);
 }
 
-void appendDecoration(vkr::Model& mesh, std::vector<std::uint64_t>& characterIndices,
-                      float length, float baseline, float offset, float thickness,
-                      const glm::vec4& colour) {
+void appendDecoration(vkr::Model& mesh, std::vector<std::uint64_t>& characterIndices, float length,
+                      float baseline, float offset, float thickness, const glm::vec4& colour) {
     const float top = std::floor(baseline + offset - thickness / 2.0f + 0.5f);
     const float bottom = top + std::floor(thickness + 0.5f);
     const std::size_t base = mesh.vertices.size();
-    mesh.vertices.resize(base + 4, vkr::Vertex{0, 0, 0, colour.r, colour.g, colour.b, colour.a,
-                                               0.0f, 0.0f});
+    mesh.vertices.resize(base + 4,
+                         vkr::Vertex{0, 0, 0, colour.r, colour.g, colour.b, colour.a, 0.0f, 0.0f});
     writeQuad(&mesh.vertices[base], {0.0f, top}, {length, bottom}, {0.0f, 0.0f}, {0.0f, 0.0f});
     appendQuadIndices(mesh, base, QuadSplit::TopRightToBottomLeft);
     characterIndices.insert(characterIndices.end(), 4, decorationIndex);
@@ -458,8 +456,8 @@ void Text::buildWrapped(const Derived& derived, float wrapWidth, Build& build) {
         extents.includeHigh(x, y);
         if (line.width > 0.0f) {
             appendLineDecorations(build.mesh, build.characterIndices, style_, x, y,
-                                  derived.underlineOffset, derived.strikeOffset,
-                                  derived.thickness, build.baseColour);
+                                  derived.underlineOffset, derived.strikeOffset, derived.thickness,
+                                  build.baseColour);
         }
     }
     const bool bold = derived.measure.bold;
@@ -472,13 +470,14 @@ void Text::buildWrapped(const Derived& derived, float wrapWidth, Build& build) {
         extents.includeGlyph(glyph, pen, derived.shear);
     }
     if (!layout.lines.empty()) {
-        extents.includeLow(extents.minX, layout.lines.front().baselineY -
-                                             font_->getAscender(characterSize_));
-        extents.includeHigh(extents.maxX, layout.lines.back().baselineY -
-                                              font_->getDescender(characterSize_));
+        extents.includeLow(extents.minX,
+                           layout.lines.front().baselineY - font_->getAscender(characterSize_));
+        extents.includeHigh(extents.maxX,
+                            layout.lines.back().baselineY - font_->getDescender(characterSize_));
     }
     if (extents.minX <= extents.maxX && extents.minY <= extents.maxY) {
-        build.metricBox = AABB(Point(extents.minX, extents.minY), Point(extents.maxX, extents.maxY));
+        build.metricBox =
+            AABB(Point(extents.minX, extents.minY), Point(extents.maxX, extents.maxY));
     }
 }
 
@@ -684,8 +683,8 @@ void Text::traceBuild(std::uint64_t imageBefore, std::size_t vertices, bool publ
     }
     if (trace) {
         common(Debug::stream(Debug::Channel::UiTrace) << "[ui-trace:text-publish]")
-            << " imgBefore=" << imageBefore << " imgAfter=" << imageNow
-            << " atlas=" << atlasSize_.x << "x" << atlasSize_.y
+            << " imgBefore=" << imageBefore << " imgAfter=" << imageNow << " atlas=" << atlasSize_.x
+            << "x" << atlasSize_.y
             << " model=" << static_cast<const void*>(const_cast<Text*>(this)->getModel())
             << " published=" << (published ? 1 : 0) << " rebuild=" << (requiresRebuild_ ? 1 : 0)
             << "\n";
@@ -693,37 +692,44 @@ void Text::traceBuild(std::uint64_t imageBefore, std::size_t vertices, bool publ
 }
 
 Point Text::findCharacterPos(std::uint64_t index) {
+    const std::vector<Point> carets = caretPositions();
+    return carets[std::min<std::uint64_t>(index, carets.size() - 1)];
+}
+
+std::vector<Point> Text::caretPositions() {
     if (font_ == nullptr) {
-        return {};
+        return {Point()};
     }
     const Derived derived = derive();
     const std::vector<DecodedCodepoint> codepoints = decodeCodepoints(string_);
     if (derived.wrapWidth) {
-        const WrappedLayout layout =
-            buildWrappedLayout(codepoints, derived.measure, *derived.wrapWidth,
-                               layoutMode_ == LayoutMode::FullyJustified);
-        return layout.caretPositions[std::min<std::uint64_t>(index,
-                                                             layout.caretPositions.size() - 1)];
+        return buildWrappedLayout(codepoints, derived.measure, *derived.wrapWidth,
+                                  layoutMode_ == LayoutMode::FullyJustified)
+            .caretPositions;
     }
     const TextMeasure& measure = derived.measure;
+    std::vector<Point> carets;
+    carets.reserve(codepoints.size() + 1);
     float x = 0.0f;
     float y = 0.0f;
     std::uint32_t previous = 0;
-    const std::size_t count = std::min<std::uint64_t>(index, codepoints.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t c = codepoints[i].codepoint;
+    carets.emplace_back(x, y);
+    for (const DecodedCodepoint& decoded : codepoints) {
+        const std::uint32_t c = decoded.codepoint;
         x += measure.kerning(previous, c);
         if (c == lineFeed) {
             x = 0.0f;
             y += measure.lineSpacing;
         } else if (c == carriageReturn) {
-            x += measure.letterSpacing + font_->getGlyph(c, characterSize_, measure.bold, 0.0f).advance;
+            x += measure.letterSpacing +
+                 font_->getGlyph(c, characterSize_, measure.bold, 0.0f).advance;
         } else {
             x += measure.advance(c);
         }
         previous = c;
+        carets.emplace_back(x, y);
     }
-    return {x, y};
+    return carets;
 }
 
 } // namespace Vorel

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scene/Renderable.h"
 #include "renderer/FontMetrics.h"
+#include "scene/Renderable.h"
 #include "scene/WrappedLayout.h"
 
 #include <cstdint>
@@ -76,6 +76,9 @@ public:
     glm::vec4 getCharacterColour(std::uint64_t index) const;
     // The caret in front of a character, before alignment.
     Point findCharacterPos(std::uint64_t index);
+    // The caret before each character and after the last, from one layout;
+    // a single (0, 0) without a font.
+    std::vector<Point> caretPositions();
 
     void prepare() override;
     AABB getLocalBoundsAABB() const override;

@@ -26,6 +26,7 @@ void addVector(StateHash& hash, const glm::vec4& vector) {
 
 } // namespace
 
+template <typename Values>
 bool OwnStateHash::sameBytes(const Values& a, const Values& b) {
     using Words = std::array<uint64_t, sizeof(Values) / sizeof(uint64_t)>;
     const Words left = std::bit_cast<Words>(a);
@@ -38,19 +39,35 @@ bool OwnStateHash::sameBytes(const Values& a, const Values& b) {
 }
 
 StateHash OwnStateHash::of(const UiElement& element) {
-    const Values now = capture(element);
-    if (!valid_ || !sameBytes(now, values_)) {
-        values_ = now;
-        hash_ = fold(now, element.renderable.get());
-        valid_ = true;
+    const Leading leading = captureLeading(element);
+    const Renderable* renderable = element.renderable.get();
+    const bool sameLeading = valid_ && sameBytes(leading, leading_);
+    if (!renderable) {
+        if (!sameLeading) {
+            leading_ = leading;
+            leadingHash_ = hash_ = foldLeading(leading, nullptr);
+            valid_ = true;
+        }
+        return hash_;
     }
+    const Trailing trailing = captureTrailing(*renderable);
+    if (sameLeading && sameBytes(trailing, trailing_)) {
+        return hash_;
+    }
+    if (!sameLeading) {
+        leading_ = leading;
+        leadingHash_ = foldLeading(leading, renderable);
+    }
+    trailing_ = trailing;
+    hash_ = foldTrailing(leadingHash_, trailing, *renderable);
+    valid_ = true;
     return hash_;
 }
 
-OwnStateHash::Values OwnStateHash::capture(const UiElement& element) {
-    static_assert(sizeof(Values) == 4 * 8 + 2 * 16 + 13 * 4 + 12, "Values must have no padding");
-    Values values;
-    std::memset(static_cast<void*>(&values), 0, sizeof(Values));
+OwnStateHash::Leading OwnStateHash::captureLeading(const UiElement& element) {
+    static_assert(sizeof(Leading) == 2 * 8 + 13 * 4 + 12, "Leading must have no padding");
+    Leading values;
+    std::memset(static_cast<void*>(&values), 0, sizeof(Leading));
     values.id = element.id;
     values.scrollOffsetX = element.scrollOffset.x;
     values.scrollOffsetY = element.scrollOffset.y;
@@ -76,18 +93,25 @@ OwnStateHash::Values OwnStateHash::capture(const UiElement& element) {
         values.renderableType = static_cast<int32_t>(renderable->getType());
         values.effectiveOpacity = renderable->getEffectiveOpacity();
         values.transformStamp = renderable->getStateStamp();
-        values.animationTransformStamp = renderable->getAnimationTransformStamp();
-        values.contentVersion = renderable->getContentVersion();
-        values.shaderParametersSet = renderable->shaderParametersActive();
-        if (renderable->shaderParametersActive()) {
-            values.shaderParameterA = renderable->getShaderParameterA();
-            values.shaderParameterB = renderable->getShaderParameterB();
-        }
     }
     return values;
 }
 
-StateHash OwnStateHash::fold(const Values& values, const Renderable* renderable) {
+OwnStateHash::Trailing OwnStateHash::captureTrailing(const Renderable& renderable) {
+    static_assert(sizeof(Trailing) == 2 * 8 + 2 * 16 + 8, "Trailing must have no padding");
+    Trailing values;
+    std::memset(static_cast<void*>(&values), 0, sizeof(Trailing));
+    values.animationTransformStamp = renderable.getAnimationTransformStamp();
+    values.contentVersion = renderable.getContentVersion();
+    values.shaderParametersSet = renderable.shaderParametersActive();
+    if (renderable.shaderParametersActive()) {
+        values.shaderParameterA = renderable.getShaderParameterA();
+        values.shaderParameterB = renderable.getShaderParameterB();
+    }
+    return values;
+}
+
+StateHash OwnStateHash::foldLeading(const Leading& values, const Renderable* renderable) {
     StateHash hash;
     hash.add(values.id)
         .add(values.enabled != 0)
@@ -114,7 +138,12 @@ StateHash OwnStateHash::fold(const Values& values, const Renderable* renderable)
     }
     hash.add(values.renderableType).add(values.effectiveOpacity);
     addMatrix(hash, renderable->getTransform());
-    addMatrix(hash, renderable->getAnimationTransform());
+    return hash;
+}
+
+StateHash OwnStateHash::foldTrailing(StateHash hash, const Trailing& values,
+                                     const Renderable& renderable) {
+    addMatrix(hash, renderable.getAnimationTransform());
     hash.add(values.contentVersion).add(values.shaderParametersSet != 0);
     if (values.shaderParametersSet != 0) {
         addVector(hash, values.shaderParameterA);

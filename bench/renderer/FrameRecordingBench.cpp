@@ -5,7 +5,9 @@
 // they are), recoloured boxes (each changes colour every frame, so every
 // mesh is uploaded again), a UI tree of as many elements whose boxes run a
 // looping move animation (preparation, drawing and recording, the UI's frame),
-// and an unchanged frame (nothing queued). Lavapipe rasterises and
+// and an unchanged frame of such a tree without animations (what the engine
+// does then: preparation and the state hash, which decides that nothing is
+// drawn). Lavapipe rasterises and
 // executes on threads of its own, which the thread CPU time leaves out; the
 // window and the boxes are tiny so that the GPU side stays small. Runs on a
 // private headless compositor through the test-platform layer (lavapipe
@@ -24,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -152,8 +155,9 @@ Vorel::Animation bobbing() {
     return animation;
 }
 
-// A root column of wrapping rows, each a hundred one-pixel boxes that animate.
-std::shared_ptr<Vorel::UserInterface> animatedTree(int count) {
+// A root column of wrapping rows, each a hundred one-pixel boxes, which
+// animate when asked to.
+std::shared_ptr<Vorel::UserInterface> boxTree(int count, bool animated) {
     auto ui = std::make_shared<Vorel::UserInterface>(Point(windowSize, windowSize));
     const std::int32_t root = ui->createElement();
     ui->attach(root);
@@ -172,15 +176,17 @@ std::shared_ptr<Vorel::UserInterface> animatedTree(int count) {
         element.item.size = Point(1, 1);
         element.renderable = std::make_shared<Vorel::Box>(AABB(Point(0, 0), Point(1, 1)), 0.0f, 1,
                                                           glm::vec4(1, 1, 1, 1));
-        element.renderable->addAnimation(bobbing());
-        element.renderable->startAnimation(0, 0.0, false);
+        if (animated) {
+            element.renderable->addAnimation(bobbing());
+            element.renderable->startAnimation(0, 0.0, false);
+        }
     }
     return ui;
 }
 
 void BM_AnimatedUiElements(benchmark::State& state) {
     Vorel::VulkanRenderer& renderer = benchWindow().renderer();
-    const auto ui = animatedTree(static_cast<int>(state.range(0)));
+    const auto ui = boxTree(static_cast<int>(state.range(0)), true);
     double time = 0.0;
     for (auto _ : state) {
         time += 1.0 / 60.0;
@@ -193,11 +199,29 @@ void BM_AnimatedUiElements(benchmark::State& state) {
 BENCHMARK(BM_AnimatedUiElements)->Arg(1'000)->Arg(10'000)->Iterations(frames)
     ->Unit(benchmark::kMillisecond);
 
+// The frame that drew the tree once comes before the timing.
 void BM_UnchangedFrame(benchmark::State& state) {
     Vorel::VulkanRenderer& renderer = benchWindow().renderer();
-    for (auto _ : state)
-        renderFrame(state, renderer);
+    const auto ui = boxTree(static_cast<int>(state.range(0)), false);
+    double time = 0.0;
+    std::uint64_t drawnHash = ui->prepareAndComputeCombinedHash(time);
+    ui->drawPrepared(renderer);
+    renderFrame(state, renderer);
+    std::int64_t drawn = 0;
+    for (auto _ : state) {
+        time += 1.0 / 60.0;
+        const std::uint64_t hash = ui->prepareAndComputeCombinedHash(time);
+        if (hash != drawnHash) {
+            drawnHash = hash;
+            ui->drawPrepared(renderer);
+            renderFrame(state, renderer);
+            ++drawn;
+        }
+    }
+    state.counters["frames_drawn"] = static_cast<double>(drawn);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_UnchangedFrame)->Iterations(frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnchangedFrame)->Arg(1'000)->Arg(10'000)->Iterations(frames)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "FuzzCheck.h"
 #include "ScriptObjectSource.h"
 #include "ScriptReaderRuntime.h"
+#include "UiReaderErrors.h"
 #include "modules/ui/ElementDescriptionReader.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -121,13 +122,6 @@ bool isOwnError(const std::string& text) {
         cyclicText,
         deepText,
         manyText,
-        "AABB: Expected {min,max}, {centre,size}, or {center,size}",
-        "scroll must be a boolean or options object",
-        "scroll.axis must be x, y or both",
-        "scroll thresholds must be finite and positive",
-        "input.buttons must be an array",
-        "dragAxis must be any, x or y",
-        "invalid input thresholds",
         "Text size must be from 1 to 1024 pixels",
         "createElement: particle emitters are not available yet",
         "mesh index out of range",
@@ -138,7 +132,7 @@ bool isOwnError(const std::string& text) {
             return true;
         }
     }
-    return text.rfind("unknown input button: ", 0) == 0 || text.ends_with(" must be a function");
+    return isUiReaderError(text) || text.ends_with(" must be a function");
 }
 
 // What the reader staged, checking the list's promises on the way.

@@ -8,6 +8,7 @@
 #include "FuzzCheck.h"
 #include "ScriptObjectSource.h"
 #include "ScriptReaderRuntime.h"
+#include "UiReaderErrors.h"
 #include "modules/ui/OptionReaders.h"
 #include "modules/ui/ValueReaders.h"
 
@@ -30,16 +31,6 @@ constexpr const char* uiKeys[] = {
     "minVelocity", "stopDelayMs", "buttons", "mouseTolerance", "touchTolerance",
     "longPressMs", "doubleActivateMs", "dragAxis", "blockInput", "length"};
 
-const std::string ownErrors[] = {
-    "AABB: Expected {min,max}, {centre,size}, or {center,size}",
-    "scroll must be a boolean or options object",
-    "scroll.axis must be x, y or both",
-    "scroll thresholds must be finite and positive",
-    "input.buttons must be an array",
-    "dragAxis must be any, x or y",
-    "invalid input thresholds",
-};
-
 // An object with the readers' keys, or any value of the shared source.
 std::string uiValue(FuzzedDataProvider& input, ScriptObjectSource& source) {
     if (input.ConsumeBool()) {
@@ -58,18 +49,6 @@ std::string uiValue(FuzzedDataProvider& input, ScriptObjectSource& source) {
 std::string point(Point value) {
     fuzzCheck(!std::isnan(value.x) && !std::isnan(value.y), "a point has no NaN coordinate");
     return std::to_string(value.x) + "," + std::to_string(value.y);
-}
-
-bool isOwnError(const std::string& text) {
-    if (text.rfind("unknown input button: ", 0) == 0) {
-        return true;
-    }
-    for (const std::string& error : ownErrors) {
-        if (text == error) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::string readWith(JSContext* ctx, JSValueConst value, int reader) {
@@ -129,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             return readWith(runtime.ctx(), value.get(), reader);
         } catch (const std::exception& error) {
-            fuzzCheck(isOwnError(error.what()), "only the readers' own errors escape");
+            fuzzCheck(isUiReaderError(error.what()), "only the readers' own errors escape");
             return std::string("error ") + error.what();
         }
     };

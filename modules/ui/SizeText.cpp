@@ -8,7 +8,9 @@ namespace Module::UserInterfaceInternal {
 
 namespace {
 
-bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool isDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 size_t skipDigits(std::string_view text, size_t at) {
     while (at < text.size() && isDigit(text[at])) {

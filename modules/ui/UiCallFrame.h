@@ -11,7 +11,9 @@
 #include "scripting/qjs/Function.h"
 
 #include <cstddef>
+#include <optional>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace Module::UserInterfaceInternal {
@@ -42,11 +44,18 @@ struct ConvertedWork {
 
 namespace detail {
 
-inline ConvertedWork asConvertedWork(Vorel::Scripting::Work work) {
-    return {std::move(work), {}};
-}
-inline ConvertedWork asConvertedWork(ConvertedWork work) {
-    return work;
+// Queues what a function made: a Work, a ConvertedWork, or an optional Work
+// whose absence makes the call give a plain false at once, without a promise.
+template <typename Made>
+JSValue enqueue(Vorel::Scripting& runtime, Made made) {
+    if constexpr (std::is_same_v<Made, std::optional<Vorel::Scripting::Work>>) {
+        return made ? enqueue(runtime, std::move(*made)) : JS_FALSE;
+    } else if constexpr (std::is_same_v<Made, ConvertedWork>) {
+        return runtime.enqueueAsyncProcessTask(std::move(made.work), std::move(made.converter))
+            .release();
+    } else {
+        return enqueue(runtime, ConvertedWork{Vorel::Scripting::Work(std::move(made)), {}});
+    }
 }
 
 template <typename Arg>
@@ -67,25 +76,41 @@ std::tuple<Args...> convertArguments(JSContext* ctx, int argc, JSValueConst* arg
 
 } // namespace detail
 
-// Adds `name` to `module`: a function of the declared `Args` whose converted
-// values `makeWork` turns into the process-thread work (a Work, or a
-// ConvertedWork).
+// A function named `name` of the declared `Args` whose converted values
+// `makeWork` turns into the process-thread work (a Work, a ConvertedWork, or
+// an optional Work whose absence returns false at once).
+template <typename... Args, typename MakeWork>
+qjs::Value makeUiFunction(Vorel::Scripting& runtime, const char* name, MakeWork makeWork) {
+    return qjs::newRawFunction(
+        runtime.contextHandle(), name, static_cast<int>(sizeof...(Args)),
+        [&runtime, makeWork = std::move(makeWork)](JSContext* ctx, JSValueConst, int argc,
+                                                   JSValueConst* argv) {
+            auto arguments = detail::convertArguments<Args...>(ctx, argc, argv,
+                                                               std::index_sequence_for<Args...>{});
+            return detail::enqueue(runtime, std::apply(makeWork, std::move(arguments)));
+        });
+}
+
+// Adds such a function to `module` under its name.
 template <typename... Args, typename MakeWork>
 void addUiFunction(Vorel::Scripting& runtime, qjs::Module& module, const char* name,
                    MakeWork makeWork) {
-    module.add(name,
-               qjs::newRawFunction(
-                   runtime.contextHandle(), name, static_cast<int>(sizeof...(Args)),
-                   [&runtime, makeWork = std::move(makeWork)](JSContext* ctx, JSValueConst,
-                                                              int argc, JSValueConst* argv) {
-                       auto arguments = detail::convertArguments<Args...>(
-                           ctx, argc, argv, std::index_sequence_for<Args...>{});
-                       ConvertedWork call =
-                           detail::asConvertedWork(std::apply(makeWork, std::move(arguments)));
-                       return runtime
-                           .enqueueAsyncProcessTask(std::move(call.work), std::move(call.converter))
-                           .release();
-                   }));
+    module.add(name, makeUiFunction<Args...>(runtime, name, std::move(makeWork)));
+}
+
+// Adds one such function under a British and an American name.
+template <typename... Args, typename MakeWork>
+void addUiFunctionPair(Vorel::Scripting& runtime, qjs::Module& module, const char* british,
+                       const char* american, MakeWork makeWork) {
+    const qjs::Value function = makeUiFunction<Args...>(runtime, british, std::move(makeWork));
+    module.add(british, function);
+    module.add(american, function);
+}
+
+// Throws a RangeError with `message` at the script.
+[[noreturn]] inline void throwRangeError(JSContext* ctx, const char* message) {
+    JS_ThrowRangeError(ctx, "%s", message);
+    throw qjs::exception(ctx);
 }
 
 } // namespace Module::UserInterfaceInternal

@@ -18,14 +18,8 @@ UiCallbackContext::UiCallbackContext(Vorel::Scripting& runtime, qjs::Value callb
 
 std::shared_ptr<UiCallbackContext> UiCallbackContext::create(Vorel::Scripting& runtime,
                                                              qjs::Value callback, std::string key) {
-    std::shared_ptr<UiCallbackContext> context(
+    return std::shared_ptr<UiCallbackContext>(
         new UiCallbackContext(runtime, std::move(callback), std::move(key)));
-    runtime.addClearStateHook([weak = std::weak_ptr<UiCallbackContext>(context)] {
-        if (const auto alive = weak.lock()) {
-            alive->disable(true);
-        }
-    });
-    return context;
 }
 
 Vorel::Scripting* UiCallbackContext::runtime() const {
@@ -110,6 +104,28 @@ uint64_t UiCallbackContext::currentGeneration() const {
 bool UiCallbackContext::isActive() const {
     std::lock_guard lock(mutex);
     return active;
+}
+
+std::shared_ptr<void> UiCallbackContext::shareEndHold(
+    const std::function<void(const std::shared_ptr<UiCallbackContext>&)>& release) {
+    std::lock_guard lock(mutex);
+    if (auto kept = endHold.lock()) {
+        return kept;
+    }
+    // The deleter lets go of the context when it runs: its weak share here
+    // keeps the deleter itself until the context goes.
+    std::shared_ptr<void> hold(static_cast<void*>(this),
+                               [self = shared_from_this(), release](void*) mutable {
+                                   const auto context = std::move(self);
+                                   release(context);
+                               });
+    endHold = hold;
+    return hold;
+}
+
+bool UiCallbackContext::hasEndHold() const {
+    std::lock_guard lock(mutex);
+    return !endHold.expired();
 }
 
 } // namespace Module::UserInterfaceInternal

@@ -26,7 +26,8 @@ void releaseOnScriptThread(Vorel::Scripting& runtime, qjs::Value value);
 
 class UiCallbackContext : public std::enable_shared_from_this<UiCallbackContext> {
 public:
-    // Active, generation 1; disabled and detached by the runtime's clean-up.
+    // Active, generation 1; the registry disables and detaches it at the
+    // runtime's clean-up.
     static std::shared_ptr<UiCallbackContext> create(Vorel::Scripting& runtime, qjs::Value callback,
                                                      std::string key);
 
@@ -68,6 +69,15 @@ public:
     // (script thread).
     std::optional<qjs::Value> activeCallback() const;
 
+    // A share of the context for the C layer to keep while it may end an
+    // animation with it: every installation shares one, so reinstalling the
+    // context keeps it, and `release` runs with the context when the last
+    // share goes.
+    std::shared_ptr<void>
+    shareEndHold(const std::function<void(const std::shared_ptr<UiCallbackContext>&)>& release);
+    // Whether a share is still kept.
+    bool hasEndHold() const;
+
     // The generation; a test's view of reuse and disabling.
     uint64_t currentGeneration() const;
     bool isActive() const;
@@ -82,6 +92,7 @@ private:
     bool active = true;
     uint64_t generation = 1;
     const std::string registryKey;
+    std::weak_ptr<void> endHold;
 };
 
 } // namespace Module::UserInterfaceInternal

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -17,6 +18,8 @@ struct CallbackRegistry {
     std::unordered_map<std::string, std::shared_ptr<UiCallbackContext>> byKey;
     // Displaced contexts the C layer may still call, until it releases them.
     std::unordered_map<const UiCallbackContext*, std::shared_ptr<UiCallbackContext>> retired;
+    // Runtimes whose clean-up disables their contexts.
+    std::unordered_set<const Vorel::Scripting*> hookedRuntimes;
 };
 
 CallbackRegistry& registry() {
@@ -38,6 +41,26 @@ std::shared_ptr<UiCallbackContext> attachedContextOf(const std::string& key) {
     return entry->second;
 }
 
+// One clean-up hook per runtime: a hook per context would pile up for as
+// long as the runtime lives, however many contexts were retired meanwhile.
+void hookRuntimeClear(Vorel::Scripting& runtime) {
+    {
+        CallbackRegistry& callbacks = registry();
+        std::lock_guard lock(callbacks.mutex);
+        if (!callbacks.hookedRuntimes.insert(&runtime).second) {
+            return;
+        }
+    }
+    runtime.addClearStateHook([&runtime] {
+        {
+            CallbackRegistry& callbacks = registry();
+            std::lock_guard lock(callbacks.mutex);
+            callbacks.hookedRuntimes.erase(&runtime);
+        }
+        Module::UserInterfaceInternal::clearCallbackContextsForScripting(runtime);
+    });
+}
+
 void registerContext(const std::shared_ptr<UiCallbackContext>& context) {
     CallbackRegistry& callbacks = registry();
     std::lock_guard lock(callbacks.mutex);
@@ -57,6 +80,29 @@ void retire(const std::shared_ptr<UiCallbackContext>& context) {
         callbacks.byKey.erase(entry);
     }
     callbacks.retired.erase(context.get());
+}
+
+void retireUnlessHeld(const std::shared_ptr<UiCallbackContext>& context) {
+    if (!context->hasEndHold()) {
+        retire(context);
+    }
+}
+
+// Runs as the last share of an animation's end goes, on whichever thread
+// drops it; nothing may escape a deleter.
+void releaseAnimationEndContext(const std::shared_ptr<UiCallbackContext>& context) {
+    try {
+        const bool queued = context->whileAttached([&](Vorel::Scripting& runtime) {
+            runtime.enqueueScriptThreadTask(
+                [context](Vorel::Scripting&) { retireUnlessHeld(context); }, "ui.releaseCallback",
+                true);
+        });
+        if (!queued) {
+            retireUnlessHeld(context);
+        }
+    } catch (const std::exception& error) {
+        Logger::error(std::string("releasing an animation end failed: ") + error.what());
+    }
 }
 
 } // namespace
@@ -83,6 +129,7 @@ UiCallbackContext* setCallbackContext(uint32_t window, int32_t element, const ch
             return reused.get();
         }
     }
+    hookRuntimeClear(runtime);
     auto context = UiCallbackContext::create(runtime, std::move(callback), std::move(key));
     registerContext(context);
     return context.get();
@@ -112,6 +159,10 @@ void releaseInputCallback(void* user) {
     if (!queued) {
         retire(context);
     }
+}
+
+std::shared_ptr<void> holdAnimationEndContext(UiCallbackContext& context) {
+    return context.shareEndHold(&releaseAnimationEndContext);
 }
 
 std::vector<std::shared_ptr<UiCallbackContext>> registeredCallbackContexts() {

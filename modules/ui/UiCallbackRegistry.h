@@ -33,6 +33,13 @@ void clearCallbackContext(uint32_t window, int32_t element, const char* name,
 // its runtime's script thread, after the events already queued for it.
 void releaseInputCallback(void* user);
 
+// The share of `context` an animation keeps while its end may call it. When
+// the last share goes (the callback cleared or replaced by another context,
+// the animation gone with its element, renderable or window) the context is
+// retired on its runtime's script thread, unless it was installed again
+// meanwhile.
+std::shared_ptr<void> holdAnimationEndContext(UiCallbackContext& context);
+
 // Every registered context, then every retired one (tests).
 std::vector<std::shared_ptr<UiCallbackContext>> registeredCallbackContexts();
 

@@ -13,10 +13,6 @@ using Vorel::Scripting;
 using SetPoint = int (*)(uint32_t, int32_t, TeskUiPoint);
 using SetFlag = int (*)(uint32_t, int32_t, int);
 
-// The C setter is looked up when the work runs, so a test table in place then is the one called.
-template <typename Setter>
-using SetterOf = Setter UiNativeCalls::*;
-
 void addPointSetter(Scripting& runtime, qjs::Module& module, const char* name,
                     SetterOf<SetPoint> setter) {
     addUiFunction<uint32_t, int32_t, Point>(
@@ -94,6 +90,7 @@ void addFloatSetter(Scripting& runtime, qjs::Module& module, const char* name, b
 namespace Module::UserInterfaceInternal {
 
 void registerUiCoreBindings(Scripting& runtime, qjs::Module& module) {
+    addLayoutBatchBinding(runtime, module);
     addElementFunction(runtime, module, "attachRoot", &UiNativeCalls::attachRoot);
     addLinkFunction(runtime, module, "attach", &UiNativeCalls::attach);
     addNamingFunctions(runtime, module);
@@ -104,9 +101,11 @@ void registerUiCoreBindings(Scripting& runtime, qjs::Module& module) {
     addFloatSetter(runtime, module, "setRotation", false, &UiNativeCalls::setRotation);
     addFlagSetter(runtime, module, "setEnabled", &UiNativeCalls::setEnabled);
     addElementFunction(runtime, module, "destroyElement", &UiNativeCalls::destroyElement);
+    addLayoutBinding(runtime, module);
     addFlagSetter(runtime, module, "setInheritAnimation", &UiNativeCalls::setInheritAnimation);
     addModeSetter(runtime, module, "setOpacityMode", &UiNativeCalls::setOpacityMode, "composite", 1,
                   0);
+    addContentAlignBinding(runtime, module);
     addModeSetter(runtime, module, "setContentPositioning", &UiNativeCalls::setContentPositioning,
                   "raw", 0, 1);
     addFlagSetter(runtime, module, "setClipToBounds", &UiNativeCalls::setClipToBounds);
@@ -114,6 +113,7 @@ void registerUiCoreBindings(Scripting& runtime, qjs::Module& module) {
     addFloatSetter(runtime, module, "setClipMaskAlphaThreshold", true,
                    &UiNativeCalls::setClipMaskAlphaThreshold);
     registerUiEventBindings(runtime, module);
+    registerUiItemLayoutBindings(runtime, module);
 }
 
 } // namespace Module::UserInterfaceInternal

@@ -4,6 +4,7 @@
 // that a test can put recording stand-ins in their place.
 
 #include "app/tesk_log.h"
+#include "native/UiScriptSupport.h"
 #include "native/tesk_ui.h"
 
 namespace Module::UserInterfaceInternal {
@@ -70,6 +71,7 @@ struct UiNativeCalls {
     decltype(&tesk_ui_set_shader_paths) setShaderPaths = &tesk_ui_set_shader_paths;
     decltype(&tesk_ui_set_element_shader_params) setElementShaderParams =
         &tesk_ui_set_element_shader_params;
+    // Layout.
     decltype(&tesk_ui_set_layout_type) setLayoutType = &tesk_ui_set_layout_type;
     decltype(&tesk_ui_set_layout_wrap) setLayoutWrap = &tesk_ui_set_layout_wrap;
     decltype(&tesk_ui_set_layout_wrap_limit) setLayoutWrapLimit = &tesk_ui_set_layout_wrap_limit;
@@ -90,26 +92,69 @@ struct UiNativeCalls {
         &tesk_ui_set_layout_grid_align_items;
     decltype(&tesk_ui_set_layout_grid_justify_items) setLayoutGridJustifyItems =
         &tesk_ui_set_layout_grid_justify_items;
-    decltype(&tesk_ui_set_grow) setGrow = &tesk_ui_set_grow;
-    decltype(&tesk_ui_set_shrink) setShrink = &tesk_ui_set_shrink;
-    decltype(&tesk_ui_set_layout_order) setLayoutOrder = &tesk_ui_set_layout_order;
+    decltype(&tesk_ui_set_margin) setMargin = &tesk_ui_set_margin;
     decltype(&tesk_ui_set_content_fill) setContentFill = &tesk_ui_set_content_fill;
     decltype(&tesk_ui_set_content_align_x) setContentAlignX = &tesk_ui_set_content_align_x;
     decltype(&tesk_ui_set_content_align_y) setContentAlignY = &tesk_ui_set_content_align_y;
+    decltype(&tesk_ui_set_layout_size) setLayoutSize = &tesk_ui_set_layout_size;
+    decltype(&tesk_ui_set_layout_auto) setLayoutAuto = &tesk_ui_set_layout_auto;
+    decltype(&tesk_ui_set_grow) setGrow = &tesk_ui_set_grow;
+    decltype(&tesk_ui_set_shrink) setShrink = &tesk_ui_set_shrink;
+    decltype(&tesk_ui_set_layout_order) setLayoutOrder = &tesk_ui_set_layout_order;
     decltype(&tesk_ui_set_layout_absolute_position) setLayoutAbsolutePosition =
         &tesk_ui_set_layout_absolute_position;
     decltype(&tesk_ui_set_layout_absolute_aabb) setLayoutAbsoluteAabb =
         &tesk_ui_set_layout_absolute_aabb;
+    // Animation.
+    decltype(&tesk_ui_create_animation) createAnimation = &tesk_ui_create_animation;
+    decltype(&tesk_ui_update_animation) updateAnimation = &tesk_ui_update_animation;
+    decltype(&tesk_ui_start_animation) startAnimation = &tesk_ui_start_animation;
+    decltype(&tesk_ui_stop_animation) stopAnimation = &tesk_ui_stop_animation;
+    decltype(&tesk_ui_set_animation_time) setAnimationTime = &tesk_ui_set_animation_time;
+    decltype(&tesk_ui_clear_animation_time) clearAnimationTime = &tesk_ui_clear_animation_time;
+    decltype(&Vorel::setOnAnimationEndHeld) setOnAnimationEnd = &Vorel::setOnAnimationEndHeld;
+    // Measurement and queries.
+    decltype(&tesk_ui_get_renderable_bounds) getRenderableBounds = &tesk_ui_get_renderable_bounds;
+    decltype(&tesk_ui_get_renderable_size) getRenderableSize = &tesk_ui_get_renderable_size;
+    decltype(&tesk_ui_measure_text) measureText = &tesk_ui_measure_text;
+    decltype(&tesk_ui_get_text_caret_position) getTextCaretPosition =
+        &tesk_ui_get_text_caret_position;
+    decltype(&tesk_ui_hit_test_text) hitTestText = &tesk_ui_hit_test_text;
+    decltype(&tesk_ui_get_element_frame) getElementFrame = &tesk_ui_get_element_frame;
+    decltype(&tesk_ui_set_font_options) setFontOptions = &tesk_ui_set_font_options;
+    // Textures, shaders and their parameters.
+    decltype(&tesk_ui_clear_texture) clearTexture = &tesk_ui_clear_texture;
+    decltype(&tesk_ui_clear_shader) clearShader = &tesk_ui_clear_shader;
+    decltype(&tesk_ui_set_shader_params) setShaderParams = &tesk_ui_set_shader_params;
+    // Text.
+    decltype(&tesk_ui_add_text_colour_area) addTextColourArea = &tesk_ui_add_text_colour_area;
+    decltype(&tesk_ui_list_text_colour_areas) listTextColourAreas = &tesk_ui_list_text_colour_areas;
+    decltype(&tesk_ui_delete_text_colour_area) deleteTextColourArea =
+        &tesk_ui_delete_text_colour_area;
+    decltype(&tesk_ui_clear_text_aabb) clearTextAabb = &tesk_ui_clear_text_aabb;
+    // Shapes, sprites and renderable handles.
+    decltype(&tesk_ui_set_box_colour) setBoxColour = &tesk_ui_set_box_colour;
+    decltype(&tesk_ui_set_panel_colour) setPanelColour = &tesk_ui_set_panel_colour;
+    decltype(&tesk_ui_set_circle_colour) setCircleColour = &tesk_ui_set_circle_colour;
+    decltype(&tesk_ui_set_circle_inset) setCircleInset = &tesk_ui_set_circle_inset;
+    decltype(&tesk_ui_set_circle_start) setCircleStart = &tesk_ui_set_circle_start;
+    decltype(&tesk_ui_set_circle_end) setCircleEnd = &tesk_ui_set_circle_end;
+    decltype(&tesk_ui_set_circle_resolution) setCircleResolution = &tesk_ui_set_circle_resolution;
+    decltype(&tesk_ui_set_circle_rect) setCircleRect = &tesk_ui_set_circle_rect;
+    decltype(&Vorel::registerElementRenderable) registerElementRenderable =
+        &Vorel::registerElementRenderable;
     decltype(&tesk_ui_get_layout_size) getLayoutSize = &tesk_ui_get_layout_size;
-    decltype(&tesk_ui_set_layout_size) setLayoutSize = &tesk_ui_set_layout_size;
     decltype(&tesk_ui_set_align_self) setAlignSelf = &tesk_ui_set_align_self;
     decltype(&tesk_ui_set_grid_placement) setGridPlacement = &tesk_ui_set_grid_placement;
     decltype(&tesk_ui_set_layout_min_size) setLayoutMinSize = &tesk_ui_set_layout_min_size;
     decltype(&tesk_ui_set_layout_max_size) setLayoutMaxSize = &tesk_ui_set_layout_max_size;
-    decltype(&tesk_ui_set_margin) setMargin = &tesk_ui_set_margin;
-    decltype(&tesk_ui_set_layout_auto) setLayoutAuto = &tesk_ui_set_layout_auto;
     decltype(&tesk_log_warn) logWarn = &tesk_log_warn;
 };
+
+// A member of the table, looked up when a work runs so that a test's table
+// in place then is the one called.
+template <typename Function>
+using SetterOf = Function UiNativeCalls::*;
 
 // The table in use; the real C functions unless a test replaced them.
 const UiNativeCalls& uiNative();

@@ -9,7 +9,8 @@ void UserInterface(Vorel::Scripting& runtime) {
     qjs::Module& userInterface = runtime.context().addModule("Vorel/UserInterface");
     UserInterfaceInternal::registerUiCreateElementBinding(runtime, userInterface);
     UserInterfaceInternal::registerUiCoreBindings(runtime, userInterface);
-    UserInterfaceInternal::registerUiGeometryBinding(runtime, userInterface);
+    UserInterfaceInternal::registerUiRenderBindings(runtime, userInterface);
+    UserInterfaceInternal::registerUiAnimationBindings(runtime, userInterface);
     UserInterfaceInternal::registerInputBindings(runtime);
 }
 

@@ -21,6 +21,15 @@ Module& Module::add(const char* exportName, Value value) {
     return *this;
 }
 
+std::vector<std::string> Module::exportNames() const {
+    std::vector<std::string> names;
+    names.reserve(exports.size());
+    for (const auto& exported : exports) {
+        names.push_back(exported.first);
+    }
+    return names;
+}
+
 int Module::exportAll() {
     for (const auto& [exportName, value] : exports) {
         if (JS_SetModuleExport(contextHandle(), definition, exportName.c_str(), value.dup()) < 0) {
@@ -72,13 +81,22 @@ Module& Context::addModule(const char* name) {
         throw std::runtime_error(std::string("qjs: Cannot create module ") + name);
     }
     auto& module = modules[definition];
-    module = std::make_unique<Module>(*this, definition);
+    module = std::make_unique<Module>(*this, definition, name);
     return *module;
 }
 
 Module* Context::findModule(JSModuleDef* definition) {
     const auto found = modules.find(definition);
     return found == modules.end() ? nullptr : found->second.get();
+}
+
+Module* Context::findModule(std::string_view name) {
+    for (const auto& [definition, module] : modules) {
+        if (module->name() == name) {
+            return module.get();
+        }
+    }
+    return nullptr;
 }
 
 } // namespace qjs

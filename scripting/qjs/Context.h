@@ -19,12 +19,16 @@ class Context;
 // An ES module whose exports are native values, available for import by name.
 class Module {
 public:
-    Module(Context& context, JSModuleDef* definition)
+    Module(Context& context, JSModuleDef* definition, std::string name)
         : context(context)
-        , definition(definition) {}
+        , definition(definition)
+        , moduleName(std::move(name)) {}
 
     // The engine's definition, for a module loader to return.
     JSModuleDef* get() const { return definition; }
+    const std::string& name() const { return moduleName; }
+    // The export names in the order they were added.
+    std::vector<std::string> exportNames() const;
 
     Module& add(const char* exportName, Value value);
 
@@ -42,6 +46,7 @@ private:
 
     Context& context;
     JSModuleDef* definition;
+    std::string moduleName;
     std::vector<std::pair<std::string, Value>> exports;
 };
 
@@ -67,6 +72,8 @@ public:
     // Throws std::runtime_error when the engine refuses the module.
     Module& addModule(const char* name);
     Module* findModule(JSModuleDef* definition);
+    // The module added under `name`, or null.
+    Module* findModule(std::string_view name);
 
     // Resolves imports of modules that are not loaded yet; none refuses them.
     ModuleLoader moduleLoader;

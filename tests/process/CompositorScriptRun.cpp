@@ -42,6 +42,10 @@ bool CompositorScriptRun::waitForRow(const std::string& text) {
     return process->waitForOutput(text);
 }
 
+const std::string& CompositorScriptRun::outputSoFar() const {
+    return process->outputSoFar();
+}
+
 bool CompositorScriptRun::waitForPixel(int x, int y, uint32_t colour, int levels) {
     const auto bound = std::chrono::steady_clock::now() + pixelBound;
     while (!coloursNear(control().pixel(x, y), colour, levels)) {

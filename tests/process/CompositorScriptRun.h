@@ -28,6 +28,8 @@ public:
 
     // Waits until the script logged the row's text; false when its output ended first.
     bool waitForRow(const std::string& text);
+    // Standard output collected so far (by the waits).
+    const std::string& outputSoFar() const;
     TeskTest::CompositorControl& control() { return compositor.control(); }
     // Waits until the output pixel at (x, y) is 0xRRGGBB, each channel within
     // `levels`; false when it never became so within the test's own time.

@@ -72,7 +72,9 @@ std::vector<std::string> withAssets(std::vector<std::string> arguments) {
 // the import's error.
 std::string importPlugin(const std::string& module) {
     return script("export default function () { on('ready', () => {"
-                  "  import('Module/" + module + "')"
+                  "  import('Module/" +
+                  module +
+                  "')"
                   "    .then(m => log.info(m.name + ' ' + m.capabilities),"
                   "          e => log.info(e.name + ': ' + e.message.split(':')[0]))"
                   "    .then(quit); }); }");

@@ -32,6 +32,8 @@ public:
     // Collects output until standard output holds `text`; false when the
     // output ended first.
     bool waitForOutput(std::string_view text);
+    // Standard output collected so far.
+    const std::string& outputSoFar() const { return outcome.output; }
     void sendSignal(int number);
     // Collects the rest of the output and waits for the end of the process.
     Outcome finish();

@@ -22,76 +22,10 @@ inline CreationCallControl& creationCalls() {
     return control;
 }
 
-inline void writeRecorded(std::ostringstream& text, TeskUiVec4 colour) {
-    text << '(';
-    writeRecorded(text, colour.x);
-    text << ' ';
-    writeRecorded(text, colour.y);
-    text << ' ';
-    writeRecorded(text, colour.z);
-    text << ' ';
-    writeRecorded(text, colour.w);
-    text << ')';
-}
-// Setters read only min and max.
-inline void writeRecorded(std::ostringstream& text, TeskUiAabb box) {
-    text << '[';
-    writeRecorded(text, box.min);
-    text << ' ';
-    writeRecorded(text, box.max);
-    text << ']';
-}
-inline void writeRecorded(std::ostringstream& text, TeskUiSpriteFrame frame) {
-    text << "{size ";
-    writeRecorded(text, frame.size);
-    text << " origin ";
-    writeRecorded(text, frame.origin);
-    text << " rect ";
-    writeRecorded(text, frame.textureRect);
-    text << " colour " << frame.hasColour;
-    writeRecorded(text, frame.colour);
-    text << '}';
-}
-inline void writeRecorded(std::ostringstream& text, const TeskUiPolylinePoint& point) {
-    text << '{';
-    writeRecorded(text, point.position);
-    text << " space " << point.space << " width " << point.hasWidth << ':';
-    writeRecorded(text, point.width);
-    text << " colour " << point.hasColour;
-    writeRecorded(text, point.colour);
-    text << '}';
-}
-inline void writeRecorded(std::ostringstream& text, const TeskUiMeshVertex& vertex) {
-    const float values[] = {vertex.x, vertex.y, vertex.z, vertex.r, vertex.g,
-                            vertex.b, vertex.a, vertex.u, vertex.v};
-    text << '{';
-    for (size_t index = 0; index < 9; ++index) {
-        text << (index == 0 ? "" : " ");
-        writeRecorded(text, values[index]);
-    }
-    text << '}';
-}
-template <typename Item>
-std::string recordedList(const Item* items, size_t count) {
-    std::ostringstream text;
-    text << (items == nullptr ? "null" : "") << '[';
-    for (size_t index = 0; index < count; ++index) {
-        text << (index == 0 ? "" : " ");
-        writeRecorded(text, items[index]);
-    }
-    text << ']';
-    return text.str();
-}
-
 // Records the call; 0 when it is the chosen failing one.
 template <typename... Args>
 int recordCreationCall(const char* name, Args... args) {
-    std::ostringstream text;
-    text << name << '(';
-    const char* separator = "";
-    ((text << separator, writeRecorded(text, args), separator = ","), ...);
-    text << ')';
-    uiCallRecord().calls.push_back(text.str());
+    recordCall(name, args...);
     const int result = uiCallRecord().result;
     CreationCallControl& control = creationCalls();
     if (control.failing == name) {

@@ -14,24 +14,12 @@ struct SizeTextCase {
 
 TEST(SizeTextTest, ReadsAutoOrTheLeadingDecimalNumberOnly) {
     const SizeTextCase cases[] = {
-        {"auto", 0.0, true},
-        {"Auto", 0.0, false},
-        {"120", 120.0, false},
-        {"50%", 50.0, false},
-        {"  -12.5px", -12.5, false},
-        {"+3", 3.0, false},
-        {".5", 0.5, false},
-        {"7.", 7.0, false},
-        {"1e2", 100.0, false},
-        {"2e", 2.0, false},
-        {"abc", 0.0, false},
-        {"", 0.0, false},
-        {".", 0.0, false},
-        {"-", 0.0, false},
-        {"inf", 0.0, false},
-        {"-infinity", 0.0, false},
-        {"nan", 0.0, false},
-        {"0x10", 0.0, false},
+        {"auto", 0.0, true},       {"Auto", 0.0, false},        {"120", 120.0, false},
+        {"50%", 50.0, false},      {"  -12.5px", -12.5, false}, {"+3", 3.0, false},
+        {".5", 0.5, false},        {"7.", 7.0, false},          {"1e2", 100.0, false},
+        {"2e", 2.0, false},        {"abc", 0.0, false},         {"", 0.0, false},
+        {".", 0.0, false},         {"-", 0.0, false},           {"inf", 0.0, false},
+        {"-infinity", 0.0, false}, {"nan", 0.0, false},         {"0x10", 0.0, false},
         {"1e999", 0.0, false},
     };
     for (const SizeTextCase& c : cases) {

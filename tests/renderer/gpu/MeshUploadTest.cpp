@@ -59,7 +59,7 @@ protected:
     bool uploadFrame(const std::vector<std::shared_ptr<vkr::Model>>& models) {
         std::vector<Vorel::MeshUploadManager::UploadRequest> requests;
         for (const auto& model : models)
-            requests.push_back({model.get(), model, true});
+            requests.push_back({model.get(), &model});
         const std::uint64_t completed = renderer_->frame_backend->completed(device_);
         allocator_->beginFrame(completed);
         uploads_->beginFrame(frame_++, completed);
@@ -190,7 +190,7 @@ TEST_F(MeshUploadTest, AFrameThatIsNeverSubmittedLeavesTheModelsDirtyAndTheOldBu
     const VkBuffer before = allocator_->vertexBuffer();
 
     const auto large = makeModel(40, 200.0f);
-    std::vector<Vorel::MeshUploadManager::UploadRequest> requests{{large.get(), large, true}};
+    std::vector<Vorel::MeshUploadManager::UploadRequest> requests{{large.get(), &large}};
     uploads_->beginFrame(frame_++, renderer_->frame_backend->completed(device_));
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
     ASSERT_EQ(renderer_->frame_backend->allocateTransientCommandBuffer(commandBuffer), VK_SUCCESS);

@@ -1,0 +1,147 @@
+// Measures "Vorel/UserInterface" in the real executable on a test compositor
+// of its own, with elements made through the C functions:
+//
+//   colour   a click makes the script switch a box's colour with
+//            setBoxColour right after logging a row; from that row to the
+//            first presented frame showing the colour (goal: one refresh
+//            interval, 16.7 ms at 60 Hz, at p99);
+//   hittest  hitTestText round trips on a wrapped 10,000-character
+//            paragraph, less the clock's own round trip (goal: 1 ms).
+//
+//   tesk_ui_bench [--switches N] [colour|hittest]...
+//
+// The executable draws on lavapipe through the test-platform Vulkan layer;
+// the load of the machine is printed first, since other work skews every
+// figure.
+
+#include "BenchProcess.h"
+#include "CallFigures.h"
+#include "tests/support/vulkan/VulkanLayerEnvironment.h"
+#include "tests/support/wayland/HeadlessCompositor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int warmSwitches = 10;
+constexpr uint32_t red = 0xff0000;
+constexpr uint32_t green = 0x00ff00;
+// Inside the window's box, once the window is placed at (100, 100).
+constexpr int boxX = 150;
+constexpr int boxY = 150;
+constexpr auto shownLimit = 5s;
+
+std::vector<std::string> scriptArguments(const std::string& mode) {
+    return {mode, "-m", TESK_UI_BENCH_SCRIPT_DIR, "-n", TESK_ELEMENT_MAKER_DIR};
+}
+
+double percentile(std::vector<double> samples, double fraction) {
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1,
+                            static_cast<size_t>(static_cast<double>(samples.size()) * fraction))];
+}
+
+// Milliseconds until the box shows `colour`; nothing when it never does.
+std::optional<double> msUntilShown(TeskTest::CompositorControl& control, uint32_t colour,
+                                   Clock::time_point from) {
+    while (control.pixel(boxX, boxY) != colour) {
+        if (Clock::now() - from > shownLimit) {
+            return std::nullopt;
+        }
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+bool measureColourSwitches(TeskTest::CompositorControl& control, int switches) {
+    BenchProcess tesk(TESK_EXECUTABLE, scriptArguments("colour"));
+    if (!tesk.waitForLine("bench window", benchStartLimit) ||
+        !control.waitFor("mapped title=Bench")) {
+        std::cerr << "colour: no window\n";
+        return false;
+    }
+    control.run("window title=Bench move 100 100");
+    control.run("pointer move 350 250");
+    if (!msUntilShown(control, red, Clock::now())) {
+        std::cerr << "colour: the box never showed\n";
+        return false;
+    }
+    std::vector<double> shown;
+    for (int index = 0; index < warmSwitches + switches; ++index) {
+        control.run("pointer click left");
+        const auto row = tesk.waitForLine("bench set", benchRowLimit);
+        const auto logged = Clock::now();
+        const auto ms =
+            row ? msUntilShown(control, row->find("green") != std::string::npos ? green : red,
+                               logged)
+                : std::nullopt;
+        if (!ms) {
+            std::cerr << "colour: a switch did not show\n";
+            return false;
+        }
+        if (index >= warmSwitches) {
+            shown.push_back(*ms);
+        }
+    }
+    std::printf("colour: %zu switches, row to shown ms p50 %.2f p99 %.2f max %.2f (goal 16.7)\n",
+                shown.size(), percentile(shown, 0.5), percentile(shown, 0.99),
+                percentile(shown, 1.0));
+    return tesk.interruptAndWait() == 0;
+}
+
+bool measureHitTests() {
+    BenchProcess tesk(TESK_EXECUTABLE, scriptArguments("hittest"));
+    const auto text = benchRow(tesk, "bench text");
+    const auto row = text ? benchRow(tesk, "bench hittest-us") : std::nullopt;
+    if (!row) {
+        return false;
+    }
+    std::printf("hittest: %s; %s (goal 1000)\n", text->c_str(), row->c_str());
+    tesk.interruptAndWait();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int switches = 200;
+    std::vector<std::string> modes;
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (argument == "--switches" && index + 1 < argc) {
+            switches = std::stoi(argv[++index]);
+        } else {
+            modes.push_back(argument);
+        }
+    }
+    if (modes.empty()) {
+        modes = {"colour", "hittest"};
+    }
+    TeskTest::HeadlessCompositor compositor;
+    compositor.exportEnvironment();
+    const TeskTest::VulkanLayerEnvironment layer;
+    printMachine();
+    bool ok = true;
+    for (const std::string& mode : modes) {
+        std::fflush(stdout);
+        if (mode == "colour") {
+            ok = measureColourSwitches(compositor.control(), switches) && ok;
+        } else if (mode == "hittest") {
+            ok = measureHitTests() && ok;
+        } else {
+            std::cerr << "unknown mode " << mode << '\n';
+            ok = false;
+        }
+        ok = compositor.control().waitFor("gone title=Bench") && ok;
+    }
+    return ok ? 0 : 1;
+}

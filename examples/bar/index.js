@@ -23,8 +23,7 @@ const box = (w, h, colour) =>
 const text = (string, size) => ({ type: "text", string, size, font, colour: colours.text });
 const boxX = (index) => 8 + index * boxStride;
 const clockWidth = 100;
-const clockElement = (barWidth) => ({ item: at(barWidth - clockWidth, 6, clockWidth, 24),
-                                      renderable: text(new Date().toTimeString().slice(0, 8), 16) });
+const clockText = () => new Date().toTimeString().slice(0, 8);
 
 function workspace(index, onChoose) {
     return {
@@ -52,14 +51,21 @@ export default async function () {
           renderable: box(boxSize, boxSize, colours.highlight) },
         ...[...Array(workspaceCount).keys()].map((index) => workspace(index, click)),
         { item: at(200, 6, 600, 24), renderable: text("Tesk: a scripted bar on Vulkan", 16) },
-        { id: "clock", ...clockElement(width) },
+        { id: "clock", item: at(width - clockWidth, 6, clockWidth, 24),
+          renderable: text(clockText(), 16) },
     ] });
     const highlight = await UI.getElementById(id, "highlight");
-    let clock = await UI.getElementById(id, "clock");
+    const clock = await UI.getElementById(id, "clock");
 
+    // The highlight's box slides from one workspace to another.
+    const slideTo = (from, to) => [
+        { time: 0, position: { x: boxX(from) - boxX(0), y: 0 } },
+        { time: 0.3, position: { x: boxX(to) - boxX(0), y: 0 }, ease: "outCubic" }];
+    const slide = await UI.addAnimation(id, highlight, slideTo(0, 0));
     async function choose(index) {
+        await UI.updateAnimation(id, highlight, slide, slideTo(current, index));
+        await UI.startAnimation(id, highlight, slide);
         current = index;
-        await UI.setPosition(id, highlight, { x: boxX(index) - boxX(0), y: 0 });
         log.info(`workspace ${index + 1}`);
     }
     let sliding = 0;
@@ -67,12 +73,7 @@ export default async function () {
         clearInterval(sliding);
         await choose(index);
     }
-    async function tick() {
-        const next = await UI.createElement(id, clockElement(width));
-        await UI.attach(id, root, next);
-        await UI.destroyElement(id, clock);
-        clock = next;
-    }
+    const tick = () => UI.setTextString(id, clock, clockText());
 
     await UI.attachRoot(id, root);
     on("ready", () => {

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <iterator>
 
-ExampleRun::ExampleRun(const std::string& name, const TeskTest::CompositorOptions& options)
-    : ExampleRun(exampleFiles(name), options) {}
+ExampleRun::ExampleRun(const std::string& name, const TeskTest::CompositorOptions& options,
+                       const std::string& nativeModuleDir)
+    : ExampleRun(exampleFiles(name), options, nativeModuleDir) {}
 
 ExampleRun::ExampleRun(const AssetDirectory::Files& files,
-                       const TeskTest::CompositorOptions& options)
-    : CompositorScriptRun(files.at("index.js"), options, {}, {}, {}, files) {}
+                       const TeskTest::CompositorOptions& options,
+                       const std::string& nativeModuleDir)
+    : CompositorScriptRun(files.at("index.js"), options, {}, nativeModuleDir, {}, files) {}
 
 void ExampleRun::finishWith(const std::vector<std::string>& expected) {
     const TeskProcess::Outcome outcome = finish();

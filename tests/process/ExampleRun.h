@@ -11,7 +11,9 @@
 // colours the examples share.
 class ExampleRun : public CompositorScriptRun {
 public:
-    explicit ExampleRun(const std::string& name, const TeskTest::CompositorOptions& options = {});
+    // The native modules of nativeModuleDir, when given, are the example's to import.
+    explicit ExampleRun(const std::string& name, const TeskTest::CompositorOptions& options = {},
+                        const std::string& nativeModuleDir = {});
 
     // Ends the run and checks its info rows are `expected` and it logged no
     // warning or error.
@@ -23,5 +25,6 @@ public:
     static constexpr uint32_t accentColour = 0x89b4fa;
 
 private:
-    ExampleRun(const AssetDirectory::Files& files, const TeskTest::CompositorOptions& options);
+    ExampleRun(const AssetDirectory::Files& files, const TeskTest::CompositorOptions& options,
+               const std::string& nativeModuleDir);
 };

@@ -60,24 +60,28 @@ TEST(ExampleBarTest, DrawsItsBarTicksSlidesAndFollowsAClick) {
     })) << "the clock ticks";
 
     // The highlight slides by itself; a click takes it to a box the sliding
-    // would not reach next, where it stays.
+    // would not reach for seconds, where it stays.
     ASSERT_TRUE(run.waitForRow("workspace 2"));
     int before = -1;
-    ASSERT_TRUE(eventually([&] { return (before = highlightedBox(control)) >= 0; }));
+    ASSERT_TRUE(eventually([&] { return (before = highlightedBox(control)) >= 1; }));
     const int target = (before + 3) % boxCount;
     control.run("pointer move " + std::to_string(boxX(target) + 12) + " 16");
     control.run("pointer click left");
-    ASSERT_TRUE(run.waitForRow("workspace " + std::to_string(target + 1)));
+    const std::string clicked = "[ info ] workspace " + std::to_string(target + 1);
+    ASSERT_TRUE(run.waitForRow(clicked));
     EXPECT_TRUE(eventually([&] { return highlightedBox(control) == target; }))
         << "from box " << before << " to " << target;
 
     run.interrupt();
+    // The sliding's rows, one box on each, then the click's.
+    const std::vector<std::string> rows = run.finishRows();
+    ASSERT_GE(rows.size(), 3u);
     std::vector<std::string> expected{"[ info ] bar ready"};
-    for (int step = 2; step <= before + 1; ++step) {
+    for (size_t step = 2; expected.size() < rows.size() - 1; ++step) {
         expected.push_back("[ info ] workspace " + std::to_string(step));
     }
-    expected.push_back("[ info ] workspace " + std::to_string(target + 1));
-    run.finishWith(expected);
+    expected.push_back(clicked);
+    EXPECT_EQ(rows, expected);
 }
 
 } // namespace

@@ -17,13 +17,17 @@ ExampleRun::ExampleRun(const AssetDirectory::Files& files,
                        const std::string& nativeModuleDir)
     : CompositorScriptRun(files.at("index.js"), options, {}, nativeModuleDir, {}, files) {}
 
-void ExampleRun::finishWith(const std::vector<std::string>& expected) {
+std::vector<std::string> ExampleRun::finishRows() {
     const TeskProcess::Outcome outcome = finish();
-    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_FALSE(outcome.killed) << outcome.output << outcome.errors;
     const std::vector<std::string> rows = logRowsOf(outcome.output);
-    EXPECT_EQ(troubleRows(rows), std::vector<std::string>{}) << outcome.output;
+    EXPECT_EQ(troubleRows(rows), std::vector<std::string>{}) << outcome.output << outcome.errors;
     std::vector<std::string> info;
     std::copy_if(rows.begin(), rows.end(), std::back_inserter(info),
                  [](const std::string& row) { return row.starts_with("[ info ]"); });
-    EXPECT_EQ(info, expected) << outcome.output << outcome.errors;
+    return info;
+}
+
+void ExampleRun::finishWith(const std::vector<std::string>& expected) {
+    EXPECT_EQ(finishRows(), expected);
 }

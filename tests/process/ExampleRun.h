@@ -15,8 +15,9 @@ public:
     explicit ExampleRun(const std::string& name, const TeskTest::CompositorOptions& options = {},
                         const std::string& nativeModuleDir = {});
 
-    // Ends the run and checks its info rows are `expected` and it logged no
-    // warning or error.
+    // Ends the run, checks it logged no warning or error, and gives its info rows.
+    std::vector<std::string> finishRows();
+    // The same, checking the info rows are `expected`.
     void finishWith(const std::vector<std::string>& expected);
 
     // How far a drawn colour may stray from the one given.

@@ -32,17 +32,16 @@ async function lockScreen(display) {
     const { width, height } = await C.getWindowInfo(id);
     const left = (width - promptWidth) / 2;
     const top = height / 2;
-    const clockElement = () =>
-        ({ item: at(left, top - 120, promptWidth, 60), renderable: text(clockText(), 48) });
     const root = await UI.createElement(id, { item: at(0, 0, width, height), child: [
-        { id: "clock", ...clockElement() },
+        { id: "clock", item: at(left, top - 120, promptWidth, 60),
+          renderable: text(clockText(), 48) },
         { item: at(left, top - 40, promptWidth, 30), renderable: text("Type, then Enter", 16) },
         { id: "prompt", item: at(left, top, promptWidth, 40),
           renderable: { type: "box", colour: "#313244",
                         aabb: { min: { x: 0, y: 0 }, max: { x: promptWidth, y: 40 } } } },
     ] });
     await UI.attachRoot(id, root);
-    return { id, root, clockElement, clock: await UI.getElementById(id, "clock"),
+    return { id, clock: await UI.getElementById(id, "clock"),
              prompt: await UI.getElementById(id, "prompt"), dots: [] };
 }
 
@@ -57,12 +56,7 @@ async function showDots(screen, count) {
     }
 }
 
-async function tick(screen) {
-    const next = await UI.createElement(screen.id, screen.clockElement());
-    await UI.attach(screen.id, screen.root, next);
-    await UI.destroyElement(screen.id, screen.clock);
-    screen.clock = next;
-}
+const tick = (screen) => UI.setTextString(screen.id, screen.clock, clockText());
 
 export default async function () {
     const screens = [];

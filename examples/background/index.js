@@ -1,15 +1,13 @@
 // Background: a vertical gradient with a soft highlight drifting slowly across
 // it, on every output listed when the script starts.
 import * as log from "Vorel/Log";
-import { on } from "Vorel/Event";
 import * as C from "Tesk/Compositor";
 import * as UI from "Vorel/UserInterface";
 
 const top = [0.12, 0.12, 0.24, 1];
 const bottom = [0.45, 0.2, 0.35, 1];
 const glowSize = 240;
-const driftMs = 50;
-const driftPeriod = 600;
+const driftSeconds = 30;
 
 // Four corners, each x, y, z, red, green, blue, alpha, u, v; two triangles.
 function gradient(width, height) {
@@ -30,27 +28,23 @@ async function decorate(display) {
         renderable: gradient(width, height),
         child: [{ id: "glow", item: { aabb: glowBox, width: glowSize, height: glowSize },
                   renderable: { type: "circle", aabb: glowBox, colour: "#f5c2e740" } }] });
+    // The glow goes round a wide loop, over and over, with no script work per frame.
+    const glow = await UI.getElementById(id, "glow");
+    const stops = 6;
+    const drift = [...Array(stops + 1).keys()].map((stop) => {
+        const angle = (2 * Math.PI * stop) / stops;
+        return { time: (driftSeconds * stop) / stops, ease: "inOutQuad", looping: stop === stops,
+                 position: { x: (width - glowSize) * (0.5 + 0.4 * Math.cos(angle)),
+                             y: (height - glowSize) * (0.5 + 0.3 * Math.sin(2 * angle)) } };
+    });
+    await UI.startAnimation(id, glow, await UI.addAnimation(id, glow, drift));
     await UI.attachRoot(id, root);
-    return { id, glow: await UI.getElementById(id, "glow"), width, height };
 }
 
 export default async function () {
     const displays = await C.listDisplays(null);
-    const backgrounds = [];
     for (const display of displays) {
-        backgrounds.push(await decorate(display));
+        await decorate(display);
     }
     log.info(`background on ${displays.map((display) => display.display).join(" ")}`);
-    on("ready", () => {
-        let step = 0;
-        setInterval(() => {
-            step = (step + 1) % driftPeriod;
-            const angle = (2 * Math.PI * step) / driftPeriod;
-            for (const { id, glow, width, height } of backgrounds) {
-                UI.setPosition(id, glow, {
-                    x: (width - glowSize) * (0.5 + 0.4 * Math.cos(angle)),
-                    y: (height - glowSize) * (0.5 + 0.3 * Math.sin(2 * angle)) });
-            }
-        }, driftMs);
-    });
 }

@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,12 @@ void printMachine() {
     sched_getaffinity(0, sizeof cpus, &cpus);
     std::cout << "machine: " << CPU_COUNT(&cpus) << " usable of "
               << std::thread::hardware_concurrency() << " cores, load average " << load << '\n';
+}
+
+double percentile(std::vector<double> samples, double fraction) {
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1,
+                            static_cast<size_t>(static_cast<double>(samples.size()) * fraction))];
 }
 
 std::string threadLabel(const ThreadActivity& thread, pid_t pid) {

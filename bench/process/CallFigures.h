@@ -18,6 +18,8 @@ inline constexpr std::chrono::seconds benchStartLimit{30};
 inline constexpr std::chrono::seconds benchRowLimit{300};
 
 void printMachine();
+// The sample at `fraction` (0 to 1) of the sorted samples; there must be one.
+double percentile(std::vector<double> samples, double fraction);
 std::string threadLabel(const ThreadActivity& thread, pid_t pid);
 // Nanoseconds of CPU each thread present in both readings spent between them.
 std::vector<std::pair<std::string, double>> cpuSpent(pid_t pid,

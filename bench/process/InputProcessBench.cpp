@@ -20,10 +20,8 @@
 #include "BenchProcess.h"
 #include "CallFigures.h"
 #include "ThreadActivity.h"
-#include "tests/support/vulkan/VulkanLayerEnvironment.h"
-#include "tests/support/wayland/HeadlessCompositor.h"
+#include "UiBenchRun.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -48,24 +46,15 @@ struct Settings {
     int presses = 500;
 };
 
-std::vector<std::string> scriptArguments(const std::string& mode) {
-    return {mode, "-m", TESK_BENCH_SCRIPT_DIR, "-n", TESK_ELEMENT_MAKER_DIR};
-}
-
 double steadyMs() {
     return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-}
-
-double percentile(std::vector<double> samples, double fraction) {
-    std::sort(samples.begin(), samples.end());
-    return samples[std::min(samples.size() - 1,
-                            static_cast<size_t>(static_cast<double>(samples.size()) * fraction))];
 }
 
 // Starts the mode and waits until its window is mapped, placed and under
 // the pointer; false when it did not come.
 bool startWindow(BenchProcess& tesk, TeskTest::CompositorControl& control, const char* mode) {
-    if (!tesk.waitForLine("bench window", benchStartLimit) || !control.waitFor("mapped title=Bench")) {
+    if (!tesk.waitForLine("bench window", benchStartLimit) ||
+        !control.waitFor("mapped title=Bench")) {
         std::cerr << mode << ": no window\n";
         return false;
     }
@@ -75,7 +64,7 @@ bool startWindow(BenchProcess& tesk, TeskTest::CompositorControl& control, const
 }
 
 bool measureUiCalls() {
-    BenchProcess tesk(TESK_EXECUTABLE, scriptArguments("ui-calls"));
+    BenchProcess tesk(TESK_EXECUTABLE, uiScriptArguments("ui-calls"));
     if (!printCallFigures(tesk, "bench window")) {
         return false;
     }
@@ -96,7 +85,7 @@ double readTime(const std::string& row) {
 }
 
 bool measurePresses(TeskTest::CompositorControl& control, const Settings& settings) {
-    BenchProcess tesk(TESK_EXECUTABLE, scriptArguments("press"));
+    BenchProcess tesk(TESK_EXECUTABLE, uiScriptArguments("press"));
     if (!startWindow(tesk, control, "press")) {
         return false;
     }
@@ -147,7 +136,7 @@ long hoverCalls(const std::string& row) {
 }
 
 bool measureHover(TeskTest::CompositorControl& control, const Settings& settings) {
-    BenchProcess tesk(TESK_EXECUTABLE, scriptArguments("hover"));
+    BenchProcess tesk(TESK_EXECUTABLE, uiScriptArguments("hover"));
     if (!startWindow(tesk, control, "hover")) {
         return false;
     }
@@ -171,9 +160,11 @@ bool measureHover(TeskTest::CompositorControl& control, const Settings& settings
             continue;
         }
         std::printf("hover: %-12s cpu ms/s %7.2f  us/event %6.2f\n", label.c_str(),
-                    cpuNs / 1e6 / seconds, calls > 0 ? cpuNs / 1e3 / static_cast<double>(calls) : 0.0);
+                    cpuNs / 1e6 / seconds,
+                    calls > 0 ? cpuNs / 1e3 / static_cast<double>(calls) : 0.0);
     }
-    std::printf("hover: %-12s cpu ms/s %7.2f  us/event %6.2f\n", "all threads", totalNs / 1e6 / seconds,
+    std::printf("hover: %-12s cpu ms/s %7.2f  us/event %6.2f\n", "all threads",
+                totalNs / 1e6 / seconds,
                 calls > 0 ? totalNs / 1e3 / static_cast<double>(calls) : 0.0);
     return tesk.interruptAndWait() == 0;
 }
@@ -193,29 +184,11 @@ int main(int argc, char** argv) {
             modes.push_back(argument);
         }
     }
-    if (modes.empty()) {
-        modes = {"ui-calls", "press", "hover"};
-    }
-    TeskTest::HeadlessCompositor compositor;
-    compositor.exportEnvironment();
-    // Gives lavapipe the presentation extensions the renderer needs.
-    const TeskTest::VulkanLayerEnvironment layer;
-    printMachine();
-    bool ok = true;
-    for (const std::string& mode : modes) {
-        std::fflush(stdout);
-        if (mode == "ui-calls") {
-            ok = measureUiCalls() && ok;
-        } else if (mode == "press") {
-            ok = measurePresses(compositor.control(), settings) && ok;
-        } else if (mode == "hover") {
-            ok = measureHover(compositor.control(), settings) && ok;
-        } else {
-            std::cerr << "unknown mode " << mode << '\n';
-            ok = false;
-        }
-        // The next mode's window must not be taken for this one's.
-        ok = compositor.control().waitFor("gone title=Bench") && ok;
-    }
-    return ok ? 0 : 1;
+    return runUiBenchModes(
+        modes,
+        {{"ui-calls", [](TeskTest::CompositorControl&) { return measureUiCalls(); }},
+         {"press",
+          [&](TeskTest::CompositorControl& control) { return measurePresses(control, settings); }},
+         {"hover",
+          [&](TeskTest::CompositorControl& control) { return measureHover(control, settings); }}});
 }

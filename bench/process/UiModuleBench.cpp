@@ -16,10 +16,8 @@
 
 #include "BenchProcess.h"
 #include "CallFigures.h"
-#include "tests/support/vulkan/VulkanLayerEnvironment.h"
-#include "tests/support/wayland/HeadlessCompositor.h"
+#include "UiBenchRun.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -41,16 +39,6 @@ constexpr int boxX = 150;
 constexpr int boxY = 150;
 constexpr auto shownLimit = 5s;
 
-std::vector<std::string> scriptArguments(const std::string& mode) {
-    return {mode, "-m", TESK_UI_BENCH_SCRIPT_DIR, "-n", TESK_ELEMENT_MAKER_DIR};
-}
-
-double percentile(std::vector<double> samples, double fraction) {
-    std::sort(samples.begin(), samples.end());
-    return samples[std::min(samples.size() - 1,
-                            static_cast<size_t>(static_cast<double>(samples.size()) * fraction))];
-}
-
 // Milliseconds until the box shows `colour`; nothing when it never does.
 std::optional<double> msUntilShown(TeskTest::CompositorControl& control, uint32_t colour,
                                    Clock::time_point from) {
@@ -63,7 +51,7 @@ std::optional<double> msUntilShown(TeskTest::CompositorControl& control, uint32_
 }
 
 bool measureColourSwitches(TeskTest::CompositorControl& control, int switches) {
-    BenchProcess tesk(TESK_EXECUTABLE, scriptArguments("colour"));
+    BenchProcess tesk(TESK_EXECUTABLE, uiScriptArguments("colour"));
     if (!tesk.waitForLine("bench window", benchStartLimit) ||
         !control.waitFor("mapped title=Bench")) {
         std::cerr << "colour: no window\n";
@@ -99,7 +87,7 @@ bool measureColourSwitches(TeskTest::CompositorControl& control, int switches) {
 }
 
 bool measureHitTests() {
-    BenchProcess tesk(TESK_EXECUTABLE, scriptArguments("hittest"));
+    BenchProcess tesk(TESK_EXECUTABLE, uiScriptArguments("hittest"));
     const auto text = benchRow(tesk, "bench text");
     const auto row = text ? benchRow(tesk, "bench hittest-us") : std::nullopt;
     if (!row) {
@@ -123,25 +111,10 @@ int main(int argc, char** argv) {
             modes.push_back(argument);
         }
     }
-    if (modes.empty()) {
-        modes = {"colour", "hittest"};
-    }
-    TeskTest::HeadlessCompositor compositor;
-    compositor.exportEnvironment();
-    const TeskTest::VulkanLayerEnvironment layer;
-    printMachine();
-    bool ok = true;
-    for (const std::string& mode : modes) {
-        std::fflush(stdout);
-        if (mode == "colour") {
-            ok = measureColourSwitches(compositor.control(), switches) && ok;
-        } else if (mode == "hittest") {
-            ok = measureHitTests() && ok;
-        } else {
-            std::cerr << "unknown mode " << mode << '\n';
-            ok = false;
-        }
-        ok = compositor.control().waitFor("gone title=Bench") && ok;
-    }
-    return ok ? 0 : 1;
+    return runUiBenchModes(
+        modes, {{"colour",
+                 [&](TeskTest::CompositorControl& control) {
+                     return measureColourSwitches(control, switches);
+                 }},
+                {"hittest", [](TeskTest::CompositorControl&) { return measureHitTests(); }}});
 }

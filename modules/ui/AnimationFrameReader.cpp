@@ -45,7 +45,7 @@ int32_t readEase(JSContext* ctx, const qjs::Value& ease) {
 
 void readPointKey(JSContext* ctx, JSValueConst frame, const char* key, int32_t& has,
                   TeskUiPoint& point) {
-    if (const auto value = truthyProperty(ctx, frame, key)) {
+    if (const auto value = truthyObjectProperty(ctx, frame, key)) {
         const Point read = qjs::Convert<Point>::fromJs(ctx, value->get());
         point = {read.x, read.y};
         has = 1;
@@ -70,7 +70,7 @@ void readColourKey(JSContext* ctx, JSValueConst frame, TeskUiAnimationFrame& rec
 }
 
 void readShaderParamsKey(JSContext* ctx, JSValueConst frame, TeskUiAnimationFrame& record) {
-    const auto params = truthyProperty(ctx, frame, "shaderParams");
+    const auto params = truthyObjectProperty(ctx, frame, "shaderParams");
     if (!params) {
         return;
     }
@@ -94,12 +94,12 @@ void readShaderParamsKey(JSContext* ctx, JSValueConst frame, TeskUiAnimationFram
 
 template <typename Number>
 Number noiseNumber(JSContext* ctx, JSValueConst noise, const char* key, Number otherwise) {
-    const auto value = truthyProperty(ctx, noise, key);
+    const auto value = truthyObjectProperty(ctx, noise, key);
     return value ? qjs::Convert<Number>::fromJs(ctx, value->get()) : otherwise;
 }
 
 TeskUiPoint noisePoint(JSContext* ctx, JSValueConst noise, const char* key, TeskUiPoint otherwise) {
-    const auto value = truthyProperty(ctx, noise, key);
+    const auto value = truthyObjectProperty(ctx, noise, key);
     if (!value) {
         return otherwise;
     }
@@ -108,13 +108,13 @@ TeskUiPoint noisePoint(JSContext* ctx, JSValueConst noise, const char* key, Tesk
 }
 
 void readNoiseKey(JSContext* ctx, JSValueConst frame, TeskUiAnimationFrame& record) {
-    const auto noise = truthyProperty(ctx, frame, "noise");
+    const auto noise = truthyObjectProperty(ctx, frame, "noise");
     if (!noise) {
         return;
     }
     const JSValueConst given = noise->get();
     record.hasNoise = 1;
-    const auto type = truthyProperty(ctx, given, "type");
+    const auto type = truthyObjectProperty(ctx, given, "type");
     record.noiseType =
         type
             ? static_cast<uint32_t>(indexOfName(qjs::Convert<std::string>::fromJs(ctx, type->get()),

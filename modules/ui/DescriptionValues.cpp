@@ -1,5 +1,6 @@
 #include "modules/ui/DescriptionValues.h"
 
+#include "app/FloatNarrowing.h"
 #include "modules/ui/OptionValues.h"
 
 namespace Module::UserInterfaceInternal {
@@ -25,7 +26,7 @@ bool isTruthy(JSContext* ctx, const qjs::Value& value) {
 }
 
 float toFloat(JSContext* ctx, const qjs::Value& value) {
-    return static_cast<float>(optionNumber(ctx, value));
+    return narrowToFloat(optionNumber(ctx, value));
 }
 
 int32_t toInt32(JSContext* ctx, const qjs::Value& value) {

@@ -2,107 +2,18 @@
 
 #include "modules/ui/DescriptionKeys.h"
 #include "modules/ui/InputKindNames.h"
+#include "modules/ui/LayoutReaders.h"
+#include "modules/ui/NamedValues.h"
 #include "modules/ui/OptionReaders.h"
-#include "modules/ui/SizeText.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <stdexcept>
-#include <string_view>
 #include <utility>
 
 namespace Module::UserInterfaceInternal {
 
 namespace {
-
-struct NamedValue {
-    std::string_view name;
-    int32_t value;
-};
-
-// The value of the first name equal to `text`, if any.
-std::optional<int32_t> namedValue(std::string_view text, std::initializer_list<NamedValue> names) {
-    for (const NamedValue& named : names) {
-        if (named.name == text) {
-            return named.value;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<int32_t> givenNamed(JSContext* ctx, JSValueConst object, const char* key,
-                                  std::initializer_list<NamedValue> names) {
-    if (auto text = givenText(ctx, object, key)) {
-        return namedValue(*text, names);
-    }
-    return std::nullopt;
-}
-
-// A key whose mere presence stores true.
-std::optional<bool> givenSwitch(JSContext* ctx, JSValueConst object, const char* key) {
-    if (givenKey(ctx, object, key)) {
-        return true;
-    }
-    return std::nullopt;
-}
-
-const std::initializer_list<NamedValue> alignNames{
-    {"start", 0}, {"center", 1}, {"centre", 1}, {"end", 2}};
-const std::initializer_list<NamedValue> justifyNames{
-    {"start", 0}, {"center", 1}, {"centre", 1}, {"end", 2}, {"space-between", 3}};
-
-// Top, right, bottom, left from "t", "r", "b", "l", each 0 when absent.
-std::array<float, 4> readEdges(JSContext* ctx, JSValueConst value) {
-    return {givenFloat(ctx, value, "t").value_or(0.0f), givenFloat(ctx, value, "r").value_or(0.0f),
-            givenFloat(ctx, value, "b").value_or(0.0f), givenFloat(ctx, value, "l").value_or(0.0f)};
-}
-
-float readGap(JSContext* ctx, const qjs::Value& gap) {
-    if (auto x = givenFloat(ctx, gap.get(), "x")) {
-        return *x;
-    }
-    if (auto y = givenFloat(ctx, gap.get(), "y")) {
-        return *y;
-    }
-    return toFloat(ctx, gap);
-}
-
-void readLayout(JSContext* ctx, JSValueConst value, LayoutSettings& layout) {
-    if (auto type = givenText(ctx, value, "type")) {
-        layout.type = namedValue(*type, {{"row", 1}, {"column", 2}, {"grid", 3}}).value_or(0);
-    }
-    layout.wrap = givenSwitch(ctx, value, "wrap");
-    layout.wrapLimit = givenInt(ctx, value, "wrapLimit");
-    if (auto gap = givenKey(ctx, value, "gap")) {
-        layout.gap = readGap(ctx, *gap);
-    }
-    if (auto padding = givenKey(ctx, value, "padding")) {
-        layout.padding = readEdges(ctx, padding->get());
-    }
-    layout.justifyContent = givenNamed(ctx, value, "justifyContent", justifyNames);
-    layout.alignItems = givenNamed(ctx, value, "alignItems", alignNames);
-    layout.gridColumns = givenInt(ctx, value, "gridColumns");
-    layout.gridRows = givenInt(ctx, value, "gridRows");
-    layout.columnGap = givenFloat(ctx, value, "columnGap");
-    layout.rowGap = givenFloat(ctx, value, "rowGap");
-    layout.gridFlowByRow = givenSwitch(ctx, value, "gridFlowByRow");
-    layout.gridAlignItems = givenNamed(ctx, value, "gridAlignItems", alignNames);
-    layout.gridJustifyItems = givenNamed(ctx, value, "gridJustifyItems", justifyNames);
-}
-
-// A size given as text reads only its leading decimal number; "auto" is
-// automatic.
-std::optional<AxisSize> givenAxisSize(JSContext* ctx, JSValueConst object, const char* key) {
-    auto value = givenKey(ctx, object, key);
-    if (!value) {
-        return std::nullopt;
-    }
-    if (!value->isString()) {
-        return AxisSize{toFloat(ctx, *value), false};
-    }
-    const SizeText text = readSizeText(toText(ctx, *value));
-    return AxisSize{static_cast<float>(text.size), text.automatic};
-}
 
 std::optional<std::array<int32_t, 4>> readGridPlacement(JSContext* ctx, JSValueConst item) {
     const char* keys[] = {"gridColumn", "gridRow", "gridColumnSpan", "gridRowSpan"};
@@ -129,20 +40,20 @@ std::optional<Point> readSizePair(JSContext* ctx, JSValueConst item, const char*
 }
 
 void readItem(JSContext* ctx, JSValueConst value, ItemSettings& item) {
-    if (auto margin = givenKey(ctx, value, "margin")) {
+    if (auto margin = truthyProperty(ctx, value, "margin")) {
         item.margin = readEdges(ctx, margin->get());
     }
-    if (auto size = givenKey(ctx, value, "size")) {
-        item.sizeWidth = givenAxisSize(ctx, size->get(), "x");
-        item.sizeHeight = givenAxisSize(ctx, size->get(), "y");
+    if (auto size = truthyProperty(ctx, value, "size")) {
+        item.sizeWidth = readAxisSize(ctx, size->get(), "x");
+        item.sizeHeight = readAxisSize(ctx, size->get(), "y");
     }
     item.grow = givenFloat(ctx, value, "flexGrow");
     item.shrink = givenFloat(ctx, value, "flexShrink");
     item.order = givenInt(ctx, value, "order");
     item.absolutePosition = givenPoint(ctx, value, "position");
     item.absoluteBox = givenBox(ctx, value, "aabb");
-    item.width = givenAxisSize(ctx, value, "width");
-    item.height = givenAxisSize(ctx, value, "height");
+    item.width = readAxisSize(ctx, value, "width");
+    item.height = readAxisSize(ctx, value, "height");
     item.alignSelf = givenNamed(ctx, value, "alignSelf", alignNames);
     item.gridPlacement = readGridPlacement(ctx, value);
     item.minSize = readSizePair(ctx, value, "minWidth", "minHeight");
@@ -191,11 +102,10 @@ void readContentAlign(JSContext* ctx, const qjs::Value& value, ItemSettings& ite
 
 // Present unless undefined or null; the value's truthiness is stored.
 std::optional<bool> givenFlag(JSContext* ctx, JSValueConst object, const char* key) {
-    const qjs::Value value = property(ctx, object, key);
-    if (value.isUndefined() || value.isNull()) {
-        return std::nullopt;
+    if (auto value = definedProperty(ctx, object, key)) {
+        return isTruthy(ctx, *value);
     }
-    return isTruthy(ctx, value);
+    return std::nullopt;
 }
 
 void readFlags(JSContext* ctx, JSValueConst description, FlagSettings& flags) {
@@ -216,11 +126,11 @@ void readFlags(JSContext* ctx, JSValueConst description, FlagSettings& flags) {
 void readHandlers(JSContext* ctx, JSValueConst description, StagedNode& node) {
     for (size_t kind = 0; kind < inputKindNames.size(); ++kind) {
         const std::string key = std::string("on") + inputKindNames.at(kind);
-        qjs::Value handler = property(ctx, description, key.c_str());
-        if (handler.isUndefined() || handler.isNull()) {
+        std::optional<qjs::Value> handler = definedProperty(ctx, description, key.c_str());
+        if (!handler) {
             continue;
         }
-        if (!handler.isFunction()) {
+        if (!handler->isFunction()) {
             throw std::invalid_argument(key + " must be a function");
         }
         node.handlers.at(kind) = std::move(handler);
@@ -247,7 +157,7 @@ public:
         const auto index = static_cast<int32_t>(staged.size());
         staged.emplace_back().parentIndex = parentIndex;
         readNode(description.get(), staged.back());
-        if (auto children = givenKey(ctx, description.get(), "child")) {
+        if (auto children = truthyProperty(ctx, description.get(), "child")) {
             ancestors.push_back(JS_VALUE_GET_PTR(description.get()));
             readChildren(*children, index);
             ancestors.pop_back();
@@ -258,10 +168,10 @@ private:
     void readNode(JSValueConst description, StagedNode& node) {
         NodeSettings& settings = node.settings;
         settings.name = givenText(ctx, description, "id");
-        if (auto layout = givenKey(ctx, description, "layout")) {
-            readLayout(ctx, layout->get(), settings.layout);
+        if (auto layout = truthyProperty(ctx, description, "layout")) {
+            settings.layout = readLayoutDescription(ctx, layout->get());
         }
-        if (auto renderable = givenKey(ctx, description, "renderable")) {
+        if (auto renderable = truthyProperty(ctx, description, "renderable")) {
             readRenderableDescription(ctx, renderable->get(), settings.renderable);
         } else {
             settings.renderable.none = true;
@@ -276,10 +186,10 @@ private:
             node.scroll = parseScrollOptions(ctx, scroll.get());
         }
         readFlags(ctx, description, settings.flags);
-        if (auto item = givenKey(ctx, description, "item")) {
+        if (auto item = truthyProperty(ctx, description, "item")) {
             readItem(ctx, item->get(), settings.item);
         }
-        if (auto contentAlign = givenKey(ctx, description, "contentAlign")) {
+        if (auto contentAlign = truthyProperty(ctx, description, "contentAlign")) {
             readContentAlign(ctx, *contentAlign, settings.item);
         }
     }

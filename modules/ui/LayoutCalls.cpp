@@ -1,20 +1,6 @@
 #include "modules/ui/LayoutCalls.h"
 
-#include "modules/ui/UiNativeCalls.h"
-
-namespace {
-
-using namespace Module::UserInterfaceInternal;
-
-template <typename Value, typename Setter>
-void callWhenSet(const std::optional<Value>& setting, uint32_t window, int32_t element,
-                 Setter setter) {
-    if (setting) {
-        (uiNative().*setter)(window, element, *setting);
-    }
-}
-
-} // namespace
+#include "modules/ui/SettingCalls.h"
 
 namespace Module::UserInterfaceInternal {
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The C calls that apply read layout settings (process thread).
+// The C calls that apply read layout settings (process thread), for the
+// layout functions and for element creation alike.
 
 #include "modules/ui/LayoutReaders.h"
 

@@ -1,88 +1,28 @@
 #include "modules/ui/LayoutReaders.h"
 
+#include "modules/ui/DescriptionKeys.h"
+#include "modules/ui/NamedValues.h"
 #include "modules/ui/OptionValues.h"
 #include "modules/ui/SizeText.h"
 #include "modules/ui/ValueReaders.h"
 
 #include <initializer_list>
 #include <string>
-#include <utility>
 
 namespace {
 
 using namespace Module::UserInterfaceInternal;
 
-struct NamedNumber {
-    const char* name;
-    int number;
-};
-
-const std::initializer_list<NamedNumber> layoutTypes{{"row", 1}, {"column", 2}, {"grid", 3}};
-const std::initializer_list<NamedNumber> alignments{
-    {"start", 0}, {"center", 1}, {"centre", 1}, {"end", 2}};
-const std::initializer_list<NamedNumber> justifications{
-    {"start", 0}, {"center", 1}, {"centre", 1}, {"end", 2}, {"space-between", 3}};
-
-std::optional<int> numberNamed(const std::string& text, std::initializer_list<NamedNumber> names) {
-    for (const NamedNumber& named : names) {
-        if (text == named.name) {
-            return named.number;
-        }
-    }
-    return std::nullopt;
-}
-
-// The setting is made only for a known name, except where `otherwise` is given.
-template <typename Setting>
-void readName(JSContext* ctx, JSValueConst object, const char* key,
-              std::initializer_list<NamedNumber> names, Setting& setting,
-              std::optional<int> otherwise = std::nullopt) {
-    if (const auto value = truthyProperty(ctx, object, key)) {
-        const auto number =
-            numberNamed(qjs::Convert<std::string>::fromJs(ctx, value->get()), names);
-        setting = number ? number : otherwise;
-    }
-}
-
-template <typename Number>
-void readNumber(JSContext* ctx, JSValueConst object, const char* key,
-                std::optional<Number>& setting) {
-    if (const auto value = truthyProperty(ctx, object, key)) {
-        setting = qjs::Convert<Number>::fromJs(ctx, value->get());
-    }
-}
-
-void readSwitch(JSContext* ctx, JSValueConst object, const char* key,
-                std::optional<bool>& setting) {
-    if (truthyProperty(ctx, object, key)) {
-        setting = true;
-    }
-}
-
-// {x} or else {y} when truthy, otherwise the value itself.
+// {x} or else {y} when present, otherwise the value itself.
 float readGap(JSContext* ctx, const qjs::Value& gap) {
-    for (const char* axis : {"x", "y"}) {
-        if (const auto value = truthyProperty(ctx, gap.get(), axis)) {
-            return qjs::Convert<float>::fromJs(ctx, value->get());
+    if (gap.isObject()) {
+        for (const char* axis : {"x", "y"}) {
+            if (const auto value = givenFloat(ctx, gap.get(), axis)) {
+                return *value;
+            }
         }
     }
-    return qjs::Convert<float>::fromJs(ctx, gap.get());
-}
-
-// One axis of a layout size: a number, or a size text.
-void readSizeAxis(JSContext* ctx, JSValueConst object, const char* key, float& size,
-                  bool& automatic) {
-    const auto value = truthyProperty(ctx, object, key);
-    if (!value) {
-        return;
-    }
-    if (!value->isString()) {
-        size = qjs::Convert<float>::fromJs(ctx, value->get());
-        return;
-    }
-    const SizeText text = readSizeText(qjs::Convert<std::string>::fromJs(ctx, value->get()));
-    size = static_cast<float>(text.size);
-    automatic = text.automatic;
+    return toFloat(ctx, gap);
 }
 
 // A point property read when it is not undefined (null reads and throws).
@@ -111,34 +51,40 @@ namespace Module::UserInterfaceInternal {
 
 LayoutDescription readLayoutDescription(JSContext* ctx, JSValueConst value) {
     LayoutDescription description;
-    readName(ctx, value, "type", layoutTypes, description.type, 0);
-    readSwitch(ctx, value, "wrap", description.wrap);
-    readNumber(ctx, value, "wrapLimit", description.wrapLimit);
+    if (!JS_IsObject(value)) {
+        return description;
+    }
+    if (const auto type = givenText(ctx, value, "type")) {
+        description.type = namedValue(*type, {{"row", 1}, {"column", 2}, {"grid", 3}}).value_or(0);
+    }
+    description.wrap = givenSwitch(ctx, value, "wrap");
+    description.wrapLimit = givenInt(ctx, value, "wrapLimit");
     if (const auto gap = truthyProperty(ctx, value, "gap")) {
         description.gap = readGap(ctx, *gap);
     }
     if (const auto padding = truthyProperty(ctx, value, "padding")) {
         description.padding = readEdges(ctx, padding->get());
     }
-    readName(ctx, value, "justifyContent", justifications, description.justifyContent);
-    readName(ctx, value, "alignItems", alignments, description.alignItems);
-    readNumber(ctx, value, "gridColumns", description.gridColumns);
-    readNumber(ctx, value, "gridRows", description.gridRows);
-    readNumber(ctx, value, "columnGap", description.columnGap);
-    readNumber(ctx, value, "rowGap", description.rowGap);
-    readSwitch(ctx, value, "gridFlowByRow", description.gridFlowByRow);
-    readName(ctx, value, "gridAlignItems", alignments, description.gridAlignItems);
-    readName(ctx, value, "gridJustifyItems", justifications, description.gridJustifyItems);
+    description.justifyContent = givenNamed(ctx, value, "justifyContent", justifyNames);
+    description.alignItems = givenNamed(ctx, value, "alignItems", alignNames);
+    description.gridColumns = givenInt(ctx, value, "gridColumns");
+    description.gridRows = givenInt(ctx, value, "gridRows");
+    description.columnGap = givenFloat(ctx, value, "columnGap");
+    description.rowGap = givenFloat(ctx, value, "rowGap");
+    description.gridFlowByRow = givenSwitch(ctx, value, "gridFlowByRow");
+    description.gridAlignItems = givenNamed(ctx, value, "gridAlignItems", alignNames);
+    description.gridJustifyItems = givenNamed(ctx, value, "gridJustifyItems", justifyNames);
     return description;
 }
 
 std::array<float, 4> readEdges(JSContext* ctx, JSValueConst value) {
     std::array<float, 4> edges{};
+    if (!JS_IsObject(value)) {
+        return edges;
+    }
     const char* const keys[] = {"t", "r", "b", "l"};
     for (size_t edge = 0; edge < edges.size(); ++edge) {
-        if (const auto given = truthyProperty(ctx, value, keys[edge])) {
-            edges[edge] = qjs::Convert<float>::fromJs(ctx, given->get());
-        }
+        edges[edge] = givenFloat(ctx, value, keys[edge]).value_or(0.0f);
     }
     return edges;
 }
@@ -150,17 +96,36 @@ ContentAlignment readContentAlignment(JSContext* ctx, JSValueConst value) {
         alignment.fill = qjs::Convert<std::string>::fromJs(ctx, value) == "fill";
         return alignment;
     }
-    const std::initializer_list<NamedNumber> places{{"center", 1}, {"centre", 1}, {"end", 2}};
-    readName(ctx, value, "x", places, alignment.alignX, 0);
-    readName(ctx, value, "y", places, alignment.alignY, 0);
+    if (!JS_IsObject(value)) {
+        return alignment;
+    }
+    // Any other text is the start.
+    const std::initializer_list<NamedValue> places{{"center", 1}, {"centre", 1}, {"end", 2}};
+    if (const auto x = givenText(ctx, value, "x")) {
+        alignment.alignX = namedValue(*x, places).value_or(0);
+    }
+    if (const auto y = givenText(ctx, value, "y")) {
+        alignment.alignY = namedValue(*y, places).value_or(0);
+    }
     return alignment;
 }
 
+std::optional<AxisSize> readAxisSize(JSContext* ctx, JSValueConst object, const char* key) {
+    const auto value = JS_IsObject(object) ? truthyProperty(ctx, object, key) : std::nullopt;
+    if (!value) {
+        return std::nullopt;
+    }
+    if (!value->isString()) {
+        return AxisSize{toFloat(ctx, *value), false};
+    }
+    const SizeText text = readSizeText(toText(ctx, *value));
+    return AxisSize{static_cast<float>(text.size), text.automatic};
+}
+
 LayoutSize readLayoutSize(JSContext* ctx, JSValueConst value) {
-    LayoutSize size;
-    readSizeAxis(ctx, value, "x", size.width, size.widthAuto);
-    readSizeAxis(ctx, value, "y", size.height, size.heightAuto);
-    return size;
+    const AxisSize width = readAxisSize(ctx, value, "x").value_or(AxisSize{});
+    const AxisSize height = readAxisSize(ctx, value, "y").value_or(AxisSize{});
+    return {width.size, height.size, width.automatic, height.automatic};
 }
 
 std::vector<LayoutBatchEntry> readLayoutBatch(JSContext* ctx, JSValueConst value) {

@@ -26,14 +26,19 @@ std::string optionText(JSContext* ctx, const qjs::Value& value) {
 }
 
 std::optional<qjs::Value> truthyProperty(JSContext* ctx, JSValueConst object, const char* name) {
-    if (!JS_IsObject(object)) {
-        return std::nullopt;
-    }
     qjs::Value value = optionProperty(ctx, object, name);
     if (JS_ToBool(ctx, value.get()) <= 0) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<qjs::Value> truthyObjectProperty(JSContext* ctx, JSValueConst object,
+                                               const char* name) {
+    if (!JS_IsObject(object)) {
+        return std::nullopt;
+    }
+    return truthyProperty(ctx, object, name);
 }
 
 } // namespace Module::UserInterfaceInternal

@@ -31,12 +31,12 @@ void readCorners(JSContext* ctx, const qjs::Value& value, std::array<Number, 4>&
         std::optional<qjs::Value> given[4];
         bool anyCorner = false;
         for (size_t corner = 0; corner < 4; ++corner) {
-            given[corner] = givenKey(ctx, value.get(), cornerKeys[corner]);
+            given[corner] = truthyProperty(ctx, value.get(), cornerKeys[corner]);
             anyCorner = anyCorner || given[corner].has_value();
         }
         for (size_t corner = 0; corner < 4; ++corner) {
             if (!anyCorner) {
-                given[corner] = givenKey(ctx, value.get(), edgeKeys[corner]);
+                given[corner] = truthyProperty(ctx, value.get(), edgeKeys[corner]);
             }
             if (given[corner]) {
                 corners[corner] = convert(*given[corner]);
@@ -49,7 +49,7 @@ void readCorners(JSContext* ctx, const qjs::Value& value, std::array<Number, 4>&
 
 // v0 or v1: four numbers from an array-like of at least four, else zeros.
 TeskUiVec4 readParameterVector(JSContext* ctx, JSValueConst parameters, const char* key) {
-    const auto value = givenKey(ctx, parameters, key);
+    const auto value = truthyProperty(ctx, parameters, key);
     if (!value) {
         return {};
     }
@@ -74,7 +74,7 @@ std::string shaderPath(JSContext* ctx, JSValueConst shader, const char* key) {
 }
 
 void readShader(JSContext* ctx, JSValueConst renderable, AppearanceSettings& appearance) {
-    if (auto shader = givenKey(ctx, renderable, "shader")) {
+    if (auto shader = truthyProperty(ctx, renderable, "shader")) {
         std::string vertex = shaderPath(ctx, shader->get(), "vert");
         std::string fragment = shaderPath(ctx, shader->get(), "frag");
         if (!vertex.empty() && !fragment.empty()) {
@@ -86,7 +86,7 @@ void readShader(JSContext* ctx, JSValueConst renderable, AppearanceSettings& app
             appearance.blend = readBlendMode(ctx, blend.get(), 0);
         }
     }
-    if (auto parameters = givenKey(ctx, renderable, "shaderParams")) {
+    if (auto parameters = truthyProperty(ctx, renderable, "shaderParams")) {
         appearance.shaderParams =
             std::array<TeskUiVec4, 2>{readParameterVector(ctx, parameters->get(), "v0"),
                                       readParameterVector(ctx, parameters->get(), "v1")};
@@ -99,10 +99,10 @@ void readTexture(JSContext* ctx, JSValueConst renderable, AppearanceSettings& ap
 
 void readBox(JSContext* ctx, JSValueConst renderable, BoxSettings& box) {
     box.box = givenBox(ctx, renderable, "aabb").value_or(TeskUiAabb{});
-    if (auto radii = givenKey(ctx, renderable, "cornerRadius")) {
+    if (auto radii = truthyProperty(ctx, renderable, "cornerRadius")) {
         readCorners(ctx, *radii, box.radii, [&](const qjs::Value& v) { return toFloat(ctx, v); });
     }
-    if (auto resolutions = givenKey(ctx, renderable, "cornerResolution")) {
+    if (auto resolutions = truthyProperty(ctx, renderable, "cornerResolution")) {
         readCorners(ctx, *resolutions, box.resolutions,
                     [&](const qjs::Value& v) { return toInt32(ctx, v); });
     }
@@ -114,11 +114,10 @@ void readBox(JSContext* ctx, JSValueConst renderable, BoxSettings& box) {
 
 // Given unless null or undefined, so 0 counts.
 std::optional<float> givenAngle(JSContext* ctx, JSValueConst renderable, const char* key) {
-    const qjs::Value value = property(ctx, renderable, key);
-    if (value.isUndefined() || value.isNull()) {
-        return std::nullopt;
+    if (auto value = definedProperty(ctx, renderable, key)) {
+        return toFloat(ctx, *value);
     }
-    return toFloat(ctx, value);
+    return std::nullopt;
 }
 
 void readCircle(JSContext* ctx, JSValueConst renderable, CircleSettings& circle) {
@@ -155,10 +154,10 @@ void readPanel(JSContext* ctx, JSValueConst renderable, PanelSettings& panel) {
         }
     }
     readTexture(ctx, renderable, panel.appearance);
-    if (auto frame = givenKey(ctx, renderable, "frame")) {
+    if (auto frame = truthyProperty(ctx, renderable, "frame")) {
         panel.frame = readFrame(ctx, *frame);
     }
-    if (auto slice = givenKey(ctx, renderable, "slice")) {
+    if (auto slice = truthyProperty(ctx, renderable, "slice")) {
         const char* edges[] = {"top", "right", "bottom", "left"};
         std::array<int32_t, 4> insets{};
         for (size_t edge = 0; edge < 4; ++edge) {
@@ -171,7 +170,7 @@ void readPanel(JSContext* ctx, JSValueConst renderable, PanelSettings& panel) {
 
 void readSprite(JSContext* ctx, JSValueConst renderable, SpriteSettings& sprite) {
     readTexture(ctx, renderable, sprite.appearance);
-    if (auto frames = givenKey(ctx, renderable, "frames"); frames && isArray(ctx, *frames)) {
+    if (auto frames = truthyProperty(ctx, renderable, "frames"); frames && isArray(ctx, *frames)) {
         const int32_t length = toInt32(ctx, property(ctx, frames->get(), "length"));
         for (int32_t index = 0; index < length; ++index) {
             sprite.frames.push_back(
@@ -185,7 +184,7 @@ void readSprite(JSContext* ctx, JSValueConst renderable, SpriteSettings& sprite)
 void readMesh(JSContext* ctx, JSValueConst renderable, MeshSettings& mesh) {
     readTexture(ctx, renderable, mesh.appearance);
     readShader(ctx, renderable, mesh.appearance);
-    if (auto geometry = givenKey(ctx, renderable, "geometry")) {
+    if (auto geometry = truthyProperty(ctx, renderable, "geometry")) {
         applyGeometry(ctx, mesh.geometry, geometry->get());
         checkMeshGeometry(mesh.geometry);
     }
@@ -199,7 +198,7 @@ float nonNegative(float width) {
 TeskUiPolylinePoint readPolylinePoint(JSContext* ctx, const qjs::Value& point) {
     TeskUiPolylinePoint result{};
     qjs::Value base = point;
-    if (auto position = givenKey(ctx, point.get(), "position")) {
+    if (auto position = truthyProperty(ctx, point.get(), "position")) {
         base = *position;
     }
     result.position = {toFloat(ctx, property(ctx, base.get(), "x")),
@@ -227,7 +226,7 @@ void readPolyline(JSContext* ctx, JSValueConst renderable, PolylineSettings& pol
         polyline.widthSpace = *space == "screen" ? 1 : 0;
     }
     readColourKeys(ctx, renderable, polyline.colour);
-    if (auto points = givenKey(ctx, renderable, "points"); points && isArray(ctx, *points)) {
+    if (auto points = truthyProperty(ctx, renderable, "points"); points && isArray(ctx, *points)) {
         const int32_t length = toInt32(ctx, property(ctx, points->get(), "length"));
         for (int32_t index = 0; index < length; ++index) {
             polyline.points.push_back(readPolylinePoint(

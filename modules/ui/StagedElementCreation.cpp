@@ -1,6 +1,7 @@
 #include "modules/ui/StagedElementCreation.h"
 
-#include "modules/ui/UiNativeCalls.h"
+#include "modules/ui/LayoutCalls.h"
+#include "modules/ui/SettingCalls.h"
 
 namespace Module::UserInterfaceInternal {
 
@@ -14,46 +15,14 @@ bool hasAnySize(const ItemSettings& item) {
     return item.sizeWidth || item.sizeHeight || item.width || item.height;
 }
 
-// Calls `setter` with the setting when it is set; the result is not wanted.
-template <typename Value, typename Apply>
-void whenSet(const std::optional<Value>& setting, Apply apply) {
-    if (setting) {
-        apply(*setting);
-    }
-}
-
-void applyLayout(uint32_t window, int32_t element, const LayoutSettings& layout) {
-    const UiNativeCalls& c = uiNative();
-    whenSet(layout.type, [&](int32_t v) { c.setLayoutType(window, element, v); });
-    whenSet(layout.wrap, [&](bool v) { c.setLayoutWrap(window, element, v); });
-    whenSet(layout.wrapLimit, [&](int32_t v) { c.setLayoutWrapLimit(window, element, v); });
-    whenSet(layout.gap, [&](float v) { c.setLayoutGap(window, element, v); });
-    whenSet(layout.padding, [&](const std::array<float, 4>& p) {
-        c.setLayoutPadding(window, element, p[0], p[1], p[2], p[3]);
-    });
-    whenSet(layout.justifyContent, [&](int32_t v) { c.setLayoutJustify(window, element, v); });
-    whenSet(layout.alignItems, [&](int32_t v) { c.setLayoutAlign(window, element, v); });
-    whenSet(layout.gridColumns, [&](int32_t v) { c.setLayoutGridColumns(window, element, v); });
-    whenSet(layout.gridRows, [&](int32_t v) { c.setLayoutGridRows(window, element, v); });
-    whenSet(layout.columnGap, [&](float v) { c.setLayoutGridColumnGap(window, element, v); });
-    whenSet(layout.rowGap, [&](float v) { c.setLayoutGridRowGap(window, element, v); });
-    whenSet(layout.gridFlowByRow, [&](bool v) { c.setLayoutGridFlowByRow(window, element, v); });
-    whenSet(layout.gridAlignItems,
-            [&](int32_t v) { c.setLayoutGridAlignItems(window, element, v); });
-    whenSet(layout.gridJustifyItems,
-            [&](int32_t v) { c.setLayoutGridJustifyItems(window, element, v); });
-}
-
 void applyFlags(uint32_t window, int32_t element, const FlagSettings& flags) {
-    const UiNativeCalls& c = uiNative();
-    whenSet(flags.inheritAnimation, [&](bool v) { c.setInheritAnimation(window, element, v); });
-    whenSet(flags.opacityMode, [&](int32_t v) { c.setOpacityMode(window, element, v); });
-    whenSet(flags.clipToBounds, [&](bool v) { c.setClipToBounds(window, element, v); });
-    whenSet(flags.clipToMask, [&](bool v) { c.setClipToMask(window, element, v); });
-    whenSet(flags.clipMaskAlphaThreshold,
-            [&](float v) { c.setClipMaskAlphaThreshold(window, element, v); });
-    whenSet(flags.contentPositioning,
-            [&](int32_t v) { c.setContentPositioning(window, element, v); });
+    callWhenSet(flags.inheritAnimation, window, element, &UiNativeCalls::setInheritAnimation);
+    callWhenSet(flags.opacityMode, window, element, &UiNativeCalls::setOpacityMode);
+    callWhenSet(flags.clipToBounds, window, element, &UiNativeCalls::setClipToBounds);
+    callWhenSet(flags.clipToMask, window, element, &UiNativeCalls::setClipToMask);
+    callWhenSet(flags.clipMaskAlphaThreshold, window, element,
+                &UiNativeCalls::setClipMaskAlphaThreshold);
+    callWhenSet(flags.contentPositioning, window, element, &UiNativeCalls::setContentPositioning);
 }
 
 TeskUiPoint currentLayoutSize(uint32_t window, int32_t element) {
@@ -72,7 +41,7 @@ void applySizes(uint32_t window, int32_t element, const ItemSettings& item) {
     whenSet(item.height, [&](AxisSize height) {
         c.setLayoutSize(window, element, currentLayoutSize(window, element).x, height.size);
     });
-    whenSet(item.alignSelf, [&](int32_t v) { c.setAlignSelf(window, element, v); });
+    callWhenSet(item.alignSelf, window, element, &UiNativeCalls::setAlignSelf);
     whenSet(item.gridPlacement, [&](const std::array<int32_t, 4>& g) {
         c.setGridPlacement(window, element, g[0], g[1], g[2], g[3]);
     });
@@ -95,17 +64,16 @@ void applySizes(uint32_t window, int32_t element, const ItemSettings& item) {
 
 void applyItem(uint32_t window, int32_t element, const ItemSettings& item) {
     const UiNativeCalls& c = uiNative();
-    whenSet(item.grow, [&](float v) { c.setGrow(window, element, v); });
-    whenSet(item.shrink, [&](float v) { c.setShrink(window, element, v); });
-    whenSet(item.order, [&](int32_t v) { c.setLayoutOrder(window, element, v); });
-    whenSet(item.contentFill, [&](bool v) { c.setContentFill(window, element, v); });
-    whenSet(item.contentAlignX, [&](int32_t v) { c.setContentAlignX(window, element, v); });
-    whenSet(item.contentAlignY, [&](int32_t v) { c.setContentAlignY(window, element, v); });
+    callWhenSet(item.grow, window, element, &UiNativeCalls::setGrow);
+    callWhenSet(item.shrink, window, element, &UiNativeCalls::setShrink);
+    callWhenSet(item.order, window, element, &UiNativeCalls::setLayoutOrder);
+    callWhenSet(item.contentFill, window, element, &UiNativeCalls::setContentFill);
+    callWhenSet(item.contentAlignX, window, element, &UiNativeCalls::setContentAlignX);
+    callWhenSet(item.contentAlignY, window, element, &UiNativeCalls::setContentAlignY);
     whenSet(item.absolutePosition, [&](Point v) {
         c.setLayoutAbsolutePosition(window, element, TeskUiPoint{v.x, v.y});
     });
-    whenSet(item.absoluteBox,
-            [&](const TeskUiAabb& v) { c.setLayoutAbsoluteAabb(window, element, v); });
+    callWhenSet(item.absoluteBox, window, element, &UiNativeCalls::setLayoutAbsoluteAabb);
     applySizes(window, element, item);
 }
 
@@ -130,7 +98,7 @@ Vorel::AsyncResult createStagedElement(uint32_t window, const NodeSettings& sett
     if (auto refused = applyRenderable(window, element, settings.renderable)) {
         return Vorel::AsyncResult::failure(*refused);
     }
-    applyLayout(window, element, settings.layout);
+    applyLayoutDescription(window, element, settings.layout);
     applyFlags(window, element, settings.flags);
     applyItem(window, element, settings.item);
     return Vorel::AsyncResult::success(element);

@@ -6,6 +6,7 @@
 
 #include "app/Point.h"
 #include "modules/ui/InputKindNames.h"
+#include "modules/ui/LayoutReaders.h"
 #include "modules/ui/MeshGeometry.h"
 #include "native/tesk_ui.h"
 #include "scripting/qjs/Value.h"
@@ -111,24 +112,6 @@ struct RenderableSettings {
     PlacementSettings placement;
 };
 
-struct LayoutSettings {
-    std::optional<int32_t> type;
-    std::optional<bool> wrap;
-    std::optional<int32_t> wrapLimit;
-    std::optional<float> gap;
-    // Top, right, bottom, left.
-    std::optional<std::array<float, 4>> padding;
-    std::optional<int32_t> justifyContent;
-    std::optional<int32_t> alignItems;
-    std::optional<int32_t> gridColumns;
-    std::optional<int32_t> gridRows;
-    std::optional<float> columnGap;
-    std::optional<float> rowGap;
-    std::optional<bool> gridFlowByRow;
-    std::optional<int32_t> gridAlignItems;
-    std::optional<int32_t> gridJustifyItems;
-};
-
 struct FlagSettings {
     std::optional<bool> inheritAnimation;
     std::optional<int32_t> opacityMode;
@@ -136,12 +119,6 @@ struct FlagSettings {
     std::optional<bool> clipToMask;
     std::optional<float> clipMaskAlphaThreshold;
     std::optional<int32_t> contentPositioning;
-};
-
-// One axis of a size: the number and whether it is automatic.
-struct AxisSize {
-    float size = 0.0f;
-    bool automatic = false;
 };
 
 struct ItemSettings {
@@ -170,7 +147,7 @@ struct ItemSettings {
 struct NodeSettings {
     std::optional<std::string> name;
     RenderableSettings renderable;
-    LayoutSettings layout;
+    LayoutDescription layout;
     FlagSettings flags;
     ItemSettings item;
 };

@@ -45,7 +45,7 @@ std::array<uint32_t, 4> readSlice(JSContext* ctx, JSValueConst slice) {
     std::array<uint32_t, 4> edges{};
     const char* const keys[] = {"top", "right", "bottom", "left"};
     for (size_t edge = 0; edge < edges.size(); ++edge) {
-        if (const auto given = truthyProperty(ctx, slice, keys[edge])) {
+        if (const auto given = truthyObjectProperty(ctx, slice, keys[edge])) {
             edges[edge] = static_cast<uint32_t>(
                 std::max(qjs::Convert<int32_t>::fromJs(ctx, given->get()), 0));
         }

@@ -20,7 +20,7 @@ struct ShaderDefinition {
 };
 
 std::string shaderPath(JSContext* ctx, JSValueConst definition, const char* key) {
-    const auto path = truthyProperty(ctx, definition, key);
+    const auto path = truthyObjectProperty(ctx, definition, key);
     return path ? qjs::Convert<std::string>::fromJs(ctx, path->get()) : std::string();
 }
 
@@ -35,7 +35,7 @@ ShaderDefinition readShaderDefinition(JSContext* ctx, JSValueConst given) {
     if (definition.vertexPath.empty() || definition.fragmentPath.empty()) {
         throwRangeError(ctx, invalidShaderDefinition);
     }
-    const auto blend = truthyProperty(ctx, given, "blend");
+    const auto blend = truthyObjectProperty(ctx, given, "blend");
     const qjs::Value mode =
         blend ? *blend : qjs::Value::checked(ctx, JS_GetPropertyStr(ctx, given, "blendMode"));
     definition.blend = readBlendMode(ctx, mode.get(), 0);

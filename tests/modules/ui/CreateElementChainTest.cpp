@@ -37,8 +37,8 @@ protected:
     }
 
     void failOn(const char* name, int skips = 0) {
-        creationCalls().failing = name;
-        creationCalls().failingSkips = skips;
+        uiCallRecord().failing = name;
+        uiCallRecord().failingSkips = skips;
     }
 };
 

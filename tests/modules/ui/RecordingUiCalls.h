@@ -20,6 +20,9 @@ struct UiCallRecord {
     std::vector<std::string> calls;
     // What every recorded C function returns.
     int result = 1;
+    // Except calls of this name (after `failingSkips` successful ones): 0.
+    std::string failing;
+    int failingSkips = 0;
     // The user pointers of the last installed handlers, by kind.
     std::array<void*, 8> users{};
     // The key frames of the last animation made or updated.
@@ -147,7 +150,14 @@ void recordCall(const char* name, Args... args) {
 template <typename... Args>
 int recordUiCall(const char* name, Args... args) {
     recordCall(name, args...);
-    return uiCallRecord().result;
+    UiCallRecord& record = uiCallRecord();
+    if (record.failing == name) {
+        if (record.failingSkips == 0) {
+            return 0;
+        }
+        --record.failingSkips;
+    }
+    return record.result;
 }
 
 inline void addRecordingAnimations(Module::UserInterfaceInternal::UiNativeCalls& calls) {

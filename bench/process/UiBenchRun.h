@@ -1,0 +1,24 @@
+#pragma once
+
+#include "tests/support/wayland/CompositorControl.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The run of a benchmark of the real executable's UI on a test compositor of
+// its own, with the element-making plugin loaded.
+
+using UiBenchMode = std::function<bool(TeskTest::CompositorControl&)>;
+
+// The executable's arguments for running the bench script's `mode`.
+std::vector<std::string> uiScriptArguments(const std::string& mode);
+
+// Runs the chosen modes in order, every one of `known` when none is chosen,
+// on the test compositor with lavapipe given the presentation extensions the
+// renderer needs; the load of the machine is printed first. Each mode's
+// window is gone before the next starts. The exit status: 0 when every mode
+// succeeded.
+int runUiBenchModes(std::vector<std::string> chosen,
+                    const std::vector<std::pair<std::string, UiBenchMode>>& known);

@@ -19,7 +19,9 @@
 #include "platform/raw/RawSession.h"
 #include "platform/wayland/WaylandClient.h"
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -129,6 +131,17 @@ void Application::mountAssets() {
     mountList =
         startupMountSources(options.defaultMounts, options.mountSources, processMountEnvironment());
     assets.mount(mountList, "/rom");
+    // The store passes over sources that are not there (the default ones often
+    // are not); one named with -m is the user's, and a mistyped one would
+    // otherwise surface only as a missing index.js.
+    for (const std::string& source : options.mountSources) {
+        std::error_code error;
+        if (!std::filesystem::exists(source, error)) {
+            Logger::error("-m " + source +
+                          ": no such file or folder; give -m the folder (or ZIP "
+                          "archive) that holds the script's index.js.");
+        }
+    }
 }
 
 bool Application::startScripts() {

@@ -1,8 +1,11 @@
 #include "CompositorScriptRun.h"
 
+#include "PixelChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -43,9 +46,9 @@ const std::string& CompositorScriptRun::outputSoFar() const {
     return process->outputSoFar();
 }
 
-bool CompositorScriptRun::waitForPixel(int x, int y, uint32_t colour) {
+bool CompositorScriptRun::waitForPixel(int x, int y, uint32_t colour, int levels) {
     const auto bound = std::chrono::steady_clock::now() + pixelBound;
-    while (control().pixel(x, y) != colour) {
+    while (!coloursNear(control().pixel(x, y), colour, levels)) {
         if (std::chrono::steady_clock::now() > bound) {
             return false;
         }
@@ -53,6 +56,10 @@ bool CompositorScriptRun::waitForPixel(int x, int y, uint32_t colour) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+void CompositorScriptRun::interrupt() {
+    process->sendSignal(SIGINT);
 }
 
 TeskProcess::Outcome CompositorScriptRun::finish() {

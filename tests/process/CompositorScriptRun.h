@@ -31,9 +31,11 @@ public:
     // Standard output collected so far (by the waits).
     const std::string& outputSoFar() const;
     TeskTest::CompositorControl& control() { return compositor.control(); }
-    // Waits until the output pixel at (x, y) is 0xRRGGBB; false when it never
-    // became so within the test's own time.
-    bool waitForPixel(int x, int y, uint32_t colour);
+    // Waits until the output pixel at (x, y) is 0xRRGGBB, each channel within
+    // `levels`; false when it never became so within the test's own time.
+    bool waitForPixel(int x, int y, uint32_t colour, int levels = 0);
+    // Ends the process as Ctrl-C does, for scripts that run until then.
+    void interrupt();
     // Waits for the script to end the process, which must exit with 0.
     TeskProcess::Outcome finish();
 

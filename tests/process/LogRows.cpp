@@ -42,3 +42,11 @@ std::vector<std::string> logRowsAboveDebug(const std::string& output) {
                  [](const std::string& row) { return !row.starts_with("[ debug ]"); });
     return shown;
 }
+
+std::vector<std::string> troubleRows(const std::vector<std::string>& rows) {
+    std::vector<std::string> trouble;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(trouble), [](const std::string& row) {
+        return row.starts_with("[ error ]") || row.starts_with("[ warn ]");
+    });
+    return trouble;
+}

@@ -10,3 +10,6 @@ std::vector<std::string> logRowsOf(const std::string& output);
 
 // The same without the rows of debug level, whose presence depends on the build.
 std::vector<std::string> logRowsAboveDebug(const std::string& output);
+
+// The rows of error or warning level, which a script that runs well never logs.
+std::vector<std::string> troubleRows(const std::vector<std::string>& rows);

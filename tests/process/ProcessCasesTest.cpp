@@ -227,6 +227,17 @@ const ProcessCase cases[] = {
       "[ error ] Failed to execute '/rom/index.js'",
       "[ error ] ReferenceError: could not load module '/rom/index.js'"},
      128},
+    {"MissingMountSourceSaysWhatToGive",
+     {},
+     {"-m", "/no/such/tesk-scripts"},
+     "",
+     std::nullopt,
+     {"[ error ] -m /no/such/tesk-scripts: no such file or folder; give -m the folder (or ZIP "
+      "archive) that holds the script's index.js.",
+      "[ error ] Module /rom/index.js does not exist.",
+      "[ error ] Failed to execute '/rom/index.js'",
+      "[ error ] ReferenceError: could not load module '/rom/index.js'"},
+     128},
     {"SyntaxErrorOfAnImportedModuleIsPrintedOnce",
      {{"index.js", script("import { word } from './lib/word.js';"
                           "export default function () { log.info(word); }")},

@@ -127,7 +127,7 @@ private:
             if (!splitAt(field, '=', key, value))
                 reject("expected <key>=<value>, not \"" + std::string(field) + "\"");
             if (!keyed.emplace(key, value).second)
-                reject("\"" + std::string(key) + "\" is given twice");
+                reject(std::string(1, '"').append(key).append("\" is given twice"));
         }
         return keyed;
     }

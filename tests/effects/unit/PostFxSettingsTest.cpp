@@ -22,7 +22,7 @@ Vorel::PostFxPass pass(const std::string& id, bool enabled = true) {
 PostFxSettings built(bool enabled, const std::vector<bool>& passesOn) {
     Vorel::PostFxConfig config{enabled, {}};
     for (std::size_t i = 0; i < passesOn.size(); ++i) {
-        config.passes.push_back(pass("p" + std::to_string(i), passesOn[i]));
+        config.passes.push_back(pass(std::string("p").append(std::to_string(i)), passesOn[i]));
     }
     PostFxSettings settings;
     settings.setConfig(config);

@@ -106,7 +106,7 @@ TEST_F(UiInputBridgeTest, EventsFromAnotherThreadArriveInOrderUpToTheRelease) {
     processThread.join();
     std::string expected;
     for (int event = 0; event < eventCount; ++event) {
-        expected += (event ? "," : "") + std::to_string(event);
+        expected.append(event ? "," : "").append(std::to_string(event));
     }
     EXPECT_EQ(seen(), expected);
 }

@@ -1,0 +1,93 @@
+#include "tools/raw-seat/DrmMasters.h"
+
+#include "tools/raw-seat/DescriptorFile.h"
+#include "tools/raw-seat/RealLibc.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace TeskRawSeat {
+namespace {
+
+bool sameFile(int descriptor, dev_t device, ino_t inode) {
+    struct stat status {};
+    return realFstat(descriptor, &status) == 0 && status.st_dev == device &&
+           status.st_ino == inode;
+}
+
+} // namespace
+
+std::string DrmMasters::cardOf(int descriptor) {
+    const std::string path = descriptorPath(descriptor);
+    const std::string directory = "/dev/dri/";
+    if (path.compare(0, directory.size(), directory) != 0)
+        return {};
+    return path.substr(directory.size());
+}
+
+const DrmMasters::Holder* DrmMasters::liveHolder(const std::string& card) const {
+    const auto found = holders_.find(card);
+    if (found == holders_.end() ||
+        !sameFile(found->second.descriptor, found->second.device, found->second.inode))
+        return nullptr;
+    return &found->second;
+}
+
+int DrmMasters::set(int descriptor, RequestLog& log) {
+    const std::string card = cardOf(descriptor);
+    const std::string what = "drmSetMaster " + (card.empty() ? std::string("?") : card);
+    int result = 0;
+    const Holder* holder = card.empty() ? nullptr : liveHolder(card);
+    if (card.empty()) {
+        result = -EINVAL;
+    } else if (holder && holder->descriptor == descriptor) {
+        result = 0;
+    } else if (holder || heldElsewhere_.count(card) != 0) {
+        result = -EBUSY;
+    } else {
+        struct stat status {};
+        realFstat(descriptor, &status);
+        holders_[card] = Holder{descriptor, status.st_dev, status.st_ino};
+    }
+    log.add(what, result);
+    return result;
+}
+
+int DrmMasters::drop(int descriptor, RequestLog& log) {
+    const std::string card = cardOf(descriptor);
+    const std::string what = "drmDropMaster " + (card.empty() ? std::string("?") : card);
+    const int result = holds(descriptor) ? 0 : -EINVAL;
+    if (result == 0)
+        holders_.erase(card);
+    log.add(what, result);
+    return result;
+}
+
+bool DrmMasters::holds(int descriptor) const {
+    const std::string card = cardOf(descriptor);
+    const Holder* holder = card.empty() ? nullptr : liveHolder(card);
+    return holder && holder->descriptor == descriptor;
+}
+
+void DrmMasters::holdElsewhere(const std::string& card) {
+    heldElsewhere_.insert(card);
+}
+
+void DrmMasters::freeElsewhere(const std::string& card) {
+    heldElsewhere_.erase(card);
+}
+
+std::string DrmMasters::describe() const {
+    std::string text;
+    for (const auto& [card, holder] : holders_) {
+        if (liveHolder(card))
+            text.append(text.empty() ? "" : "\n").append("master ").append(card)
+                .append(" descriptor=").append(std::to_string(holder.descriptor));
+    }
+    for (const auto& card : heldElsewhere_)
+        text.append(text.empty() ? "" : "\n").append("master ").append(card).append(" elsewhere");
+    return text;
+}
+
+} // namespace TeskRawSeat

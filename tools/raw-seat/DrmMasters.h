@@ -1,0 +1,44 @@
+#pragma once
+
+#include "tools/raw-seat/RequestLog.h"
+
+#include <sys/types.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace TeskRawSeat {
+
+// DRM master of the fake cards: held by one open descriptor per card, or by
+// another client that the control says holds it. Guarded by the seat's lock.
+class DrmMasters {
+public:
+    // As drmSetMaster, drmDropMaster and drmIsMaster answer: 0 or a negated
+    // errno value; 1 or 0. Set and drop are logged.
+    int set(int descriptor, RequestLog& log);
+    int drop(int descriptor, RequestLog& log);
+    bool holds(int descriptor) const;
+
+    // Another client takes or gives back master of the card named "cardN".
+    void holdElsewhere(const std::string& card);
+    void freeElsewhere(const std::string& card);
+    std::string describe() const;
+
+private:
+    struct Holder {
+        int descriptor = -1;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+
+    // The card of the descriptor's file, or empty for anything else.
+    static std::string cardOf(int descriptor);
+    // The holder of the card when that descriptor still names its file.
+    const Holder* liveHolder(const std::string& card) const;
+
+    std::map<std::string, Holder> holders_;
+    std::set<std::string> heldElsewhere_;
+};
+
+} // namespace TeskRawSeat

@@ -32,7 +32,9 @@ std::string readWhole(int descriptor) {
 
 udev_device* udevDeviceFor(libinput& context, const libinput_device& device) {
     udev_device* found = newUdevDevice(context.udevContext);
-    found->syspath = device.description.syspath;
+    found->syspath = device.description.syspath.value_or(
+        "/sys/devices/virtual/input/input" + device.sysname.substr(std::string("event").size()) + "/" +
+        device.sysname);
     found->sysname = device.sysname;
     found->subsystem = "input";
     found->devnode = inputDirectory + device.sysname;

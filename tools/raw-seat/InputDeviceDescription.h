@@ -21,7 +21,7 @@ struct InputDeviceDescription {
     std::string name;
     uint32_t capabilities = 0;           // bit 1 << libinput_device_capability
     std::map<std::string, std::string> properties; // its udev properties
-    std::optional<std::string> syspath;  // none: the udev device has no sys path
+    std::optional<std::string> syspath;  // none: /sys/devices/virtual/input/inputN/eventN
 
     // Throws InputDescriptionError.
     static InputDeviceDescription parse(std::string_view text);

@@ -7,6 +7,7 @@
 #include "tools/vulkan-layer/TextFields.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,7 +22,7 @@ constexpr const char* controlVariable = "TESK_RAW_SEAT_CONTROL_FD";
 bool writeAll(int descriptor, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
-        const ssize_t written = write(descriptor, text.data() + done, text.size() - done);
+        const ssize_t written = send(descriptor, text.data() + done, text.size() - done, MSG_NOSIGNAL);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -31,8 +32,8 @@ bool writeAll(int descriptor, const std::string& text) {
     return true;
 }
 
-// Until the other end closes the socket.
-void serve(int descriptor) {
+// Until the other end closes the socket or stops reading.
+void answerUntilClosed(int descriptor) {
     std::string buffered;
     char chunk[4096];
     for (;;) {
@@ -40,7 +41,7 @@ void serve(int descriptor) {
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            break;
+            return;
         buffered.append(chunk, static_cast<size_t>(got));
         for (auto end = buffered.find('\n'); end != std::string::npos; end = buffered.find('\n')) {
             const std::string line = buffered.substr(0, end);
@@ -50,7 +51,6 @@ void serve(int descriptor) {
                 return;
         }
     }
-    close(descriptor);
 }
 
 __attribute__((constructor)) void startControl() {
@@ -63,7 +63,12 @@ __attribute__((constructor)) void startControl() {
     unsetenv(controlVariable);
     if (!descriptor || fcntl(static_cast<int>(*descriptor), F_SETFD, FD_CLOEXEC) != 0)
         return;
-    std::thread(serve, static_cast<int>(*descriptor)).detach();
+    std::thread(TeskRawSeat::serveControl, static_cast<int>(*descriptor)).detach();
 }
 
 } // namespace
+
+void TeskRawSeat::serveControl(int descriptor) {
+    answerUntilClosed(descriptor);
+    close(descriptor);
+}

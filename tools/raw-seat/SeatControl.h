@@ -60,5 +60,8 @@ TESK_RAW_SEAT_EXPORT Reply state();
 // final newline).
 TESK_RAW_SEAT_EXPORT Reply execute(std::string_view line);
 TESK_RAW_SEAT_EXPORT std::string replyText(const Reply& reply);
+// Answers the lines that arrive on a connected socket until its other end
+// closes it, then closes it; the library runs it on its control thread.
+TESK_RAW_SEAT_EXPORT void serveControl(int descriptor);
 
 } // namespace TeskRawSeat

@@ -40,7 +40,7 @@ int DrmMasters::set(int descriptor, RequestLog& log) {
     int result = 0;
     const Holder* holder = card.empty() ? nullptr : liveHolder(card);
     if (card.empty()) {
-        result = -EINVAL;
+        result = -ENOTTY; // not a DRM device
     } else if (holder && holder->descriptor == descriptor) {
         result = 0;
     } else if (holder || heldElsewhere_.count(card) != 0) {
@@ -57,7 +57,7 @@ int DrmMasters::set(int descriptor, RequestLog& log) {
 int DrmMasters::drop(int descriptor, RequestLog& log) {
     const std::string card = cardOf(descriptor);
     const std::string what = "drmDropMaster " + (card.empty() ? std::string("?") : card);
-    const int result = holds(descriptor) ? 0 : -EINVAL;
+    const int result = card.empty() ? -ENOTTY : holds(descriptor) ? 0 : -EINVAL;
     if (result == 0)
         holders_.erase(card);
     log.add(what, result);

@@ -23,6 +23,7 @@
 namespace {
 
 using ::testing::ElementsAreArray;
+using ::testing::IsSupersetOf;
 
 int signalPipe[2] = {-1, -1};
 
@@ -104,6 +105,9 @@ TEST_F(SeatConsoleTest, SwitchesOnlyWhenTheProcessReleasesAndSignalsItsReturn) {
 
     ASSERT_EQ(ioctl(tty, VT_ACTIVATE, 2), 0);
     EXPECT_EQ(nextSignal(), SIGUSR1);
+    EXPECT_THAT(TeskRawSeat::state().lines,
+                IsSupersetOf({"vt active=1 switch=2", "tty1 mode=process display=1 keyboard=4",
+                              "tty2 mode=auto display=0 keyboard=3"}));
     EXPECT_EQ(ioctl(tty, VT_RELDISP, 1), 0);
     EXPECT_EQ(active(), 2);
 

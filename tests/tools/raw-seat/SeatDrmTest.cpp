@@ -12,12 +12,15 @@
 #include <xf86drm.h>
 #include <xf86drmMode.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 
 namespace {
+
+using ::testing::Contains;
 
 constexpr const char* panelCard =
     "connector id=71 type=14 index=1 state=connected size=344x194\n"
@@ -86,6 +89,7 @@ TEST_F(SeatDrmTest, ConnectorsAreReadFromTheCardFileAtEachCall) {
 TEST_F(SeatDrmTest, MasterBelongsToOneDescriptorAtATime) {
     EXPECT_EQ(drmSetMaster(first), 0);
     EXPECT_EQ(drmIsMaster(first), 1);
+    EXPECT_THAT(TeskRawSeat::state().lines, Contains("master card0 descriptor=" + std::to_string(first)));
     errno = 0;
     EXPECT_EQ(drmSetMaster(second), -1);
     EXPECT_EQ(errno, EBUSY);
@@ -95,6 +99,7 @@ TEST_F(SeatDrmTest, MasterBelongsToOneDescriptorAtATime) {
     EXPECT_EQ(drmIsMaster(first), 0);
 
     ASSERT_TRUE(TeskRawSeat::holdMaster("card0").ok);
+    EXPECT_THAT(TeskRawSeat::state().lines, Contains("master card0 elsewhere"));
     errno = 0;
     EXPECT_EQ(drmSetMaster(second), -1);
     EXPECT_EQ(errno, EBUSY);

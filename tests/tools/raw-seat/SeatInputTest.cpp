@@ -21,6 +21,7 @@
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 
 struct Callbacks {
@@ -113,6 +114,7 @@ TEST_F(SeatInputTest, SuspendClosesEveryDeviceAndResumeReopensThem) {
     opened.calls.clear();
     libinput_suspend(input);
     EXPECT_THAT(opened.calls, ElementsAre("close", "close"));
+    EXPECT_THAT(TeskRawSeat::state().lines, Contains("libinput seat=seat0 suspended=1 devices="));
     EXPECT_EQ(TeskRawSeat::key("event0", 30, true).reached, 0);
     EXPECT_THAT(events(), ElementsAre("removed event0", "removed event2"));
 
@@ -120,6 +122,7 @@ TEST_F(SeatInputTest, SuspendClosesEveryDeviceAndResumeReopensThem) {
     ASSERT_EQ(libinput_resume(input), 0);
     EXPECT_THAT(events(), ElementsAre("added event0", "added event2"));
     EXPECT_EQ(opened.calls.size(), 3u);
+    EXPECT_THAT(TeskRawSeat::state().lines, Contains("libinput seat=seat0 suspended=0 devices=event0,event2"));
 }
 
 TEST_F(SeatInputTest, DevicesComeAndGoAtTheNextDispatch) {

@@ -67,8 +67,10 @@ std::string pointerValues(libinput_event* event) {
                state(libinput_event_pointer_get_button_state(pointer) == LIBINPUT_BUTTON_STATE_PRESSED);
     default: {
         const bool wheel = libinput_event_get_type(event) == LIBINPUT_EVENT_POINTER_SCROLL_WHEEL;
-        return "horizontal=" + axis(pointer, LIBINPUT_POINTER_AXIS_SCROLL_HORIZONTAL, wheel) +
-               " vertical=" + axis(pointer, LIBINPUT_POINTER_AXIS_SCROLL_VERTICAL, wheel);
+        return std::string("horizontal=")
+            .append(axis(pointer, LIBINPUT_POINTER_AXIS_SCROLL_HORIZONTAL, wheel))
+            .append(" vertical=")
+            .append(axis(pointer, LIBINPUT_POINTER_AXIS_SCROLL_VERTICAL, wheel));
     }
     }
 }
@@ -78,7 +80,7 @@ std::string touchValues(libinput_event* event) {
     const auto type = libinput_event_get_type(event);
     if (type == LIBINPUT_EVENT_TOUCH_FRAME)
         return {};
-    std::string text = " " + std::to_string(libinput_event_touch_get_seat_slot(touch));
+    std::string text = std::string(" ").append(std::to_string(libinput_event_touch_get_seat_slot(touch)));
     if (type == LIBINPUT_EVENT_TOUCH_DOWN || type == LIBINPUT_EVENT_TOUCH_MOTION)
         text.append(" ").append(number(libinput_event_touch_get_x_transformed(touch, outputWidth)))
             .append(" ").append(number(libinput_event_touch_get_y_transformed(touch, outputHeight)));

@@ -7,6 +7,7 @@
 #include "tools/raw-seat/UdevObjects.h"
 
 #include <cerrno>
+#include <exception>
 
 namespace {
 
@@ -22,7 +23,13 @@ TESK_RAW_SEAT_EXPORT libinput* libinput_udev_create_context(const libinput_inter
         return nullptr;
     auto& seat = Seat::instance();
     const std::lock_guard lock(seat.mutex());
-    auto* context = new libinput{};
+    libinput* context = nullptr;
+    try {
+        context = new libinput{};
+    } catch (const std::exception&) { // no descriptor left for its eventfd
+        errno = EMFILE;
+        return nullptr;
+    }
     context->interface = *interface;
     context->userData = user_data;
     context->udevContext = TeskRawSeat::referenceUdev(udev);

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 
 namespace TeskRawSeat {
 
@@ -71,7 +72,13 @@ TESK_RAW_SEAT_EXPORT udev_monitor* udev_monitor_new_from_netlink(udev* context, 
     }
     auto& seat = TeskRawSeat::Seat::instance();
     const std::lock_guard lock(seat.mutex());
-    auto* monitor = new udev_monitor{};
+    udev_monitor* monitor = nullptr;
+    try {
+        monitor = new udev_monitor{};
+    } catch (const std::exception&) { // no descriptor left for its eventfd
+        errno = EMFILE;
+        return nullptr;
+    }
     monitor->context = TeskRawSeat::referenceUdev(context);
     seat.addMonitor(monitor);
     return monitor;

@@ -21,6 +21,11 @@ using TeskVulkanLayer::ConnectorDescription;
 using TeskVulkanLayer::DrmModeDescription;
 
 std::optional<CardFile> readCard(int descriptor) {
+    {
+        auto& seat = TeskRawSeat::Seat::instance();
+        const std::lock_guard lock(seat.mutex());
+        seat.masters().meet(descriptor);
+    }
     std::string error;
     auto card = CardFile::read(descriptor, error);
     if (!card)
@@ -129,6 +134,7 @@ TESK_RAW_SEAT_EXPORT int drmDropMaster(int fd) {
 TESK_RAW_SEAT_EXPORT int drmIsMaster(int fd) {
     auto& seat = TeskRawSeat::Seat::instance();
     const std::lock_guard lock(seat.mutex());
+    seat.masters().meet(fd);
     return seat.masters().holds(fd) ? 1 : 0;
 }
 

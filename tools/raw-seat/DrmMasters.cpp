@@ -7,16 +7,9 @@
 
 #include <cerrno>
 
+#include <algorithm>
+
 namespace TeskRawSeat {
-namespace {
-
-bool sameFile(int descriptor, dev_t device, ino_t inode) {
-    struct stat status {};
-    return realFstat(descriptor, &status) == 0 && status.st_dev == device &&
-           status.st_ino == inode;
-}
-
-} // namespace
 
 std::string DrmMasters::cardOf(int descriptor) {
     const std::string path = descriptorPath(descriptor);
@@ -26,15 +19,44 @@ std::string DrmMasters::cardOf(int descriptor) {
     return path.substr(directory.size());
 }
 
+DrmMasters::Holder DrmMasters::identify(int descriptor) {
+    struct stat status {};
+    realFstat(descriptor, &status);
+    return Holder{descriptor, status.st_dev, status.st_ino};
+}
+
+bool DrmMasters::stillOpen(const Holder& holder) {
+    struct stat status {};
+    return realFstat(holder.descriptor, &status) == 0 && status.st_dev == holder.device &&
+           status.st_ino == holder.inode;
+}
+
 const DrmMasters::Holder* DrmMasters::liveHolder(const std::string& card) const {
     const auto found = holders_.find(card);
-    if (found == holders_.end() ||
-        !sameFile(found->second.descriptor, found->second.device, found->second.inode))
+    if (found == holders_.end() || !stillOpen(found->second))
         return nullptr;
     return &found->second;
 }
 
+void DrmMasters::meet(int descriptor) {
+    const std::string card = cardOf(descriptor);
+    if (card.empty())
+        return;
+    met_.erase(std::remove_if(met_.begin(), met_.end(), [](const Holder& met) { return !stillOpen(met); }),
+               met_.end());
+    const Holder identity = identify(descriptor);
+    const bool known = std::any_of(met_.begin(), met_.end(), [&](const Holder& met) {
+        return met.descriptor == descriptor && met.device == identity.device && met.inode == identity.inode;
+    });
+    if (known)
+        return;
+    met_.push_back(identity);
+    if (!liveHolder(card) && heldElsewhere_.count(card) == 0)
+        holders_[card] = identity;
+}
+
 int DrmMasters::set(int descriptor, RequestLog& log) {
+    meet(descriptor);
     const std::string card = cardOf(descriptor);
     const std::string what = "drmSetMaster " + (card.empty() ? std::string("?") : card);
     int result = 0;
@@ -46,15 +68,14 @@ int DrmMasters::set(int descriptor, RequestLog& log) {
     } else if (holder || heldElsewhere_.count(card) != 0) {
         result = -EBUSY;
     } else {
-        struct stat status {};
-        realFstat(descriptor, &status);
-        holders_[card] = Holder{descriptor, status.st_dev, status.st_ino};
+        holders_[card] = identify(descriptor);
     }
     log.add(what, result);
     return result;
 }
 
 int DrmMasters::drop(int descriptor, RequestLog& log) {
+    meet(descriptor);
     const std::string card = cardOf(descriptor);
     const std::string what = "drmDropMaster " + (card.empty() ? std::string("?") : card);
     const int result = card.empty() ? -ENOTTY : holds(descriptor) ? 0 : -EINVAL;

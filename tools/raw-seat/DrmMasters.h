@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace TeskRawSeat {
 
@@ -14,6 +15,12 @@ namespace TeskRawSeat {
 // another client that the control says holds it. Guarded by the seat's lock.
 class DrmMasters {
 public:
+    // Every libdrm call on a descriptor meets it first. As the kernel makes
+    // the first opener of a card without master its master, a descriptor met
+    // for the first time while its card has none becomes master (the
+    // stand-in does not see the open itself).
+    void meet(int descriptor);
+
     // As drmSetMaster, drmDropMaster and drmIsMaster answer: 0 or a negated
     // errno value; 1 or 0. Set and drop are logged.
     int set(int descriptor, RequestLog& log);
@@ -34,11 +41,14 @@ private:
 
     // The card of the descriptor's file, or empty for anything else.
     static std::string cardOf(int descriptor);
+    static Holder identify(int descriptor);
+    static bool stillOpen(const Holder& holder);
     // The holder of the card when that descriptor still names its file.
     const Holder* liveHolder(const std::string& card) const;
 
     std::map<std::string, Holder> holders_;
     std::set<std::string> heldElsewhere_;
+    std::vector<Holder> met_; // descriptors met so far that still name their file
 };
 
 } // namespace TeskRawSeat

@@ -125,7 +125,9 @@ TEST_F(RawSeatCheckTest, RunsASessionUnderThePreloadedStandIn) {
     EXPECT_THAT(log, ElementsAreArray({
         "VT_GETSTATE tty0 = 0", "VT_GETMODE tty1 = 0", "KDGETMODE tty1 = 0", "KDGKBMODE tty1 = 0",
         "VT_GETSTATE tty1 = 0", "VT_SETMODE tty1 process rel=10 acq=12 = 0", "KDSETMODE tty1 1 = 0",
-        "KDSKBMODE tty1 4 = 0", "drmSetMaster card0 = 0", "libinput seat seat0",
+        "KDSKBMODE tty1 4 = 0",
+        // the scan's descriptor came with master, as the first opener's does
+        "drmDropMaster card0 = 0", "drmSetMaster card0 = 0", "libinput seat seat0",
         "libinput open /dev/input/event0 = 0", "libinput open /dev/input/event1 = 0",
         "libinput open /dev/input/event2 = 0",
         // the first release refused, the second allowed

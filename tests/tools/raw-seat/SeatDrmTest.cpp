@@ -114,6 +114,22 @@ TEST_F(SeatDrmTest, MasterBelongsToOneDescriptorAtATime) {
                                         "drmSetMaster card0 = EBUSY", "drmSetMaster card0 = 0"}));
 }
 
+TEST_F(SeatDrmTest, FirstDescriptorOfACardWithoutMasterHoldsIt) {
+    EXPECT_EQ(drmIsMaster(first), 1);
+    EXPECT_EQ(drmIsMaster(second), 0);
+    ASSERT_EQ(drmDropMaster(first), 0);
+    EXPECT_EQ(drmIsMaster(second), 0); // met before, while the first held it
+
+    const int third = open("/dev/dri/card0", O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(drmIsMaster(third), 1);
+    ASSERT_EQ(drmDropMaster(third), 0);
+    ASSERT_TRUE(TeskRawSeat::holdMaster("card0").ok);
+    const int fourth = open("/dev/dri/card0", O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(drmIsMaster(fourth), 0);
+    close(fourth);
+    close(third);
+}
+
 TEST_F(SeatDrmTest, EachHotplugIsOneMonitorEvent) {
     udev* context = udev_new();
     udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");

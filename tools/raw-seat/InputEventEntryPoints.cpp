@@ -178,11 +178,38 @@ TESK_RAW_SEAT_EXPORT libinput_button_state libinput_event_pointer_get_button_sta
 
 TESK_RAW_SEAT_EXPORT int libinput_event_pointer_has_axis(libinput_event_pointer* event,
                                                        libinput_pointer_axis axis) {
-    return isScroll(event->type) && axisValue(event, axis).has_value() ? 1 : 0;
+    const bool scrolls = isScroll(event->type) || event->type == LIBINPUT_EVENT_POINTER_AXIS;
+    return scrolls && axisValue(event, axis).has_value() ? 1 : 0;
+}
+
+// The legacy axis event's accessors.
+TESK_RAW_SEAT_EXPORT double libinput_event_pointer_get_axis_value(libinput_event_pointer* event,
+                                                                libinput_pointer_axis axis) {
+    if (event->type != LIBINPUT_EVENT_POINTER_AXIS)
+        return 0.0;
+    const double value = axisValue(event, axis).value_or(0.0);
+    if (event->data.axisSource == LIBINPUT_POINTER_AXIS_SOURCE_WHEEL)
+        return value / v120PerNotch * wheelNotchDegrees;
+    return value;
+}
+
+TESK_RAW_SEAT_EXPORT double libinput_event_pointer_get_axis_value_discrete(libinput_event_pointer* event,
+                                                                         libinput_pointer_axis axis) {
+    if (event->type != LIBINPUT_EVENT_POINTER_AXIS ||
+        event->data.axisSource != LIBINPUT_POINTER_AXIS_SOURCE_WHEEL)
+        return 0.0;
+    return axisValue(event, axis).value_or(0.0) / v120PerNotch;
+}
+
+TESK_RAW_SEAT_EXPORT libinput_pointer_axis_source libinput_event_pointer_get_axis_source(
+    libinput_event_pointer* event) {
+    return event->data.axisSource;
 }
 
 TESK_RAW_SEAT_EXPORT double libinput_event_pointer_get_scroll_value(libinput_event_pointer* event,
                                                                   libinput_pointer_axis axis) {
+    if (!isScroll(event->type))
+        return 0.0;
     const double value = axisValue(event, axis).value_or(0.0);
     if (event->type == LIBINPUT_EVENT_POINTER_SCROLL_WHEEL)
         return value / v120PerNotch * wheelNotchDegrees;

@@ -30,6 +30,7 @@ struct InputEventData {
     double y = 0;
     std::optional<double> horizontal; // scroll axes the event carries
     std::optional<double> vertical;
+    libinput_pointer_axis_source axisSource = LIBINPUT_POINTER_AXIS_SOURCE_WHEEL; // scroll
     int32_t slot = 0; // touch
 };
 

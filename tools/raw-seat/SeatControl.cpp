@@ -98,9 +98,16 @@ Reply scroll(const std::string& device, ScrollSource source, std::optional<doubl
     InputEventData data;
     data.horizontal = horizontal;
     data.vertical = vertical;
+    data.axisSource = source == ScrollSource::Wheel    ? LIBINPUT_POINTER_AXIS_SOURCE_WHEEL
+                      : source == ScrollSource::Finger ? LIBINPUT_POINTER_AXIS_SOURCE_FINGER
+                                                       : LIBINPUT_POINTER_AXIS_SOURCE_CONTINUOUS;
     const auto type = source == ScrollSource::Wheel    ? LIBINPUT_EVENT_POINTER_SCROLL_WHEEL
                       : source == ScrollSource::Finger ? LIBINPUT_EVENT_POINTER_SCROLL_FINGER
                                                        : LIBINPUT_EVENT_POINTER_SCROLL_CONTINUOUS;
+    // libinput still sends the legacy axis event first, for older callers.
+    const Reply legacy = event(device, LIBINPUT_EVENT_POINTER_AXIS, data);
+    if (!legacy.ok)
+        return legacy;
     return event(device, type, data);
 }
 

@@ -24,8 +24,8 @@ public:
     // "ok N" or "error ...". Throws std::runtime_error when the program
     // has closed the socket.
     std::vector<std::string> command(const std::string& line);
-    // Reads output until a line equal to `line`; false when the output
-    // ends first.
+    // True once the output has a line equal to `line`, read before or now;
+    // false when the output ends first.
     bool waitForLine(std::string_view line);
     // The lines read so far.
     const std::vector<std::string>& output() const { return lines_; }

@@ -28,8 +28,8 @@ constexpr const char* rewrittenCard =
     "  drm-mode 2560x1440@144\n";
 
 struct Step {
-    const char* command;
-    const char* line; // what the program prints once the command's effect reached it
+    const char* command; // none: the line follows from the step before
+    const char* line;    // what the program prints once the command's effect reached it
 };
 
 // Every event kind the raw session reads, in one program run.
@@ -40,7 +40,8 @@ constexpr Step inputSteps[] = {
     {"motion-absolute event1 0.5 0.25", "motion-absolute event1 960 270"},
     {"button event1 272 press", "button event1 272 press"},
     {"button event1 272 release", "button event1 272 release"},
-    {"scroll event1 wheel vertical=120", "scroll-wheel event1 horizontal=- vertical=120"},
+    {"scroll event1 wheel vertical=120", "axis event1 source=1 vertical=15 discrete=1"},
+    {nullptr, "scroll-wheel event1 horizontal=- vertical=120"},
     {"scroll event1 wheel horizontal=-30", "scroll-wheel event1 horizontal=-30 vertical=-"},
     {"scroll event1 finger horizontal=0 vertical=0", "scroll-finger event1 horizontal=0 vertical=0"},
     {"scroll event1 continuous vertical=-3.5", "scroll-continuous event1 horizontal=- vertical=-3.5"},
@@ -107,7 +108,8 @@ TEST_F(RawSeatCheckTest, RunsASessionUnderThePreloadedStandIn) {
     TeskTest::writeDeviceFile("input/event4", "name Mouse\ncapabilities pointer\n");
     TeskTest::makeUnopenableDevice("input/event3");
     for (const auto& step : inputSteps) {
-        expectOk(check, step.command);
+        if (step.command)
+            expectOk(check, step.command);
         if (step.line) {
             ASSERT_TRUE(check.waitForLine(step.line)) << step.command;
         }

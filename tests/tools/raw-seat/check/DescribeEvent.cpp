@@ -65,6 +65,13 @@ std::string pointerValues(libinput_event* event) {
     case LIBINPUT_EVENT_POINTER_BUTTON:
         return std::to_string(libinput_event_pointer_get_button(pointer)) + " " +
                state(libinput_event_pointer_get_button_state(pointer) == LIBINPUT_BUTTON_STATE_PRESSED);
+    case LIBINPUT_EVENT_POINTER_AXIS:
+        return std::string("source=")
+            .append(std::to_string(libinput_event_pointer_get_axis_source(pointer)))
+            .append(" vertical=")
+            .append(number(libinput_event_pointer_get_axis_value(pointer, LIBINPUT_POINTER_AXIS_SCROLL_VERTICAL)))
+            .append(" discrete=")
+            .append(number(libinput_event_pointer_get_axis_value_discrete(pointer, LIBINPUT_POINTER_AXIS_SCROLL_VERTICAL)));
     default: {
         const bool wheel = libinput_event_get_type(event) == LIBINPUT_EVENT_POINTER_SCROLL_WHEEL;
         return std::string("horizontal=")
@@ -95,6 +102,7 @@ const char* kindName(libinput_event_type type) {
     case LIBINPUT_EVENT_POINTER_MOTION: return "motion";
     case LIBINPUT_EVENT_POINTER_MOTION_ABSOLUTE: return "motion-absolute";
     case LIBINPUT_EVENT_POINTER_BUTTON: return "button";
+    case LIBINPUT_EVENT_POINTER_AXIS: return "axis";
     case LIBINPUT_EVENT_POINTER_SCROLL_WHEEL: return "scroll-wheel";
     case LIBINPUT_EVENT_POINTER_SCROLL_FINGER: return "scroll-finger";
     case LIBINPUT_EVENT_POINTER_SCROLL_CONTINUOUS: return "scroll-continuous";

@@ -1,5 +1,7 @@
 #include "renderer/UploadPixels.h"
 
+#include "renderer/SrgbTransfer.h"
+
 #include <cmath>
 
 namespace vk {
@@ -8,10 +10,6 @@ namespace {
 
 std::uint8_t toByte(float value) {
     return static_cast<std::uint8_t>(static_cast<int>(std::roundf(value)) & 0xff);
-}
-
-float decodeSrgb(float v) {
-    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
 }
 
 float encodeSrgb(float linear) {
@@ -28,7 +26,7 @@ void premultiplyEncoded(std::uint8_t* pixel) {
 void premultiplyLinear(std::uint8_t* pixel) {
     const float alpha = static_cast<float>(pixel[3]) / 255.0f;
     for (int c = 0; c < 3; ++c) {
-        const float linear = decodeSrgb(static_cast<float>(pixel[c]) / 255.0f);
+        const float linear = vkr::decodeSrgb(static_cast<float>(pixel[c]) / 255.0f);
         pixel[c] = toByte(encodeSrgb(linear * alpha) * 255.0f);
     }
 }

@@ -37,7 +37,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -67,15 +66,13 @@ uint32_t frameRgb(int frame) {
                                  (40 + 40 * (step / 25)));
 }
 
-// The vertex colour that shows as the sRGB bytes on screen.
+// The vertex colour that shows as the sRGB bytes on screen: vertex colours
+// are sRGB-encoded, as the screen is.
 glm::vec4 vertexColourShowing(uint32_t rgb) {
     const auto channel = [&](int shift) {
-        const float c = static_cast<float>((rgb >> shift) & 0xFF) / 255.0f;
-        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+        return static_cast<float>((rgb >> shift) & 0xFF) / 255.0f;
     };
-    // Vertex colours are gamma-encoded with exponent 2.2 (the shader linearises them).
-    const auto encoded = [&](int shift) { return std::pow(channel(shift), 1.0f / 2.2f); };
-    return {encoded(16), encoded(8), encoded(0), 1.0f};
+    return {channel(16), channel(8), channel(0), 1.0f};
 }
 
 bool near(uint32_t shown, uint32_t expected) {

@@ -149,6 +149,34 @@ TEST_F(ShapePixelsTest, AColourDrawsAtTheLevelsItIsGivenInWhateverDrawsIt) {
     EXPECT_TRUE(pixelNear(frame.at(300, 200), levels({0.12f, 0.2f, 0.3f, 1}), 1)) << "clear";
 }
 
+TEST_F(ShapePixelsTest, TheEdgesOfTextBlendBetweenItsColourAndWhatLiesBelow) {
+    const std::shared_ptr<vkr::Font> font = renderer_->ensure_font("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    // Light text on a light box, as on a highlighted button.
+    const glm::vec4 below(0.54f, 0.71f, 0.98f, 1);
+    const glm::vec4 ink(0.8f, 0.84f, 0.96f, 1);
+    Vorel::Box box(AABB(Point(10, 10), Point(300, 100)), 0.0f, 1, below);
+    Vorel::Text text("2 Sa@", font, 40);
+    text.setFillColor(ink);
+    text.setPosition(Point(20, 30));
+    for (int attempt = 0; attempt < 5 && text.getModel()->vertices.empty(); ++attempt)
+        text.prepare();
+    render(box);
+    render(text);
+    const CapturedFrame frame = captureFrame();
+    const Pixel low = levels(below);
+    const Pixel high = levels(ink);
+    const auto between = [&](const Pixel& p) {
+        for (int c = 0; c < 3; ++c)
+            if (p[c] < std::min(low[c], high[c]) - 2 || p[c] > std::max(low[c], high[c]) + 2)
+                return false;
+        return true;
+    };
+    const AABB area(Point(10, 10), Point(300, 100));
+    EXPECT_EQ(countPixels(frame, area, between), 290 * 90);
+    EXPECT_GT(countPixels(frame, area, [&](const Pixel& p) { return pixelNear(p, high, 2); }), 100);
+}
+
 bool isRed(const Pixel& p) {
     return p[0] > 128 && p[1] < 40 && p[2] < 40;
 }

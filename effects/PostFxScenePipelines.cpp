@@ -19,12 +19,17 @@ struct SceneProgram {
     VkShaderStageFlagBits stage;
 };
 
-const std::array<SceneProgram, 3> scenePrograms{{
-    {"/rom/shaders/vertex.spv", EmbeddedShaders::vertex_spv, VK_SHADER_STAGE_VERTEX_BIT},
-    {"/rom/shaders/fragment.spv", EmbeddedShaders::fragment_spv, VK_SHADER_STAGE_FRAGMENT_BIT},
-    {"/rom/shaders/mask_fragment.spv", EmbeddedShaders::mask_fragment_spv,
-     VK_SHADER_STAGE_FRAGMENT_BIT},
-}};
+// Made when asked for: the built-in programs' spans are set during static
+// initialisation, in an order that is not known here.
+std::array<SceneProgram, 3> scenePrograms() {
+    return {{
+        {"/rom/shaders/vertex.spv", EmbeddedShaders::vertex_spv, VK_SHADER_STAGE_VERTEX_BIT},
+        {"/rom/shaders/fragment.spv", EmbeddedShaders::fragment_spv,
+         VK_SHADER_STAGE_FRAGMENT_BIT},
+        {"/rom/shaders/mask_fragment.spv", EmbeddedShaders::mask_fragment_spv,
+         VK_SHADER_STAGE_FRAGMENT_BIT},
+    }};
+}
 
 // The asset's program when there is one, else the built-in copy; checked
 // before it reaches the driver.
@@ -51,10 +56,11 @@ bool PostFxScenePipelines::create(const Target& target) {
         variantPool_ = std::make_unique<vk::ShaderPool>(*target.assets, target.device,
                                                         target.scenePass, target.layout,
                                                         target.samples);
+    const auto programs = scenePrograms();
     std::array<VkShaderModule, 3> modules{};
     bool built = true;
     for (std::size_t i = 0; i < modules.size() && built; ++i) {
-        modules[i] = sceneModule(target.device, target.assets, scenePrograms[i]);
+        modules[i] = sceneModule(target.device, target.assets, programs[i]);
         built = modules[i] != VK_NULL_HANDLE;
     }
     const PipelineTarget pipelineTarget{target.device, target.scenePass, target.layout,

@@ -62,9 +62,9 @@ bool PostFxRenderTargets::createAttachments(VkPhysicalDevice physicalDevice,
         return true;
     }
     // Framebuffer attachments must be at least as large as the framebuffer.
-    const auto info = DeviceMemory::image2D(shared.depthStencilFormat(), extent_.width,
-                                            extent_.height,
-                                            VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, 1, samples);
+    const auto info =
+        DeviceMemory::image2D(shared.depthStencilFormat(), extent_.width, extent_.height,
+                              VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, 1, samples);
     if (const char* failure = DeviceMemory::createImageWithView(
             device_, physicalDevice, info,
             VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT,
@@ -120,7 +120,7 @@ bool PostFxRenderTargets::createFramebuffer(VkRenderPass pass,
 
 void PostFxRenderTargets::pointCompositeSet(const PostFxSharedResources& shared,
                                             std::size_t index) const {
-    const VkDescriptorImageInfo image{shared.sampler(), targets_[index].view,
+    const VkDescriptorImageInfo image{shared.rtSampler(), targets_[index].view,
                                       VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
     auto write = vkStructure<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
     write.dstSet = shared.compositeSet(index);

@@ -15,9 +15,9 @@ constexpr VkImageLayout shaderRead = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
 constexpr VkImageLayout colourAttachment = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
 constexpr VkImageLayout depthAttachment = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
 constexpr VkAttachmentLoadOp clearOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-constexpr VkAttachmentLoadOp discardOnLoad = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+constexpr VkAttachmentLoadOp ignoreLoad = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
 constexpr VkAttachmentStoreOp storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-constexpr VkAttachmentStoreOp discardOnStore = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+constexpr VkAttachmentStoreOp ignoreStore = VK_ATTACHMENT_STORE_OP_DONT_CARE;
 
 bool failedWith(const char* message) {
     std::cerr << message << '\n';
@@ -73,7 +73,7 @@ VkFormat PostFxSharedResources::chooseHdrFormat(const Settings& settings) const 
 
 bool PostFxSharedResources::createEffectPass() {
     const VkAttachmentDescription attachment = attachmentDescription(
-        hdrFormat_, VK_SAMPLE_COUNT_1_BIT, {discardOnLoad, storeOp}, VK_IMAGE_LAYOUT_UNDEFINED,
+        hdrFormat_, VK_SAMPLE_COUNT_1_BIT, {ignoreLoad, storeOp}, VK_IMAGE_LAYOUT_UNDEFINED,
         shaderRead);
     const VkAttachmentReference colour{0, colourAttachment};
     VkSubpassDescription subpass{};
@@ -107,16 +107,16 @@ bool PostFxSharedResources::createScenePass() {
     constexpr VkImageLayout undefined = VK_IMAGE_LAYOUT_UNDEFINED;
     std::vector<VkAttachmentDescription> attachments;
     if (multisampled) {
-        attachments.push_back(attachmentDescription(hdrFormat_, samples_, {clearOp, discardOnStore},
+        attachments.push_back(attachmentDescription(hdrFormat_, samples_, {clearOp, ignoreStore},
                                                     undefined, colourAttachment));
         attachments.push_back(attachmentDescription(hdrFormat_, VK_SAMPLE_COUNT_1_BIT,
-                                                    {discardOnLoad, storeOp}, undefined, shaderRead));
+                                                    {ignoreLoad, storeOp}, undefined, shaderRead));
     } else {
         attachments.push_back(attachmentDescription(hdrFormat_, samples_, {clearOp, storeOp},
                                                     undefined, shaderRead));
     }
     attachments.push_back(attachmentDescription(depthStencilFormat_, samples_,
-                                                {discardOnLoad, discardOnStore, clearOp, discardOnStore},
+                                                {ignoreLoad, ignoreStore, clearOp, ignoreStore},
                                                 undefined, depthAttachment));
     scenePass_ = createColourDepthRenderPass(device_, attachments);
     return scenePass_ || failedWith("[postfx] Failed to create scene render pass");
@@ -130,7 +130,7 @@ bool PostFxSharedResources::createUiOverlayPass() {
         attachmentDescription(hdrFormat_, samples_, {VK_ATTACHMENT_LOAD_OP_LOAD, storeOp},
                               colourAttachment, shaderRead),
         attachmentDescription(depthStencilFormat_, samples_,
-                              {discardOnLoad, discardOnStore, clearOp, discardOnStore},
+                              {ignoreLoad, ignoreStore, clearOp, ignoreStore},
                               VK_IMAGE_LAYOUT_UNDEFINED, depthAttachment)};
     uiOverlayPass_ = createColourDepthRenderPass(device_, attachments);
     return uiOverlayPass_ || failedWith("[postfx] Failed to create UI overlay render pass");

@@ -46,10 +46,10 @@ public:
     VkRenderPass scenePass() const { return scenePass_; }
     // Null with more than one sample.
     VkRenderPass uiOverlayPass() const { return uiOverlayPass_; }
-    VkSampler sampler() const { return sampler_; }
+    VkSampler rtSampler() const { return sampler_; }
     VkDescriptorSetLayout effectSetLayout() const { return effectSetLayout_; }
     VkPipelineLayout effectPipelineLayout() const { return effectPipelineLayout_; }
-    VkDescriptorPool pool() const { return pool_; }
+    VkDescriptorPool effectPool() const { return pool_; }
     VkDescriptorSet compositeSet(std::size_t target) const { return compositeSets_[target]; }
     const std::shared_ptr<vkr::Model>& compositeQuad() const { return compositeQuad_; }
 

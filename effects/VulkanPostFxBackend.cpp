@@ -106,7 +106,7 @@ void VulkanPostFxBackend::markParamsChanged(const std::string& passId) {
         passGpu_[*index].markParamsChanged();
 }
 
-void VulkanPostFxBackend::updateParamBlock(std::size_t index, std::uint32_t frameSlot) {
+void VulkanPostFxBackend::updateUBO(std::size_t index, std::uint32_t frameSlot) {
     if (index < passGpu_.size() && index < settings_.passes().size())
         passGpu_[index].updateBlock(frameSlot, settings_.passes()[index]);
 }
@@ -186,8 +186,8 @@ void VulkanPostFxBackend::rebuildPasses(VulkanRenderer& renderer) {
         passGpu_.clear();
     }
     const auto& passes = settings_.passes();
-    passGpu_ = std::vector<PostFxPassGpu>(passes.size());
-    const PostFxPassGpu::Context context{
+    passGpu_ = std::vector<VulkanPostFxPassGPU>(passes.size());
+    const VulkanPostFxPassGPU::Context context{
         device_,
         renderer.window_backend->physicalDevice,
         renderer.assets,
@@ -204,7 +204,7 @@ void VulkanPostFxBackend::retargetPasses() {
     // New targets (another render extent, or a new swapchain depth image)
     // leave the sets naming destroyed views: the GPU was waited for before
     // the old targets went, so the sets can be rewritten in place.
-    for (PostFxPassGpu& pass : passGpu_) {
+    for (VulkanPostFxPassGPU& pass : passGpu_) {
         if (pass.ready() && pass.targetsBuild() != targets_.build())
             pass.retarget(targets_.views(), targets_.build());
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/PostFxPassGpu.h"
+#include "effects/VulkanPostFxPassGPU.h"
 #include "effects/PostFxRenderTargets.h"
 #include "effects/PostFxScenePipelines.h"
 #include "effects/PostFxSettings.h"
@@ -52,14 +52,14 @@ public:
     bool prepareFrame(VulkanRenderer& renderer, bool usesScaledRenderTarget);
     // Brings the frame slot's parameter block of pass `index` up to date;
     // called just before the pass is recorded.
-    void updateParamBlock(std::size_t index, std::uint32_t frameSlot);
+    void updateUBO(std::size_t index, std::uint32_t frameSlot);
 
     const PostFxSettings& settings() const { return settings_; }
     bool sharedReady() const { return sharedReady_; }
     const PostFxSharedResources& shared() const { return shared_; }
     const PostFxRenderTargets& targets() const { return targets_; }
     const PostFxScenePipelines& scenePipelines() const { return scenePipelines_; }
-    const std::vector<PostFxPassGpu>& passGpu() const { return passGpu_; }
+    const std::vector<VulkanPostFxPassGPU>& passGpu() const { return passGpu_; }
 
 private:
     bool waitForGpu(VulkanRenderer& renderer) const;
@@ -79,7 +79,7 @@ private:
     PostFxRenderTargets targets_;
     PostFxScenePipelines scenePipelines_;
     // Index-aligned with the configured passes once built.
-    std::vector<PostFxPassGpu> passGpu_;
+    std::vector<VulkanPostFxPassGPU> passGpu_;
     VkDevice device_ = VK_NULL_HANDLE;
 };
 

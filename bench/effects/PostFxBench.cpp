@@ -187,7 +187,7 @@ void reportParamChanges(BenchRenderer& bench) {
                                            glm::vec4(static_cast<float>(change), 0, 0, 1));
         // Each frame slot's block is written before that slot is next drawn.
         for (std::uint32_t slot = 0; slot < slots; ++slot)
-            postFx.updateParamBlock(1, slot);
+            postFx.updateUBO(1, slot);
     }
     const double usPerChange = (threadCpuMs() - cpuStart) * 1e3 / paramChanges;
     if (!presentFrame(bench.renderer()))

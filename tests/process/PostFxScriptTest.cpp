@@ -44,8 +44,9 @@ TEST(PostFxScriptTest, APassThatCannotBeBuiltIsReportedAndTheWindowStillDraws) {
     const TeskProcess::Outcome outcome = run.finish();
     // Once per build of the passes; a swapchain rebuild (the window's first
     // configure) builds them again.
-    const std::size_t missing = countOf(
-        outcome.errors, "[postfx] Cannot load frag shader: /rom/missing.frag.spv for pass missing\n");
+    const std::size_t missing =
+        countOf(outcome.errors,
+                "[postfx] Cannot load frag shader: /rom/missing.frag.spv for pass missing\n");
     EXPECT_GE(missing, 1u) << outcome.errors;
     EXPECT_EQ(countOf(outcome.errors, "[postfx] Failed to create shader modules for pass bad\n"),
               missing)

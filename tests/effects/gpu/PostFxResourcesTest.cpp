@@ -27,12 +27,12 @@ Vorel::PostFxPass effectPass(const std::string& id, const std::string& frag) {
 // shaders; frames are drawn on the direct path while the backend builds.
 class PostFxResourcesTest : public FrameFixture {
 protected:
-    void bringUpWith(int samples) {
+    void bringUpWith(int samples, const std::string& faults = {}) {
         for (const char* name : {"fullscreen.vert.spv", "invert.frag.spv", "slot0.frag.spv"})
             store_.files[std::string("/fx/") + name] = shaderFile(name);
         // Whole words and a magic word, but no program.
         store_.files["/fx/bad.spv"] = {0x03, 0x02, 0x23, 0x07, 0, 0, 0, 0};
-        openWindow();
+        openWindow(faults);
         renderer_->assets = &store_.assets;
         ASSERT_TRUE(initialize(samples).ok());
     }
@@ -97,6 +97,46 @@ TEST_P(PostFxSampleCountTest, BuildsTheTargetsAndPassesOfTheSampleCount) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, PostFxSampleCountTest, ::testing::Values(1, 4));
 
+struct FailedStep {
+    const char* fault;
+    const char* errors;
+};
+
+class PostFxFailedStepTest : public PostFxResourcesTest,
+                             public ::testing::WithParamInterface<FailedStep> {};
+
+// The renderer's own bring-up makes one render pass, one set layout, one
+// pipeline layout and three pipelines first.
+TEST_P(PostFxFailedStepTest, IsReportedLeavesNothingAndIsTriedAgainNextFrame) {
+    bringUpWith(1, GetParam().fault);
+    renderer_->set_post_fx_config({true, {effectPass("invert", "invert.frag.spv")}});
+    renderOk();
+    EXPECT_EQ(output_.errors, GetParam().errors);
+    EXPECT_TRUE(backend().passGpu().empty());
+    renderOk();
+    EXPECT_EQ(output_.errors, "");
+    EXPECT_TRUE(backend().sharedReady());
+    EXPECT_EQ(readiness(), std::vector<bool>{true});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PostFxFailedStepTest,
+    ::testing::Values(
+        FailedStep{"fail=vkCreateRenderPass@2:VK_ERROR_OUT_OF_HOST_MEMORY",
+                   "[postfx] Failed to create effect render pass\n"},
+        FailedStep{"fail=vkCreateRenderPass@3:VK_ERROR_OUT_OF_HOST_MEMORY",
+                   "[postfx] Failed to create scene render pass\n"},
+        FailedStep{"fail=vkCreateRenderPass@4:VK_ERROR_OUT_OF_HOST_MEMORY",
+                   "[postfx] Failed to create UI overlay render pass\n"},
+        FailedStep{"fail=vkCreateDescriptorSetLayout@2:VK_ERROR_OUT_OF_HOST_MEMORY",
+                   "[postfx] Failed to create effect descriptor set layout\n"},
+        FailedStep{"fail=vkCreatePipelineLayout@2:VK_ERROR_OUT_OF_HOST_MEMORY",
+                   "[postfx] Failed to create effect pipeline layout\n"},
+        // A scene pipeline: no line of its own.
+        FailedStep{"fail=vkCreateGraphicsPipelines@5:VK_ERROR_OUT_OF_HOST_MEMORY", ""},
+        FailedStep{"fail=vkCreateImage@3:VK_ERROR_OUT_OF_HOST_MEMORY",
+                   "[postfx] Failed to create render target image\n"}));
+
 TEST_F(PostFxResourcesTest, AFailedPassIsReportedOncePerRebuildAndAResizeRebuildsEveryPass) {
     bringUpWith(1);
     renderer_->set_post_fx_config({true,
@@ -160,7 +200,7 @@ TEST_F(PostFxResourcesTest, AParameterChangeRewritesEachFrameSlotsBlockWithoutAR
     renderOk();
     ASSERT_GE(frameSlots(), 2u);
     for (std::uint32_t slot = 0; slot < frameSlots(); ++slot) {
-        backend().updateParamBlock(0, slot);
+        backend().updateUBO(0, slot);
         EXPECT_EQ(firstSlot(0, slot), glm::vec4(1, 2, 3, 4));
     }
     const VkPipeline pipeline = backend().passGpu()[0].pipeline();
@@ -172,15 +212,15 @@ TEST_F(PostFxResourcesTest, AParameterChangeRewritesEachFrameSlotsBlockWithoutAR
     EXPECT_EQ(backend().passGpu()[0].pipeline(), pipeline);
     // A slot an earlier frame may still read keeps its values until its turn.
     capture([&] {
-        backend().updateParamBlock(0, 0);
+        backend().updateUBO(0, 0);
         return 0;
     });
     EXPECT_EQ(output_.errors, "[postfx] Unknown param 'late' on pass slot0\n");
     EXPECT_EQ(firstSlot(0, 0), glm::vec4(5, 6, 7, 8));
     EXPECT_EQ(firstSlot(0, 1), glm::vec4(1, 2, 3, 4));
     capture([&] {
-        backend().updateParamBlock(0, 1);
-        backend().updateParamBlock(0, 0);
+        backend().updateUBO(0, 1);
+        backend().updateUBO(0, 0);
         return 0;
     });
     EXPECT_EQ(output_.errors, "");
@@ -188,7 +228,7 @@ TEST_F(PostFxResourcesTest, AParameterChangeRewritesEachFrameSlotsBlockWithoutAR
     // An empty patch still counts as a change.
     renderer_->patch_post_fx_params("slot0", {});
     capture([&] {
-        backend().updateParamBlock(0, 1);
+        backend().updateUBO(0, 1);
         return 0;
     });
     EXPECT_EQ(output_.errors, "[postfx] Unknown param 'late' on pass slot0\n");

@@ -1,4 +1,4 @@
-#include "effects/PostFxPassGpu.h"
+#include "effects/VulkanPostFxPassGPU.h"
 
 #include "assets/Assets.h"
 #include "renderer/DeviceMemory.h"
@@ -84,15 +84,15 @@ VkResult createEffectPipeline(VkDevice device, const PostFxSharedResources& shar
 
 } // namespace
 
-PostFxPassGpu::~PostFxPassGpu() {
+VulkanPostFxPassGPU::~VulkanPostFxPassGPU() {
     release();
 }
 
-bool PostFxPassGpu::build(const Context& context, const PostFxPass& pass) {
+bool VulkanPostFxPassGPU::build(const Context& context, const PostFxPass& pass) {
     release();
     device_ = context.device;
-    pool_ = context.shared->pool();
-    sampler_ = context.shared->sampler();
+    pool_ = context.shared->effectPool();
+    sampler_ = context.shared->rtSampler();
     if (!createPipeline(context, pass))
         return false;
     if (!createBlocks(context)) {
@@ -108,7 +108,7 @@ bool PostFxPassGpu::build(const Context& context, const PostFxPass& pass) {
     return true;
 }
 
-bool PostFxPassGpu::createPipeline(const Context& context, const PostFxPass& pass) {
+bool VulkanPostFxPassGPU::createPipeline(const Context& context, const PostFxPass& pass) {
     if (!context.assets) {
         std::cerr << "[postfx] Assets not set, cannot load shaders for pass " << pass.id << '\n';
         return false;
@@ -145,7 +145,7 @@ bool PostFxPassGpu::createPipeline(const Context& context, const PostFxPass& pas
     return built;
 }
 
-bool PostFxPassGpu::createBlocks(const Context& context) {
+bool VulkanPostFxPassGPU::createBlocks(const Context& context) {
     const VkDeviceSize bytes = passBlockBytes * context.frameSlots;
     // The blocks are written through the mapping and never flushed. A
     // failure here is not reported: the pass is simply not drawn.
@@ -163,7 +163,7 @@ bool PostFxPassGpu::createBlocks(const Context& context) {
     return true;
 }
 
-bool PostFxPassGpu::allocateSets(const Context& context, const PostFxPass& pass) {
+bool VulkanPostFxPassGPU::allocateSets(const Context& context, const PostFxPass& pass) {
     const VkDescriptorSetLayout layout = context.shared->effectSetLayout();
     const std::vector<VkDescriptorSetLayout> layouts(2 * context.frameSlots, layout);
     auto info =
@@ -181,7 +181,7 @@ bool PostFxPassGpu::allocateSets(const Context& context, const PostFxPass& pass)
     return true;
 }
 
-void PostFxPassGpu::retarget(const std::array<VkImageView, 2>& views,
+void VulkanPostFxPassGPU::retarget(const std::array<VkImageView, 2>& views,
                              std::uint64_t targetsBuild) {
     const std::size_t count = sets_.size();
     std::vector<VkDescriptorImageInfo> images(count);
@@ -209,17 +209,17 @@ void PostFxPassGpu::retarget(const std::array<VkImageView, 2>& views,
     targetsBuild_ = targetsBuild;
 }
 
-VkDescriptorSet PostFxPassGpu::set(std::uint32_t frameSlot, std::size_t source) const {
+VkDescriptorSet VulkanPostFxPassGPU::set(std::uint32_t frameSlot, std::size_t source) const {
     const std::size_t index = 2 * std::size_t{frameSlot} + source;
     return index < sets_.size() ? sets_[index] : VK_NULL_HANDLE;
 }
 
-void PostFxPassGpu::markParamsChanged() {
+void VulkanPostFxPassGPU::markParamsChanged() {
     slotBehind_.assign(slotBehind_.size(), true);
     reportUnknown_ = true;
 }
 
-void PostFxPassGpu::updateBlock(std::uint32_t frameSlot, const PostFxPass& pass) {
+void VulkanPostFxPassGPU::updateBlock(std::uint32_t frameSlot, const PostFxPass& pass) {
     if (!mapped_ || frameSlot >= slotBehind_.size() || !slotBehind_[frameSlot])
         return;
     // Names without a slot are reported once per change, not once per frame slot.
@@ -232,16 +232,16 @@ void PostFxPassGpu::updateBlock(std::uint32_t frameSlot, const PostFxPass& pass)
 }
 
 std::span<const std::byte, PostFxParamLayout::blockBytes>
-PostFxPassGpu::block(std::uint32_t frameSlot) const {
+VulkanPostFxPassGPU::block(std::uint32_t frameSlot) const {
     return std::span<const std::byte, PostFxParamLayout::blockBytes>(blockData(frameSlot),
                                                                      PostFxParamLayout::blockBytes);
 }
 
-std::byte* PostFxPassGpu::blockData(std::uint32_t frameSlot) const {
+std::byte* VulkanPostFxPassGPU::blockData(std::uint32_t frameSlot) const {
     return mapped_ + passBlockBytes * frameSlot;
 }
 
-void PostFxPassGpu::release() {
+void VulkanPostFxPassGPU::release() {
     if (!device_)
         return;
     if (!sets_.empty() && pool_)

@@ -20,7 +20,7 @@ class Assets;
 // block an earlier frame may still read) and, for each frame slot, one
 // descriptor set per render target it can read. A pass that failed to build
 // keeps its record without a pipeline.
-class PostFxPassGpu {
+class VulkanPostFxPassGPU {
 public:
     struct Context {
         VkDevice device = VK_NULL_HANDLE;
@@ -33,10 +33,10 @@ public:
         std::uint64_t targetsBuild = 0;
     };
 
-    PostFxPassGpu() = default;
-    ~PostFxPassGpu();
-    PostFxPassGpu(const PostFxPassGpu&) = delete;
-    PostFxPassGpu& operator=(const PostFxPassGpu&) = delete;
+    VulkanPostFxPassGPU() = default;
+    ~VulkanPostFxPassGPU();
+    VulkanPostFxPassGPU(const VulkanPostFxPassGPU&) = delete;
+    VulkanPostFxPassGPU& operator=(const VulkanPostFxPassGPU&) = delete;
 
     // Builds the record; each failure writes its line to standard error and
     // releases what was made.

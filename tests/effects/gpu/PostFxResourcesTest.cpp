@@ -1,5 +1,7 @@
 #include "FrameFixture.h"
 
+#include "effects/EffectBackends.h"
+#include "effects/ParticleBackend.h"
 #include "effects/VulkanPostFxBackend.h"
 
 #include <bit>
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace TeskTest {
 namespace {
@@ -136,6 +139,31 @@ INSTANTIATE_TEST_SUITE_P(
         FailedStep{"fail=vkCreateGraphicsPipelines@5:VK_ERROR_OUT_OF_HOST_MEMORY", ""},
         FailedStep{"fail=vkCreateImage@3:VK_ERROR_OUT_OF_HOST_MEMORY",
                    "[postfx] Failed to create render target image\n"}));
+
+// Particles whose pipelines for the scene pass cannot be made the first time.
+class RefusingParticles : public Vorel::ParticleBackend {
+public:
+    bool createSceneGraphicsPipelines(VkRenderPass, VkSampleCountFlagBits) override {
+        return !std::exchange(firstCall_, false);
+    }
+
+private:
+    bool firstCall_ = true;
+};
+
+TEST_F(PostFxResourcesTest, ParticlesWithoutScenePipelinesFailTheBuildUntilTheyHaveThem) {
+    Vorel::EffectBackendFactory factory = Vorel::effectBackendFactory();
+    factory.particles = [] { return std::make_unique<RefusingParticles>(); };
+    Vorel::EffectBackendFactory::install(factory);
+    bringUpWith(1);
+    renderer_->set_post_fx_config({true, {effectPass("invert", "invert.frag.spv")}});
+    renderOk();
+    EXPECT_EQ(output_.errors, "[particles] Failed to create post-FX particle pipelines\n");
+    EXPECT_FALSE(backend().sharedReady());
+    renderOk();
+    EXPECT_EQ(output_.errors, "");
+    EXPECT_EQ(readiness(), std::vector<bool>{true});
+}
 
 TEST_F(PostFxResourcesTest, AFailedPassIsReportedOncePerRebuildAndAResizeRebuildsEveryPass) {
     bringUpWith(1);

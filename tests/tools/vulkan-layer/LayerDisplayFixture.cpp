@@ -3,37 +3,7 @@
 #include "VkStructure.h"
 #include "tests/support/vulkan/VulkanTestEnumerate.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <fstream>
-
 namespace TeskVulkanLayer {
-
-void LayerDisplayFixture::SetUp() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    cardDirectory_ = std::filesystem::temp_directory_path() /
-                     ("tesk-cards-" + std::to_string(::getpid()) + "-" + test->name());
-    std::filesystem::create_directories(cardDirectory_);
-}
-
-void LayerDisplayFixture::TearDown() {
-    LayerDeviceFixture::TearDown();
-    for (int descriptor : descriptors_)
-        ::close(descriptor);
-    std::filesystem::remove_all(cardDirectory_);
-}
-
-void LayerDisplayFixture::writeCard(const std::string& name, const std::string& description) {
-    std::ofstream(cardDirectory_ / name, std::ios::trunc) << description;
-}
-
-int LayerDisplayFixture::openCard(const std::string& name) {
-    const int descriptor = ::open((cardDirectory_ / name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor >= 0)
-        descriptors_.push_back(descriptor);
-    return descriptor;
-}
 
 VkResult LayerDisplayFixture::createDisplayInstance(const std::string& faults) {
     return createInstance(faults,

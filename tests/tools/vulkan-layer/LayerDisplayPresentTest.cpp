@@ -25,14 +25,10 @@ std::string readFile(const std::filesystem::path& path) {
 // mode; a device and a swapchain on it.
 class VulkanLayerDisplayPresentTest : public LayerDisplayFixture {
 protected:
-    std::filesystem::path scanout() const { return cardDirectory_ / "scanout"; }
-
     void openDisplay(const std::string& faults = {}) {
-        writeCard("card0", smallPanel);
-        std::filesystem::create_directories(scanout());
-        ASSERT_EQ(createDisplayInstance("scanout=" + scanout().string() + ";" + faults),
-                  VK_SUCCESS);
-        card_ = openCard("card0");
+        cards().write("card0", smallPanel);
+        ASSERT_EQ(createDisplayInstance(faults), VK_SUCCESS);
+        card_ = cards().open("card0");
         ASSERT_EQ(getDrmDisplay(card_, 7, &display_), VK_SUCCESS);
         ASSERT_EQ(acquireDrmDisplay(card_, display_), VK_SUCCESS);
         ASSERT_EQ(
@@ -85,14 +81,14 @@ TEST_F(VulkanLayerDisplayPresentTest, ScanoutShowsTheLastFrameExactly) {
     ASSERT_EQ(device_->waitForPresent(swapchain_->handle(), 3, generousTimeoutNs), VK_SUCCESS);
 
     const std::string header = "P6\n64 48\n255\n";
-    const std::string picture = readFile(scanout() / "card0-7.ppm");
+    const std::string picture = readFile(cards().picture("card0", 7));
     ASSERT_EQ(picture.size(), header.size() + 64 * 48 * 3);
     EXPECT_EQ(picture.substr(0, header.size()), header);
     std::string expected;
     for (int i = 0; i < 64 * 48; ++i)
         expected += "\x0a\x80\xf0";
     EXPECT_TRUE(picture.substr(header.size()) == expected) << "the picture is not the last clear";
-    EXPECT_EQ(readFile(scanout() / "card0-7.state"), "acquired=1\nplane=0\npresents=3\n");
+    EXPECT_EQ(readFile(cards().state("card0", 7)), "acquired=1\nplane=0\npresents=3\n");
 }
 
 TEST_F(VulkanLayerDisplayPresentTest, AReleasedDisplayLosesItsSurface) {

@@ -20,14 +20,14 @@ const std::string monitor = "connector id=9 type=11 index=1 state=connected size
 using VulkanLayerDisplayTest = LayerDisplayFixture;
 
 TEST_F(VulkanLayerDisplayTest, FindsAcquiresAndDescribesADisplay) {
-    writeCard("card0", laptop);
+    cards().write("card0", laptop);
     ASSERT_EQ(createDisplayInstance("display-planes=3"), VK_SUCCESS);
-    const int card = openCard("card0");
+    const int card = cards().open("card0");
     VkDisplayKHR display = VK_NULL_HANDLE;
     ASSERT_EQ(getDrmDisplay(card, 7, &display), VK_SUCCESS);
     ASSERT_NE(display, VK_NULL_HANDLE);
     VkDisplayKHR again = VK_NULL_HANDLE;
-    ASSERT_EQ(getDrmDisplay(openCard("card0"), 7, &again), VK_SUCCESS);
+    ASSERT_EQ(getDrmDisplay(cards().open("card0"), 7, &again), VK_SUCCESS);
     EXPECT_EQ(again, display);
 
     EXPECT_EQ(acquireDrmDisplay(card, display), VK_SUCCESS);
@@ -73,10 +73,10 @@ TEST_F(VulkanLayerDisplayTest, FindsAcquiresAndDescribesADisplay) {
 }
 
 TEST_F(VulkanLayerDisplayTest, TheSecondFormsAnswerAsTheFirst) {
-    writeCard("card0", laptop);
+    cards().write("card0", laptop);
     ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
     VkDisplayKHR display = VK_NULL_HANDLE;
-    ASSERT_EQ(getDrmDisplay(openCard("card0"), 7, &display), VK_SUCCESS);
+    ASSERT_EQ(getDrmDisplay(cards().open("card0"), 7, &display), VK_SUCCESS);
 
     auto displays = std::vector(
         1, vkStructure<VkDisplayProperties2KHR>(VK_STRUCTURE_TYPE_DISPLAY_PROPERTIES_2_KHR));
@@ -112,10 +112,10 @@ TEST_F(VulkanLayerDisplayTest, TheSecondFormsAnswerAsTheFirst) {
 }
 
 TEST_F(VulkanLayerDisplayTest, APlaneSurfaceOffersItsModeFifoAndFourFormats) {
-    writeCard("card0", laptop);
+    cards().write("card0", laptop);
     ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
     VkDisplayKHR display = VK_NULL_HANDLE;
-    ASSERT_EQ(getDrmDisplay(openCard("card0"), 7, &display), VK_SUCCESS);
+    ASSERT_EQ(getDrmDisplay(cards().open("card0"), 7, &display), VK_SUCCESS);
     VkSurfaceKHR surface = VK_NULL_HANDLE;
     ASSERT_EQ(createPlaneSurface(modeProperties(display)[1].displayMode, 0, {1280, 720}, &surface),
               VK_SUCCESS);
@@ -149,7 +149,7 @@ TEST_F(VulkanLayerDisplayTest, APlaneSurfaceOffersItsModeFifoAndFourFormats) {
 
 TEST_F(VulkanLayerDisplayTest, WithTwoGpusOnlyTheOwnerClaimsACard) {
     ASSERT_TRUE(environment_.addSecondGpu());
-    writeCard("card0", "owner 02000000000000000000000000000000\n" + monitor);
+    cards().write("card0", "owner 02000000000000000000000000000000\n" + monitor);
     ASSERT_EQ(createDisplayInstance("device-uuid@0=01000000000000000000000000000000;"
                                     "device-uuid@1=02000000000000000000000000000000"),
               VK_SUCCESS);
@@ -158,7 +158,7 @@ TEST_F(VulkanLayerDisplayTest, WithTwoGpusOnlyTheOwnerClaimsACard) {
             return vkEnumeratePhysicalDevices(instance(), count, items);
         });
     ASSERT_EQ(devices.size(), 2u);
-    const int card = openCard("card0");
+    const int card = cards().open("card0");
     VkDisplayKHR ofFirst = VK_NULL_HANDLE, ofSecond = VK_NULL_HANDLE;
     EXPECT_NE(getDrmDisplay(card, 9, &ofFirst, devices[0]), VK_SUCCESS);
     EXPECT_EQ(ofFirst, VK_NULL_HANDLE);
@@ -167,13 +167,13 @@ TEST_F(VulkanLayerDisplayTest, WithTwoGpusOnlyTheOwnerClaimsACard) {
 }
 
 TEST_F(VulkanLayerDisplayTest, InjectedFaultsReachTheCaller) {
-    writeCard("card0", laptop);
+    cards().write("card0", laptop);
     ASSERT_EQ(
         createDisplayInstance("fail=vkGetDrmDisplayEXT@1:VK_ERROR_OUT_OF_HOST_MEMORY;"
                               "fail=vkAcquireDrmDisplayEXT@1:VK_ERROR_INITIALIZATION_FAILED;"
                               "fail=vkCreateDisplayPlaneSurfaceKHR@1:VK_ERROR_OUT_OF_HOST_MEMORY"),
         VK_SUCCESS);
-    const int card = openCard("card0");
+    const int card = cards().open("card0");
     VkDisplayKHR display = VK_NULL_HANDLE;
     EXPECT_EQ(getDrmDisplay(card, 7, &display), VK_ERROR_OUT_OF_HOST_MEMORY);
     EXPECT_EQ(display, VK_NULL_HANDLE);
@@ -198,10 +198,10 @@ class VulkanLayerMissingDisplayTest : public LayerDisplayFixture,
                                       public ::testing::WithParamInterface<MissingDisplayCase> {};
 
 TEST_P(VulkanLayerMissingDisplayTest, GivesANullDisplay) {
-    writeCard("card0", GetParam().card);
+    cards().write("card0", GetParam().card);
     ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
     VkDisplayKHR display = reinterpret_cast<VkDisplayKHR>(uintptr_t{1});
-    EXPECT_NE(getDrmDisplay(openCard("card0"), GetParam().connector, &display), VK_SUCCESS);
+    EXPECT_NE(getDrmDisplay(cards().open("card0"), GetParam().connector, &display), VK_SUCCESS);
     EXPECT_EQ(display, VK_NULL_HANDLE);
     EXPECT_TRUE(displayProperties().empty());
 }
@@ -215,14 +215,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VulkanLayerDisplayTest, FindsAConnectorAddedToARewrittenCard) {
-    writeCard("card0", laptop);
+    cards().write("card0", laptop);
     ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
-    const int card = openCard("card0");
+    const int card = cards().open("card0");
     VkDisplayKHR panel = VK_NULL_HANDLE, external = VK_NULL_HANDLE;
     ASSERT_EQ(getDrmDisplay(card, 7, &panel), VK_SUCCESS);
     EXPECT_NE(getDrmDisplay(card, 9, &external), VK_SUCCESS);
 
-    writeCard("card0", laptop + monitor);
+    cards().write("card0", laptop + monitor);
     ASSERT_EQ(getDrmDisplay(card, 9, &external), VK_SUCCESS);
     EXPECT_NE(external, VK_NULL_HANDLE);
     VkDisplayKHR panelAgain = VK_NULL_HANDLE;

@@ -96,6 +96,7 @@ TEST_F(VulkanLayerDisplayPresentTest, AReleasedDisplayLosesItsSurface) {
     ASSERT_EQ(presentFrame(0xff000000u), VK_SUCCESS);
     ASSERT_EQ(releaseDisplay(display_), VK_SUCCESS);
     EXPECT_EQ(presentFrame(0xff000000u), VK_ERROR_SURFACE_LOST_KHR);
+    EXPECT_EQ(readFile(cards().state("card0", 7)), "acquired=0\nplane=0\npresents=1\n");
 }
 
 TEST_F(VulkanLayerDisplayPresentTest, InjectedFaultsReachTheSwapchainCalls) {

@@ -97,8 +97,14 @@ bool DisplayDirectory::show(VkDisplayKHR display, uint32_t plane,
         return false;
     ++found->presents;
     found->plane = plane;
-    if (!scanoutDirectory_.empty())
-        writePicture(scanoutFile(*found, ".ppm"));
+    if (!scanoutDirectory_.empty()) {
+        // A picture costs more than a frame's budget at full HD: it is
+        // written only when missing, that is when a reader took the last one.
+        const auto picture = scanoutFile(*found, ".ppm");
+        std::error_code error;
+        if (!std::filesystem::exists(picture, error))
+            writePicture(picture);
+    }
     writeState(*found);
     return true;
 }

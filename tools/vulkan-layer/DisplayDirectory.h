@@ -51,8 +51,9 @@ public:
     bool isAcquired(VkDisplayKHR display) const;
     bool owns(VkDisplayKHR display) const;
     // Shows a frame on `plane` of an acquired display: counts it, has
-    // `writePicture` write it out and updates the state file. False (and
-    // nothing shown) when the display is not acquired.
+    // `writePicture` write it out when the display's picture is missing, and
+    // updates the state file. False (and nothing shown) when the display is
+    // not acquired.
     bool show(VkDisplayKHR display, uint32_t plane, const PictureWriter& writePicture);
 
     // The displays of the GPU handed out so far, in the order they were.

@@ -128,7 +128,7 @@ std::string readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-TEST(VulkanLayerDisplayStateTest, TheStateFileFollowsAcquiresFramesAndReleases) {
+TEST(VulkanLayerDisplayStateTest, TheStateFollowsAcquiresFramesAndReleases) {
     const auto scanout = std::filesystem::temp_directory_path() /
                          ("tesk-display-state-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scanout);
@@ -137,21 +137,27 @@ TEST(VulkanLayerDisplayStateTest, TheStateFileFollowsAcquiresFramesAndReleases) 
     DisplayDirectory directory(scanout);
     const auto display = directory.find(gpu, firstUuid, cardPath, card("any", panel), 7);
     const auto state = [&] { return readFile(scanout / "card0-7.state"); };
+    const auto picture = scanout / "card0-7.ppm";
     int pictures = 0;
     const auto writePicture = [&](const std::filesystem::path& path) {
-        EXPECT_EQ(path, scanout / "card0-7.ppm");
-        ++pictures;
+        EXPECT_EQ(path, picture);
+        std::ofstream(path) << ++pictures;
     };
 
     ASSERT_EQ(directory.acquire(gpu, cardPath, display), VK_SUCCESS);
     EXPECT_EQ(state(), "acquired=1\nplane=0\npresents=0\n");
     EXPECT_TRUE(directory.show(display, 1, writePicture));
     EXPECT_TRUE(directory.show(display, 1, writePicture));
-    EXPECT_EQ(state(), "acquired=1\nplane=1\npresents=2\n");
+    EXPECT_EQ(readFile(picture), "1") << "a picture is written only when missing";
+    std::filesystem::remove(picture);
+    EXPECT_TRUE(directory.show(display, 0, writePicture));
+    EXPECT_EQ(readFile(picture), "2");
+    EXPECT_EQ(state(), "acquired=1\nplane=0\npresents=3\n");
     ASSERT_EQ(directory.release(gpu, display), VK_SUCCESS);
-    EXPECT_EQ(state(), "acquired=0\nplane=1\npresents=2\n");
-    EXPECT_FALSE(directory.show(display, 0, writePicture));
-    EXPECT_EQ(state(), "acquired=0\nplane=1\npresents=2\n");
+    EXPECT_EQ(state(), "acquired=0\nplane=0\npresents=3\n");
+    std::filesystem::remove(picture);
+    EXPECT_FALSE(directory.show(display, 1, writePicture));
+    EXPECT_EQ(state(), "acquired=0\nplane=0\npresents=3\n");
     EXPECT_EQ(pictures, 2);
     std::filesystem::remove_all(scanout);
 }

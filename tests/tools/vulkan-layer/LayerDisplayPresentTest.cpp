@@ -74,20 +74,24 @@ protected:
     uint64_t lastPresentId_ = 0;
 };
 
-TEST_F(VulkanLayerDisplayPresentTest, ScanoutShowsTheLastFrameExactly) {
+// A picture is written when missing: the first frame's, then the frame
+// presented after the test took the picture away.
+TEST_F(VulkanLayerDisplayPresentTest, ScanoutPicturesShowTheirFramesExactly) {
     openDisplay();
-    for (uint32_t colour : {0xff102030u, 0xff405060u, 0xff0a80f0u})
+    const auto picture = cards().picture("card0", 7);
+    const auto expected = [](const char* rgb) {
+        std::string pixels = "P6\n64 48\n255\n";
+        for (int i = 0; i < 64 * 48; ++i)
+            pixels.append(rgb, 3);
+        return pixels;
+    };
+    for (uint32_t colour : {0xff102030u, 0xff405060u})
         ASSERT_EQ(presentFrame(colour), VK_SUCCESS);
+    EXPECT_TRUE(readFile(picture) == expected("\x10\x20\x30")) << "not the first frame";
+    std::filesystem::remove(picture);
+    ASSERT_EQ(presentFrame(0xff0a80f0u), VK_SUCCESS);
     ASSERT_EQ(device_->waitForPresent(swapchain_->handle(), 3, generousTimeoutNs), VK_SUCCESS);
-
-    const std::string header = "P6\n64 48\n255\n";
-    const std::string picture = readFile(cards().picture("card0", 7));
-    ASSERT_EQ(picture.size(), header.size() + 64 * 48 * 3);
-    EXPECT_EQ(picture.substr(0, header.size()), header);
-    std::string expected;
-    for (int i = 0; i < 64 * 48; ++i)
-        expected += "\x0a\x80\xf0";
-    EXPECT_TRUE(picture.substr(header.size()) == expected) << "the picture is not the last clear";
+    EXPECT_TRUE(readFile(picture) == expected("\x0a\x80\xf0")) << "not the third frame";
     EXPECT_EQ(readFile(cards().state("card0", 7)), "acquired=1\nplane=0\npresents=3\n");
 }
 

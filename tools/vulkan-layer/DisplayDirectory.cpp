@@ -158,6 +158,21 @@ std::vector<VkDisplayModePropertiesKHR> DisplayDirectory::modes(VkDisplayKHR dis
     return listed;
 }
 
+VkDisplayModeKHR DisplayDirectory::modeWith(VkDisplayKHR display,
+                                            const VkDisplayModeParametersKHR& parameters) {
+    std::lock_guard lock(mutex_);
+    auto* found = findLocked(display);
+    if (!found)
+        return VK_NULL_HANDLE;
+    for (const auto& mode : found->connector.vulkanModes) {
+        if (mode.width == parameters.visibleRegion.width &&
+            mode.height == parameters.visibleRegion.height &&
+            mode.millihertz == parameters.refreshRate)
+            return modeHandle(*found, mode);
+    }
+    return VK_NULL_HANDLE;
+}
+
 std::optional<DisplayDirectory::ModeView> DisplayDirectory::mode(VkDisplayModeKHR mode) const {
     std::lock_guard lock(mutex_);
     for (const auto& display : displays_) {

@@ -61,6 +61,10 @@ public:
     // The connector's Vulkan modes as last read; none for an unknown display.
     std::vector<VkDisplayModePropertiesKHR> modes(VkDisplayKHR display);
     std::optional<ModeView> mode(VkDisplayModeKHR mode) const;
+    // The handle of the connector's Vulkan mode with these parameters, as a
+    // mode made with vkCreateDisplayModeKHR; null when it lists none (a DRM
+    // connector drives only the modes it lists).
+    VkDisplayModeKHR modeWith(VkDisplayKHR display, const VkDisplayModeParametersKHR& parameters);
 
 private:
     struct Mode {

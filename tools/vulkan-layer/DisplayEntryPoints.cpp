@@ -8,7 +8,7 @@
 #include <cstdio>
 
 // Emulated direct displays: each call is answered here only where the layers
-// below answer nothing useful (no display, no plane, a handle of this layer).
+// below show no display (they list no plane) or for a handle of this layer.
 namespace TeskVulkanLayer {
 namespace {
 
@@ -22,14 +22,6 @@ std::optional<CardFile> readCard(int32_t descriptor) {
     if (!card)
         std::fprintf(stderr, "%s: %s\n", thisLayerName(), error.c_str());
     return card;
-}
-
-// Whether an enumeration below lists anything; `countBelow(count)` asks for
-// the count only.
-template <class CountBelow>
-bool belowListsAny(bool offered, CountBelow countBelow) {
-    uint32_t count = 0;
-    return offered && countBelow(&count) == VK_SUCCESS && count > 0;
 }
 
 std::vector<VkDisplayPlanePropertiesKHR> emulatedPlanes(const InstanceState& instance) {
@@ -48,18 +40,15 @@ VkDisplayPlaneCapabilitiesKHR planeCapabilities(VkExtent2D extent) {
     return capabilities;
 }
 
+// The layers below show displays (a real DRM driver, or this layer's other
+// copy) when they list display planes: every call then goes down unchanged,
+// including a refused vkGetDrmDisplayEXT.
 bool displaysBelow(InstanceState& instance, VkPhysicalDevice physicalDevice) {
     const auto& next = instance.next();
-    return belowListsAny(next.getDisplayProperties != nullptr, [&](uint32_t* count) {
-        return next.getDisplayProperties(physicalDevice, count, nullptr);
-    });
-}
-
-bool planesBelow(InstanceState& instance, VkPhysicalDevice physicalDevice) {
-    const auto& next = instance.next();
-    return belowListsAny(next.getDisplayPlaneProperties != nullptr, [&](uint32_t* count) {
-        return next.getDisplayPlaneProperties(physicalDevice, count, nullptr);
-    });
+    uint32_t count = 0;
+    return next.getDisplayPlaneProperties &&
+           next.getDisplayPlaneProperties(physicalDevice, &count, nullptr) == VK_SUCCESS &&
+           count > 0;
 }
 
 // A surface of this layer's on a mode of this layer's; others go down.
@@ -87,13 +76,8 @@ VKAPI_ATTR VkResult VKAPI_CALL GetDrmDisplayEXT(VkPhysicalDevice physicalDevice,
     return physicalDeviceCall(
         physicalDevice, FaultEntryPoint::GetDrmDisplay,
         [&](InstanceState& instance) {
-            const auto& next = instance.next();
-            if (next.getDrmDisplay) {
-                const VkResult below =
-                    next.getDrmDisplay(physicalDevice, drmFd, connectorId, display);
-                if (below == VK_SUCCESS && *display != VK_NULL_HANDLE)
-                    return below;
-            }
+            if (displaysBelow(instance, physicalDevice))
+                return instance.next().getDrmDisplay(physicalDevice, drmFd, connectorId, display);
             *display = VK_NULL_HANDLE;
             const auto card = readCard(drmFd);
             if (!card)
@@ -158,7 +142,7 @@ VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceDisplayPlanePropertiesKHR(
     VkPhysicalDevice physicalDevice, uint32_t* count, VkDisplayPlanePropertiesKHR* properties) {
     return guarded([&] {
         const auto instance = instanceOf(physicalDevice);
-        if (planesBelow(*instance, physicalDevice))
+        if (displaysBelow(*instance, physicalDevice))
             return instance->next().getDisplayPlaneProperties(physicalDevice, count, properties);
         return writeArray(emulatedPlanes(*instance), count, properties);
     });
@@ -168,7 +152,7 @@ VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceDisplayPlaneProperties2KHR(
     VkPhysicalDevice physicalDevice, uint32_t* count, VkDisplayPlaneProperties2KHR* properties) {
     return guarded([&] {
         const auto instance = instanceOf(physicalDevice);
-        if (planesBelow(*instance, physicalDevice))
+        if (displaysBelow(*instance, physicalDevice))
             return instance->next().getDisplayPlaneProperties2(physicalDevice, count, properties);
         return writeExtensibleArray(
             emulatedPlanes(*instance), count, properties,
@@ -184,7 +168,7 @@ VKAPI_ATTR VkResult VKAPI_CALL GetDisplayPlaneSupportedDisplaysKHR(VkPhysicalDev
                                                                    VkDisplayKHR* displays) {
     return guarded([&] {
         const auto instance = instanceOf(physicalDevice);
-        if (planesBelow(*instance, physicalDevice))
+        if (displaysBelow(*instance, physicalDevice))
             return instance->next().getDisplayPlaneSupportedDisplays(physicalDevice, planeIndex,
                                                                      count, displays);
         // Every emulated plane can show every display of its GPU.
@@ -255,6 +239,23 @@ GetDisplayPlaneCapabilities2KHR(VkPhysicalDevice physicalDevice, const VkDisplay
         capabilities->capabilities = planeCapabilities(view->extent);
         return VK_SUCCESS;
     });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL CreateDisplayModeKHR(VkPhysicalDevice physicalDevice,
+                                                   VkDisplayKHR display,
+                                                   const VkDisplayModeCreateInfoKHR* info,
+                                                   const VkAllocationCallbacks* allocator,
+                                                   VkDisplayModeKHR* mode) {
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::CreateDisplayMode,
+        [&](InstanceState& instance) {
+            if (!instance.displays().owns(display))
+                return instance.next().createDisplayMode(physicalDevice, display, info, allocator,
+                                                         mode);
+            *mode = instance.displays().modeWith(display, info->parameters);
+            return *mode != VK_NULL_HANDLE ? VK_SUCCESS : VK_ERROR_INITIALIZATION_FAILED;
+        },
+        [&] { *mode = VK_NULL_HANDLE; });
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL

@@ -44,6 +44,7 @@ constexpr std::array<NamedEntryPoint, faultEntryPointCount + 2> names{{
     {"vkCreatePipelineLayout", FaultEntryPoint::CreatePipelineLayout},
     {"vkGetDrmDisplayEXT", FaultEntryPoint::GetDrmDisplay},
     {"vkAcquireDrmDisplayEXT", FaultEntryPoint::AcquireDrmDisplay},
+    {"vkCreateDisplayModeKHR", FaultEntryPoint::CreateDisplayMode},
     {"vkCreateDisplayPlaneSurfaceKHR", FaultEntryPoint::CreateDisplayPlaneSurface},
     {"vkQueueSubmit2KHR", FaultEntryPoint::QueueSubmit2},
     {"vkWaitSemaphoresKHR", FaultEntryPoint::WaitSemaphores},

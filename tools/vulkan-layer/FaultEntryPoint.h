@@ -47,6 +47,7 @@ enum class FaultEntryPoint {
     // Direct displays.
     GetDrmDisplay,
     AcquireDrmDisplay,
+    CreateDisplayMode,
     CreateDisplayPlaneSurface,
 };
 

@@ -9,7 +9,8 @@ VkResult LayerDisplayFixture::createDisplayInstance(const std::string& faults) {
     return createInstance(faults,
                           {VK_KHR_DISPLAY_EXTENSION_NAME, VK_EXT_DIRECT_MODE_DISPLAY_EXTENSION_NAME,
                            VK_EXT_ACQUIRE_DRM_DISPLAY_EXTENSION_NAME,
-                           VK_KHR_GET_DISPLAY_PROPERTIES_2_EXTENSION_NAME});
+                           VK_KHR_GET_DISPLAY_PROPERTIES_2_EXTENSION_NAME,
+                           VK_KHR_GET_SURFACE_CAPABILITIES_2_EXTENSION_NAME});
 }
 
 template <class Function>
@@ -34,6 +35,15 @@ VkResult LayerDisplayFixture::acquireDrmDisplay(int card, VkDisplayKHR display) 
 VkResult LayerDisplayFixture::releaseDisplay(VkDisplayKHR display) const {
     return instanceFunction<PFN_vkReleaseDisplayEXT>("vkReleaseDisplayEXT")(physicalDevice(),
                                                                             display);
+}
+
+VkResult LayerDisplayFixture::createDisplayMode(VkDisplayKHR display,
+                                               VkDisplayModeParametersKHR parameters,
+                                               VkDisplayModeKHR* mode) const {
+    auto info =
+        vkStructure<VkDisplayModeCreateInfoKHR>(VK_STRUCTURE_TYPE_DISPLAY_MODE_CREATE_INFO_KHR);
+    info.parameters = parameters;
+    return vkCreateDisplayModeKHR(physicalDevice(), display, &info, nullptr, mode);
 }
 
 std::vector<VkDisplayPropertiesKHR> LayerDisplayFixture::displayProperties() const {

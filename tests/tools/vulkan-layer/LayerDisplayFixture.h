@@ -21,6 +21,8 @@ protected:
                            VkPhysicalDevice device = VK_NULL_HANDLE) const;
     VkResult acquireDrmDisplay(int card, VkDisplayKHR display) const;
     VkResult releaseDisplay(VkDisplayKHR display) const;
+    VkResult createDisplayMode(VkDisplayKHR display, VkDisplayModeParametersKHR parameters,
+                               VkDisplayModeKHR* mode) const;
 
     std::vector<VkDisplayPropertiesKHR> displayProperties() const;
     std::vector<VkDisplayModePropertiesKHR> modeProperties(VkDisplayKHR display) const;

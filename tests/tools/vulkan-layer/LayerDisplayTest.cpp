@@ -111,6 +111,21 @@ TEST_F(VulkanLayerDisplayTest, TheSecondFormsAnswerAsTheFirst) {
     EXPECT_EQ(capabilities.capabilities.maxSrcExtent.width, 1920u);
 }
 
+TEST_F(VulkanLayerDisplayTest, CreatingAModeGivesTheListedModeOnly) {
+    cards().write("card0", laptop);
+    ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
+    VkDisplayKHR display = VK_NULL_HANDLE;
+    ASSERT_EQ(getDrmDisplay(cards().open("card0"), 7, &display), VK_SUCCESS);
+    const auto listed = modeProperties(display).at(1);
+
+    VkDisplayModeKHR mode = VK_NULL_HANDLE;
+    ASSERT_EQ(createDisplayMode(display, listed.parameters, &mode), VK_SUCCESS);
+    EXPECT_EQ(mode, listed.displayMode);
+    EXPECT_EQ(createDisplayMode(display, {{1280, 720}, 59940}, &mode),
+              VK_ERROR_INITIALIZATION_FAILED);
+    EXPECT_EQ(mode, VK_NULL_HANDLE);
+}
+
 TEST_F(VulkanLayerDisplayTest, APlaneSurfaceOffersItsModeFifoAndFourFormats) {
     cards().write("card0", laptop);
     ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
@@ -138,6 +153,30 @@ TEST_F(VulkanLayerDisplayTest, APlaneSurfaceOffersItsModeFifoAndFourFormats) {
             return vkGetPhysicalDeviceSurfaceFormatsKHR(physicalDevice(), surface, count, items);
         });
     EXPECT_EQ(formats.size(), 4u);
+
+    auto surfaceInfo = vkStructure<VkPhysicalDeviceSurfaceInfo2KHR>(
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SURFACE_INFO_2_KHR);
+    surfaceInfo.surface = surface;
+    auto capabilities2 =
+        vkStructure<VkSurfaceCapabilities2KHR>(VK_STRUCTURE_TYPE_SURFACE_CAPABILITIES_2_KHR);
+    ASSERT_EQ(
+        vkGetPhysicalDeviceSurfaceCapabilities2KHR(physicalDevice(), &surfaceInfo, &capabilities2),
+        VK_SUCCESS);
+    EXPECT_EQ(capabilities2.surfaceCapabilities.currentExtent.width, 1280u);
+    EXPECT_EQ(capabilities2.surfaceCapabilities.supportedUsageFlags & usage, usage);
+    std::vector formats2(
+        5, vkStructure<VkSurfaceFormat2KHR>(VK_STRUCTURE_TYPE_SURFACE_FORMAT_2_KHR));
+    uint32_t count = 5;
+    ASSERT_EQ(vkGetPhysicalDeviceSurfaceFormats2KHR(physicalDevice(), &surfaceInfo, &count,
+                                                    formats2.data()),
+              VK_SUCCESS);
+    ASSERT_EQ(count, 4u);
+    for (uint32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(formats2[i].sType, VK_STRUCTURE_TYPE_SURFACE_FORMAT_2_KHR);
+        EXPECT_EQ(formats2[i].surfaceFormat.format, formats[i].format);
+        EXPECT_EQ(formats2[i].surfaceFormat.colorSpace, formats[i].colorSpace);
+    }
+
     const auto modes = TeskTest::enumerateVk<VkPresentModeKHR>(
         "vkGetPhysicalDeviceSurfacePresentModesKHR", [&](uint32_t* count, VkPresentModeKHR* items) {
             return vkGetPhysicalDeviceSurfacePresentModesKHR(physicalDevice(), surface, count,
@@ -171,6 +210,7 @@ TEST_F(VulkanLayerDisplayTest, InjectedFaultsReachTheCaller) {
     ASSERT_EQ(
         createDisplayInstance("fail=vkGetDrmDisplayEXT@1:VK_ERROR_OUT_OF_HOST_MEMORY;"
                               "fail=vkAcquireDrmDisplayEXT@1:VK_ERROR_INITIALIZATION_FAILED;"
+                              "fail=vkCreateDisplayModeKHR@1:VK_ERROR_OUT_OF_HOST_MEMORY;"
                               "fail=vkCreateDisplayPlaneSurfaceKHR@1:VK_ERROR_OUT_OF_HOST_MEMORY"),
         VK_SUCCESS);
     const int card = cards().open("card0");
@@ -180,7 +220,11 @@ TEST_F(VulkanLayerDisplayTest, InjectedFaultsReachTheCaller) {
     ASSERT_EQ(getDrmDisplay(card, 7, &display), VK_SUCCESS);
     EXPECT_EQ(acquireDrmDisplay(card, display), VK_ERROR_INITIALIZATION_FAILED);
     EXPECT_EQ(acquireDrmDisplay(card, display), VK_SUCCESS);
-    const auto mode = modeProperties(display).at(0).displayMode;
+    const auto listed = modeProperties(display).at(0);
+    VkDisplayModeKHR mode = VK_NULL_HANDLE;
+    EXPECT_EQ(createDisplayMode(display, listed.parameters, &mode), VK_ERROR_OUT_OF_HOST_MEMORY);
+    EXPECT_EQ(mode, VK_NULL_HANDLE);
+    ASSERT_EQ(createDisplayMode(display, listed.parameters, &mode), VK_SUCCESS);
     VkSurfaceKHR surface = VK_NULL_HANDLE;
     EXPECT_EQ(createPlaneSurface(mode, 0, {1920, 1080}, &surface), VK_ERROR_OUT_OF_HOST_MEMORY);
     EXPECT_EQ(surface, VK_NULL_HANDLE);

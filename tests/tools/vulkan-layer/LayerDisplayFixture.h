@@ -38,4 +38,24 @@ private:
     Function instanceFunction(const char* name) const;
 };
 
+// Where the layer sits: alone, or under its upper copy, which must pass
+// every display call down to it unchanged.
+struct LayerStack {
+    const char* name;
+    bool upperCopy;
+};
+
+inline const auto layerStacks =
+    ::testing::Values(LayerStack{"Layer", false}, LayerStack{"UnderItsUpperCopy", true});
+
+// A display test run on each stack (instantiate it with `layerStacks`).
+template <class Fixture>
+class OnLayerStack : public Fixture, public ::testing::WithParamInterface<LayerStack> {
+protected:
+    OnLayerStack() {
+        if (GetParam().upperCopy)
+            this->environment_.putUpperCopyInFront();
+    }
+};
+
 } // namespace TeskVulkanLayer

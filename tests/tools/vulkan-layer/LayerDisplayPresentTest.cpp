@@ -1,4 +1,6 @@
+#include "CaseName.h"
 #include "LayerDisplayFixture.h"
+#include "VkStructure.h"
 #include "tests/support/vulkan/VulkanTestClear.h"
 #include "tests/support/vulkan/VulkanTestDevice.h"
 #include "tests/support/vulkan/VulkanTestFrameSlots.h"
@@ -6,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 namespace TeskVulkanLayer {
@@ -74,9 +77,11 @@ protected:
     uint64_t lastPresentId_ = 0;
 };
 
+using VulkanLayerDisplayStackTest = OnLayerStack<VulkanLayerDisplayPresentTest>;
+
 // A picture is written when missing: the first frame's, then the frame
 // presented after the test took the picture away.
-TEST_F(VulkanLayerDisplayPresentTest, ScanoutPicturesShowTheirFramesExactly) {
+TEST_P(VulkanLayerDisplayStackTest, ScanoutPicturesShowTheirFramesExactly) {
     openDisplay();
     const auto picture = cards().picture("card0", 7);
     const auto expected = [](const char* rgb) {
@@ -95,13 +100,77 @@ TEST_F(VulkanLayerDisplayPresentTest, ScanoutPicturesShowTheirFramesExactly) {
     EXPECT_EQ(readFile(cards().state("card0", 7)), "acquired=1\nplane=0\npresents=3\n");
 }
 
-TEST_F(VulkanLayerDisplayPresentTest, AReleasedDisplayLosesItsSurface) {
+TEST_P(VulkanLayerDisplayStackTest, AReleasedDisplayLosesItsSurface) {
     openDisplay();
     ASSERT_EQ(presentFrame(0xff000000u), VK_SUCCESS);
     ASSERT_EQ(releaseDisplay(display_), VK_SUCCESS);
     EXPECT_EQ(presentFrame(0xff000000u), VK_ERROR_SURFACE_LOST_KHR);
     EXPECT_EQ(readFile(cards().state("card0", 7)), "acquired=0\nplane=0\npresents=1\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stacks, VulkanLayerDisplayStackTest, layerStacks, CaseName());
+
+using AcquireCall = VkResult (*)(VkDevice, VkSwapchainKHR, uint64_t timeout, VkFence,
+                                 uint32_t* index);
+
+struct AcquireForm {
+    const char* name;
+    AcquireCall acquire;
+};
+
+VkResult acquireFirstForm(VkDevice device, VkSwapchainKHR swapchain, uint64_t timeout,
+                          VkFence fence, uint32_t* index) {
+    return vkAcquireNextImageKHR(device, swapchain, timeout, VK_NULL_HANDLE, fence, index);
+}
+
+VkResult acquireSecondForm(VkDevice device, VkSwapchainKHR swapchain, uint64_t timeout,
+                           VkFence fence, uint32_t* index) {
+    auto info = vkStructure<VkAcquireNextImageInfoKHR>(VK_STRUCTURE_TYPE_ACQUIRE_NEXT_IMAGE_INFO_KHR);
+    info.swapchain = swapchain;
+    info.timeout = timeout;
+    info.fence = fence;
+    info.deviceMask = 1;
+    return vkAcquireNextImage2KHR(device, &info, index);
+}
+
+class VulkanLayerDisplayAcquireTest : public VulkanLayerDisplayPresentTest,
+                                      public ::testing::WithParamInterface<AcquireForm> {};
+
+TEST_P(VulkanLayerDisplayAcquireTest, HandsOutEachImageOnceThenRunsOutOrLosesTheSurface) {
+    openDisplay();
+    const VkDevice device = device_->handle();
+    const VkSwapchainKHR swapchain = swapchain_->handle();
+    const auto acquire = [&](uint64_t timeout, VkFence fence, uint32_t* index) {
+        return GetParam().acquire(device, swapchain, timeout, fence, index);
+    };
+    auto fenceInfo = vkStructure<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
+    VkFence fence = VK_NULL_HANDLE;
+    ASSERT_EQ(vkCreateFence(device, &fenceInfo, nullptr, &fence), VK_SUCCESS);
+    uint32_t count = 0;
+    ASSERT_EQ(vkGetSwapchainImagesKHR(device, swapchain, &count, nullptr), VK_SUCCESS);
+
+    std::set<uint32_t> handedOut;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t index = count;
+        ASSERT_EQ(acquire(generousTimeoutNs, fence, &index), VK_SUCCESS);
+        EXPECT_EQ(vkWaitForFences(device, 1, &fence, VK_TRUE, generousTimeoutNs), VK_SUCCESS);
+        vkResetFences(device, 1, &fence);
+        handedOut.insert(index);
+    }
+    EXPECT_EQ(handedOut.size(), count);
+    EXPECT_LT(*handedOut.rbegin(), count);
+    uint32_t index = 0;
+    EXPECT_EQ(acquire(0, fence, &index), VK_NOT_READY);
+    EXPECT_EQ(acquire(1'000'000, fence, &index), VK_TIMEOUT);
+    ASSERT_EQ(releaseDisplay(display_), VK_SUCCESS);
+    EXPECT_EQ(acquire(0, fence, &index), VK_ERROR_SURFACE_LOST_KHR);
+    vkDestroyFence(device, fence, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, VulkanLayerDisplayAcquireTest,
+                         ::testing::Values(AcquireForm{"AcquireNextImage", acquireFirstForm},
+                                           AcquireForm{"AcquireNextImage2", acquireSecondForm}),
+                         CaseName());
 
 TEST_F(VulkanLayerDisplayPresentTest, InjectedFaultsReachTheSwapchainCalls) {
     openDisplay("fail=vkAcquireNextImageKHR@2:VK_ERROR_OUT_OF_DATE_KHR;"

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "LayerDisplayFixture.h"
 #include "VkStructure.h"
 #include "tests/support/vulkan/VulkanTestEnumerate.h"
@@ -205,7 +206,11 @@ TEST_F(VulkanLayerDisplayTest, WithTwoGpusOnlyTheOwnerClaimsACard) {
     EXPECT_NE(ofSecond, VK_NULL_HANDLE);
 }
 
-TEST_F(VulkanLayerDisplayTest, InjectedFaultsReachTheCaller) {
+// Under the upper copy these faults, which only the layer reads, must still
+// reach the caller: the upper copy may not answer in the layer's place.
+using VulkanLayerDisplayFaultTest = OnLayerStack<LayerDisplayFixture>;
+
+TEST_P(VulkanLayerDisplayFaultTest, InjectedFaultsReachTheCaller) {
     cards().write("card0", laptop);
     ASSERT_EQ(
         createDisplayInstance("fail=vkGetDrmDisplayEXT@1:VK_ERROR_OUT_OF_HOST_MEMORY;"
@@ -231,6 +236,8 @@ TEST_F(VulkanLayerDisplayTest, InjectedFaultsReachTheCaller) {
     ASSERT_EQ(createPlaneSurface(mode, 0, {1920, 1080}, &surface), VK_SUCCESS);
     vkDestroySurfaceKHR(instance(), surface, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stacks, VulkanLayerDisplayFaultTest, layerStacks, CaseName());
 
 struct MissingDisplayCase {
     const char* name;

@@ -2,6 +2,7 @@
 
 #include "tools/vulkan-layer/ArrayOutput.h"
 #include "tools/vulkan-layer/DeviceState.h"
+#include "tools/vulkan-layer/DisplaySurfaceQueries.h"
 #include "tools/vulkan-layer/InstanceState.h"
 #include "tools/vulkan-layer/ScanoutFiles.h"
 
@@ -77,7 +78,21 @@ VkResult DisplaySwapchain::createImage(const VkSwapchainCreateInfoKHR& info, Ima
     return result;
 }
 
+bool DisplaySwapchain::fitsSurface(const VkSwapchainCreateInfoKHR& info) const {
+    const auto formats = displaySurfaceFormats();
+    const bool offered = std::any_of(formats.begin(), formats.end(), [&](const auto& format) {
+        return format.format == info.imageFormat;
+    });
+    return offered && info.imageExtent.width == surface_.extent.width &&
+           info.imageExtent.height == surface_.extent.height;
+}
+
 VkResult DisplaySwapchain::create(const VkSwapchainCreateInfoKHR& info) {
+    // The validation layer below never sees this swapchain: what reading
+    // the pictures relies on (four bytes a pixel, the surface's size) is
+    // checked here.
+    if (!fitsSurface(info))
+        return VK_ERROR_INITIALIZATION_FAILED;
     format_ = info.imageFormat;
     VkFenceCreateInfo fenceInfo{};
     fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;

@@ -49,6 +49,7 @@ private:
         bool held = false;
     };
 
+    bool fitsSurface(const VkSwapchainCreateInfoKHR& info) const;
     VkResult createImage(const VkSwapchainCreateInfoKHR& info, Image& image);
     uint32_t hostMemoryType(uint32_t allowedTypes) const;
     VkResult waitFor(VkQueue queue, std::span<const VkSemaphore> waits);

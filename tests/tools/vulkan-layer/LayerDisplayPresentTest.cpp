@@ -29,6 +29,14 @@ std::string readFile(const std::filesystem::path& path) {
 class VulkanLayerDisplayPresentTest : public LayerDisplayFixture {
 protected:
     void openDisplay(const std::string& faults = {}) {
+        openSurface(faults);
+        swapchain_ = std::make_unique<TeskTest::VulkanTestSwapchain>(
+            *device_, surface_, TeskTest::SwapchainSettings{{64, 48}});
+        frames_ = std::make_unique<TeskTest::VulkanTestFrameSlots>(*device_);
+    }
+
+    // An acquired display, a plane surface on it and a device.
+    void openSurface(const std::string& faults = {}) {
         cards().write("card0", smallPanel);
         ASSERT_EQ(createDisplayInstance(faults), VK_SUCCESS);
         card_ = cards().open("card0");
@@ -38,9 +46,6 @@ protected:
             createPlaneSurface(modeProperties(display_).at(0).displayMode, 0, {64, 48}, &surface_),
             VK_SUCCESS);
         device_ = std::make_unique<TeskTest::VulkanTestDevice>(instance(), surface_);
-        swapchain_ = std::make_unique<TeskTest::VulkanTestSwapchain>(
-            *device_, surface_, TeskTest::SwapchainSettings{{64, 48}});
-        frames_ = std::make_unique<TeskTest::VulkanTestFrameSlots>(*device_);
     }
 
     VkResult presentFrame(uint32_t argb) {
@@ -171,6 +176,46 @@ INSTANTIATE_TEST_SUITE_P(Forms, VulkanLayerDisplayAcquireTest,
                          ::testing::Values(AcquireForm{"AcquireNextImage", acquireFirstForm},
                                            AcquireForm{"AcquireNextImage2", acquireSecondForm}),
                          CaseName());
+
+struct RefusedSwapchain {
+    const char* name;
+    VkFormat format;
+    VkExtent2D extent;
+};
+
+class VulkanLayerDisplayRefusedSwapchainTest : public VulkanLayerDisplayPresentTest,
+                                        public ::testing::WithParamInterface<RefusedSwapchain> {};
+
+// What the validation layer would report, had it seen the swapchain; the
+// layer's pictures would read beyond the images.
+TEST_P(VulkanLayerDisplayRefusedSwapchainTest, IsRefusedWithoutAHandle) {
+    openSurface();
+    auto info =
+        vkStructure<VkSwapchainCreateInfoKHR>(VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR);
+    info.surface = surface_;
+    info.minImageCount = 2;
+    info.imageFormat = GetParam().format;
+    info.imageColorSpace = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
+    info.imageExtent = GetParam().extent;
+    info.imageArrayLayers = 1;
+    info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.preTransform = VK_SURFACE_TRANSFORM_IDENTITY_BIT_KHR;
+    info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+    info.presentMode = VK_PRESENT_MODE_FIFO_KHR;
+    info.clipped = VK_TRUE;
+    VkSwapchainKHR swapchain = VK_NULL_HANDLE;
+    EXPECT_EQ(vkCreateSwapchainKHR(device_->handle(), &info, nullptr, &swapchain),
+              VK_ERROR_INITIALIZATION_FAILED);
+    EXPECT_EQ(swapchain, VK_NULL_HANDLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Infos, VulkanLayerDisplayRefusedSwapchainTest,
+    ::testing::Values(RefusedSwapchain{"UnofferedFormat", VK_FORMAT_R16G16B16A16_SFLOAT, {64, 48}},
+                      RefusedSwapchain{"LargerExtent", VK_FORMAT_B8G8R8A8_UNORM, {128, 96}},
+                      RefusedSwapchain{"SmallerExtent", VK_FORMAT_R8G8B8A8_SRGB, {32, 24}}),
+    CaseName());
 
 TEST_F(VulkanLayerDisplayPresentTest, InjectedFaultsReachTheSwapchainCalls) {
     openDisplay("fail=vkAcquireNextImageKHR@2:VK_ERROR_OUT_OF_DATE_KHR;"

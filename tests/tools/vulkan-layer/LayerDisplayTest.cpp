@@ -187,9 +187,10 @@ TEST_F(VulkanLayerDisplayTest, APlaneSurfaceOffersItsModeFifoAndFourFormats) {
     vkDestroySurfaceKHR(instance(), surface, nullptr);
 }
 
-TEST_F(VulkanLayerDisplayTest, WithTwoGpusOnlyTheOwnerClaimsACard) {
+TEST_F(VulkanLayerDisplayTest, TwoGpusOwnDifferentCardsAndOnlyTheOwnerClaimsOne) {
     ASSERT_TRUE(environment_.addSecondGpu());
     cards().write("card0", "owner 02000000000000000000000000000000\n" + monitor);
+    cards().write("card1", "owner 01000000-0000-0000-0000-000000000000\n" + monitor);
     ASSERT_EQ(createDisplayInstance("device-uuid@0=01000000000000000000000000000000;"
                                     "device-uuid@1=02000000000000000000000000000000"),
               VK_SUCCESS);
@@ -198,12 +199,17 @@ TEST_F(VulkanLayerDisplayTest, WithTwoGpusOnlyTheOwnerClaimsACard) {
             return vkEnumeratePhysicalDevices(instance(), count, items);
         });
     ASSERT_EQ(devices.size(), 2u);
-    const int card = cards().open("card0");
-    VkDisplayKHR ofFirst = VK_NULL_HANDLE, ofSecond = VK_NULL_HANDLE;
-    EXPECT_NE(getDrmDisplay(card, 9, &ofFirst, devices[0]), VK_SUCCESS);
-    EXPECT_EQ(ofFirst, VK_NULL_HANDLE);
-    EXPECT_EQ(getDrmDisplay(card, 9, &ofSecond, devices[1]), VK_SUCCESS);
-    EXPECT_NE(ofSecond, VK_NULL_HANDLE);
+    const std::array<int, 2> cardOf = {cards().open("card0"), cards().open("card1")};
+    for (size_t card = 0; card < 2; ++card) {
+        for (size_t gpu = 0; gpu < 2; ++gpu) {
+            SCOPED_TRACE("card" + std::to_string(card) + " on GPU " + std::to_string(gpu));
+            const bool owner = card != gpu;
+            VkDisplayKHR display = VK_NULL_HANDLE;
+            EXPECT_EQ(getDrmDisplay(cardOf[card], 9, &display, devices[gpu]),
+                      owner ? VK_SUCCESS : VK_ERROR_INITIALIZATION_FAILED);
+            EXPECT_EQ(display != VK_NULL_HANDLE, owner);
+        }
+    }
 }
 
 // Under the upper copy these faults, which only the layer reads, must still

@@ -245,6 +245,104 @@ TEST_P(VulkanLayerDisplayFaultTest, InjectedFaultsReachTheCaller) {
 
 INSTANTIATE_TEST_SUITE_P(Stacks, VulkanLayerDisplayFaultTest, layerStacks, CaseName());
 
+// What a display query the fault is injected into is made on: a found and
+// acquired display and its 1920x1080 mode.
+struct QueryTarget {
+    VkInstance instance;
+    VkPhysicalDevice gpu;
+    VkDisplayKHR display;
+    VkDisplayModeKHR mode;
+};
+
+// `count` for the enumerations.
+using DisplayQuery = VkResult (*)(const QueryTarget&, uint32_t* count);
+
+struct QueryFaultCase {
+    const char* name;
+    const char* entryPoint;
+    DisplayQuery query;
+    bool lists;
+};
+
+const QueryFaultCase queryFaults[] = {
+    {"Displays", "vkGetPhysicalDeviceDisplayPropertiesKHR",
+     [](const QueryTarget& on, uint32_t* count) {
+         return vkGetPhysicalDeviceDisplayPropertiesKHR(on.gpu, count, nullptr);
+     },
+     true},
+    {"Displays2", "vkGetPhysicalDeviceDisplayProperties2KHR",
+     [](const QueryTarget& on, uint32_t* count) {
+         return vkGetPhysicalDeviceDisplayProperties2KHR(on.gpu, count, nullptr);
+     },
+     true},
+    {"Planes2", "vkGetPhysicalDeviceDisplayPlaneProperties2KHR",
+     [](const QueryTarget& on, uint32_t* count) {
+         return vkGetPhysicalDeviceDisplayPlaneProperties2KHR(on.gpu, count, nullptr);
+     },
+     true},
+    {"PlaneDisplays", "vkGetDisplayPlaneSupportedDisplaysKHR",
+     [](const QueryTarget& on, uint32_t* count) {
+         return vkGetDisplayPlaneSupportedDisplaysKHR(on.gpu, 0, count, nullptr);
+     },
+     true},
+    {"Modes", "vkGetDisplayModePropertiesKHR",
+     [](const QueryTarget& on, uint32_t* count) {
+         return vkGetDisplayModePropertiesKHR(on.gpu, on.display, count, nullptr);
+     },
+     true},
+    {"Modes2", "vkGetDisplayModeProperties2KHR",
+     [](const QueryTarget& on, uint32_t* count) {
+         return vkGetDisplayModeProperties2KHR(on.gpu, on.display, count, nullptr);
+     },
+     true},
+    {"PlaneCapabilities", "vkGetDisplayPlaneCapabilitiesKHR",
+     [](const QueryTarget& on, uint32_t*) {
+         VkDisplayPlaneCapabilitiesKHR capabilities{};
+         return vkGetDisplayPlaneCapabilitiesKHR(on.gpu, on.mode, 0, &capabilities);
+     },
+     false},
+    {"PlaneCapabilities2", "vkGetDisplayPlaneCapabilities2KHR",
+     [](const QueryTarget& on, uint32_t*) {
+         auto plane =
+             vkStructure<VkDisplayPlaneInfo2KHR>(VK_STRUCTURE_TYPE_DISPLAY_PLANE_INFO_2_KHR);
+         plane.mode = on.mode;
+         auto capabilities = vkStructure<VkDisplayPlaneCapabilities2KHR>(
+             VK_STRUCTURE_TYPE_DISPLAY_PLANE_CAPABILITIES_2_KHR);
+         return vkGetDisplayPlaneCapabilities2KHR(on.gpu, &plane, &capabilities);
+     },
+     false},
+    {"Release", "vkReleaseDisplayEXT",
+     [](const QueryTarget& on, uint32_t*) {
+         const auto release = reinterpret_cast<PFN_vkReleaseDisplayEXT>(
+             vkGetInstanceProcAddr(on.instance, "vkReleaseDisplayEXT"));
+         return release(on.gpu, on.display);
+     },
+     false},
+};
+
+class VulkanLayerDisplayQueryFaultTest : public LayerDisplayFixture,
+                                         public ::testing::WithParamInterface<QueryFaultCase> {};
+
+TEST_P(VulkanLayerDisplayQueryFaultTest, ReachesTheCallerAndListsNothing) {
+    cards().write("card0", laptop);
+    ASSERT_EQ(createDisplayInstance(std::string("fail=") + GetParam().entryPoint +
+                                    "@1:VK_ERROR_OUT_OF_HOST_MEMORY"),
+              VK_SUCCESS);
+    const int card = cards().open("card0");
+    QueryTarget target{instance(), physicalDevice(), VK_NULL_HANDLE, VK_NULL_HANDLE};
+    ASSERT_EQ(getDrmDisplay(card, 7, &target.display), VK_SUCCESS);
+    ASSERT_EQ(acquireDrmDisplay(card, target.display), VK_SUCCESS);
+    ASSERT_EQ(createDisplayMode(target.display, {{1920, 1080}, 60000}, &target.mode), VK_SUCCESS);
+
+    uint32_t count = 5;
+    EXPECT_EQ(GetParam().query(target, &count), VK_ERROR_OUT_OF_HOST_MEMORY);
+    EXPECT_EQ(count, GetParam().lists ? 0u : 5u);
+    EXPECT_EQ(GetParam().query(target, &count), VK_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(EntryPoints, VulkanLayerDisplayQueryFaultTest,
+                         ::testing::ValuesIn(queryFaults), CaseName());
+
 struct MissingDisplayCase {
     const char* name;
     std::string card;

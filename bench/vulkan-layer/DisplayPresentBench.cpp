@@ -17,7 +17,6 @@
 #include "tests/support/vulkan/VulkanTestSwapchain.h"
 
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <chrono>
@@ -58,7 +57,7 @@ public:
         : scanout_(scanout)
         , environment_(scanout == Scanout::None
                            ? ""
-                           : "scanout=" + cards_.scanoutDirectory().string()) {
+                           : std::string("scanout=").append(cards_.scanoutDirectory().string())) {
         cards_.write("card0", panel);
         createInstance();
         createSurface();
@@ -123,10 +122,10 @@ private:
         vkEnumeratePhysicalDevices(instance_, &count, &gpu);
         const int card = cards_.open("card0");
         VkDisplayKHR display = VK_NULL_HANDLE;
-        TeskTest::requireVkSuccess(instanceFunction<PFN_vkGetDrmDisplayEXT>(
-                                       instance_, "vkGetDrmDisplayEXT")(gpu, card, connector,
-                                                                        &display),
-                                   "vkGetDrmDisplayEXT");
+        TeskTest::requireVkSuccess(
+            instanceFunction<PFN_vkGetDrmDisplayEXT>(instance_, "vkGetDrmDisplayEXT")(
+                gpu, card, connector, &display),
+            "vkGetDrmDisplayEXT");
         TeskTest::requireVkSuccess(instanceFunction<PFN_vkAcquireDrmDisplayEXT>(
                                        instance_, "vkAcquireDrmDisplayEXT")(gpu, card, display),
                                    "vkAcquireDrmDisplayEXT");
@@ -162,8 +161,8 @@ void presentFrames(benchmark::State& state, DisplayClient::Scanout scanout) {
     uint32_t colour = 0xff000000u;
     for (auto _ : state)
         client.presentFrame(state, colour += 0x010203u);
-    state.counters["cpu_ms"] = benchmark::Counter(
-        client.cpuSeconds() * 1e3 / static_cast<double>(state.iterations()));
+    state.counters["cpu_ms"] =
+        benchmark::Counter(client.cpuSeconds() * 1e3 / static_cast<double>(state.iterations()));
 }
 
 void BM_PresentWritingPicture(benchmark::State& state) {

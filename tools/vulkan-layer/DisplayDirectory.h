@@ -78,8 +78,8 @@ private:
         std::string name; // the displayName handed out; lives as long as the instance
         ConnectorDescription connector;
         bool acquired = false;
-        uint32_t plane = 0;    // of the last frame shown
-        uint64_t presents = 0; // frames shown
+        uint32_t plane = 0;      // of the last frame shown
+        uint64_t presents = 0;   // frames shown
         std::vector<Mode> modes; // every mode ever listed, for stable handles
     };
 

@@ -76,10 +76,10 @@ VKAPI_ATTR VkResult VKAPI_CALL
 GetDisplayPlaneCapabilities2KHR(VkPhysicalDevice physicalDevice, const VkDisplayPlaneInfo2KHR* info,
                                 VkDisplayPlaneCapabilities2KHR* capabilities);
 VKAPI_ATTR VkResult VKAPI_CALL CreateDisplayModeKHR(VkPhysicalDevice physicalDevice,
-                                                   VkDisplayKHR display,
-                                                   const VkDisplayModeCreateInfoKHR* info,
-                                                   const VkAllocationCallbacks* allocator,
-                                                   VkDisplayModeKHR* mode);
+                                                    VkDisplayKHR display,
+                                                    const VkDisplayModeCreateInfoKHR* info,
+                                                    const VkAllocationCallbacks* allocator,
+                                                    VkDisplayModeKHR* mode);
 VKAPI_ATTR VkResult VKAPI_CALL
 CreateDisplayPlaneSurfaceKHR(VkInstance instance, const VkDisplaySurfaceCreateInfoKHR* info,
                              const VkAllocationCallbacks* allocator, VkSurfaceKHR* surface);

@@ -1,7 +1,6 @@
 #include "tools/vulkan-layer/DisplayDirectory.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <fstream>
@@ -130,7 +129,7 @@ std::string readFile(const std::filesystem::path& path) {
 
 TEST(VulkanLayerDisplayStateTest, TheStateFollowsAcquiresFramesAndReleases) {
     const auto scanout = std::filesystem::temp_directory_path() /
-                         ("tesk-display-state-" + std::to_string(::getpid()));
+                         std::string("tesk-display-state-").append(std::to_string(::getpid()));
     std::filesystem::create_directories(scanout);
     int storage = 0;
     const VkPhysicalDevice gpu = fakeDevice(storage);

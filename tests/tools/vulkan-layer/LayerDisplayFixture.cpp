@@ -38,8 +38,8 @@ VkResult LayerDisplayFixture::releaseDisplay(VkDisplayKHR display) const {
 }
 
 VkResult LayerDisplayFixture::createDisplayMode(VkDisplayKHR display,
-                                               VkDisplayModeParametersKHR parameters,
-                                               VkDisplayModeKHR* mode) const {
+                                                VkDisplayModeParametersKHR parameters,
+                                                VkDisplayModeKHR* mode) const {
     auto info =
         vkStructure<VkDisplayModeCreateInfoKHR>(VK_STRUCTURE_TYPE_DISPLAY_MODE_CREATE_INFO_KHR);
     info.parameters = parameters;

@@ -130,7 +130,8 @@ VkResult acquireFirstForm(VkDevice device, VkSwapchainKHR swapchain, uint64_t ti
 
 VkResult acquireSecondForm(VkDevice device, VkSwapchainKHR swapchain, uint64_t timeout,
                            VkFence fence, uint32_t* index) {
-    auto info = vkStructure<VkAcquireNextImageInfoKHR>(VK_STRUCTURE_TYPE_ACQUIRE_NEXT_IMAGE_INFO_KHR);
+    auto info =
+        vkStructure<VkAcquireNextImageInfoKHR>(VK_STRUCTURE_TYPE_ACQUIRE_NEXT_IMAGE_INFO_KHR);
     info.swapchain = swapchain;
     info.timeout = timeout;
     info.fence = fence;
@@ -183,15 +184,15 @@ struct RefusedSwapchain {
     VkExtent2D extent;
 };
 
-class VulkanLayerDisplayRefusedSwapchainTest : public VulkanLayerDisplayPresentTest,
-                                        public ::testing::WithParamInterface<RefusedSwapchain> {};
+class VulkanLayerDisplayRefusedSwapchainTest
+    : public VulkanLayerDisplayPresentTest,
+      public ::testing::WithParamInterface<RefusedSwapchain> {};
 
 // What the validation layer would report, had it seen the swapchain; the
 // layer's pictures would read beyond the images.
 TEST_P(VulkanLayerDisplayRefusedSwapchainTest, IsRefusedWithoutAHandle) {
     openSurface();
-    auto info =
-        vkStructure<VkSwapchainCreateInfoKHR>(VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR);
+    auto info = vkStructure<VkSwapchainCreateInfoKHR>(VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR);
     info.surface = surface_;
     info.minImageCount = 2;
     info.imageFormat = GetParam().format;

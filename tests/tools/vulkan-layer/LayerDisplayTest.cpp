@@ -165,8 +165,8 @@ TEST_F(VulkanLayerDisplayTest, APlaneSurfaceOffersItsModeFifoAndFourFormats) {
         VK_SUCCESS);
     EXPECT_EQ(capabilities2.surfaceCapabilities.currentExtent.width, 1280u);
     EXPECT_EQ(capabilities2.surfaceCapabilities.supportedUsageFlags & usage, usage);
-    std::vector formats2(
-        5, vkStructure<VkSurfaceFormat2KHR>(VK_STRUCTURE_TYPE_SURFACE_FORMAT_2_KHR));
+    std::vector formats2(5,
+                         vkStructure<VkSurfaceFormat2KHR>(VK_STRUCTURE_TYPE_SURFACE_FORMAT_2_KHR));
     uint32_t count = 5;
     ASSERT_EQ(vkGetPhysicalDeviceSurfaceFormats2KHR(physicalDevice(), &surfaceInfo, &count,
                                                     formats2.data()),
@@ -202,7 +202,7 @@ TEST_F(VulkanLayerDisplayTest, TwoGpusOwnDifferentCardsAndOnlyTheOwnerClaimsOne)
     const std::array<int, 2> cardOf = {cards().open("card0"), cards().open("card1")};
     for (size_t card = 0; card < 2; ++card) {
         for (size_t gpu = 0; gpu < 2; ++gpu) {
-            SCOPED_TRACE("card" + std::to_string(card) + " on GPU " + std::to_string(gpu));
+            SCOPED_TRACE(testing::Message() << "card" << card << " on GPU " << gpu);
             const bool owner = card != gpu;
             VkDisplayKHR display = VK_NULL_HANDLE;
             EXPECT_EQ(getDrmDisplay(cardOf[card], 9, &display, devices[gpu]),

@@ -34,6 +34,8 @@ int32_t UserInterface::createElement() {
         element.id = static_cast<uint64_t>(static_cast<int64_t>(id));
         element.owner = this;
         element.renderable = std::make_shared<Renderable>(Renderable::Type::None);
+        // Made dirty, as every new element is laid out in its first frame.
+        rememberLayoutDirty(id);
     }
     return id;
 }
@@ -89,7 +91,7 @@ int32_t UserInterface::attach(int32_t id) {
         // Attaching a root again re-sorts, as an order change would.
         cleanAndSortRoots();
     }
-    findElement(id)->layoutDirty = true;
+    markLayoutDirty(*findElement(id));
     return 1;
 }
 
@@ -179,9 +181,9 @@ bool UserInterface::attach(int32_t parentId, uint64_t childId) {
         // Attaching a child again re-sorts, as an order change would.
         resortChildren(parentId);
     }
-    parent.layoutDirty = true;
+    markLayoutDirty(parent);
     Element& attached = *findElement(child);
-    attached.layoutDirty = true;
+    markLayoutDirty(attached);
     attached.parent = parentId;
     return true;
 }
@@ -197,7 +199,7 @@ int32_t UserInterface::detach(int32_t parentId, uint64_t childId) {
         return 0;
     }
     removeAll(current->children, childId);
-    current->layoutDirty = true;
+    markLayoutDirty(*current);
     if (Element* child = childId <= largestId ? findElement(static_cast<int32_t>(childId)) : nullptr) {
         child->parent = -1;
     }

@@ -53,7 +53,7 @@ void BM_FrameAfterOneChange(benchmark::State& state) {
     for (auto _ : state) {
         width = width == 16 ? 17 : 16;
         changed.item.size.x = width;
-        changed.layoutDirty = true;
+        ui->markLayoutDirty(changed);
         benchmark::DoNotOptimize(ui->prepareAndComputeCombinedHash(1.0));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

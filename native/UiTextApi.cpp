@@ -202,9 +202,9 @@ int tesk_ui_hit_test_text(uint32_t window, int32_t element, size_t* outIndex, Te
         return 0;
     }
     return onPreparedText(__func__, window, element, [&](Text& text) {
-        // One layout for every caret: laying the text out per caret costs a
-        // long text seconds.
-        const std::vector<Point> carets = text.caretPositions();
+        // One layout for every caret, kept by the text: laying the text out
+        // per caret costs a long text seconds.
+        const std::vector<Point>& carets = text.caretPositions();
         *outIndex = TextCaret::nearestIndex(
             charactersOf(text),
             [&](size_t index) { return carets[std::min(index, carets.size() - 1)]; },

@@ -19,7 +19,9 @@ int runUiBenchModes(std::vector<std::string> chosen,
             chosen.push_back(name);
         }
     }
-    TeskTest::HeadlessCompositor compositor;
+    // Small: a pixel read renders the whole output, on a loaded machine for
+    // milliseconds per megapixel.
+    TeskTest::HeadlessCompositor compositor({.width = 640, .height = 480});
     compositor.exportEnvironment();
     const TeskTest::VulkanLayerEnvironment layer;
     printMachine();

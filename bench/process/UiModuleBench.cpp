@@ -32,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int warmSwitches = 10;
+constexpr int pixelReads = 50;
 constexpr uint32_t red = 0xff0000;
 constexpr uint32_t green = 0x00ff00;
 // Inside the window's box, once the window is placed at (100, 100).
@@ -50,6 +51,19 @@ std::optional<double> msUntilShown(TeskTest::CompositorControl& control, uint32_
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
+// A read renders the compositor's whole output: what it costs is part of
+// every switch's figure.
+void printPixelReadCost(TeskTest::CompositorControl& control) {
+    std::vector<double> reads;
+    for (int index = 0; index < pixelReads; ++index) {
+        const auto start = Clock::now();
+        control.pixel(boxX, boxY);
+        reads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::printf("colour: one pixel read ms p50 %.2f p99 %.2f (within each figure below)\n",
+                percentile(reads, 0.5), percentile(reads, 0.99));
+}
+
 bool measureColourSwitches(TeskTest::CompositorControl& control, int switches) {
     BenchProcess tesk(TESK_EXECUTABLE, uiScriptArguments("colour"));
     if (!tesk.waitForLine("bench window", benchStartLimit) ||
@@ -63,6 +77,7 @@ bool measureColourSwitches(TeskTest::CompositorControl& control, int switches) {
         std::cerr << "colour: the box never showed\n";
         return false;
     }
+    printPixelReadCost(control);
     std::vector<double> shown;
     for (int index = 0; index < warmSwitches + switches; ++index) {
         control.run("pointer click left");

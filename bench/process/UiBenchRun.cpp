@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <iostream>
 
-std::vector<std::string> uiScriptArguments(const std::string& mode) {
-    return {mode, "-m", TESK_BENCH_SCRIPT_DIR, "-n", TESK_ELEMENT_MAKER_DIR};
+std::vector<std::string> uiScriptArguments(const std::string& mode,
+                                           const std::string& moduleDirectory) {
+    return {mode, "-m", TESK_BENCH_SCRIPT_DIR, "-n", moduleDirectory};
 }
 
 int runUiBenchModes(std::vector<std::string> chosen,

@@ -12,8 +12,11 @@
 
 using UiBenchMode = std::function<bool(TeskTest::CompositorControl&)>;
 
-// The executable's arguments for running the bench script's `mode`.
-std::vector<std::string> uiScriptArguments(const std::string& mode);
+// The executable's arguments for running the bench script's `mode`, with
+// the native modules of `moduleDirectory`.
+std::vector<std::string> uiScriptArguments(const std::string& mode,
+                                           const std::string& moduleDirectory =
+                                               TESK_ELEMENT_MAKER_DIR);
 
 // Runs the chosen modes in order, every one of `known` when none is chosen,
 // on a 640 x 480 output of the test compositor with lavapipe given the

@@ -1,10 +1,10 @@
 /* A native module for the UI module benchmark: `animate(window, ids)` gives
  * every element of the id array the benchmark's looping key-frame animation
- * (from opaque green to half-transparent blue in one second) through the C
- * functions, at the main thread's next engine step, where they may be
- * called; from then on `animated()` answers how many elements were animated
- * (0 before, -1 when one refused). One request at a time. The bench script
- * gives the same animation through "Vorel/UserInterface". */
+ * (the nth from green to blue, its red share set by n, in one second)
+ * through the C functions, at the main thread's next engine step, where
+ * they may be called; from then on `animated()` answers how many elements
+ * were animated (0 before, -1 when one refused). One request at a time. The
+ * bench script gives the same animation through "Vorel/UserInterface". */
 #include "native/tesk_ui.h"
 #include "native/vorel_plugin.h"
 
@@ -21,21 +21,18 @@ static uint32_t requestedCount;
 static atomic_int requested;
 static atomic_int animatedCount;
 
-static int animateElement(int32_t element) {
+static int animateElement(int32_t element, uint32_t n) {
     TeskUiAnimationFrame frames[2];
     memset(frames, 0, sizeof frames);
-    const TeskUiVec4 green = {0.0f, 1.0f, 0.0f, 1.0f};
-    const TeskUiVec4 blue = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float red = (float)(n % 8) / 8.0f;
+    const TeskUiVec4 green = {red, 1.0f, 0.0f, 1.0f};
+    const TeskUiVec4 blue = {red, 0.0f, 1.0f, 1.0f};
     frames[0].hasColour = 1;
     frames[0].colour = green;
-    frames[0].hasOpacity = 1;
-    frames[0].opacity = 1.0f;
     frames[0].looping = 1;
     frames[1].time = 1.0;
     frames[1].hasColour = 1;
     frames[1].colour = blue;
-    frames[1].hasOpacity = 1;
-    frames[1].opacity = 0.5f;
     int32_t index = -1;
     return tesk_ui_create_animation(requestedWindow, element, frames, 2, &index) &&
            tesk_ui_start_animation(requestedWindow, element, index);
@@ -48,7 +45,7 @@ static void onEngineSolve(void* user) {
     }
     int animated = 0;
     for (uint32_t at = 0; at < requestedCount && animated >= 0; ++at) {
-        animated = animateElement(requestedIds[at]) ? animated + 1 : -1;
+        animated = animateElement(requestedIds[at], at) ? animated + 1 : -1;
     }
     free(requestedIds);
     requestedIds = NULL;

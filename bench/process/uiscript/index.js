@@ -15,13 +15,16 @@ const hitTests = 200;
 const paragraphLength = 10000;
 const animatedBoxes = 1000;
 const animatedMs = 3000;
-// From opaque green to half-transparent blue in one second, again and
-// again: every frame changes every box, and the pixels drawn stay the same,
-// however the boxes' animations are out of step. The box animator gives the
-// same through the C functions.
-const fadingFrames = [
-    {time: 0, colour: "#00ff00", opacity: 1, looping: true},
-    {time: 1, colour: "#0000ff", opacity: 0.5},
+// The nth box fades from green to blue, its red share set by n, in one
+// second, again and again: every frame changes every box, and neighbours
+// differ whether or not their animations are in step. Colours only: with an
+// opacity fade lavapipe spent two to three times as long on a frame of
+// boxes started over several frames (as the module's calls start them) as
+// on boxes started in one (as the box animator does). The box animator
+// gives the same through the C functions.
+const fadingFrames = (n) => [
+    {time: 0, colour: [(n % 8) / 8, 1, 0, 1], looping: true},
+    {time: 1, colour: [(n % 8) / 8, 0, 1, 1]},
 ];
 const endBatches = 100;
 const endBatchSize = 100;
@@ -113,8 +116,8 @@ const counterCalls = (thread, name) => {
 async function animatedFrames(window, throughModule) {
     const {boxes} = await boxGrid(window, animatedBoxes);
     if (throughModule) {
-        await Promise.all(boxes.map(async (box) =>
-            UI.startAnimation(window, box, await UI.addAnimation(window, box, fadingFrames))));
+        await Promise.all(boxes.map(async (box, n) =>
+            UI.startAnimation(window, box, await UI.addAnimation(window, box, fadingFrames(n)))));
     } else {
         const animator = await import("Module/boxanimator");
         animator.animate(window, boxes);

@@ -245,6 +245,13 @@ void UserInterface::resortContainingParents(int32_t id) {
 }
 
 void UserInterface::destroyElement(int32_t id) {
+    destroySubtree(id, false);
+}
+
+// Taking a child out keeps its parent's list in order, and a parent that
+// goes is not re-sorted at all: re-sorting it after each of a thousand
+// children would cost the destruction of a wide tree tens of milliseconds.
+void UserInterface::destroySubtree(int32_t id, bool parentGoes) {
     const auto keepAlive = weak_from_this().lock();
     cancelInput("owner-destroyed", id, nullptr);
     const Element* element = findElement(id);
@@ -254,7 +261,9 @@ void UserInterface::destroyElement(int32_t id) {
     const std::vector<uint64_t> children = element->children;
     if (const int32_t parent = element->parent; parent != -1) {
         detach(parent, static_cast<uint64_t>(id));
-        resortChildren(parent);
+        if (!parentGoes) {
+            resortChildren(parent);
+        }
     }
     if (holds(roots, static_cast<uint64_t>(id))) {
         removeAll(roots, static_cast<uint64_t>(id));
@@ -262,7 +271,7 @@ void UserInterface::destroyElement(int32_t id) {
     }
     for (const uint64_t child : children) {
         if (child <= largestId) {
-            destroyElement(static_cast<int32_t>(child));
+            destroySubtree(static_cast<int32_t>(child), true);
         }
     }
     // A handler may have attached the element again meanwhile.

@@ -163,6 +163,9 @@ private:
     // Levels from the element up to the top of its chain, the element
     // included; stops counting past maxTreeDepth.
     size_t levelsUpFrom(int32_t id) const;
+    // As destroyElement; `parentGoes` when the parent's destruction destroys
+    // the element, whose list then needs no re-sorting after each child.
+    void destroySubtree(int32_t id, bool parentGoes);
     void cleanAndSortRoots();
     ElementLookup siblingLookup() const;
     void sortList(std::vector<uint64_t>& list) const;

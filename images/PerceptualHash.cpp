@@ -53,6 +53,9 @@ double dctScale(int k) {
 
 } // namespace
 
+// Nested interpolations, equal to the four-weight bilinear sum but exact
+// where neighbours are equal: the sum's rounding would set dhash bits on a
+// uniform image.
 std::vector<double> sampleGreyGrid(const PixelView& image, int rows, int columns) {
     std::vector<double> grid;
     grid.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
@@ -60,10 +63,12 @@ std::vector<double> sampleGreyGrid(const PixelView& image, int rows, int columns
         const SampleTap r = sampleTap(j, image.height, rows);
         for (int k = 0; k < columns; ++k) {
             const SampleTap c = sampleTap(k, image.width, columns);
-            grid.push_back(greyAt(image, c.first, r.first) * (1 - c.weight) * (1 - r.weight) +
-                           greyAt(image, c.second, r.first) * c.weight * (1 - r.weight) +
-                           greyAt(image, c.first, r.second) * (1 - c.weight) * r.weight +
-                           greyAt(image, c.second, r.second) * c.weight * r.weight);
+            const double top00 = greyAt(image, c.first, r.first);
+            const double top = top00 + (greyAt(image, c.second, r.first) - top00) * c.weight;
+            const double bottom00 = greyAt(image, c.first, r.second);
+            const double bottom =
+                bottom00 + (greyAt(image, c.second, r.second) - bottom00) * c.weight;
+            grid.push_back(top + (bottom - top) * r.weight);
         }
     }
     return grid;

@@ -11,7 +11,8 @@
 namespace Vorel {
 
 // Grey values (0.299 R + 0.587 G + 0.114 B) of a rows x columns grid over
-// the image, sampled bilinearly with half-pixel centres; row-major.
+// the image, sampled bilinearly with half-pixel centres; row-major. Equal
+// neighbours give their value exactly.
 std::vector<double> sampleGreyGrid(const PixelView& image, int rows, int columns);
 // The 8 x 8 lowest frequencies of the 2-D DCT-II of a 32 x 32 grid, index
 // 8 u + v for horizontal frequency u and vertical v.

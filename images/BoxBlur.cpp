@@ -1,131 +1,166 @@
 #include "images/BoxBlur.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace Vorel {
 
 namespace {
 
-// Sums of up to 2 x radius + 1 bytes: 32 bits while they fit, else 64.
+// Window sums of up to 4095 bytes fit 32 bits, and floats divide them
+// exactly (checked for every window and sum); wider windows sum in 64 bits
+// and divide in doubles.
 constexpr std::int64_t largestNarrowWindow = 4095;
 
-// Four channels of sums, and the reals that divide them: floats divide
-// exactly up to the narrow windows, doubles beyond.
+// floor(sum / window) as (sum + 0.5) x (1 / window): the true quotient lies at
+// least 0.5 / window from an integer, more than the rounding can move it.
+template <class Sum, class Real>
+Sum quotient(Sum sum, Real inverse) {
+    return static_cast<Sum>((static_cast<Real>(sum) + static_cast<Real>(0.5)) * inverse);
+}
+
+// --- the horizontal step: along each row, the four channels in the lanes
+// of one vector. Vectors go by reference: 64-bit lanes make them wider than
+// the registers calls pass them in. ---
+
+typedef std::int32_t NarrowLanes __attribute__((vector_size(16)));
+typedef float NarrowReals __attribute__((vector_size(16)));
+typedef std::int64_t WideLanes __attribute__((vector_size(32)));
+typedef double WideReals __attribute__((vector_size(32)));
+
 template <class Sum>
-struct Wide;
+struct Lanes;
 template <>
-struct Wide<std::int32_t> {
-    typedef std::int32_t Lanes __attribute__((vector_size(16)));
-    typedef float RealLanes __attribute__((vector_size(16)));
-    using Real = float;
+struct Lanes<std::int32_t> {
+    using Vector = NarrowLanes;
+    using Reals = NarrowReals;
 };
 template <>
-struct Wide<std::int64_t> {
-    typedef std::int64_t Lanes __attribute__((vector_size(32)));
-    typedef double RealLanes __attribute__((vector_size(32)));
-    using Real = double;
+struct Lanes<std::int64_t> {
+    using Vector = WideLanes;
+    using Reals = WideReals;
 };
 
-// floor(sum / window) as (sum + 0.5) x (1 / window): the true value is at
-// least 0.5 / window away from an integer, far more than the rounding error
-// for these windows, so the truncation is exact.
-template <class Sum>
-class Divider {
-public:
-    explicit Divider(std::int64_t window)
-        : inverse_(static_cast<typename Wide<Sum>::Real>(1.0 / static_cast<double>(window))) {}
-    void store(const typename Wide<Sum>::Lanes& sum, std::uint8_t* out) const {
-        using W = Wide<Sum>;
-        const typename W::Real half = 0.5;
-        const typename W::RealLanes mean =
-            (__builtin_convertvector(sum, typename W::RealLanes) + half) * inverse_;
-        const typename W::Lanes bytes = __builtin_convertvector(mean, typename W::Lanes);
-        for (int lane = 0; lane < 4; ++lane)
-            out[lane] = static_cast<std::uint8_t>(bytes[lane]);
-    }
-
-private:
-    typename Wide<Sum>::Real inverse_;
-};
-
-// Vectors travel by reference only: 64-bit lanes make them wider than the
-// registers the platform's calls pass them in.
-template <class Sum>
-void addPixel(typename Wide<Sum>::Lanes& sum, const std::uint8_t* p, Sum times) {
-    sum += typename Wide<Sum>::Lanes{p[0], p[1], p[2], p[3]} * times;
+// The four channel bytes of a pixel as lanes, and back (values 0..255).
+void widen(NarrowLanes& lanes, const std::uint8_t* pixel) {
+#ifdef __SSE2__
+    int packed;
+    std::memcpy(&packed, pixel, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(packed);
+    lanes = (NarrowLanes)_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+#else
+    lanes = NarrowLanes{pixel[0], pixel[1], pixel[2], pixel[3]};
+#endif
 }
 
-template <class Sum>
-void slide(typename Wide<Sum>::Lanes& sum, const std::uint8_t* added,
-           const std::uint8_t* removed) {
-    using Lanes = typename Wide<Sum>::Lanes;
-    sum += Lanes{added[0], added[1], added[2], added[3]} -
-           Lanes{removed[0], removed[1], removed[2], removed[3]};
+void narrow(const NarrowLanes& lanes, std::uint8_t* pixel) {
+#ifdef __SSE2__
+    const __m128i words = _mm_packs_epi32((__m128i)lanes, (__m128i)lanes);
+    const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(pixel, &bytes, 4);
+#else
+    for (int lane = 0; lane < 4; ++lane)
+        pixel[lane] = static_cast<std::uint8_t>(lanes[lane]);
+#endif
 }
 
-// The window's sum around position 0: the first pixel radius + 1 times, the
-// next ones once, the last pixel as often as the window reaches past it.
-template <class Sum>
-void startingSum(typename Wide<Sum>::Lanes& sum, const std::uint8_t* line, std::size_t stride,
-                 int count, std::int64_t radius) {
-    const std::int64_t inside = std::min<std::int64_t>(radius, count - 1);
-    sum = typename Wide<Sum>::Lanes{};
-    addPixel<Sum>(sum, line, static_cast<Sum>(radius + 1));
-    for (std::int64_t i = 1; i <= inside; ++i)
-        addPixel<Sum>(sum, line + static_cast<std::size_t>(i) * stride, 1);
-    addPixel<Sum>(sum, line + static_cast<std::size_t>(count - 1) * stride,
-                  static_cast<Sum>(radius - inside));
+void widen(WideLanes& lanes, const std::uint8_t* pixel) {
+    lanes = WideLanes{pixel[0], pixel[1], pixel[2], pixel[3]};
 }
 
-template <class Sum>
+void narrow(const WideLanes& lanes, std::uint8_t* pixel) {
+    for (int lane = 0; lane < 4; ++lane)
+        pixel[lane] = static_cast<std::uint8_t>(lanes[lane]);
+}
+
+template <class Sum, class Real>
 void blurRow(const std::uint8_t* in, std::uint8_t* out, int width, std::int64_t radius,
-             const Divider<Sum>& divider) {
-    typename Wide<Sum>::Lanes sum;
-    startingSum<Sum>(sum, in, 4, width, radius);
+             Real inverse) {
+    using Vector = typename Lanes<Sum>::Vector;
+    using Reals = typename Lanes<Sum>::Reals;
+    // The window around position 0: the first pixel radius + 1 times, the
+    // next ones once, the last as often as the window reaches past it.
+    const std::int64_t inside = std::min<std::int64_t>(radius, width - 1);
+    Vector sum, pixel, leaving;
+    widen(pixel, in);
+    sum = pixel * static_cast<Sum>(radius + 1);
+    for (std::int64_t i = 1; i <= inside; ++i) {
+        widen(pixel, in + i * 4);
+        sum += pixel;
+    }
+    widen(pixel, in + (width - 1) * 4);
+    sum += pixel * static_cast<Sum>(radius - inside);
     const std::int64_t last = width - 1;
+    const Real half = 0.5;
     for (std::int64_t i = 0; i < width; ++i) {
-        divider.store(sum, out + i * 4);
-        const std::int64_t added = std::min(i + radius + 1, last);
-        const std::int64_t removed = std::max<std::int64_t>(i - radius, 0);
-        slide<Sum>(sum, in + added * 4, in + removed * 4);
+        const Reals mean = (__builtin_convertvector(sum, Reals) + half) * inverse;
+        narrow(__builtin_convertvector(mean, Vector), out + i * 4);
+        widen(pixel, in + std::min(i + radius + 1, last) * 4);
+        widen(leaving, in + std::max<std::int64_t>(i - radius, 0) * 4);
+        sum += pixel - leaving;
     }
 }
 
-// All columns at once: one row of running sums walks down the image.
+// --- the vertical step: down every column at once, a row of running sums
+// walking down the image; plain loops over a row's bytes, which the compiler
+// vectorises. ---
+
 template <class Sum>
-void blurColumns(const std::uint8_t* in, std::uint8_t* out, int width, int height,
-                 std::int64_t radius, const Divider<Sum>& divider) {
+void addRow(Sum* __restrict sums, const std::uint8_t* __restrict pixels, Sum times,
+            std::size_t count) {
+    for (std::size_t j = 0; j < count; ++j)
+        sums[j] += static_cast<Sum>(pixels[j]) * times;
+}
+
+template <class Sum, class Real>
+void emitRow(Sum* __restrict sums, std::uint8_t* __restrict out,
+             const std::uint8_t* __restrict added, const std::uint8_t* __restrict removed,
+             std::size_t count, Real inverse) {
+    for (std::size_t j = 0; j < count; ++j) {
+        out[j] = static_cast<std::uint8_t>(quotient(sums[j], inverse));
+        sums[j] += static_cast<Sum>(added[j]) - static_cast<Sum>(removed[j]);
+    }
+}
+
+template <class Sum, class Real>
+void blurColumns(const std::uint8_t* in, std::uint8_t* out, std::vector<Sum>& sums, int width,
+                 int height, std::int64_t radius, Real inverse) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    std::vector<typename Wide<Sum>::Lanes> sums(static_cast<std::size_t>(width));
-    for (std::size_t x = 0; x < sums.size(); ++x)
-        startingSum<Sum>(sums[x], in + x * 4, rowBytes, height, radius);
+    const auto row = [&](std::int64_t y) { return in + static_cast<std::size_t>(y) * rowBytes; };
+    const std::int64_t inside = std::min<std::int64_t>(radius, height - 1);
+    std::fill(sums.begin(), sums.end(), Sum{0});
+    addRow<Sum>(sums.data(), row(0), static_cast<Sum>(radius + 1), rowBytes);
+    for (std::int64_t y = 1; y <= inside; ++y)
+        addRow<Sum>(sums.data(), row(y), 1, rowBytes);
+    addRow<Sum>(sums.data(), row(height - 1), static_cast<Sum>(radius - inside), rowBytes);
     const std::int64_t last = height - 1;
-    for (std::int64_t y = 0; y < height; ++y) {
-        std::uint8_t* target = out + static_cast<std::size_t>(y) * rowBytes;
-        const std::uint8_t* added =
-            in + static_cast<std::size_t>(std::min(y + radius + 1, last)) * rowBytes;
-        const std::uint8_t* removed =
-            in + static_cast<std::size_t>(std::max<std::int64_t>(y - radius, 0)) * rowBytes;
-        for (std::size_t x = 0; x < sums.size(); ++x) {
-            divider.store(sums[x], target + x * 4);
-            slide<Sum>(sums[x], added + x * 4, removed + x * 4);
-        }
-    }
+    for (std::int64_t y = 0; y < height; ++y)
+        emitRow<Sum, Real>(sums.data(), out + static_cast<std::size_t>(y) * rowBytes,
+                           row(std::min(y + radius + 1, last)),
+                           row(std::max<std::int64_t>(y - radius, 0)), rowBytes, inverse);
 }
 
-template <class Sum>
+template <class Sum, class Real>
 void blurPasses(std::span<std::uint8_t> pixels, int width, int height, std::int64_t radius,
                 int passes) {
-    const Divider<Sum> divider(2 * radius + 1);
-    std::vector<std::uint8_t> across(pixels.size());
+    const Real inverse = static_cast<Real>(1.0 / static_cast<double>(2 * radius + 1));
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> across(pixels.size());
+    std::vector<Sum> sums(rowBytes);
     for (int pass = 0; pass < passes; ++pass) {
         for (int y = 0; y < height; ++y) {
             const std::size_t offset = static_cast<std::size_t>(y) * rowBytes;
-            blurRow<Sum>(pixels.data() + offset, across.data() + offset, width, radius, divider);
+            blurRow<Sum, Real>(pixels.data() + offset, across.data() + offset, width, radius,
+                               inverse);
         }
-        blurColumns<Sum>(across.data(), pixels.data(), width, height, radius, divider);
+        blurColumns<Sum, Real>(across.data(), pixels.data(), sums, width, height, radius,
+                               inverse);
     }
 }
 
@@ -135,9 +170,9 @@ void boxBlur(std::span<std::uint8_t> pixels, int width, int height, int radius, 
     if (width <= 0 || height <= 0 || radius < 1 || passes < 1)
         return;
     if (2 * static_cast<std::int64_t>(radius) + 1 <= largestNarrowWindow)
-        blurPasses<std::int32_t>(pixels, width, height, radius, passes);
+        blurPasses<std::int32_t, float>(pixels, width, height, radius, passes);
     else
-        blurPasses<std::int64_t>(pixels, width, height, radius, passes);
+        blurPasses<std::int64_t, double>(pixels, width, height, radius, passes);
 }
 
 } // namespace Vorel

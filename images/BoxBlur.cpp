@@ -1,12 +1,10 @@
 #include "images/BoxBlur.h"
+#include "images/PixelLanes.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace Vorel {
 
@@ -28,8 +26,8 @@ Sum quotient(Sum sum, Real inverse) {
 // of one vector. Vectors go by reference: 64-bit lanes make them wider than
 // the registers calls pass them in. ---
 
-typedef std::int32_t NarrowLanes __attribute__((vector_size(16)));
-typedef float NarrowReals __attribute__((vector_size(16)));
+using NarrowLanes = PixelLanes;
+using NarrowReals = PixelReals;
 typedef std::int64_t WideLanes __attribute__((vector_size(32)));
 typedef double WideReals __attribute__((vector_size(32)));
 
@@ -46,28 +44,12 @@ struct Lanes<std::int64_t> {
     using Reals = WideReals;
 };
 
-// The four channel bytes of a pixel as lanes, and back (values 0..255).
 void widen(NarrowLanes& lanes, const std::uint8_t* pixel) {
-#ifdef __SSE2__
-    int packed;
-    std::memcpy(&packed, pixel, 4);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i bytes = _mm_cvtsi32_si128(packed);
-    lanes = (NarrowLanes)_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
-#else
-    lanes = NarrowLanes{pixel[0], pixel[1], pixel[2], pixel[3]};
-#endif
+    lanes = widenPixel(pixel);
 }
 
 void narrow(const NarrowLanes& lanes, std::uint8_t* pixel) {
-#ifdef __SSE2__
-    const __m128i words = _mm_packs_epi32((__m128i)lanes, (__m128i)lanes);
-    const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-    std::memcpy(pixel, &bytes, 4);
-#else
-    for (int lane = 0; lane < 4; ++lane)
-        pixel[lane] = static_cast<std::uint8_t>(lanes[lane]);
-#endif
+    narrowPixel(lanes, pixel);
 }
 
 void widen(WideLanes& lanes, const std::uint8_t* pixel) {

@@ -1,13 +1,11 @@
 #include "images/Resize.h"
+#include "images/PixelLanes.h"
 
 #include <vector>
 
 namespace Vorel {
 
 namespace {
-
-using Lanes = float __attribute__((vector_size(16)));
-using IntLanes = std::int32_t __attribute__((vector_size(16)));
 
 // The two source positions an output position falls between, and the
 // weight of the second.
@@ -32,10 +30,9 @@ std::vector<Tap> tapsAlong(int sourceSize, int size) {
     return taps;
 }
 
-Lanes pixelAt(const std::uint8_t* row, int column) {
-    const std::uint8_t* p = row + static_cast<std::size_t>(column) * 4;
-    return Lanes{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]),
-                 static_cast<float>(p[3])};
+PixelReals pixelAt(const std::uint8_t* row, int column) {
+    return __builtin_convertvector(widenPixel(row + static_cast<std::size_t>(column) * 4),
+                                   PixelReals);
 }
 
 // One output row; each lane computes exactly the scalar expression of its
@@ -46,14 +43,11 @@ void resizeRow(const std::uint8_t* top, const std::uint8_t* bottom, float fy,
     for (const Tap& c : columns) {
         const float fx = c.weight;
         const float gx = 1.0f - fx;
-        const Lanes value = pixelAt(top, c.first) * (gx * gy) + pixelAt(top, c.second) * (fx * gy) +
+        const PixelReals value = pixelAt(top, c.first) * (gx * gy) + pixelAt(top, c.second) * (fx * gy) +
                             pixelAt(bottom, c.first) * (gx * fy) +
                             pixelAt(bottom, c.second) * (fx * fy) + 0.5f;
-        IntLanes bytes = __builtin_convertvector(value, IntLanes);
-        bytes = bytes < 0 ? 0 : bytes;
-        bytes = bytes > 255 ? 255 : bytes;
-        for (int lane = 0; lane < 4; ++lane)
-            out[lane] = static_cast<std::uint8_t>(bytes[lane]);
+        // The weights sum to 1: every value lies in 0..255.
+        narrowPixel(__builtin_convertvector(value, PixelLanes), out);
         out += 4;
     }
 }

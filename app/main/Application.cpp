@@ -107,6 +107,8 @@ int Application::run() {
         printLine(std::cerr, "Failed to initialize TeskCompositor");
         return 1;
     }
+    // The drivers load while the script starts and connects.
+    compositor.prepareVulkanInstance();
     bootstrap = std::make_unique<ScriptBootstrap>(ScriptBootstrap::Record{
         options.scriptArguments, assets, compositor, options.nativeModuleDirectory, engine,
         uiRegistry, options.bootstrapFile});

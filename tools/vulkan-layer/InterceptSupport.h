@@ -25,7 +25,7 @@ VkResult physicalDeviceCall(VkPhysicalDevice physicalDevice, FaultEntryPoint ent
     return guarded([&] {
         const auto instance = LayerRegistry::get().physicalDevices.require(physicalDevice);
         return callWithInjected(
-            instance->faults().count(entryPoint), [&] { return callDown(*instance); }, skipped);
+            instance->faults()->count(entryPoint), [&] { return callDown(*instance); }, skipped);
     });
 }
 
@@ -35,7 +35,7 @@ template <class CallDown>
 VkResult deviceStateCall(const std::shared_ptr<DeviceState>& device, FaultEntryPoint entryPoint,
                          CallDown callDown) {
     const VkResult result = callWithInjected(
-        device->instance().faults().count(entryPoint), [&] { return callDown(*device); }, [] {});
+        device->instance().faults()->count(entryPoint), [&] { return callDown(*device); }, [] {});
     if (result == VK_ERROR_DEVICE_LOST)
         device->markLost();
     return result;
@@ -56,7 +56,7 @@ VkResult creationCall(VkDevice device, FaultEntryPoint entryPoint, Handle* outpu
     return guarded([&] {
         const auto state = LayerRegistry::get().devices.require(device);
         return callWithInjected(
-            state->instance().faults().count(entryPoint), [&] { return callDown(*state); },
+            state->instance().faults()->count(entryPoint), [&] { return callDown(*state); },
             [&] { std::fill_n(outputs, count, Handle{}); });
     });
 }

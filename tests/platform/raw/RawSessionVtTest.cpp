@@ -1,13 +1,16 @@
 #include "RawSessionFixture.h"
 
+#include "app/Debug.h"
 #include "tools/raw-seat/SeatControl.h"
 
 #include <gmock/gmock.h>
 #include <signal.h>
 #include <unistd.h>
+#include <xf86drm.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -119,6 +122,42 @@ TEST_F(RawSessionVtTest, TheSessionTakesTheActiveVtAloneAndTeardownGivesEverythi
     EXPECT_TRUE(MarkedSigint::marked());
     EXPECT_THAT(log_.fresh(), ElementsAre("drmDropMaster card0 = 0", "VT_SETMODE tty1 auto = 0",
                                           "KDSKBMODE tty1 3 = 0", "KDSETMODE tty1 0 = 0"));
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> split;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        split.push_back(line);
+    }
+    return split;
+}
+
+TEST_F(RawSessionVtTest, TracesShowTheVtAtEachStepAndFailuresGoToStandardError) {
+    std::string error;
+    ASSERT_TRUE(Vorel::Debug::configure_verbose("comp", error)) << error;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    {
+        Tesk::RawSession session;
+        takeVt(session);
+        giveCard(session);
+        drmDropMaster(state(session).drmFd);
+    }
+    const std::string traced = ::testing::internal::GetCapturedStdout();
+    const std::string failed = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(Vorel::Debug::configure_verbose("none", error));
+    const std::string held = " tty=/dev/tty1 display=1 keyboard=4 vt-mode=1 active=1 "
+                             "query-results=0,0,0,0 saved=0,3,0";
+    const std::string text = " tty=/dev/tty1 display=0 keyboard=3 vt-mode=0 active=1 "
+                             "query-results=0,0,0,0 saved=0,3,0";
+    EXPECT_THAT(lines(traced),
+                ElementsAre("[raw] before-acquire" + text, "[raw] acquired" + held,
+                            "[raw] shutdown-start" + held,
+                            "[raw] /dev/tty1 restore VT_SETMODE succeeded",
+                            "[raw] /dev/tty1 restore KDSKBMODE succeeded",
+                            "[raw] /dev/tty1 restore KDSETMODE succeeded", "[raw] restored" + text));
+    EXPECT_THAT(lines(failed), ElementsAre("[raw] /dev/tty1 drmDropMaster failed: Invalid argument"));
 }
 
 TEST_F(RawSessionVtTest, AQuitDuringAWaitEndsItAndTheNextPumpOnlyAsksToQuit) {

@@ -1,9 +1,11 @@
 #include "RawSessionFixture.h"
+#include "RefusedConsoleRequest.h"
 
 #include "app/Debug.h"
 #include "tools/raw-seat/SeatControl.h"
 
 #include <gmock/gmock.h>
+#include <linux/kd.h>
 #include <signal.h>
 #include <unistd.h>
 #include <xf86drm.h>
@@ -158,6 +160,34 @@ TEST_F(RawSessionVtTest, TracesShowTheVtAtEachStepAndFailuresGoToStandardError) 
                             "[raw] /dev/tty1 restore KDSKBMODE succeeded",
                             "[raw] /dev/tty1 restore KDSETMODE succeeded", "[raw] restored" + text));
     EXPECT_THAT(lines(failed), ElementsAre("[raw] /dev/tty1 drmDropMaster failed: Invalid argument"));
+}
+
+TEST_F(RawSessionVtTest, ASetUpRefusedHalfwayIsUndoneInOrderAtTeardown) {
+    const struct {
+        unsigned long refused;
+        std::vector<std::string> taken;
+    } cases[] = {
+        {VT_SETMODE, {}},
+        {KDSETMODE, {"VT_SETMODE tty1 process rel=10 acq=12 = 0"}},
+        {KDSKBMODE, {"VT_SETMODE tty1 process rel=10 acq=12 = 0", "KDSETMODE tty1 1 = 0"}},
+    };
+    const MarkedSigint marker;
+    for (const auto& entry : cases) {
+        {
+            Tesk::RawSession session;
+            TeskTest::refuseNextConsoleRequest(entry.refused);
+            std::string error;
+            EXPECT_FALSE(state(session).setupVt(error));
+            EXPECT_EQ(error, "Could not acquire Linux VT control");
+            EXPECT_FALSE(session.active());
+            auto requests = log_.fresh();
+            requests.erase(requests.begin(), requests.begin() + 5); // the VT's state read
+            EXPECT_EQ(requests, entry.taken) << entry.refused;
+        }
+        EXPECT_TRUE(MarkedSigint::marked());
+        EXPECT_THAT(log_.fresh(), ElementsAre("VT_SETMODE tty1 auto = 0", "KDSKBMODE tty1 3 = 0",
+                                              "KDSETMODE tty1 0 = 0"));
+    }
 }
 
 TEST_F(RawSessionVtTest, AQuitDuringAWaitEndsItAndTheNextPumpOnlyAsksToQuit) {

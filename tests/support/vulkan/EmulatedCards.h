@@ -26,8 +26,9 @@ public:
     int open(const std::string& card);
 
     const std::filesystem::path& scanoutDirectory() const { return scanout_; }
-    // The last frame the connector's display showed (a binary PPM) and its
-    // state file.
+    // The connector's picture (a binary PPM) and state file. The layer names
+    // them after the card file's name, wherever the card lives (a raw test's
+    // cards are in the raw seat's private /dev/dri).
     std::filesystem::path picture(const std::string& card, uint32_t connector) const;
     std::filesystem::path state(const std::string& card, uint32_t connector) const;
 

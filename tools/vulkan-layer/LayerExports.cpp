@@ -195,4 +195,10 @@ VK_LAYER_EXPORT VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL vkGetDeviceProcAddr(VkD
     return TeskVulkanLayer::GetDeviceProcAddr(device, name);
 }
 
+// Calls of the creation entry points so far (README.md); a benchmark finds
+// it with dlsym in the loaded layer.
+VK_LAYER_EXPORT uint64_t teskVulkanLayerCreationCalls() {
+    return TeskVulkanLayer::LayerRegistry::get().creationCalls.load(std::memory_order_relaxed);
+}
+
 } // extern "C"

@@ -2,6 +2,7 @@
 
 #include "tests/support/vulkan/EmulatedCards.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ public:
     // from a copy of the driver; false (and nothing changed) where the build
     // found no lavapipe to copy.
     bool addSecondGpu();
+
+    // The layer's count of object creations so far (its README); throws
+    // std::runtime_error while the layer is not loaded.
+    static std::uint64_t creationCalls();
 
     static const char* layerName();
     static const char* upperCopyName();

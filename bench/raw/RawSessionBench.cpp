@@ -28,23 +28,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* twoConnectors = R"(owner any
-connector id=%1 type=11 index=1 state=connected size=600x340
-  drm-mode 2560x1440@60
-  drm-mode 1920x1080@60 preferred
-  vulkan-mode 2560x1440@60000
-  vulkan-mode 1920x1080@60000
-  vulkan-mode 1280x720@60000
-connector id=%2 type=14 index=1 state=connected size=344x194
-  drm-mode 1920x1200@60 preferred
-  vulkan-mode 1920x1200@60000
-)";
-
+// A card of two connectors, with ids from `firstId` on.
 std::string card(int firstId) {
-    std::string text = twoConnectors;
-    text.replace(text.find("%1"), 2, std::to_string(firstId));
-    text.replace(text.find("%2"), 2, std::to_string(firstId + 1));
-    return text;
+    return std::string("owner any\nconnector id=")
+        .append(std::to_string(firstId))
+        .append(" type=11 index=1 state=connected size=600x340\n"
+                "  drm-mode 2560x1440@60\n"
+                "  drm-mode 1920x1080@60 preferred\n"
+                "  vulkan-mode 2560x1440@60000\n"
+                "  vulkan-mode 1920x1080@60000\n"
+                "  vulkan-mode 1280x720@60000\n"
+                "connector id=")
+        .append(std::to_string(firstId + 1))
+        .append(" type=14 index=1 state=connected size=344x194\n"
+                "  drm-mode 1920x1200@60 preferred\n"
+                "  vulkan-mode 1920x1200@60000\n");
 }
 
 // A session holding VT 1 and DRM master of card0, with card0 and card1.

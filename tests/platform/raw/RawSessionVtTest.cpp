@@ -194,11 +194,13 @@ TEST_F(RawSessionVtTest, AQuitDuringAWaitEndsItAndTheNextPumpOnlyAsksToQuit) {
     Tesk::RawSession session;
     takeVt(session);
     log_.fresh();
-    ASSERT_TRUE(TeskRawSeat::switchVt(2).ok);
     std::thread quit([] { kill(getpid(), SIGINT); });
-    // An interrupted wait reports nothing; the pipe's byte ends the next.
+    // An interrupted wait reports nothing; the pipe's byte, written after
+    // the flag, ends the next.
     awaitRawEvent(session);
     quit.join();
+    // Handled before the request returns, as the signal comes from this thread.
+    ASSERT_TRUE(TeskRawSeat::switchVt(2).ok);
     session.pump();
     EXPECT_TRUE(session.terminationRequested());
     EXPECT_TRUE(session.active());

@@ -31,17 +31,6 @@ void transitionImage(VkCommandBuffer commandBuffer, VkImage image, VkImageLayout
                          &barrier);
 }
 
-// Every pass of the frame shares one depth/stencil image.
-void depthStencilBarrier(VkCommandBuffer commandBuffer) {
-    constexpr VkPipelineStageFlags tests =
-        VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT;
-    auto barrier = vkStructure<VkMemoryBarrier>(VK_STRUCTURE_TYPE_MEMORY_BARRIER);
-    barrier.srcAccessMask = VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
-    barrier.dstAccessMask =
-        VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
-    vkCmdPipelineBarrier(commandBuffer, tests, tests, 0, 1, &barrier, 0, nullptr, 0, nullptr);
-}
-
 void beginPass(VkCommandBuffer commandBuffer, VkRenderPass renderPass, VkFramebuffer framebuffer,
                VkExtent2D extent, const std::vector<VkClearValue>& clears) {
     auto begin = vkStructure<VkRenderPassBeginInfo>(VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO);
@@ -109,7 +98,6 @@ void VulkanPostFxBackend::recordUiPass(VulkanRenderer& renderer, VkCommandBuffer
                     VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT |
                         VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
                     VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT);
-    depthStencilBarrier(commandBuffer);
     beginPass(commandBuffer, shared_.uiOverlayPass(), targets_.target(target).sceneFramebuffer,
               targets_.extent(), colourDepthClears({0, 0, 0, 0}, VK_SAMPLE_COUNT_1_BIT));
     recordDraws(renderer, commandBuffer, first, renderer.draw_queue.draws().size(), noParticles);
@@ -179,7 +167,6 @@ std::size_t VulkanPostFxBackend::recordEffectPasses(VulkanRenderer& renderer,
 void VulkanPostFxBackend::recordComposite(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
                                           std::uint32_t imageIndex, std::size_t result) {
     const SwapchainGeneration& generation = renderer.window_backend->generation;
-    depthStencilBarrier(commandBuffer);
     // Cleared transparent, so that the composite's premultiplied blend
     // leaves exactly the target's pixels, as the direct path would have drawn them.
     beginPass(commandBuffer, generation.renderPass, generation.framebuffers[imageIndex],

@@ -14,6 +14,7 @@
 
 #include "effects/EffectBackends.h"
 #include "effects/VulkanPostFxBackend.h"
+#include "renderer/VkStructure.h"
 #include "renderer/VulkanRenderer.h"
 #include "tests/renderer/gpu/MemoryAssets.h"
 #include "tests/support/vulkan/VulkanLayerEnvironment.h"
@@ -259,12 +260,15 @@ void reportParamChanges(BenchRenderer& bench) {
 double recordingCpuMs(Vorel::VulkanRenderer& renderer,
                       const std::vector<std::shared_ptr<vkr::Model>>& models) {
     const VkDevice device = renderer.window_backend->device;
-    auto poolInfo = VkCommandPoolCreateInfo{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
+    auto poolInfo =
+        Vorel::vkStructure<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
     poolInfo.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
     poolInfo.queueFamilyIndex = renderer.window_backend->queueFamilyIndex;
     VkCommandPool pool = VK_NULL_HANDLE;
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
-    auto allocation = VkCommandBufferAllocateInfo{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    auto allocation = Vorel::vkStructure<VkCommandBufferAllocateInfo>(
+        VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO);
+    allocation.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     allocation.commandBufferCount = 1;
     if (vkCreateCommandPool(device, &poolInfo, nullptr, &pool) != VK_SUCCESS)
         throw std::runtime_error("no command pool");

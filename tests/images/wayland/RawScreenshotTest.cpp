@@ -2,11 +2,20 @@
 
 #include "images/ImageOps.h"
 #include "images/tesk_image.h"
+#include "tests/support/vulkan/ValidationLog.h"
 
 namespace TeskTest {
 namespace {
 
-class RawScreenshotTest : public RawWindowFixture {};
+class RawScreenshotTest : public RawWindowFixture {
+protected:
+    void TearDown() override {
+        compositor_.cleanup();
+        EXPECT_EQ(validation_.text(), "");
+    }
+
+    ValidationLog validation_;
+};
 
 // A raw window owns its whole display: no compositor to ask for the
 // output, but its own frames can be copied.

@@ -14,6 +14,11 @@ AABB rect(float x0, float y0, float x1, float y1) {
     return AABB(Point(x0, y0), Point(x1, y1));
 }
 
+void WindowImagesFixture::TearDown() {
+    compositor_.cleanup();
+    EXPECT_EQ(validation_.text(), "");
+}
+
 uint32_t WindowImagesFixture::openWindow(int width, int height) {
     const TeskWindowCreateOptions request = toplevelRequest(width, height, "tesk-images");
     const uint32_t id = tesk_create_window(&request);

@@ -2,6 +2,7 @@
 
 #include "CompositorFixture.h"
 #include "images/ImageOps.h"
+#include "tests/support/vulkan/ValidationLog.h"
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,8 @@ struct Picture {
 class WindowImagesFixture : public CompositorFixture {
 protected:
     using CompositorFixture::CompositorFixture;
+    // Ends the windows, then requires that validation reported nothing.
+    void TearDown() override;
 
     // A configured toplevel of that size whose clear colour is black.
     uint32_t openWindow(int width, int height);
@@ -38,6 +41,8 @@ protected:
     // The store's entry, or nothing.
     static std::optional<Picture> stored(const std::string& key);
     bool hasTexture(uint32_t window, const std::string& key);
+
+    ValidationLog validation_;
 };
 
 constexpr glm::vec4 redBox{1, 0, 0, 1};

@@ -176,6 +176,29 @@ TEST_F(ElementImageTest, AWindowScaledUpStillGivesCanvasUnits) {
     EXPECT_EQ(child->at(45, 35), blue);
 }
 
+// The window's own render pass is the first one made; the pass cache's,
+// the second, fails.
+class FailedPassImageTest : public ElementImageTest {
+protected:
+    FailedPassImageTest() { layer_.setFaults("fail=vkCreateRenderPass@2:VK_ERROR_OUT_OF_HOST_MEMORY"); }
+};
+
+TEST_F(FailedPassImageTest, AFailedPassKeepsTheTargetAndLeavesTheRendererAsItWas) {
+    const std::optional<Picture> without = presentAndCapture(id_);
+    ASSERT_TRUE(without);
+    queueUi(id_);
+    EXPECT_EQ(render(root_, "failed", true), 0);
+    EXPECT_STREQ(out_, "untouched");
+    EXPECT_FALSE(tesk_image_exists("failed"));
+    EXPECT_TRUE(hasTexture(id_, "failed"));
+    const std::optional<Picture> with = presentAndCapture(id_);
+    ASSERT_TRUE(with);
+    EXPECT_TRUE(with->pixels == without->pixels);
+    // The cache is built anew by the next call.
+    EXPECT_EQ(render(root_, "failed", true), 1);
+    EXPECT_TRUE(stored("failed"));
+}
+
 class ScaledElementImageTest : public WindowImagesFixture {
 protected:
     ScaledElementImageTest() : WindowImagesFixture({.scale = 2.0}) {}

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace Vorel {
 
 namespace {
@@ -81,6 +80,7 @@ void blurRow(const std::uint8_t* in, std::uint8_t* out, int width, std::int64_t 
     const std::int64_t last = width - 1;
     const Real half = 0.5;
     for (std::int64_t i = 0; i < width; ++i) {
+        // quotient(), lane by lane.
         const Reals mean = (__builtin_convertvector(sum, Reals) + half) * inverse;
         narrow(__builtin_convertvector(mean, Vector), out + i * 4);
         widen(pixel, in + std::min(i + radius + 1, last) * 4);

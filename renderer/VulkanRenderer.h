@@ -198,6 +198,8 @@ public:
     bool particlesNeedFrame(double time) const;
     // Marks where this frame's scene draws end and its UI draws begin.
     void mark_post_fx_ui_boundary();
+    // Post-processing is on with at least one pass on.
+    bool has_active_post_fx() const;
     // Post-processing settings, handed to the post-processing backend.
     void set_post_fx_config(const PostFxConfig& config);
     void set_post_fx_enabled(bool enabled);
@@ -205,6 +207,7 @@ public:
     void set_post_fx_param(const std::string& passId, const std::string& name,
                            const PostFxParamValue& value);
     void patch_post_fx_params(const std::string& passId, const PostFxParams& values);
+    void clear_post_fx();
 
     std::unique_ptr<VulkanWindowBackend> window_backend;
     std::unique_ptr<VulkanFrameBackend> frame_backend;
@@ -329,7 +332,9 @@ private:
     void latch_raw_device_loss();
     void park_render_pass();
     RendererResult recover_device();
-    RecordedMeshUploads record_mesh_uploads(VkCommandBuffer commandBuffer, bool withOverlay);
+    // The overlay and the post-processing composite quad when asked for.
+    RecordedMeshUploads record_mesh_uploads(VkCommandBuffer commandBuffer, bool withOverlay,
+                                            bool withCompositeQuad = false);
     void record_main_pass(VkCommandBuffer commandBuffer, std::uint32_t imageIndex);
     DrawRecorder::Target recorder_target(VkCommandBuffer commandBuffer, const VkRect2D& full,
                                          bool missingPipelineIsMain) const;

@@ -2,7 +2,9 @@
 // libvips on one thread (bilinear affine, integer gaussblur of the box blur's
 // variance) and ImageMagick with one thread. Each of our kernels runs
 // synchronously on the process thread, so its time is the call's stall there
-// (the texture upload comes on top). Fidelity counters: psnr_db against
+// (the texture upload comes on top). The CPU column counts every thread of
+// the process (libvips works in a thread of its own), which a loaded machine
+// disturbs less than the wall clock. Fidelity counters: psnr_db against
 // libvips (inf: byte-identical) and identical (1 when the libvips output
 // equals ours byte for byte).
 #include "images/BoxBlur.h"
@@ -243,7 +245,7 @@ void registerResize(const Case& c, const char* factorName, double factor) {
         const Pixels theirs = vipsResize(p, w, h);
         state.counters["psnr_db"] = psnr(out, theirs);
         state.counters["identical"] = out == theirs ? 1 : 0;
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark(("resize_" + std::string(factorName) + "/libvips/" + label(c)).c_str(),
                                  [c, size](benchmark::State& state) {
         startVips();
@@ -251,7 +253,7 @@ void registerResize(const Case& c, const char* factorName, double factor) {
         const auto [w, h] = size();
         for (auto _ : state)
             benchmark::DoNotOptimize(vipsResize(p, w, h));
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 }
 
 void registerBlur(const Case& c, int radius, int passes) {
@@ -269,14 +271,14 @@ void registerBlur(const Case& c, int radius, int passes) {
         }
         startVips();
         state.counters["psnr_db"] = psnr(work, vipsBlur(p, radius, passes));
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark((name + "/libvips/" + label(c)).c_str(),
                                  [c, radius, passes](benchmark::State& state) {
         startVips();
         const Picture& p = picture(c.picture, c.width);
         for (auto _ : state)
             benchmark::DoNotOptimize(vipsBlur(p, radius, passes));
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark((name + "/imagemagick/" + label(c)).c_str(),
                                  [c, radius, passes](benchmark::State& state) {
         const Picture& p = picture(c.picture, c.width);
@@ -295,7 +297,7 @@ void registerEncoders(const Case& c) {
             for (auto _ : state)
                 size = Vorel::encodeImage({p.pixels.data(), p.width, p.height}, format, 90)->size();
             state.counters["bytes"] = static_cast<double>(size);
-        })->Unit(benchmark::kMillisecond)->UseRealTime();
+        })->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
     }
     for (const char* format : {"png", "jpg"}) {
         benchmark::RegisterBenchmark(("encode_" + std::string(format) + "/libvips/" + label(c)).c_str(),
@@ -306,7 +308,7 @@ void registerEncoders(const Case& c) {
             for (auto _ : state)
                 size = vipsSave(p, format);
             state.counters["bytes"] = static_cast<double>(size);
-        })->Unit(benchmark::kMillisecond)->UseRealTime();
+        })->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
     }
 }
 
@@ -315,7 +317,7 @@ void registerHash(const Case& c) {
         const Picture& p = picture(c.picture, c.width);
         for (auto _ : state)
             benchmark::DoNotOptimize(Vorel::phash({p.pixels.data(), p.width, p.height}));
-    })->Unit(benchmark::kMicrosecond)->UseRealTime();
+    })->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 }
 
 const bool registered = [] {

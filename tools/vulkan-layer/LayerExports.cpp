@@ -206,4 +206,10 @@ VK_LAYER_EXPORT uint64_t teskVulkanLayerCalls(const char* entryPoint) {
     });
 }
 
+// Calls of the creation entry points so far (README.md); a benchmark finds
+// it with dlsym in the loaded layer.
+VK_LAYER_EXPORT uint64_t teskVulkanLayerCreationCalls() {
+    return TeskVulkanLayer::LayerRegistry::get().creationCalls.load(std::memory_order_relaxed);
+}
+
 } // extern "C"

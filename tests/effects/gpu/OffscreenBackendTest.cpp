@@ -3,7 +3,7 @@
 #include "renderer/CoordinateTransform.h"
 #include "renderer/Texture.h"
 #include "renderer/TexturePool.h"
-#include "tests/support/vulkan/VulkanLayerCalls.h"
+#include "tests/support/vulkan/VulkanLayerEnvironment.h"
 
 #include <map>
 #include <string>
@@ -20,11 +20,11 @@ Made creationsOf(Call&& call) {
                                  "vkCreateRenderPass", "vkCreateFramebuffer"};
     Made before;
     for (const char* kind : kinds)
-        before[kind] = vulkanLayerCalls(kind);
+        before[kind] = VulkanLayerEnvironment::calls(kind);
     call();
     Made made;
     for (const char* kind : kinds) {
-        if (const std::uint64_t now = vulkanLayerCalls(kind); now != before[kind])
+        if (const std::uint64_t now = VulkanLayerEnvironment::calls(kind); now != before[kind])
             made[kind] = now - before[kind];
     }
     return made;

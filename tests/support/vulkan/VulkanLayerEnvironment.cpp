@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace TeskTest {
 namespace {
@@ -64,6 +65,31 @@ bool VulkanLayerEnvironment::addSecondGpu() {
     // loader unloads it.
     dlopen(TESK_SECOND_GPU_LIBRARY, RTLD_NOW | RTLD_NODELETE);
     return true;
+}
+
+namespace {
+
+// A function the test-platform layer exports for tests. The loader loaded
+// the library: this only finds it (and takes a reference, which does not
+// matter to a library that is never unloaded).
+template <class Function>
+Function layerFunction(const char* name) {
+    void* const layer = dlopen(TESK_VULKAN_LAYER_DIR "/libVkLayer_tesk_test_platform.so",
+                               RTLD_NOW | RTLD_NOLOAD);
+    const auto function = layer ? reinterpret_cast<Function>(dlsym(layer, name)) : nullptr;
+    if (!function)
+        throw std::runtime_error("the test-platform layer is not loaded");
+    return function;
+}
+
+} // namespace
+
+std::uint64_t VulkanLayerEnvironment::creationCalls() {
+    return layerFunction<std::uint64_t (*)()>("teskVulkanLayerCreationCalls")();
+}
+
+std::uint64_t VulkanLayerEnvironment::calls(const char* entryPoint) {
+    return layerFunction<std::uint64_t (*)(const char*)>("teskVulkanLayerCalls")(entryPoint);
 }
 
 const char* VulkanLayerEnvironment::layerName() {

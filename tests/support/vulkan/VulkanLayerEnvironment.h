@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,13 @@ public:
     // from a copy of the driver; false (and nothing changed) where the build
     // found no lavapipe to copy.
     bool addSecondGpu();
+
+    // The layer's count of object creations so far (its README); throws
+    // std::runtime_error while the layer is not loaded.
+    static std::uint64_t creationCalls();
+    // How often this process called the entry point (named as in the fault
+    // directives) through the layer; throws as creationCalls does.
+    static std::uint64_t calls(const char* entryPoint);
 
     static const char* layerName();
     static const char* upperCopyName();

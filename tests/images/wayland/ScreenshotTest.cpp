@@ -3,6 +3,7 @@
 #include "images/tesk_image.h"
 #include "renderer/TexturePool.h"
 
+#include <cstdio>
 #include <string>
 
 namespace TeskTest {
@@ -17,6 +18,7 @@ void countRefresh(void* user, const std::string&, vk::Texture&) {
 // corner of the first output (1280 x 720) of the test compositor.
 class ScreenshotTest : public WindowImagesFixture {
 protected:
+    using WindowImagesFixture::WindowImagesFixture;
     void SetUp() override {
         id_ = openWindow(320, 240);
         control().run("window app_id=tesk-images move 0 0");
@@ -92,6 +94,41 @@ TEST_F(ScreenshotTest, TheWaylandSourceShowsTheWholeOutput) {
         EXPECT_EQ(output->at(600, 400),
                   (Rgba{int(beside >> 16), int(beside >> 8 & 0xff), int(beside & 0xff), 255}));
     }
+}
+
+// The compositor's capture draws the pointer's cursor on request.
+class CursorScreenshotTest : public ScreenshotTest {
+protected:
+    CursorScreenshotTest() : ScreenshotTest({.screencopyPicture = true}) {}
+    // 24 x 24 pixels at (96, 96) as the region command answers them.
+    static std::string regionOf(const Picture& picture) {
+        std::string hex;
+        char word[7];
+        for (int y = 96; y < 120; ++y)
+            for (int x = 96; x < 120; ++x) {
+                const Rgba pixel = picture.at(x, y);
+                std::snprintf(word, sizeof word, "%02x%02x%02x", pixel[0], pixel[1], pixel[2]);
+                hex += word;
+            }
+        return hex;
+    }
+};
+
+TEST_F(CursorScreenshotTest, TheCursorIsPaintedOnlyWhenAsked) {
+    control().run("pointer move 100 100");
+    // The window has heard of the pointer and set its cursor.
+    settle();
+    settle();
+    std::string regions[2];
+    for (const bool cursor : {false, true}) {
+        ASSERT_EQ(tesk_screenshot_capture(id_, "cursor", "wayland", nullptr, cursor, false), 1);
+        regions[cursor] = regionOf(*stored("/ram/screenshot/cursor"));
+        const CompositorAnswer shown =
+            control().run(std::string("region 96 96 24 24") + (cursor ? " cursor" : ""));
+        ASSERT_EQ(shown.words().size(), 1u);
+        EXPECT_EQ(regions[cursor], shown.words()[0]) << "cursor " << cursor;
+    }
+    EXPECT_NE(regions[0], regions[1]);
 }
 
 TEST_F(ScreenshotTest, AWindowThatDoesNotRenderGivesUpAndItsFrameServesTheNextCall) {

@@ -58,6 +58,7 @@ const std::array instanceIntercepts{
     TESK_INTERCEPT("vkGetDisplayModeProperties2KHR", GetDisplayModeProperties2KHR),
     TESK_INTERCEPT("vkGetDisplayPlaneCapabilitiesKHR", GetDisplayPlaneCapabilitiesKHR),
     TESK_INTERCEPT("vkGetDisplayPlaneCapabilities2KHR", GetDisplayPlaneCapabilities2KHR),
+    TESK_INTERCEPT("vkCreateDisplayModeKHR", CreateDisplayModeKHR),
     TESK_INTERCEPT("vkCreateDisplayPlaneSurfaceKHR", CreateDisplayPlaneSurfaceKHR),
     TESK_INTERCEPT("vkDestroySurfaceKHR", DestroySurfaceKHR),
 };

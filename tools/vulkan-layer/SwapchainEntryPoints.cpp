@@ -31,11 +31,7 @@ std::shared_ptr<DisplaySwapchain> displaySwapchain(DeviceState& device, VkSwapch
 
 VkResult createDisplaySwapchain(DeviceState& device, const DisplaySurface& surface,
                                 const VkSwapchainCreateInfoKHR& info, VkSwapchainKHR* swapchain) {
-    auto& instance = device.instance();
-    auto created = std::make_shared<DisplaySwapchain>(
-        device, surface,
-        DisplaySwapchain::Scanout{instance.scanoutDirectory(),
-                                  instance.displays().scanoutName(surface.display)});
+    auto created = std::make_shared<DisplaySwapchain>(device, surface);
     const VkResult result = created->create(info);
     *swapchain = VK_NULL_HANDLE;
     if (result != VK_SUCCESS)
@@ -73,10 +69,7 @@ std::optional<VkResult> presentToDisplays(DeviceState& device, VkQueue queue,
     std::span<const VkSemaphore> waits(info.pWaitSemaphores, info.waitSemaphoreCount);
     VkResult worst = VK_SUCCESS;
     for (uint32_t i = 0; i < info.swapchainCount; ++i) {
-        const bool held = device.instance().displays().isAcquired(swapchains[i]->surface().display);
-        results[i] = swapchains[i]->present(queue, info.pImageIndices[i], waits, held);
-        if (results[i] == VK_SUCCESS && !held)
-            results[i] = VK_ERROR_SURFACE_LOST_KHR;
+        results[i] = swapchains[i]->present(queue, info.pImageIndices[i], waits);
         waits = {};
         if (results[i] < 0 && worst >= 0)
             worst = results[i];
@@ -136,7 +129,7 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateSwapchainKHR(VkDevice device,
     return guarded([&] {
         const auto state = LayerRegistry::get().devices.require(device);
         const VkResult result = callWithInjected(
-            state->instance().faults().count(FaultEntryPoint::CreateSwapchain),
+            state->instance().faults()->count(FaultEntryPoint::CreateSwapchain),
             [&] {
                 if (const auto surface = state->instance().displaySurfaces().find(info->surface))
                     return createDisplaySwapchain(*state, *surface, *info, swapchain);
@@ -187,7 +180,7 @@ VKAPI_ATTR VkResult VKAPI_CALL AcquireNextImage2KHR(VkDevice device,
 VKAPI_ATTR VkResult VKAPI_CALL QueuePresentKHR(VkQueue queue, const VkPresentInfoKHR* info) {
     return guarded([&] {
         const auto state = LayerRegistry::get().queues.require(queue);
-        const auto injected = state->instance().faults().count(FaultEntryPoint::QueuePresent);
+        const auto injected = state->instance().faults()->count(FaultEntryPoint::QueuePresent);
         const auto ids = presentIds(*info);
         std::vector<VkResult> results;
         const VkResult result = presentBelow(*state, queue, *info, injected, results);

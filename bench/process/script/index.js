@@ -12,8 +12,10 @@ const warmBatches = 20;
 const sequentialCalls = 5000;
 const timerMs = 1000;
 const treeBoxes = 1000;
+const treeRuns = 7;
 const cycles = 10000;
 const cyclesPerRow = 1000;
+const overlayShownMs = 50;
 
 function percentile(sorted, fraction) {
     return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * fraction))];
@@ -93,17 +95,43 @@ function handledTree() {
     };
 }
 
+// Creates the tree `treeRuns` times, each but the last destroyed again, and
+// logs the median time with the fastest and slowest; returns the last root.
+async function createTrees(UI, id) {
+    const description = boxTree();
+    const times = [];
+    let root = 0;
+    for (let run = 1; run <= treeRuns; run++) {
+        const start = await getTime();
+        root = await UI.createElement(id, description);
+        times.push((await getTime() - start) * 1e3);
+        if (run < treeRuns) {
+            await UI.destroyElement(id, root);
+        }
+    }
+    times.sort((a, b) => a - b);
+    const median = percentile(times, 0.5);
+    log.info(`bench tree elements=${treeBoxes} runs=${treeRuns} create-ms median=${median.toFixed(2)}` +
+             ` fastest=${times[0].toFixed(2)} slowest=${times[times.length - 1].toFixed(2)}` +
+             ` us-per-round-trip=${(median * 1e3 / (2 * treeBoxes - 1)).toFixed(1)}`);
+    return root;
+}
+
+// The process's figures read inside it, and the callback contexts the UI
+// registry holds (a profiler gauge, so profiling stays on meanwhile).
+function cycleFigures(probe, Profiler) {
+    const gauge = Profiler.snapshot().gauges.find((entry) => entry.name === "ui.callbackContexts");
+    return `${probe.figures()} contexts=${gauge ? gauge.current : "none"}`;
+}
+
 async function measureTree() {
     const C = await import("Tesk/Compositor");
     const UI = await import("Vorel/UserInterface");
+    const Profiler = await import("Vorel/Profiler");
+    const probe = await import("Module/restartprobe");
     const id = await C.createWindow({ role: "window", title: "Bench", size: { x: 400, y: 300 } });
     await C.setClearColour(id, 0, 0, 0, 1);
-    const description = boxTree();
-    const start = await getTime();
-    const root = await UI.createElement(id, description);
-    const end = await getTime();
-    log.info(`bench tree elements=${treeBoxes} create-ms=${((end - start) * 1e3).toFixed(2)}` +
-             ` us-per-round-trip=${((end - start) * 1e6 / (2 * treeBoxes - 1)).toFixed(1)}`);
+    const root = await createTrees(UI, id);
     await UI.attachRoot(id, root);
     // The driver presses the window once it has seen the tree; the tree goes
     // then, so that the frames the cycles cause draw next to nothing.
@@ -113,13 +141,18 @@ async function measureTree() {
     log.info("bench attached");
     await seen;
     await UI.destroyElement(id, root);
+    Profiler.setEnabled(true);
+    // One cycle first, so that what stays for good (the module's own
+    // allocations) is in the starting figures.
+    await UI.destroyElement(id, await UI.createElement(id, handledTree()));
+    log.info(`bench cycles=0 ${cycleFigures(probe, Profiler)}`);
     const cycleStart = await getTime();
     for (let cycle = 1; cycle <= cycles; cycle++) {
         await UI.destroyElement(id, await UI.createElement(id, handledTree()));
         if (cycle % cyclesPerRow === 0) {
             const now = await getTime();
             log.info(`bench cycles=${cycle} ms-per-cycle=${((now - cycleStart) * 1e3 / cycle).toFixed(3)}` +
-                     (cycle === cycles ? " done" : ""));
+                     ` ${cycleFigures(probe, Profiler)}` + (cycle === cycles ? " done" : ""));
         }
     }
 }
@@ -191,8 +224,46 @@ async function measureCompositorCalls() {
     await measureCalls(sessionLockState, { sessionLockState });
 }
 
+// Overlays shaped like examples/overlay's (a panel that fades in, two lines
+// of text and a button that lights up under the pointer) opened, shown a
+// little while and closed, `args[1]` times (default 1,000); a row every
+// tenth of the way, at which the driver reads the process's figures.
+async function cycleOverlays(args) {
+    const C = await import("Tesk/Compositor");
+    const UI = await import("Vorel/UserInterface");
+    const total = Number(args[1] ?? 1000);
+    const text = (string, size) => ({ type: "text", string, size, font: "DejaVu Sans", colour: "#cdd6f4" });
+    const at = (x, y, w, h) => ({ aabb: { min: { x, y }, max: { x: x + w, y: y + h } }, width: w, height: h });
+    const panel = (w, h, colour) => ({ type: "box", aabb: { min: { x: 0, y: 0 }, max: { x: w, y: h } }, colour });
+    for (let done = 0; done <= total; ++done) {
+        if (done % Math.max(1, Math.floor(total / 10)) === 0 || done === total) {
+            log.info(`bench overlay-cycles done=${done}`);
+        }
+        if (done === total) {
+            break;
+        }
+        const id = await C.createWindow({ role: "overlay", anchor: "center", size: { x: 400, y: 200 },
+                                          keyboardInteractivity: "exclusive", acceptPointerEvents: true,
+                                          title: "Bench overlay" });
+        const root = await UI.createElement(id, { item: at(0, 0, 400, 200), opacityMode: "composite",
+                                                  renderable: panel(400, 200, "#313244"), child: [
+            { item: at(24, 20, 352, 30), renderable: text("Tesk overlay", 22) },
+            { item: at(24, 60, 352, 24), renderable: text("Press Escape to close", 16) },
+            { item: at(120, 120, 160, 48), renderable: panel(160, 48, "#45475a"), onHover: () => {},
+              child: [{ item: at(52, 12, 100, 30), renderable: text("Button", 16) }] },
+        ] });
+        const fadeIn = await UI.addAnimation(id, root, [{ time: 0, opacity: 0 }, { time: 0.4, opacity: 1 }]);
+        await UI.startAnimation(id, root, fadeIn);
+        await UI.attachRoot(id, root);
+        // Long enough for its first frames.
+        await new Promise((resolve) => setTimeout(resolve, overlayShownMs));
+        await C.destroyWindow(id);
+    }
+}
+
 const modes = {
     calls: () => measureCalls(),
+    "overlay-cycles": cycleOverlays,
     tree: measureTree,
     "compositor-calls": measureCompositorCalls,
     "ui-calls": measureUiCalls,
@@ -220,6 +291,6 @@ export default function (args) {
     }
     on("ready", () => {
         log.info("bench ready");
-        mode();
+        mode(args);
     });
 }

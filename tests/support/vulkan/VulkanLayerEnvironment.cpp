@@ -41,7 +41,21 @@ VulkanLayerEnvironment::~VulkanLayerEnvironment() {
 }
 
 void VulkanLayerEnvironment::setFaults(const std::string& faults) {
-    set("TESK_VULKAN_FAULTS", faults);
+    faults_ = faults;
+    std::string value = faults;
+    if (cards_)
+        value.append(value.empty() ? "" : ";")
+            .append("scanout=")
+            .append(cards_->scanoutDirectory().string());
+    set("TESK_VULKAN_FAULTS", value);
+}
+
+EmulatedCards& VulkanLayerEnvironment::cards() {
+    if (!cards_) {
+        cards_ = std::make_unique<EmulatedCards>();
+        setFaults(faults_);
+    }
+    return *cards_;
 }
 
 void VulkanLayerEnvironment::putUpperCopyInFront() {

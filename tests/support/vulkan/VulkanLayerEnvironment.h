@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tests/support/vulkan/EmulatedCards.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +25,11 @@ public:
     // Faults for the instances created from now on (each instance reads them
     // once, when it is created).
     void setFaults(const std::string& faults);
+
+    // Cards for the layer's emulated direct displays, made on first use;
+    // from then on the instances created write what the displays show into
+    // the cards' scanout directory.
+    EmulatedCards& cards();
 
     // Stacks the layer's upper copy in front of it, nearest the application:
     // that copy sees present id and present wait offered from below and
@@ -53,6 +61,8 @@ private:
     void set(const std::string& name, const std::string& value);
 
     std::vector<SavedVariable> saved_;
+    std::string faults_;
+    std::unique_ptr<EmulatedCards> cards_;
 };
 
 } // namespace TeskTest

@@ -133,8 +133,12 @@ TEST_F(CursorScreenshotTest, TheCursorIsPaintedOnlyWhenAsked) {
 
 TEST_F(ScreenshotTest, AWindowThatDoesNotRenderGivesUpAndItsFrameServesTheNextCall) {
     compositor_.setWindowRenderingEnabled(id_, false);
+    uiRegistry_.ensure(id_, 320, 240);
     EXPECT_EQ(vulkan("late"), 0);
     EXPECT_FALSE(tesk_image_exists("/ram/screenshot/late"));
+    // No frame was drawn: the redraw asked for is still wanted.
+    EXPECT_TRUE(window(id_).redrawWanted);
+    EXPECT_FALSE(window(id_).needsPresent);
     // The copy asked for is still pending: the next frame carries it.
     compositor_.setWindowRenderingEnabled(id_, true);
     ASSERT_TRUE(presentColour(id_, 0.0f, 1.0f, 0.0f));

@@ -22,6 +22,7 @@ tesk_layer(native app scripting renderer scene ui compositor)
 tesk_layer(modules_ui app scripting native)
 # Pass shaders are read through the asset store.
 tesk_layer(effects app assets renderer scene compositor)
-# Screenshots of an output ask the window's Wayland client.
-tesk_layer(images app scripting assets renderer ui platform_wayland compositor)
+# Screenshots of an output ask the window's Wayland client; element images
+# check the element through the exported UI functions.
+tesk_layer(images app scripting assets renderer ui platform_wayland compositor native)
 tesk_layer_root(app_main)

@@ -58,20 +58,12 @@ JSValue enqueue(Vorel::Scripting& runtime, Made made) {
     }
 }
 
-template <typename Arg>
-Arg convertCounted(JSContext* ctx, int argc, JSValueConst* argv, std::size_t index,
-                   std::size_t declared) {
-    if (index >= static_cast<std::size_t>(argc)) {
-        qjs::requireArguments(ctx, argc, declared);
-    }
-    return qjs::Convert<Arg>::fromJs(ctx, argv[index]);
-}
-
 template <typename... Args, std::size_t... Index>
 std::tuple<Args...> convertArguments(JSContext* ctx, int argc, JSValueConst* argv,
                                      std::index_sequence<Index...>) {
     // Braced initialisation converts strictly left to right.
-    return std::tuple<Args...>{convertCounted<Args>(ctx, argc, argv, Index, sizeof...(Args))...};
+    return std::tuple<Args...>{
+        qjs::convertCounted<Args>(ctx, argc, argv, Index, sizeof...(Args))...};
 }
 
 } // namespace detail

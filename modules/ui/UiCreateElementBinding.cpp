@@ -58,7 +58,7 @@ void registerUiCreateElementBinding(Scripting& runtime, qjs::Module& module) {
                qjs::newRawFunction(
                    runtime.contextHandle(), "createElement", 2,
                    [&runtime, chains](JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
-                       const auto window = detail::convertCounted<uint32_t>(ctx, argc, argv, 0, 2);
+                       const auto window = qjs::convertCounted<uint32_t>(ctx, argc, argv, 0, 2);
                        if (argc < 2) {
                            qjs::requireArguments(ctx, argc, 2);
                        }

@@ -39,6 +39,18 @@ Value newRawFunction(JSContext* ctx, const char* name, int length, RawFunction b
 // fewer than `required` arguments were given.
 void requireArguments(JSContext* ctx, int argc, std::size_t required);
 
+// Argument `index` of a function declaring `declared` ones, converted by
+// `Convert`; when it was not given, the arity TypeError of requireArguments.
+// Converting one by one reports a bad earlier argument before a missing one.
+template <typename Arg>
+Arg convertCounted(JSContext* ctx, int argc, JSValueConst* argv, std::size_t index,
+                   std::size_t declared) {
+    if (index >= static_cast<std::size_t>(argc)) {
+        requireArguments(ctx, argc, declared);
+    }
+    return Convert<Arg>::fromJs(ctx, argv[index]);
+}
+
 namespace detail {
 
 template <typename Result, typename... Args, std::size_t... Index>

@@ -1,0 +1,123 @@
+// Images and screenshots taken by a script through "Tesk/Image" and
+// "Tesk/Screenshot" in the executable on the test compositor: what each call
+// settles with, pixels read back through crop and encode, and a screenshot
+// of the script's own window, blurred and shown in a sprite.
+#include "CompositorScriptRun.h"
+#include "LogRows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A 2 by 2 magenta image (binary PPM, which the image decoder reads).
+const std::string magentaImage =
+    std::string("P6\n2 2\n255\n") +
+    std::string("\xff\x00\xff\xff\x00\xff\xff\x00\xff\xff\x00\xff", 12);
+
+// A red box and a sprite of the loaded image on a blue window; `pixel` reads
+// one pixel of a stored image as rrggbb through a 1 by 1 crop encoded as BMP,
+// whose last four bytes hold its blue, green and red.
+const std::string imageScript = R"(
+import * as log from 'Vorel/Log';
+import * as C from 'Tesk/Compositor';
+import * as UI from 'Vorel/UserInterface';
+import * as Image from 'Tesk/Image';
+import * as Screenshot from 'Tesk/Screenshot';
+const row = (name, value) => log.info(name + ' ' + value);
+const settled = (promise) => promise.then((v) => String(v), (e) => 'rejected ' + e.message);
+const at = (x, y, w, h) => ({aabb: {min: {x, y}, max: {x: x + w, y: y + h}}, size: {x: w, y: h}});
+const square = (w) => ({min: {x: 0, y: 0}, max: {x: w, y: w}});
+const hex = (n) => n.toString(16).padStart(2, '0');
+export default async function () {
+  const id = await C.createWindow({role: 'background'});
+  await C.setClearColour(id, 0, 0, 1, 1);
+  const pixel = async (src, x, y) => {
+    const one = await Image.crop(id, {src, dst: 'probe', x, y, width: 1, height: 1});
+    const bytes = await Image.encode(id, {src: one, format: 'bmp'});
+    const n = bytes.length;
+    return hex(bytes[n - 2]) + hex(bytes[n - 3]) + hex(bytes[n - 4]);
+  };
+  const loading = Image.load(id, {path: 'swatch.ppm', id: 'swatch'});
+  const encoding = Image.encode(id, {src: '/ram/swatch'});
+  row('load', await loading);
+  row('png', (await encoding).slice(0, 4).join(','));
+  row('absent asset', JSON.stringify(await Image.load(id, {path: 'none.ppm'})));
+  row('bare key', await settled(Image.encode(id, {src: 'swatch'})));
+  row('webp', await settled(Image.encode(id, {src: '/ram/swatch', format: 'webp'})));
+  row('hash', /^[0-9a-f]{16}$/.test(await Image.perceptualHash(id, {src: '/ram/swatch'})));
+  row('PHASH', await settled(Image.perceptualHash(id, {src: '/ram/swatch', algorithm: 'PHASH'})));
+  row('no window', await settled(Image.load(0, {path: 'swatch.ppm'})));
+  row('no source', await settled(Image.blur(id, {src: '/ram/none'})));
+  const stops = [{at: 0, colour: [1, 0, 0, 1]}, {offset: 1, color: [0, 1, 0, 1]}];
+  const gradient = await Image.gradient(id, {type: 'linear', width: 8, height: 2, stops,
+                                             linear: {to: {x: 1, y: 0}}});
+  row('gradient', gradient + ' ' + await pixel(gradient, 0, 0) + ' ' + await pixel(gradient, 7, 1));
+  const big = await Image.resize(id, {src: '/ram/swatch', dst: 'big', width: 4, height: '3'});
+  row('resize', big + ' ' + await pixel(big, 3, 2));
+  const root = await UI.createElement(id, {item: {size: {x: 'auto', y: 'auto'}}, child: [
+    {id: 'box', item: at(10, 10, 40, 40), renderable: {type: 'box', aabb: square(40), colour: '#ff0000'}},
+    {id: 'shown', item: at(60, 10, 40, 40),
+     renderable: {type: 'sprite', texture: '/ram/swatch', frames: [{size: {x: 40, y: 40}}]}},
+  ]});
+  await UI.attachRoot(id, root);
+  const box = await UI.getElementById(id, 'box');
+  const rendered = await Image.render(id, box, {size: {x: 40, y: 40}});
+  row('render', (rendered === '/ram/' + id + ':' + box) + ' ' + await pixel(rendered, 20, 20));
+  row('no element', await settled(Image.render(id, 99999, {})));
+  row('vulkan', await Screenshot.capture(id, {source: 'vulkan', id: 'own'}));
+  const own = '/ram/screenshot/own';
+  row('own', [await pixel(own, 30, 30), await pixel(own, 80, 30), await pixel(own, 300, 300)].join(' '));
+  row('wayland', await Screenshot.capture(id, {}));
+  row('no window shot', await settled(Screenshot.capture(0, {})));
+  row('destroy', await Image.destroy(id, 'swatch') + ' ' + await Image.unload(id, '/ram/big'));
+  await Image.crop(id, {src: own, dst: 'corner', width: 60, height: 60});
+  await Image.blur(id, {src: '/ram/corner', dst: 'blurred', radius: 2, passes: 1});
+  row('shown', await UI.setTexture(id, await UI.getElementById(id, 'shown'), '/ram/blurred'));
+}
+)";
+
+TEST(ImageScriptTest, ImagesAndScreenshotsSettleAsTheyShouldAndHoldWhatWasDrawn) {
+    CompositorScriptRun run(imageScript, {}, {}, {}, {}, {{"swatch.ppm", magentaImage}});
+    if (!run.waitForRow("shown")) {
+        const TeskProcess::Outcome outcome = run.finish();
+        FAIL() << outcome.output << outcome.errors;
+    }
+    // The sprite now shows the blurred corner: red in its middle.
+    EXPECT_TRUE(run.waitForPixel(80, 30, 0xff0000, 8)) << std::hex << run.control().pixel(80, 30);
+    run.interrupt();
+    const TeskProcess::Outcome outcome = run.finish();
+    const std::vector<std::string> rows = logRowsOf(outcome.output);
+    const std::vector<std::string> expected = {
+        "[ info ] load /ram/swatch",
+        "[ info ] png 137,80,78,71",
+        "[ info ] absent asset \"\"",
+        "[ info ] bare key rejected Source image not loaded",
+        "[ info ] webp rejected Image encoding failed",
+        "[ info ] hash true",
+        "[ info ] PHASH rejected Unsupported perceptual hash algorithm",
+        "[ info ] no window rejected Invalid window",
+        "[ info ] no source rejected Source image not loaded",
+        "[ info ] gradient /ram/gradient ef1000 10ef00",
+        "[ info ] resize /ram/big ff00ff",
+        "[ info ] render true ff0000",
+        "[ info ] no element rejected Invalid element",
+        "[ info ] vulkan true",
+        "[ info ] own ff0000 ff00ff 0000ff",
+        "[ info ] wayland true",
+        "[ info ] no window shot rejected Window does not exist",
+        "[ info ] destroy true false",
+        "[ info ] shown true",
+    };
+    for (const std::string& row : expected) {
+        EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end())
+            << row << "\n"
+            << outcome.output << outcome.errors;
+    }
+    EXPECT_EQ(troubleRows(rows), std::vector<std::string>{}) << outcome.errors;
+}
+
+} // namespace

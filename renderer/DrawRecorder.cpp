@@ -90,6 +90,8 @@ void DrawRecorder::setStencilReference(std::uint32_t reference) {
 }
 
 void DrawRecorder::bindPipeline(VkPipeline pipeline) {
+    if (target_.variants)
+        pipeline = target_.variants->variantOf(pipeline);
     if (pipeline == boundPipeline_)
         return;
     vkCmdBindPipeline(target_.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);

@@ -10,6 +10,16 @@
 
 namespace Vorel {
 
+// What a recorder binds in place of the pipelines the queue names, when it
+// records into a render pass they were not made for.
+class PipelineVariants {
+public:
+    virtual VkPipeline variantOf(VkPipeline pipeline) = 0;
+
+protected:
+    ~PipelineVariants() = default;
+};
+
 // Records queued draws into an open render pass. It remembers what the
 // command buffer has bound (pipeline, descriptor sets, clip rectangle,
 // stencil reference, buffers) and leaves out every bind that would change
@@ -32,6 +42,8 @@ public:
         // Whether a draw without a pipeline uses the main one, or keeps
         // whatever the draw before it bound.
         bool missingPipelineIsMain = false;
+        // Null: the pipelines are bound as named.
+        PipelineVariants* variants = nullptr;
     };
     // The frame-wide values every draw pushes.
     struct FrameConstants {

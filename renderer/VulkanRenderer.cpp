@@ -110,9 +110,8 @@ void VulkanRenderer::submitParticleEmitter(const ParticleEmitterSubmission& subm
 }
 
 void VulkanRenderer::mark_post_fx_ui_boundary() {
-    // The draw queue is always empty, so the boundary is its start.
     if (post_fx_backend)
-        post_fx_backend->setUiBoundary(0);
+        post_fx_backend->setUiBoundary(static_cast<std::int64_t>(draw_queue.draws().size()));
 }
 
 } // namespace Vorel

@@ -28,6 +28,8 @@ public:
     bool recordSimulation(VkCommandBuffer, std::uint32_t, double) override { return true; }
     void recordDraw(VkCommandBuffer, ParticleChannel, const glm::mat4&, bool) override {}
     bool needsFrame(double) const override { return false; }
+    // Dropped: nothing is simulated yet.
+    void submit(const ParticleEmitterSubmission&) override {}
 
 private:
     struct Storage {

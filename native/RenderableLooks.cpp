@@ -44,7 +44,7 @@ void setParticleFrames(ParticleEmitter& emitter, const TeskUiParticleFrame* fram
         converted.push_back(ParticleFrame{frames[i].x, frames[i].y, frames[i].z, frames[i].w});
     }
     const auto frameMode =
-        mode == 1 || mode == 2 ? static_cast<ParticleFrameMode>(mode) : ParticleFrameMode::None;
+        mode == 1 || mode == 2 ? static_cast<ParticleFrameMode>(mode) : ParticleFrameMode::Fixed;
     emitter.setFrames(std::move(converted), frameMode, value);
 }
 

@@ -6,7 +6,7 @@
 #include "native/vorel_renderable.h"
 #include "renderer/Model.h"
 #include "scene/Animation.h"
-#include "scene/ParticleEmitterConfig.h"
+#include "renderer/ParticleEmitterConfig.h"
 #include "scene/Polyline.h"
 #include "scene/SpriteFrame.h"
 #include "ui/InputOptions.h"

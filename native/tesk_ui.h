@@ -457,6 +457,9 @@ static_assert(offsetof(TeskUiParticleConfig, direction) == 8 &&
                   offsetof(TeskUiParticleConfig, noiseSizeAmount) == 568 &&
                   offsetof(TeskUiParticleConfig, noiseStrengthOverLifetime) == 572,
               "TeskUiParticleConfig field offsets");
+static_assert(sizeof(((const TeskUiParticleConfig*)0)->running) == 4 &&
+                  sizeof(((const TeskUiParticleConfig*)0)->noiseOctaves) == 4,
+              "TeskUiParticleConfig flag and count widths");
 
 /* ---- Element tree ---- */
 

@@ -73,11 +73,16 @@ typedef struct VorelParticleEmitterConfig {
 } VorelParticleEmitterConfig;
 
 static_assert(sizeof(VorelParticleEmitterConfig) == 648, "VorelParticleEmitterConfig is 648 bytes");
-static_assert(offsetof(VorelParticleEmitterConfig, rate) == 4 &&
+static_assert(offsetof(VorelParticleEmitterConfig, channel) == 0 &&
+                  offsetof(VorelParticleEmitterConfig, rate) == 4 &&
                   offsetof(VorelParticleEmitterConfig, acceleration) ==
                       offsetof(TeskUiParticleConfig, acceleration) + 4 &&
                   offsetof(VorelParticleEmitterConfig, shapeType) ==
                       offsetof(TeskUiParticleConfig, shapeType) &&
+                  offsetof(VorelParticleEmitterConfig, colourOverLifetime) ==
+                      offsetof(TeskUiParticleConfig, colourOverLifetime) &&
+                  offsetof(VorelParticleEmitterConfig, noiseEnabled) ==
+                      offsetof(TeskUiParticleConfig, noiseEnabled) &&
                   offsetof(VorelParticleEmitterConfig, noiseStrengthOverLifetime) ==
                       offsetof(TeskUiParticleConfig, noiseStrengthOverLifetime),
               "VorelParticleEmitterConfig field offsets");

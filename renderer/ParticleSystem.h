@@ -9,6 +9,7 @@ namespace Vorel {
 
 class Assets;
 class VulkanFrameBackend;
+struct ParticleEmitterSubmission;
 
 enum class ParticleChannel : std::int32_t { World = 0, Overlay = 1 };
 
@@ -38,6 +39,8 @@ public:
     virtual void recordDraw(VkCommandBuffer commandBuffer, ParticleChannel channel,
                             const glm::mat4& logicalToNdc, bool postFxPass) = 0;
     virtual bool needsFrame(double now) const = 0;
+    // One emitter's state for this frame, kept until the next simulation step.
+    virtual void submit(const ParticleEmitterSubmission& submission) = 0;
 };
 
 } // namespace Vorel

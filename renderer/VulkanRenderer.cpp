@@ -104,6 +104,11 @@ bool VulkanRenderer::particlesNeedFrame(double time) const {
     return particle_backend && particle_backend->needsFrame(time);
 }
 
+void VulkanRenderer::submitParticleEmitter(const ParticleEmitterSubmission& submission) {
+    if (particle_backend)
+        particle_backend->submit(submission);
+}
+
 void VulkanRenderer::mark_post_fx_ui_boundary() {
     if (post_fx_backend)
         post_fx_backend->setUiBoundary(static_cast<std::int64_t>(draw_queue.draws().size()));

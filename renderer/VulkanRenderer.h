@@ -203,6 +203,8 @@ public:
 
     // True while the window's particles need another frame at that engine time.
     bool particlesNeedFrame(double time) const;
+    // Forwarded to the particle backend; dropped by a window without one.
+    void submitParticleEmitter(const ParticleEmitterSubmission& submission);
     // Marks where this frame's scene draws end and its UI draws begin.
     void mark_post_fx_ui_boundary();
     // Post-processing is on with at least one pass on.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/Model.h"
+#include "renderer/ParticleEmitterSubmission.h"
 #include "renderer/SceneLighting.h"
 #include "renderer/ShaderHandle.h"
 #include "renderer/Texture.h"
@@ -60,6 +61,9 @@ public:
     // draws nothing lit.
     virtual vk::TextureHandle getFlatNormalTexture() { return {}; }
     virtual void drawLit(LitDrawCall /*call*/) {}
+    // Hands a particle emitter's frame state to the window's particle system;
+    // a target without one drops it.
+    virtual void submitParticleEmitter(const ParticleEmitterSubmission& /*submission*/) {}
 };
 
 } // namespace Vorel

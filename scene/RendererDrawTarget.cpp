@@ -47,4 +47,8 @@ void RendererDrawTarget::drawLit(LitDrawCall call) {
                   call.lightColour, call.material, call.pass, &call.shader);
 }
 
+void RendererDrawTarget::submitParticleEmitter(const ParticleEmitterSubmission& submission) {
+    pass_.renderer().submitParticleEmitter(submission);
+}
+
 } // namespace Vorel

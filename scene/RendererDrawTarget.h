@@ -21,6 +21,7 @@ public:
     void draw(DrawCall call) override;
     vk::TextureHandle getFlatNormalTexture() override;
     void drawLit(LitDrawCall call) override;
+    void submitParticleEmitter(const ParticleEmitterSubmission& submission) override;
 
 private:
     DrawPass& pass_;

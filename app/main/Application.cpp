@@ -10,7 +10,7 @@
 #include "app/main/ScriptBootstrap.h"
 #include "app/main/WindowUi.h"
 #include "effects/EffectBackends.h"
-#include "effects/KeptParticleEmitter.h"
+#include "effects/GpuParticleEmitter.h"
 #include "modules/ui/UserInterfaceInternal.h"
 #include "native/NativeModuleHost.h"
 #include "native/UiProviderRegistry.h"
@@ -67,7 +67,7 @@ Application::Application(CommandLineOptions commandLineOptions)
     compositor.windowDestroyedHook = [this](uint32_t id) { forgetWindowUi(uiRegistry, id); };
     // Every renderer the compositor makes owns these effect backends.
     Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());
-    Vorel::ParticleEmitter::installFactory(Vorel::keptParticleEmitterFactory());
+    Vorel::ParticleEmitter::installFactory(Vorel::gpuParticleEmitterFactory());
     installUiProvider();
 }
 

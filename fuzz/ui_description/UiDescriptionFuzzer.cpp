@@ -123,7 +123,6 @@ bool isOwnError(const std::string& text) {
         deepText,
         manyText,
         "Text size must be from 1 to 1024 pixels",
-        "createElement: particle emitters are not available yet",
         "mesh index out of range",
         "mesh has more than 65536 vertices",
     };

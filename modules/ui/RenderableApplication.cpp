@@ -112,6 +112,20 @@ Refusal applyKindSettings(uint32_t window, int32_t element, const PolylineSettin
     return std::nullopt;
 }
 
+Refusal applyKindSettings(uint32_t window, int32_t element, const ParticleSettings& particles) {
+    const UiNativeCalls& c = uiNative();
+    if (c.setRenderableParticles(window, element, particles.config) == 0) {
+        return "Failed to create particle renderable for createElement";
+    }
+    const bool noFrames = particles.frames.empty();
+    if (c.setParticleVisual(window, element, particles.texture.value_or("").c_str(),
+                            noFrames ? nullptr : particles.frames.data(), particles.frames.size(),
+                            particles.frameMode, particles.frame) == 0) {
+        return "Failed to configure particle texture frames for createElement";
+    }
+    return std::nullopt;
+}
+
 Refusal applyKindSettings(uint32_t window, int32_t element, const TextSettings& text) {
     const UiNativeCalls& c = uiNative();
     if (c.setRenderableText(window, element) == 0) {

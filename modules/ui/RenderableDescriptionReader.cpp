@@ -1,5 +1,6 @@
 #include "modules/ui/DescriptionKeys.h"
 #include "modules/ui/ElementDescriptionReader.h"
+#include "modules/ui/ParticleScriptConfig.h"
 #include "modules/ui/ValueReaders.h"
 
 #include <stdexcept>
@@ -283,6 +284,43 @@ void readText(JSContext* ctx, JSValueConst renderable, TextSettings& text) {
     readShader(ctx, renderable, text.appearance);
 }
 
+// (min x, min y, max x, max y) of {min, max} or {aabb: {min, max}}; a
+// missing corner is the engine's TypeError.
+TeskUiParticleFrame readParticleFrame(JSContext* ctx, const qjs::Value& frame) {
+    qjs::Value box = frame;
+    if (auto aabb = truthyProperty(ctx, frame.get(), "aabb")) {
+        box = *aabb;
+    }
+    const qjs::Value min = property(ctx, box.get(), "min");
+    const qjs::Value max = property(ctx, box.get(), "max");
+    return {toFloat(ctx, property(ctx, min.get(), "x")), toFloat(ctx, property(ctx, min.get(), "y")),
+            toFloat(ctx, property(ctx, max.get(), "x")), toFloat(ctx, property(ctx, max.get(), "y"))};
+}
+
+void readParticles(JSContext* ctx, JSValueConst renderable, ParticleSettings& particles) {
+    const qjs::Value configuration =
+        truthyProperty(ctx, renderable, "config").value_or(qjs::Value(ctx, JS_DupValue(ctx, renderable)));
+    Vorel::ParticleScriptConfig::applyModules(ctx, particles.config, configuration, readColour);
+    const qjs::Value running = property(ctx, configuration.get(), "running");
+    if (JS_IsBool(running.get())) {
+        particles.config.running = JS_VALUE_GET_BOOL(running.get()) ? 1 : 0;
+    }
+    particles.texture = givenText(ctx, renderable, "texture");
+    if (auto frame = givenInt(ctx, renderable, "frame")) {
+        particles.frame = static_cast<uint32_t>(*frame);
+    }
+    if (auto mode = givenTextNamed(ctx, renderable, "frameMode", {"random"}, {"over-lifetime"}); mode && *mode != 0) {
+        particles.frameMode = *mode;
+    }
+    if (auto frames = truthyProperty(ctx, renderable, "frames"); frames && isArray(ctx, *frames)) {
+        const int32_t length = toInt32(ctx, property(ctx, frames->get(), "length"));
+        for (int32_t index = 0; index < length; ++index) {
+            particles.frames.push_back(
+                readParticleFrame(ctx, elementOf(ctx, frames->get(), static_cast<uint32_t>(index))));
+        }
+    }
+}
+
 void readPlacement(JSContext* ctx, JSValueConst renderable, PlacementSettings& placement) {
     placement.position = givenPoint(ctx, renderable, "position");
     placement.origin = givenPoint(ctx, renderable, "origin");
@@ -309,9 +347,7 @@ void readRenderableDescription(JSContext* ctx, JSValueConst value, RenderableSet
     } else if (type == "polyline") {
         readPolyline(ctx, value, kind.emplace<PolylineSettings>());
     } else if (type == "particles") {
-        // The emitter's configuration reader and simulation are not part of
-        // this runtime yet; creating nothing beats a silently empty emitter.
-        throw std::invalid_argument("createElement: particle emitters are not available yet");
+        readParticles(ctx, value, kind.emplace<ParticleSettings>());
     } else {
         known = type == "text";
     }

@@ -78,6 +78,18 @@ struct PolylineSettings {
     std::vector<TeskUiPolylinePoint> points;
 };
 
+// The record a "particles" description starts from before its
+// configuration is read.
+TeskUiParticleConfig startingParticleConfig();
+
+struct ParticleSettings {
+    TeskUiParticleConfig config = startingParticleConfig();
+    std::optional<std::string> texture;
+    std::vector<TeskUiParticleFrame> frames;
+    int32_t frameMode = 0;
+    uint32_t frame = 0;
+};
+
 struct PlacementSettings {
     std::optional<Point> position;
     std::optional<Point> origin;
@@ -103,7 +115,8 @@ struct TextSettings {
 
 // The kind a description chose: nothing yet (monostate) or one of the kinds.
 using RenderableKind = std::variant<std::monostate, BoxSettings, CircleSettings, PanelSettings,
-                                    SpriteSettings, MeshSettings, PolylineSettings, TextSettings>;
+                                    SpriteSettings, MeshSettings, PolylineSettings, ParticleSettings,
+                                    TextSettings>;
 
 struct RenderableSettings {
     // The element gets the empty renderable of the kind none.

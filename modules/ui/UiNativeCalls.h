@@ -53,6 +53,9 @@ struct UiNativeCalls {
     decltype(&tesk_ui_set_mesh_geometry) setMeshGeometry = &tesk_ui_set_mesh_geometry;
     decltype(&tesk_ui_set_renderable_polyline) setRenderablePolyline =
         &tesk_ui_set_renderable_polyline;
+    decltype(&tesk_ui_set_renderable_particles) setRenderableParticles =
+        &tesk_ui_set_renderable_particles;
+    decltype(&tesk_ui_set_particle_visual) setParticleVisual = &tesk_ui_set_particle_visual;
     decltype(&tesk_ui_set_renderable_text) setRenderableText = &tesk_ui_set_renderable_text;
     decltype(&tesk_ui_set_text_string) setTextString = &tesk_ui_set_text_string;
     decltype(&tesk_ui_set_text_size) setTextSize = &tesk_ui_set_text_size;

@@ -1,5 +1,5 @@
 #include "UiApiFixture.h"
-#include "effects/KeptParticleEmitter.h"
+#include "effects/GpuParticleEmitter.h"
 #include "native/vorel_renderable.h"
 #include "scene/Text.h"
 
@@ -25,8 +25,8 @@ protected:
     }
 
     int scope = 0;
-    const std::shared_ptr<Vorel::KeptParticleEmitter> emitter =
-        std::make_shared<Vorel::KeptParticleEmitter>(Vorel::ParticleChannel::World);
+    const std::shared_ptr<Vorel::GpuParticleEmitter> emitter =
+        std::make_shared<Vorel::GpuParticleEmitter>(Vorel::ParticleChannel::World);
     uint32_t handle = 0;
     uint32_t text = 0;
 };
@@ -48,15 +48,15 @@ TEST_F(RenderableParticles, TheConfigurationRecordNamesItsChannelAndNeverStartsE
         config.sizeOverLifetime = {1, 9, 0, {{0.5f, 2.0f}}, {}};
         config.noiseFrequency = 0.25f;
         ASSERT_EQ(vorel_renderable_set_particle_config(handle, config), 1);
-        const Vorel::ParticleEmitterConfig& stored = emitter->config();
+        const Vorel::ParticleEmitterConfig stored = emitter->getConfig();
         EXPECT_EQ(stored.channel, c.channel) << c.word;
         EXPECT_EQ(stored.rate, 12.0f);
         EXPECT_EQ(stored.acceleration.y, 9.5f);
-        EXPECT_EQ(stored.shapeType, 4u);
+        EXPECT_EQ(stored.shape.type, 4u);
         EXPECT_EQ(stored.sizeOverLifetime.minimumKeyCount, 4u);
         EXPECT_EQ(stored.sizeOverLifetime.maximumKeyCount, 1u);
         EXPECT_EQ(stored.noiseFrequency, 0.25f);
-        EXPECT_FALSE(emitter->running());
+        EXPECT_FALSE(emitter->isRunning());
     }
     EXPECT_EQ(vorel_renderable_set_particle_config(text, VorelParticleEmitterConfig{}), 0);
 }
@@ -64,18 +64,18 @@ TEST_F(RenderableParticles, TheConfigurationRecordNamesItsChannelAndNeverStartsE
 TEST_F(RenderableParticles, EmissionFramesAndTextureAssetByHandle) {
     const TeskUiParticleFrame frames[2] = {{0, 0, 1, 1}, {1, 0, 2, 1}};
     EXPECT_EQ(vorel_renderable_set_particle_frames(handle, frames, 2, 7, 3), 1);
-    EXPECT_EQ(emitter->frames().size(), 2u);
-    EXPECT_EQ(emitter->frameMode(), Vorel::ParticleFrameMode::None);
+    EXPECT_EQ(emitter->getVisualConfig().frames.size(), 2u);
+    EXPECT_EQ(emitter->getVisualConfig().mode, Vorel::ParticleFrameMode::Fixed);
     EXPECT_EQ(vorel_renderable_set_particle_frames(handle, nullptr, 1, 1, 0), 0);
     EXPECT_EQ(vorel_renderable_start_particles(handle), 1);
-    EXPECT_TRUE(emitter->running());
+    EXPECT_TRUE(emitter->isRunning());
     EXPECT_EQ(vorel_renderable_stop_particles(handle), 1);
-    EXPECT_FALSE(emitter->running());
+    EXPECT_FALSE(emitter->isRunning());
     // An emitter keeps the path for when it is drawn, whichever window is named.
     EXPECT_EQ(vorel_renderable_set_texture(handle, unknownWindow, "/rom/spark.png"), 1);
-    EXPECT_EQ(emitter->textureAsset(), "/rom/spark.png");
+    EXPECT_EQ(emitter->getVisualConfig().texture, "/rom/spark.png");
     EXPECT_EQ(vorel_renderable_clear_texture(handle), 1);
-    EXPECT_EQ(emitter->textureAsset(), "");
+    EXPECT_EQ(emitter->getVisualConfig().texture, "");
     EXPECT_EQ(vorel_renderable_set_texture(text, window, "/rom/spark.png"), 0);
     EXPECT_EQ(vorel_renderable_set_texture(handle, window, nullptr), 0);
     EXPECT_EQ(vorel_renderable_set_shader_paths(handle, unknownWindow, "a.vert", "a.frag", 0), 0);

@@ -1,6 +1,6 @@
 #include "UiApiFixture.h"
 
-#include "effects/KeptParticleEmitter.h"
+#include "effects/GpuParticleEmitter.h"
 
 #include <string>
 #include <vector>
@@ -10,10 +10,10 @@ namespace {
 
 class UiApiParticles : public UiApiFixture {
 protected:
-    UiApiParticles() { Vorel::ParticleEmitter::installFactory(Vorel::keptParticleEmitterFactory()); }
+    UiApiParticles() { Vorel::ParticleEmitter::installFactory(Vorel::gpuParticleEmitterFactory()); }
     ~UiApiParticles() override { Vorel::ParticleEmitter::installFactory({}); }
 
-    Vorel::KeptParticleEmitter* emitter() { return dynamic_cast<Vorel::KeptParticleEmitter*>(at(element).renderable.get()); }
+    Vorel::GpuParticleEmitter* emitter() { return dynamic_cast<Vorel::GpuParticleEmitter*>(at(element).renderable.get()); }
 
     const int32_t element = create();
 };
@@ -37,12 +37,12 @@ TEST_F(UiApiParticles, RecordsAreConvertedWithKeyCountsFromOneToFour) {
         config.rate = 12;
         config.shapeType = 4;
         config.noiseFrequency = 0.25f;
-        config.sizeOverLifetime = {1, each.given, each.given, {{0.5f, 2}}, {}};
-        config.colourOverLifetime = {7, each.given, 2, {{0.25f, {1, 0, 0, 1}}}, {}};
+        config.sizeOverLifetime = {1, each.given, each.given, {{0.0f, 2}}, {}};
+        config.colourOverLifetime = {7, each.given, 2, {{0.0f, {1, 0, 0, 1}}}, {}};
         config.noiseStrengthOverLifetime.maximumKeyCount = each.given;
         config.noiseEnabled = 3;
         ASSERT_EQ(tesk_ui_set_renderable_particles(window, element, config), 1) << each.given;
-        const Vorel::ParticleEmitterConfig& stored = emitter()->config();
+        const Vorel::ParticleEmitterConfig stored = emitter()->getConfig();
         EXPECT_EQ(stored.channel, Vorel::ParticleChannel::Overlay);
         EXPECT_EQ(emitter()->getChannel(), Vorel::ParticleChannel::Overlay);
         EXPECT_EQ(stored.sizeOverLifetime.minimumKeyCount, each.stored) << each.given;
@@ -54,30 +54,46 @@ TEST_F(UiApiParticles, RecordsAreConvertedWithKeyCountsFromOneToFour) {
         EXPECT_EQ(stored.sizeOverLifetime.minimumKeys[0].value, 2.0f);
         EXPECT_EQ(stored.colourOverLifetime.minimumKeys[0].colour, glm::vec4(1, 0, 0, 1));
         EXPECT_EQ(stored.rate, 12.0f);
-        EXPECT_EQ(stored.shapeType, 4u);
+        EXPECT_EQ(stored.shape.type, 4u);
         EXPECT_EQ(stored.noiseFrequency, 0.25f);
-        EXPECT_FALSE(emitter()->running());
+        EXPECT_FALSE(emitter()->isRunning());
     }
     TeskUiParticleConfig running{};
     running.running = 1;
     ASSERT_EQ(tesk_ui_set_renderable_particles(window, element, running), 1);
-    EXPECT_TRUE(emitter()->running());
+    EXPECT_TRUE(emitter()->isRunning());
+}
+
+// Native callers get no start values: the emitter's validation makes the
+// zero record usable.
+TEST_F(UiApiParticles, AZeroFilledRecordMakesAStoppedUsableEmitter) {
+    ASSERT_EQ(tesk_ui_set_renderable_particles(window, element, TeskUiParticleConfig{}), 1);
+    const Vorel::ParticleEmitterConfig stored = emitter()->getConfig();
+    EXPECT_FALSE(emitter()->isRunning());
+    EXPECT_EQ(stored.lifetime.min, 0.0001f);
+    EXPECT_EQ(stored.lifetime.max, 0.0001f);
+    EXPECT_EQ(stored.direction.y, -1.0f);
+    EXPECT_EQ(stored.shape.arcAngle, 0.0f);
+    EXPECT_EQ(stored.noiseOctaves, 1u);
+    EXPECT_EQ(stored.noiseFrequency, 1e-6f);
+    EXPECT_EQ(stored.sizeOverLifetime.minimumKeyCount, 1u);
+    EXPECT_EQ(stored.sizeOverLifetime.minimumKeys[0].value, 0.0f);
 }
 
 TEST_F(UiApiParticles, VisualsReplaceFramesAndKeepTheTextureWithoutAPath) {
     ASSERT_EQ(tesk_ui_set_renderable_particles(window, element, TeskUiParticleConfig{}), 1);
     const TeskUiParticleFrame frames[2] = {{0, 0, 0.5f, 0.5f}, {0.5f, 0, 1, 0.5f}};
     ASSERT_EQ(tesk_ui_set_particle_visual(window, element, "images/spark.png", frames, 2, 2, 7), 1);
-    EXPECT_EQ(emitter()->textureAsset(), "images/spark.png");
-    EXPECT_EQ(emitter()->frames().size(), 2u);
-    EXPECT_EQ(emitter()->frames()[1].x, 0.5f);
-    EXPECT_EQ(emitter()->frameMode(), Vorel::ParticleFrameMode::OverLifetime);
-    EXPECT_EQ(emitter()->frameValue(), 7u);
+    EXPECT_EQ(emitter()->getVisualConfig().texture, "images/spark.png");
+    EXPECT_EQ(emitter()->getVisualConfig().frames.size(), 2u);
+    EXPECT_EQ(emitter()->getVisualConfig().frames[1].left, 0.5f);
+    EXPECT_EQ(emitter()->getVisualConfig().mode, Vorel::ParticleFrameMode::OverLifetime);
+    EXPECT_EQ(emitter()->getVisualConfig().parameter, 7u);
 
     ASSERT_EQ(tesk_ui_set_particle_visual(window, element, "", nullptr, 0, 5, 0), 1);
-    EXPECT_EQ(emitter()->textureAsset(), "images/spark.png");
-    EXPECT_TRUE(emitter()->frames().empty());
-    EXPECT_EQ(emitter()->frameMode(), Vorel::ParticleFrameMode::None);
+    EXPECT_EQ(emitter()->getVisualConfig().texture, "images/spark.png");
+    EXPECT_TRUE(emitter()->getVisualConfig().frames.empty());
+    EXPECT_EQ(emitter()->getVisualConfig().mode, Vorel::ParticleFrameMode::Fixed);
     EXPECT_EQ(tesk_ui_set_particle_visual(window, element, nullptr, nullptr, 1, 1, 0), 0);
 
     const int32_t box = create();

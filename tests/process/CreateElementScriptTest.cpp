@@ -46,8 +46,13 @@ export default async function () {
       font: 'DejaVu Sans', colour: '#ffffff'}},
     {item: at(10, 130, 280, 40), renderable: {type: 'polyline', width: 10, colour: '#ffff00',
       points: [{x: 0, y: 20}, {x: 280, y: 20}]}},
+    {item: at(260, 175, 30, 20), renderable: {type: 'particles', texture: 'swatch.ppm',
+      emission: {rate: 50}, main: {lifetime: 2}}},
   ]});
   log.info('created ' + ((await UI.getElementById(id, 'root')) === root));
+  const unreadable = {main: {get seed() { throw new Error('no seed'); }}};
+  log.info('particles ' + await UI.createElement(id, {renderable: {type: 'particles',
+    config: unreadable}}).then(() => 'made', (e) => e.message));
   let presses = 0;
   await setHandlers(id, {onPress: async (e) => {
     if (e.phase !== 'end') return;
@@ -84,6 +89,8 @@ TEST(CreateElementScriptTest, DescribedTreesDrawWhereTheySayOnceTheRootIsAttache
         {"panel", 230, 130, 0xff00ff},    {"sprite", 280, 130, 0xff00ff},
         {"mesh", 315, 115, 0x0000ff},     {"text", 130, 190, 0xffffff},
         {"polyline", 250, 231, 0xffff00}, {"nothing", 130, 290, 0x000000},
+        // Particles are not drawn yet.
+        {"particles", 375, 285, 0x000000},
     };
     for (const Swatch& swatch : swatches) {
         EXPECT_TRUE(run.waitForPixel(swatch.x, swatch.y, swatch.colour))
@@ -97,8 +104,10 @@ TEST(CreateElementScriptTest, DescribedTreesDrawWhereTheySayOnceTheRootIsAttache
                          "[ warn ] UI createElement: layout is 'none' and no item.size (or "
                          "item.width/height) set; defaulting to fill-parent. Use "
                          "size:{x:'auto',y:'auto'} to make this explicit."),
-              8);
+              9);
     EXPECT_NE(std::find(rows.begin(), rows.end(), "[ info ] created true"), rows.end())
+        << outcome.output;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "[ info ] particles Error: no seed"), rows.end())
         << outcome.output;
 }
 

@@ -210,6 +210,31 @@ TEST_F(CreateElementReaderTest, MeshAndPolylineRenderablesCarryTheirLists) {
     }
 }
 
+TEST_F(CreateElementReaderTest, ParticleRenderablesStartFromTheDescriptionDefaults) {
+    const NodeCase cases[] = {
+        {"{renderable: {type: 'particles'}}",
+         "setRenderableParticles(1,100,1,0,1,1,0,1,0.05) setParticleVisual(1,100,,null[],0,0)"},
+        {"{renderable: {type: 'particles', running: false, emission: {rate: 30}, main: "
+         "{lifetime: {max: 5}}}}",
+         "setRenderableParticles(1,100,0,30,1,5,0,1,0.05) setParticleVisual(1,100,,null[],0,0)"},
+        {"{renderable: {type: 'particles', running: false, config: {shape: {type: 'circle', edge: "
+         "true}, running: 0}, texture: 'spark.png', frame: -1, frameMode: 'over-lifetime', "
+         "frames: [{min: {x: 0, y: 0}, max: {x: 0.5, y: 0.5}}, {aabb: {min: {x: 0.5, y: 0}, max: "
+         "{x: 1, y: 0.5}}}]}}",
+         "setRenderableParticles(1,100,1,0,1,1,5,1,0.05) setParticleVisual(1,100,spark.png,[{0,0 "
+         "0.5,0.5} {0.5,0 1,0.5}],2,4294967295)"},
+        {"{renderable: {type: 'particles', config: true, emission: {rate: 5}, frameMode: "
+         "'overLifetime', frames: 3}}",
+         "setRenderableParticles(1,100,1,0,1,1,0,1,0.05) setParticleVisual(1,100,,null[],0,0)"},
+        {"{renderable: {type: 'particles', config: 0, running: false, motion: {noise: {octaves: "
+         "2.7, frequency: 'x'}}, frameMode: 'random'}}",
+         "setRenderableParticles(1,100,0,0,1,1,0,2,NaN) setParticleVisual(1,100,,null[],1,0)"},
+    };
+    for (const NodeCase& nodeCase : cases) {
+        expectNodeCalls(nodeCase);
+    }
+}
+
 struct RefusalCase {
     const char* description;
     const char* rejection;
@@ -226,8 +251,11 @@ TEST_F(CreateElementReaderTest, RefusedDescriptionsRejectBeforeAnythingIsCreated
         {"{renderable: {type: 'text', size: -5}}", "Text size must be from 1 to 1024 pixels"},
         {"{renderable: {type: 'text', size: 1025}}", "Text size must be from 1 to 1024 pixels"},
         {"{renderable: {type: 'text', size: 0.5}}", "Text size must be from 1 to 1024 pixels"},
-        {"{renderable: {type: 'particles', running: false}}",
-         "createElement: particle emitters are not available yet"},
+        {"{renderable: {type: 'particles', config: {main: {get seed() { throw new "
+         "Error('no seed'); }}}}}",
+         "Error: no seed"},
+        {"{renderable: {type: 'particles', frames: [{min: {x: 0, y: 0}}]}}",
+         "TypeError: cannot read property 'x' of undefined"},
         {"{renderable: {type: 'mesh', geometry: {vertex: [1, 2, 3]}}}",
          "RangeError: vertex flat array length must be a multiple of 9 (x,y,z,r,g,b,a,u,v)"},
         {"{renderable: {type: 'mesh', geometry: {vertex: [{}, {}, {}], indices: [0, 1, 3]}}}",

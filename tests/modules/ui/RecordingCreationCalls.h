@@ -65,6 +65,18 @@ inline void addRecordingCreationCalls(Module::UserInterfaceInternal::UiNativeCal
         return recordUiCall("setRenderablePolyline", window, element, widthSpace,
                             recordedList(points, count).c_str(), width, colour);
     };
+    // The record by the members a description's start values and running flag decide.
+    calls.setRenderableParticles = [](uint32_t window, int32_t element, TeskUiParticleConfig config) {
+        return recordUiCall("setRenderableParticles", window, element, config.running, config.rate,
+                            config.lifetime.min, config.lifetime.max, config.shapeType,
+                            config.noiseOctaves, config.noiseFrequency);
+    };
+    calls.setParticleVisual = [](uint32_t window, int32_t element, const char* texture,
+                                 const TeskUiParticleFrame* frames, size_t count, int32_t mode,
+                                 uint32_t frame) {
+        return recordUiCall("setParticleVisual", window, element, texture,
+                            recordedList(frames, count).c_str(), mode, frame);
+    };
     calls.setMeshGeometry = [](uint32_t window, int32_t element, const TeskUiMeshVertex* vertices,
                                size_t vertexCount, const uint16_t* indices, size_t indexCount) {
         const int result = recordUiCall("setMeshGeometry", window, element,

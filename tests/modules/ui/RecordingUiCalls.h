@@ -119,6 +119,13 @@ inline void writeRecorded(std::ostringstream& text, const TeskUiMeshVertex& vert
     }
     text << '}';
 }
+inline void writeRecorded(std::ostringstream& text, const TeskUiParticleFrame& frame) {
+    text << '{';
+    writeRecorded(text, TeskUiPoint{frame.x, frame.y});
+    text << ' ';
+    writeRecorded(text, TeskUiPoint{frame.z, frame.w});
+    text << '}';
+}
 template <typename Integer>
 void writeRecorded(std::ostringstream& text, Integer value) {
     text << value;

@@ -1,7 +1,7 @@
 #include "FrameFixture.h"
 
 #include "compositor/Window.h"
-#include "effects/KeptParticleEmitter.h"
+#include "effects/GpuParticleEmitter.h"
 #include "compositor/WindowProvider.h"
 #include "native/UiProviderRegistry.h"
 #include "native/tesk_ui.h"
@@ -137,7 +137,7 @@ TEST_F(UiApiPixelsTest, ASpriteReachedByHandleShowsTheTextureItWasGiven) {
 
 // Particles load their texture asset when they draw; text takes none.
 TEST_F(UiApiPixelsTest, ParticlesKeepTheirTexturePathAndTextRefusesOne) {
-    Vorel::ParticleEmitter::installFactory(Vorel::keptParticleEmitterFactory());
+    Vorel::ParticleEmitter::installFactory(Vorel::gpuParticleEmitterFactory());
     const int32_t particles = element({{0, 0}, {10, 10}, {}, {}});
     const int32_t text = element({{0, 0}, {10, 10}, {}, {}});
     ASSERT_EQ(tesk_ui_set_renderable_particles(windowId, particles, TeskUiParticleConfig{}), 1);
@@ -145,11 +145,11 @@ TEST_F(UiApiPixelsTest, ParticlesKeepTheirTexturePathAndTextRefusesOne) {
     EXPECT_EQ(tesk_ui_set_texture(windowId, particles, "images/not-loaded.png"), 1);
     EXPECT_EQ(tesk_ui_set_texture(windowId, text, "quads"), 0);
     auto ui = registry_.get(windowId);
-    const auto& emitter = dynamic_cast<const Vorel::KeptParticleEmitter&>(*ui->findElement(particles)->renderable);
-    EXPECT_EQ(emitter.textureAsset(), "images/not-loaded.png");
+    const auto& emitter = dynamic_cast<const Vorel::GpuParticleEmitter&>(*ui->findElement(particles)->renderable);
+    EXPECT_EQ(emitter.getVisualConfig().texture, "images/not-loaded.png");
     EXPECT_EQ(window_.renderer->texturePool->try_get("images/not-loaded.png"), nullptr);
     ASSERT_EQ(tesk_ui_clear_texture(windowId, particles), 1);
-    EXPECT_EQ(emitter.textureAsset(), "");
+    EXPECT_EQ(emitter.getVisualConfig().texture, "");
     Vorel::ParticleEmitter::installFactory({});
 }
 

@@ -15,7 +15,7 @@ using Vorel::PostFxParamLayout;
 
 Vorel::PostFxPass passWith(const std::vector<std::string>& names) {
     Vorel::PostFxPass pass;
-    pass.id = "p";
+    pass.id = std::string("p"); // a literal assigned here trips a false -Wrestrict at -O3
     for (const std::string& name : names)
         pass.params.emplace(name, 1.0f);
     return pass;

@@ -4,6 +4,7 @@
 #include "renderer/DefaultTexture.h"
 #include "renderer/DrawPass.h"
 #include "renderer/DrawQueue.h"
+#include "renderer/DrawDataBuffers.h"
 #include "renderer/DrawRecorder.h"
 #include "renderer/FontCache.h"
 #include "renderer/LightingResources.h"
@@ -111,7 +112,8 @@ public:
     // A model drawn last in every frame, the transform mapping it into
     // physical pixels; a null model removes it.
     void set_presentation_overlay(std::shared_ptr<vkr::Model> model, const glm::mat4& transform);
-    void record_presentation_overlay(VkCommandBuffer commandBuffer);
+    // Records the overlay after the frame's other draws.
+    void record_presentation_overlay(DrawRecorder& recorder);
     // Records the frame for the swapchain image; the mesh uploads it records
     // go to `uploads`, undone unless committed with the frame's submission.
     bool record_command_buffer(VkCommandBuffer commandBuffer, std::uint32_t imageIndex,
@@ -238,6 +240,8 @@ public:
     Assets* assets = nullptr;
     std::unique_ptr<MeshBufferAllocator> mesh_allocator;
     std::unique_ptr<MeshUploadManager> mesh_uploads;
+    // The matrices and indirect commands of the main pipeline's draws.
+    DrawDataBuffers draw_data;
     std::unique_ptr<ParticleSystem> particle_backend;
     ParticleSystemConfig particle_config;
     bool recovering = false;
@@ -330,7 +334,11 @@ private:
     void park_render_pass();
     RendererResult recover_device();
     RecordedMeshUploads record_mesh_uploads(VkCommandBuffer commandBuffer, bool withOverlay);
-    void record_main_pass(VkCommandBuffer commandBuffer, std::uint32_t imageIndex);
+    // False when no per-draw buffer could be had; nothing is then recorded.
+    bool record_main_pass(VkCommandBuffer commandBuffer, std::uint32_t imageIndex);
+    // The per-draw buffer of one recording with a place for `draws` draws;
+    // empty when none can be made.
+    DrawDataBuffers::Region take_draw_data(std::size_t draws);
     DrawRecorder::Target recorder_target(VkCommandBuffer commandBuffer, const VkRect2D& full,
                                          bool missingPipelineIsMain) const;
     DrawRecorder::FrameConstants frame_constants() const;
@@ -366,7 +374,7 @@ private:
                              VkShaderModule& module) const;
     bool create_pipeline_layout(SwapchainGeneration& generation);
     bool create_builtin_pipelines(SwapchainGeneration& generation,
-                                  const std::array<VkShaderModule, 3>& modules);
+                                  const std::array<VkShaderModule, 4>& modules);
     // A 2D attachment image of the generation's extent and sample count.
     static VkImageCreateInfo attachment_image_info(const SwapchainGeneration& generation,
                                                    VkFormat format, VkImageUsageFlags usage);

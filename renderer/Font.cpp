@@ -257,16 +257,18 @@ vk::TextureHandle Font::getTexture(std::uint32_t characterSize) const {
     if (target.texture && target.textureCacheId == target.imageCacheId)
         return target.texture;
     const std::string key = atlasKey(characterSize);
+    // Coverage premultiplied in linear light: a glyph's edge then blends
+    // between the text's colour and what lies below instead of darkening both.
+    constexpr TextureSemantic atlasSemantic = TextureSemantic::LinearPremultiplied;
     try {
         if (vk::Texture* existing = pool_.try_get(key))
-            pool_.reupload_existing(*existing, target.pixels.data(),
-                                    static_cast<int>(target.width),
+            pool_.reupload_existing(*existing, target.pixels.data(), static_cast<int>(target.width),
                                     static_cast<int>(target.height), useMipmapsForAtlas_,
-                                    TextureSemantic::Colour);
+                                    atlasSemantic);
         else
             pool_.create_from_rgba(key, target.pixels.data(), static_cast<int>(target.width),
                                    static_cast<int>(target.height), useMipmapsForAtlas_,
-                                   TextureSemantic::Colour);
+                                   atlasSemantic);
     } catch (const std::exception& error) {
         Logger::error("Failed to upload the glyph atlas " + key + ": " + error.what());
         return target.texture;

@@ -10,6 +10,13 @@ namespace vkr {
 
 namespace {
 
+// A premultiplied channel divided by its alpha, rounded; 0 where nothing is covered.
+std::uint8_t straight(unsigned channel, unsigned alpha) {
+    return alpha == 0
+               ? 0
+               : static_cast<std::uint8_t>(std::min(255u, (channel * 255u + alpha / 2) / alpha));
+}
+
 // Bytes one row of the bitmap's width takes in its mode; 0 for a mode not known here.
 std::uint64_t bytesPerRow(const FT_Bitmap& bitmap) {
     const std::uint64_t width = bitmap.width;
@@ -70,9 +77,10 @@ void GlyphBitmap::writeRow(unsigned y, std::uint8_t* rgba) const {
                    : bitmap.buffer + static_cast<std::ptrdiff_t>(bitmap.rows - 1 - y) * -pitch;
     if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
         for (unsigned x = 0; x < bitmap.width; ++x, row += 4, rgba += 4) {
-            rgba[0] = row[2];
-            rgba[1] = row[1];
-            rgba[2] = row[0];
+            const unsigned alpha = row[3];
+            rgba[0] = straight(row[2], alpha);
+            rgba[1] = straight(row[1], alpha);
+            rgba[2] = straight(row[0], alpha);
             rgba[3] = row[3];
         }
         return;

@@ -9,7 +9,7 @@ namespace vkr {
 
 // A glyph bitmap read as RGBA8 rows whatever FreeType's pixel mode: the
 // coverage of every mono and grey depth becomes alpha over white, colour
-// (BGRA, premultiplied) glyphs keep their colour. A bitmap without pixels or
+// (BGRA, premultiplied) glyphs keep their colour with straight alpha. A bitmap without pixels or
 // data, of an unknown mode, or whose rows are shorter than its width needs,
 // is empty. The source's pixel buffer must outlive this object.
 class GlyphBitmap {

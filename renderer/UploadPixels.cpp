@@ -1,6 +1,11 @@
 #include "renderer/UploadPixels.h"
 
+#include "renderer/SrgbTransfer.h"
+
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace vk {
 
@@ -10,13 +15,24 @@ std::uint8_t toByte(float value) {
     return static_cast<std::uint8_t>(static_cast<int>(std::roundf(value)) & 0xff);
 }
 
-float decodeSrgb(float v) {
-    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
-}
+// Every 8-bit level decoded to linear light, and the linear value from which
+// on each level rounds up to the next when encoded again: a whole atlas page
+// is prepared without a power function per channel.
+struct SrgbLevels {
+    std::array<float, 256> decoded;
+    std::array<float, 255> roundingUp;
+};
 
-float encodeSrgb(float linear) {
-    return linear <= 0.0031308f ? linear * 12.92f
-                                : 1.055f * std::pow(linear, 0.41666666f) - 0.055f;
+const SrgbLevels& srgbLevels() {
+    static const SrgbLevels levels = [] {
+        SrgbLevels made{};
+        for (std::size_t level = 0; level < made.decoded.size(); ++level)
+            made.decoded[level] = vkr::decodeSrgb(static_cast<float>(level) / 255.0f);
+        for (std::size_t level = 0; level < made.roundingUp.size(); ++level)
+            made.roundingUp[level] = vkr::decodeSrgb((static_cast<float>(level) + 0.5f) / 255.0f);
+        return made;
+    }();
+    return levels;
 }
 
 void premultiplyEncoded(std::uint8_t* pixel) {
@@ -26,10 +42,13 @@ void premultiplyEncoded(std::uint8_t* pixel) {
 }
 
 void premultiplyLinear(std::uint8_t* pixel) {
+    const SrgbLevels& levels = srgbLevels();
     const float alpha = static_cast<float>(pixel[3]) / 255.0f;
     for (int c = 0; c < 3; ++c) {
-        const float linear = decodeSrgb(static_cast<float>(pixel[c]) / 255.0f);
-        pixel[c] = toByte(encodeSrgb(linear * alpha) * 255.0f);
+        const float premultiplied = levels.decoded[pixel[c]] * alpha;
+        const auto above = std::upper_bound(levels.roundingUp.begin(), levels.roundingUp.end(),
+                                            premultiplied);
+        pixel[c] = static_cast<std::uint8_t>(above - levels.roundingUp.begin());
     }
 }
 

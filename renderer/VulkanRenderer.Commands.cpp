@@ -3,23 +3,15 @@
 #include "renderer/CoordinateTransform.h"
 #include "renderer/DrawRecorder.h"
 #include "renderer/MeshUploadManager.h"
+#include "renderer/SrgbTransfer.h"
 #include "renderer/Texture.h"
 #include "renderer/VkStructure.h"
 
-#include <cmath>
 #include <iostream>
 
 // Recording a frame: mesh uploads, particle simulation, the main render pass
 // with the queued draws, and the capture copy.
 namespace Vorel {
-namespace {
-
-float srgbToLinear(float c) {
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
-
-} // namespace
-
 glm::mat4 VulkanRenderer::getLogicalToNDCTransform() const {
     if (logical_to_ndc_override)
         return logical_to_ndc_override_matrix;
@@ -101,8 +93,8 @@ bool VulkanRenderer::record_main_pass(VkCommandBuffer commandBuffer, std::uint32
     const SwapchainGeneration& generation = window_backend->generation;
     std::array<VkClearValue, 3> clears{};
     VkClearValue colour{};
-    colour.color = {{srgbToLinear(clear_color[0]), srgbToLinear(clear_color[1]),
-                     srgbToLinear(clear_color[2]), clear_color[3]}};
+    colour.color = {{vkr::decodeSrgb(clear_color[0]), vkr::decodeSrgb(clear_color[1]),
+                     vkr::decodeSrgb(clear_color[2]), clear_color[3]}};
     VkClearValue depth{};
     depth.depthStencil = {1.0f, 0};
     const bool multisampled = generation.sampleCount != VK_SAMPLE_COUNT_1_BIT;

@@ -16,9 +16,16 @@ layout(location = 2) in vec2 inTexCoord;
 layout(location = 0) out vec4 fragColor;
 layout(location = 1) out vec2 fragTexCoord;
 
+// Vertex colours are sRGB-encoded like texels and the clear colour, so that a
+// colour given to a shape draws at the levels it was given; blending happens
+// in linear light.
+vec3 decodeSrgb(vec3 encoded) {
+    return mix(encoded / 12.92, pow((encoded + 0.055) / 1.055, vec3(2.4)),
+               greaterThan(encoded, vec3(0.04045)));
+}
+
 void main() {
     gl_Position = pushConstants.mvp * vec4(inPosition, 1.0);
-    // Vertex colours are gamma-encoded; blending happens in linear light.
-    fragColor = vec4(pow(inColor.rgb, vec3(2.2)), inColor.a);
+    fragColor = vec4(decodeSrgb(inColor.rgb), inColor.a);
     fragTexCoord = inTexCoord;
 }

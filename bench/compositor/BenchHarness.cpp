@@ -1,28 +1,10 @@
 #include "bench/compositor/BenchHarness.h"
 
-#include "effects/EffectBackends.h"
 #include "scene/Box.h"
-
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <memory>
 
 namespace TeskBench {
-
-BenchHarness::BenchHarness(const TeskTest::CompositorOptions& options)
-    : headless(options)
-    , wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    headless.exportEnvironment();
-    Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());
-    // As the engine does: a destroyed window's UI goes with it.
-    compositor.windowDestroyedHook = [this](uint32_t id) { registry.windows.erase(id); };
-}
-
-BenchHarness::~BenchHarness() {
-    compositor.cleanup();
-    close(wake_);
-}
 
 uint32_t BenchHarness::openBar(const char* display) {
     TeskWindowCreateOptions options{};
@@ -101,7 +83,7 @@ void BenchHarness::pass(double waitSeconds) {
         draw(id);
         compositor.presentWindow(id);
     }
-    compositor.waitForEvents(wake_, waitSeconds);
+    waitForEvents(waitSeconds);
 }
 
 void BenchHarness::draw(uint32_t id) {

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "app/TeskGlobal.h"
-#include "assets/Assets.h"
+#include "bench/compositor/CompositorStack.h"
 #include "bench/compositor/ProcessFigures.h"
-#include "compositor/Compositor.h"
 #include "compositor/tesk_compositor.h"
-#include "tests/support/vulkan/VulkanLayerEnvironment.h"
-#include "tests/support/wayland/HeadlessCompositor.h"
-#include "ui/UiRegistry.h"
 
 #include <chrono>
 #include <cstdint>
@@ -15,15 +10,11 @@
 
 namespace TeskBench {
 
-// The process's compositor and UI registry on a private headless
-// compositor, with the engine loop's frame steps: pump, draw what changed,
-// present, then wait as the engine loop does.
-class BenchHarness {
+// The process's compositor stack with the engine loop's frame steps: pump,
+// draw what changed, present, then wait as the engine loop does.
+class BenchHarness : public CompositorStack {
 public:
-    explicit BenchHarness(const TeskTest::CompositorOptions& options = {});
-    ~BenchHarness();
-    BenchHarness(const BenchHarness&) = delete;
-    BenchHarness& operator=(const BenchHarness&) = delete;
+    using CompositorStack::CompositorStack;
 
     // A top bar made through the C function, its UI one red box, on the
     // named output (none: the first); 0 on failure.
@@ -44,17 +35,8 @@ public:
     // Runs the loop until done() holds; false after 30 s.
     bool passUntil(const std::function<bool()>& done);
 
-    TeskTest::HeadlessCompositor headless;
-    TeskTest::VulkanLayerEnvironment layer;
-    Vorel::Assets assets;
-    Tesk::Compositor compositor{assets};
-    Vorel::UiRegistry registry;
-    TeskGlobal::ScopedServices services{{&assets, nullptr, nullptr, &compositor, &registry}};
-
 private:
     void draw(uint32_t id);
-
-    int wake_ = -1;
 };
 
 } // namespace TeskBench

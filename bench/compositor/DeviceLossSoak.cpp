@@ -19,25 +19,15 @@
 //
 //   device_loss_soak [frames] [loss every N acquisitions] [sway]
 
-#include "app/TeskGlobal.h"
-#include "assets/Assets.h"
+#include "bench/compositor/CompositorStack.h"
 #include "bench/compositor/ProcessFigures.h"
-#include "compositor/Compositor.h"
 #include "compositor/tesk_compositor.h"
-#include "effects/EffectBackends.h"
 #include "scene/Box.h"
 #include "tests/support/engine/EngineLoopRig.h"
-#include "tests/support/vulkan/VulkanLayerEnvironment.h"
-#include "tests/support/wayland/HeadlessCompositor.h"
 #include "tests/support/wayland/Screenshot.h"
-#include "ui/UiRegistry.h"
-
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -67,15 +57,13 @@ uint32_t frameRgb(int frame) {
                                  (40 + 40 * (step / 25)));
 }
 
-// The vertex colour that shows as the sRGB bytes on screen.
+// The vertex colour that shows as the sRGB bytes on screen: vertex colours
+// are sRGB-encoded, as the screen is.
 glm::vec4 vertexColourShowing(uint32_t rgb) {
     const auto channel = [&](int shift) {
-        const float c = static_cast<float>((rgb >> shift) & 0xFF) / 255.0f;
-        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+        return static_cast<float>((rgb >> shift) & 0xFF) / 255.0f;
     };
-    // Vertex colours are gamma-encoded with exponent 2.2 (the shader linearises them).
-    const auto encoded = [&](int shift) { return std::pow(channel(shift), 1.0f / 2.2f); };
-    return {encoded(16), encoded(8), encoded(0), 1.0f};
+    return {channel(16), channel(8), channel(0), 1.0f};
 }
 
 bool near(uint32_t shown, uint32_t expected) {
@@ -89,19 +77,12 @@ bool near(uint32_t shown, uint32_t expected) {
     return true;
 }
 
-// The process's compositor, UI registry and main-loop hooks on the private
-// test compositor.
-class Harness {
+// The process's compositor stack with the main loop's hooks.
+class Harness : public TeskBench::CompositorStack {
 public:
     Harness(const std::string& faults, TeskTest::CompositorKind kind)
-        : headless({.kind = kind}) {
-        headless.exportEnvironment();
+        : CompositorStack({.kind = kind}) {
         layer.setFaults(faults);
-        Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());
-    }
-    ~Harness() {
-        compositor.cleanup();
-        close(wakeFd);
     }
 
     // A toplevel whose UI is one box covering it; 0 on failure.
@@ -136,7 +117,7 @@ public:
     void pass() {
         time += 1.0 / 60.0;
         engineLoop.pass(time);
-        compositor.waitForEvents(wakeFd, 0.005);
+        waitForEvents(0.005);
     }
     template <class Done>
     bool runUntil(Done&& done) {
@@ -168,14 +149,7 @@ public:
         return headless.control().pixel(probeX, probeY);
     }
 
-    TeskTest::HeadlessCompositor headless;
-    TeskTest::VulkanLayerEnvironment layer;
-    Vorel::Assets assets;
-    Tesk::Compositor compositor{assets};
-    Vorel::UiRegistry registry;
-    TeskGlobal::ScopedServices services{{&assets, nullptr, nullptr, &compositor, &registry}};
     TeskTest::EngineLoopRig engineLoop{compositor, registry};
-    int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     std::shared_ptr<Vorel::Box> box;
     double time = 0.0;
 };

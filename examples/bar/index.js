@@ -1,7 +1,8 @@
 // Bar: a top bar with workspace-like boxes, one highlighted, a line of text and
 // a clock (HH:MM:SS, updated each second). The highlight slides on to the next
 // box every few seconds by itself until a box is clicked; then it goes to the
-// clicked box and stays.
+// clicked box and stays. The highlighted box's digit is dark, to stand out
+// against the light highlight.
 // scripts/demo runs it on the test compositor and saves a screenshot.
 import * as log from "Vorel/Log";
 import { on } from "Vorel/Event";
@@ -20,16 +21,20 @@ const at = (x, y, width, height) =>
     ({ aabb: { min: { x, y }, max: { x: x + width, y: y + height } }, width, height });
 const box = (w, h, colour) =>
     ({ type: "box", aabb: { min: { x: 0, y: 0 }, max: { x: w, y: h } }, colour });
-const text = (string, size) => ({ type: "text", string, size, font, colour: colours.text });
+const text = (string, size, colour = colours.text) =>
+    ({ type: "text", string, size, font, colour });
 const boxX = (index) => 8 + index * boxStride;
 const clockWidth = 100;
 const clockText = () => new Date().toTimeString().slice(0, 8);
 
+const digitId = (index) => `digit${index + 1}`;
+const digitColour = (highlighted) => (highlighted ? colours.bar : colours.text);
+
 function workspace(index, onChoose) {
     return {
         item: at(boxX(index), 4, boxSize, boxSize),
-        child: [{ item: at(7, 3, boxSize - 7, boxSize - 3),
-                  renderable: text(String(index + 1), 16) }],
+        child: [{ id: digitId(index), item: at(7, 3, boxSize - 7, boxSize - 3),
+                  renderable: text(String(index + 1), 16, digitColour(index === 0)) }],
         onPress: (event) => event.phase === "end" && onChoose(index),
     };
 }
@@ -62,9 +67,13 @@ export default async function () {
         { time: 0, position: { x: boxX(from) - boxX(0), y: 0 } },
         { time: 0.3, position: { x: boxX(to) - boxX(0), y: 0 }, ease: "outCubic" }];
     const slide = await UI.addAnimation(id, highlight, slideTo(0, 0));
+    const digits = await Promise.all(
+        [...Array(workspaceCount).keys()].map((index) => UI.getElementById(id, digitId(index))));
     async function choose(index) {
         await UI.updateAnimation(id, highlight, slide, slideTo(current, index));
         await UI.startAnimation(id, highlight, slide);
+        await UI.setTextColour(id, digits[current], digitColour(false));
+        await UI.setTextColour(id, digits[index], digitColour(true));
         current = index;
         log.info(`workspace ${index + 1}`);
     }

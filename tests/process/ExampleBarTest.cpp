@@ -1,6 +1,7 @@
 // The bar of examples/bar (the demo) in the executable on the test
 // compositor: what it draws where, its clock ticking, the highlight sliding
-// by itself and then to a clicked box, and a clean log.
+// by itself and then to a clicked box with its digit readable, and a clean
+// log.
 #include "ExampleRun.h"
 #include "PixelChecks.h"
 
@@ -71,6 +72,12 @@ TEST(ExampleBarTest, DrawsItsBarTicksSlidesAndFollowsAClick) {
     ASSERT_TRUE(run.waitForRow(clicked));
     EXPECT_TRUE(eventually([&] { return highlightedBox(control) == target; }))
         << "from box " << before << " to " << target;
+    // The highlighted box's digit is dark on the light highlight; the others
+    // stay light on dark.
+    const PixelRegion highlighted{boxX(target), boxY, 24, 24};
+    EXPECT_TRUE(eventually([&] { return pixelsNear(control, highlighted, barColour, 12) > 10; }));
+    EXPECT_EQ(pixelsNear(control, highlighted, ExampleRun::textColour, 24), 0);
+    EXPECT_GT(pixelsNear(control, {boxX(before), boxY, 24, 24}, ExampleRun::textColour, 24), 10);
 
     run.interrupt();
     // The sliding's rows, one box on each, then the click's.

@@ -87,8 +87,8 @@ TEST(ExampleRolesTest, BackgroundPaintsAGradientWithADriftingGlowOnEveryOutput) 
             name == "HEADLESS-1" ? std::pair{1280, 720} : std::pair{1920, 1080};
         // The gradient's two ends as drawn.
         EXPECT_TRUE(eventually([&] {
-            return coloursNear(control.pixel(2, 2, name), 0x19193b, ExampleRun::levels) &&
-                   coloursNear(control.pixel(width - 2, height - 2, name), 0x733059,
+            return coloursNear(control.pixel(2, 2, name), 0x1f1f3d, ExampleRun::levels) &&
+                   coloursNear(control.pixel(width - 2, height - 2, name), 0x733359,
                                ExampleRun::levels);
         })) << name
             << " " << std::hex << control.pixel(2, 2, name) << " "

@@ -69,7 +69,7 @@ TEST_F(GlyphBitmapTest, EveryDepthBecomesAlphaOverWhiteAndColourStaysColour) {
          FT_PIXEL_MODE_BGRA,
          0,
          {10, 20, 30, 40, 0, 0, 0, 0, 255, 0, 0, 255, 1, 2, 3, 4},
-         {{30, 20, 10, 40}, {0, 0, 0, 0}, {0, 0, 255, 255}, {3, 2, 1, 4}}},
+         {{191, 128, 64, 40}, {0, 0, 0, 0}, {0, 0, 255, 255}, {191, 128, 64, 4}}},
     };
     for (const Row& row : rows) {
         std::vector<std::uint8_t> bytes = row.bytes;

@@ -10,7 +10,11 @@
 #include "scene/Sprite.h"
 #include "scene/Text.h"
 
+#include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace TeskTest {
 namespace {
@@ -102,6 +106,75 @@ int countPixels(const CapturedFrame& frame, const AABB& box,
         for (int x = static_cast<int>(box.min.x); x < static_cast<int>(box.max.x); ++x)
             count += matches(frame.at(x, y)) ? 1 : 0;
     return count;
+}
+
+// The 8-bit level a colour channel from 0 to 1 is given at.
+int level(float channel) {
+    return static_cast<int>(std::lround(channel * 255.0f));
+}
+
+Pixel levels(const glm::vec4& colour) {
+    return {level(colour.r), level(colour.g), level(colour.b), level(colour.a)};
+}
+
+TEST_F(ShapePixelsTest, AColourDrawsAtTheLevelsItIsGivenInWhateverDrawsIt) {
+    // Dark, middle and light levels, one in the sRGB curve's linear toe.
+    const glm::vec4 colours[] = {
+        {0.12f, 0.12f, 0.24f, 1}, {0.45f, 0.2f, 0.35f, 1}, {0.03f, 0.5f, 0.8f, 1}};
+    renderer_->set_clear_color(0.12f, 0.2f, 0.3f, 1);
+    std::vector<std::unique_ptr<Vorel::Renderable>> shapes;
+    for (std::size_t i = 0; i < std::size(colours); ++i) {
+        const glm::vec4& colour = colours[i];
+        const float x = 20.0f + 60.0f * static_cast<float>(i);
+        shapes.push_back(
+            std::make_unique<Vorel::Box>(AABB(Point(x, 20), Point(x + 40, 60)), 0.0f, 1, colour));
+        pass().draw(renderer_->getLogicalToNDCTransform(),
+                    quad(x, 70, x + 40, 110, {colour.r, colour.g, colour.b, colour.a}), {});
+        auto sprite = std::make_unique<Vorel::Sprite>();
+        const Pixel texel = levels(colour);
+        sprite->setTexture(texture("texel" + std::to_string(i), {texel.begin(), texel.end()}, 1));
+        sprite->frames().push_back(
+            {Point(40, 40), Point(), AABB(Point(0, 0), Point(1, 1)), glm::vec4(1)});
+        sprite->setPosition(Point(x, 120));
+        shapes.push_back(std::move(sprite));
+    }
+    for (const auto& shape : shapes)
+        render(*shape);
+    const CapturedFrame frame = captureFrame();
+    for (std::size_t i = 0; i < std::size(colours); ++i) {
+        const int x = 40 + 60 * static_cast<int>(i);
+        for (const int y : {40, 90, 140})
+            EXPECT_TRUE(pixelNear(frame.at(x, y), levels(colours[i]), 1)) << x << ", " << y;
+    }
+    EXPECT_TRUE(pixelNear(frame.at(300, 200), levels({0.12f, 0.2f, 0.3f, 1}), 1)) << "clear";
+}
+
+TEST_F(ShapePixelsTest, TheEdgesOfTextBlendBetweenItsColourAndWhatLiesBelow) {
+    const std::shared_ptr<vkr::Font> font = renderer_->ensure_font("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    // Light text on a light box, as on a highlighted button.
+    const glm::vec4 below(0.54f, 0.71f, 0.98f, 1);
+    const glm::vec4 ink(0.8f, 0.84f, 0.96f, 1);
+    Vorel::Box box(AABB(Point(10, 10), Point(300, 100)), 0.0f, 1, below);
+    Vorel::Text text("2 Sa@", font, 40);
+    text.setFillColor(ink);
+    text.setPosition(Point(20, 30));
+    for (int attempt = 0; attempt < 5 && text.getModel()->vertices.empty(); ++attempt)
+        text.prepare();
+    render(box);
+    render(text);
+    const CapturedFrame frame = captureFrame();
+    const Pixel low = levels(below);
+    const Pixel high = levels(ink);
+    const auto between = [&](const Pixel& p) {
+        for (int c = 0; c < 3; ++c)
+            if (p[c] < std::min(low[c], high[c]) - 2 || p[c] > std::max(low[c], high[c]) + 2)
+                return false;
+        return true;
+    };
+    const AABB area(Point(10, 10), Point(300, 100));
+    EXPECT_EQ(countPixels(frame, area, between), 290 * 90);
+    EXPECT_GT(countPixels(frame, area, [&](const Pixel& p) { return pixelNear(p, high, 2); }), 100);
 }
 
 bool isRed(const Pixel& p) {

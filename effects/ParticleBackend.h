@@ -21,6 +21,10 @@ public:
                     VkRenderPass mainPass, VkRenderPass secondPass,
                     VkSampleCountFlagBits samples) override;
     void shutdown() override;
+    // Nothing is drawn yet, so there is nothing to build.
+    bool createSceneGraphicsPipelines(VkRenderPass, VkSampleCountFlagBits) override {
+        return true;
+    }
     bool recordSimulation(VkCommandBuffer, std::uint32_t, double) override { return true; }
     void recordDraw(VkCommandBuffer, ParticleChannel, const glm::mat4&, bool) override {}
     bool needsFrame(double) const override { return false; }

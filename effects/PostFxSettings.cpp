@@ -6,7 +6,7 @@ namespace Vorel {
 
 void PostFxSettings::setConfig(const PostFxConfig& config) {
     config_ = config;
-    markDirty();
+    markAllStale();
 }
 
 void PostFxSettings::setEnabled(bool enabled) {
@@ -14,7 +14,7 @@ void PostFxSettings::setEnabled(bool enabled) {
         return;
     }
     config_.enabled = enabled;
-    markDirty();
+    markAllStale();
 }
 
 void PostFxSettings::setPassEnabled(const std::string& passId, bool enabled) {
@@ -25,7 +25,7 @@ void PostFxSettings::setPassEnabled(const std::string& passId, bool enabled) {
     const bool anyBefore = anyPassEnabled();
     pass->enabled = enabled;
     if (config_.enabled && anyBefore != anyPassEnabled()) {
-        markDirty();
+        markAllStale();
     }
 }
 
@@ -44,14 +44,26 @@ void PostFxSettings::patchParams(const std::string& passId, const PostFxParams& 
     }
 }
 
+void PostFxSettings::clearConfig() {
+    config_ = {};
+    markAllStale();
+}
+
 bool PostFxSettings::active() const {
     return config_.enabled && anyPassEnabled();
 }
 
 PostFxPass* PostFxSettings::findPass(const std::string& passId) {
+    const auto index = passIndex(passId);
+    return index ? &config_.passes[*index] : nullptr;
+}
+
+std::optional<std::size_t> PostFxSettings::passIndex(const std::string& passId) const {
     const auto found = std::find_if(config_.passes.begin(), config_.passes.end(),
                                     [&](const PostFxPass& pass) { return pass.id == passId; });
-    return found == config_.passes.end() ? nullptr : &*found;
+    if (found == config_.passes.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(found - config_.passes.begin());
 }
 
 bool PostFxSettings::anyPassEnabled() const {
@@ -64,7 +76,7 @@ void PostFxSettings::markBuilt() {
     resourcesDirty_ = false;
 }
 
-void PostFxSettings::markDirty() {
+void PostFxSettings::markAllStale() {
     passesDirty_ = true;
     resourcesDirty_ = true;
 }

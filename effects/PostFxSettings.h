@@ -2,6 +2,8 @@
 
 #include "renderer/PostFxConfig.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ public:
     void setParam(const std::string& passId, const std::string& name,
                   const PostFxParamValue& value);
     void patchParams(const std::string& passId, const PostFxParams& values);
+    // Off and empty; both flags are raised.
+    void clearConfig();
 
     bool enabled() const { return config_.enabled; }
     const std::vector<PostFxPass>& passes() const { return config_.passes; }
@@ -32,13 +36,20 @@ public:
     bool active() const;
     bool passesDirty() const { return passesDirty_; }
     bool resourcesDirty() const { return resourcesDirty_; }
+    // The index of the first pass with the id.
+    std::optional<std::size_t> passIndex(const std::string& passId) const;
+
     // The GPU objects were built for the current configuration.
     void markBuilt();
+    void markResourcesBuilt() { resourcesDirty_ = false; }
+    void markPassesBuilt() { passesDirty_ = false; }
+    // The passes' GPU objects name what is gone (targets, shared resources).
+    void markPassesStale() { passesDirty_ = true; }
+    void markAllStale();
 
 private:
     PostFxPass* findPass(const std::string& passId);
     bool anyPassEnabled() const;
-    void markDirty();
 
     PostFxConfig config_;
     bool passesDirty_ = false;

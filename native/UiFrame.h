@@ -57,9 +57,10 @@ int change(const char* function, uint32_t windowId, int32_t elementId, Change&& 
 template <typename Change>
 int changeLayout(const char* function, uint32_t windowId, int32_t elementId,
                      Change&& change) noexcept {
-    return UiFrame::change(function, windowId, elementId, [&](UiElement& element) {
+    return onElement(function, windowId, elementId, 0, [&](UserInterface& ui, UiElement& element) {
         change(element);
-        element.layoutDirty = true;
+        ui.markLayoutDirty(element);
+        return 1;
     });
 }
 

@@ -70,7 +70,7 @@ int tesk_ui_set_layout_absolute_aabb(uint32_t window, int32_t element, TeskUiAab
 int tesk_ui_set_layout_order(uint32_t window, int32_t element, int order) {
     return UiFrame::onElement(__func__, window, element, 0, [&](UserInterface& ui, UiElement& target) {
         target.item.order = order;
-        target.layoutDirty = true;
+        ui.markLayoutDirty(target);
         ui.resortContainingParents(element);
         return 1;
     });

@@ -117,7 +117,7 @@ int tesk_ui_set_renderable_polyline(uint32_t window, int32_t element, int32_t wi
 
 // Without an installed emitter factory there are no particles to show.
 int tesk_ui_set_renderable_particles(uint32_t window, int32_t element, TeskUiParticleConfig config) {
-    return UiFrame::onElement(__func__, window, element, 0, [&](UserInterface&, UiElement& target) {
+    return UiFrame::onElement(__func__, window, element, 0, [&](UserInterface& ui, UiElement& target) {
         auto emitter = ParticleEmitter::make(ParticleChannel::Overlay);
         if (!emitter) {
             return 0;
@@ -128,7 +128,7 @@ int tesk_ui_set_renderable_particles(uint32_t window, int32_t element, TeskUiPar
         }
         target.renderable = std::move(emitter);
         target.reportedBoundsValid = false;
-        target.layoutDirty = true;
+        ui.markLayoutDirty(target);
         return 1;
     });
 }

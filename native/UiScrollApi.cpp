@@ -48,7 +48,7 @@ int tesk_ui_set_scroll(uint32_t window, int32_t element, TeskUiScrollOptions set
         } else {
             target->scrollOffset = Point();
         }
-        target->layoutDirty = true;
+        ui.markLayoutDirty(*target);
         ui.performLayout();
         return 1;
     });
@@ -75,7 +75,7 @@ int tesk_ui_scroll_to(uint32_t window, int32_t element, TeskUiPoint offset) {
             return 0;
         }
         scrolled->scrollOffset = UiRecords::toPoint(offset);
-        scrolled->layoutDirty = true;
+        ui.markLayoutDirty(*scrolled);
         ui.performLayout();
         return 1;
     });

@@ -41,7 +41,7 @@ int tesk_ui_set_text_string(uint32_t window, int32_t element, const char* utf8) 
     if (!utf8) {
         return 0;
     }
-    return UiFrame::onElement(__func__, window, element, 0, [&](UserInterface&, UiElement& target) {
+    return UiFrame::onElement(__func__, window, element, 0, [&](UserInterface& ui, UiElement& target) {
         auto* text = dynamic_cast<Text*>(target.renderable.get());
         if (!text) {
             return 0;
@@ -49,7 +49,7 @@ int tesk_ui_set_text_string(uint32_t window, int32_t element, const char* utf8) 
         if (text->getString() != utf8) {
             text->setString(utf8);
             text->prepare();
-            target.layoutDirty = true;
+            ui.markLayoutDirty(target);
         }
         return 1;
     });
@@ -202,9 +202,9 @@ int tesk_ui_hit_test_text(uint32_t window, int32_t element, size_t* outIndex, Te
         return 0;
     }
     return onPreparedText(__func__, window, element, [&](Text& text) {
-        // One layout for every caret: laying the text out per caret costs a
-        // long text seconds.
-        const std::vector<Point> carets = text.caretPositions();
+        // One layout for every caret, kept by the text: laying the text out
+        // per caret costs a long text seconds.
+        const std::vector<Point>& carets = text.caretPositions();
         *outIndex = TextCaret::nearestIndex(
             charactersOf(text),
             [&](size_t index) { return carets[std::min(index, carets.size() - 1)]; },

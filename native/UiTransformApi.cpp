@@ -64,7 +64,7 @@ int tesk_ui_set_enabled(uint32_t window, int32_t element, int enabled) {
             return 0;
         }
         current->enabled = flag;
-        current->layoutDirty = true;
+        ui.markLayoutDirty(*current);
         return 1;
     });
 }

@@ -54,7 +54,7 @@ int tesk_ui_detach(uint32_t window, int32_t parent, int32_t child) {
         }
         if (UiElement* current = ui.findElement(parent)) {
             ui.resortChildren(parent);
-            current->layoutDirty = true;
+            ui.markLayoutDirty(*current);
         }
         return detached;
     });

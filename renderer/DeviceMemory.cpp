@@ -97,8 +97,15 @@ const char* DeviceMemory::createImage(VkDevice device, VkPhysicalDevice physical
     }
     VkMemoryRequirements requirements{};
     vkGetImageMemoryRequirements(device, image, &requirements);
-    const auto type =
-        findType(physicalDevice, requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    // A transient attachment may never need backing memory: lazily
+    // allocated memory, where the GPU has it, leaves that to the driver.
+    constexpr VkMemoryPropertyFlags local = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT;
+    const bool transient = (info.usage & VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT) != 0;
+    auto type = transient ? findType(physicalDevice, requirements.memoryTypeBits,
+                                     local | VK_MEMORY_PROPERTY_LAZILY_ALLOCATED_BIT)
+                          : std::nullopt;
+    if (!type)
+        type = findType(physicalDevice, requirements.memoryTypeBits, local);
     auto allocation = vkStructure<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
     allocation.allocationSize = requirements.size;
     allocation.memoryTypeIndex = type.value_or(0);

@@ -49,7 +49,8 @@ public:
     static VkImageCreateInfo image2D(VkFormat format, std::uint32_t width, std::uint32_t height,
                                      VkImageUsageFlags usage, std::uint32_t mipLevels = 1,
                                      VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT);
-    // An image bound at offset 0 to device-local memory of its own. Null on
+    // An image bound at offset 0 to device-local memory of its own (lazily
+    // allocated, when there is such, for a transient attachment). Null on
     // success, else the failed step's text from `failures`; whatever was made
     // is then destroyed and both handles are null.
     static const char* createImage(VkDevice device, VkPhysicalDevice physicalDevice,

@@ -28,6 +28,10 @@ public:
                             VkRenderPass mainPass, VkRenderPass secondPass,
                             VkSampleCountFlagBits samples) = 0;
     virtual void shutdown() = 0;
+    // The pipelines that draw the particles into post-processing's scene
+    // pass; kept once made. False (nothing made) for a null pass or a failure.
+    virtual bool createSceneGraphicsPipelines(VkRenderPass sceneRenderPass,
+                                              VkSampleCountFlagBits samples) = 0;
     // The frame's compute work, recorded before any render pass.
     virtual bool recordSimulation(VkCommandBuffer commandBuffer, std::uint32_t frameIndex,
                                   double now) = 0;

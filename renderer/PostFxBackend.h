@@ -1,10 +1,12 @@
 #pragma once
 
+#include "renderer/Model.h"
 #include "renderer/PostFxConfig.h"
 
 #include <vulkan/vulkan_core.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace Vorel {
 
@@ -31,6 +33,9 @@ public:
     virtual void releaseRenderTargets(VulkanRenderer& renderer) = 0;
     // Destroys everything, render-pass resources included; the object stays usable.
     virtual void shutdown(VulkanRenderer& renderer) = 0;
+    // The full-screen quad of the final composite, uploaded with the meshes
+    // of every post-processed frame; null while there is none.
+    virtual const std::shared_ptr<vkr::Model>& compositeQuad() const = 0;
 
     // The configuration. Setters only record what changed; the next frame
     // builds what it needs. A pass id that names no pass is ignored.
@@ -40,6 +45,10 @@ public:
     virtual void setParam(const std::string& passId, const std::string& name,
                           const PostFxParamValue& value) = 0;
     virtual void patchParams(const std::string& passId, const PostFxParams& values) = 0;
+    // Off, with no passes.
+    virtual void clearConfig() = 0;
+    // On, with at least one pass on.
+    virtual bool active() const = 0;
 };
 
 } // namespace Vorel

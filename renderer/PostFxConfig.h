@@ -32,8 +32,8 @@ struct PostFxPass {
     PostFxParams params;
 };
 
-// The most passes one window can run: the effect descriptor pool holds 1024
-// sets, two for the composite and two for each pass.
+// The most passes one window can run; the effect descriptor pool is sized
+// for that many.
 inline constexpr std::size_t maxPostFxPasses = 511;
 
 // A window's post-processing: a master switch and the passes in running order.

@@ -12,6 +12,9 @@ enum class TextureSemantic : std::uint32_t {
     Data = 1,
     // Premultiplied in linear light and encoded again; sRGB storage.
     LinearPremultiplied = 2,
+    // Already premultiplied, so uploaded unchanged; sRGB storage. Pixels
+    // that were made premultiplied (a gradient) must not be multiplied again.
+    Premultiplied = 3,
 };
 
 } // namespace vkr

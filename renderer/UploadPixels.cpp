@@ -60,7 +60,7 @@ std::vector<std::uint8_t> prepareUploadPixels(const std::uint8_t* pixels, int wi
         return {};
     const std::uint64_t count = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     std::vector<std::uint8_t> prepared(pixels, pixels + count * 4);
-    if (semantic == vkr::TextureSemantic::Data)
+    if (semantic == vkr::TextureSemantic::Data || semantic == vkr::TextureSemantic::Premultiplied)
         return prepared;
     const auto prepare = semantic == vkr::TextureSemantic::LinearPremultiplied ? premultiplyLinear
                                                                                : premultiplyEncoded;

@@ -8,8 +8,8 @@
 namespace vk {
 
 // RGBA8 pixels prepared for a texture of that semantic: premultiplied on the
-// encoded values (colour), unchanged (data), or premultiplied in linear light
-// and encoded again (linear premultiplied). Sizes multiply in 64 bits.
+// encoded values (colour), unchanged (data and premultiplied), or
+// premultiplied in linear light and encoded again (linear premultiplied). Sizes multiply in 64 bits.
 std::vector<std::uint8_t> prepareUploadPixels(const std::uint8_t* pixels, int width, int height,
                                               vkr::TextureSemantic semantic);
 

@@ -32,7 +32,7 @@ bool VulkanRenderer::uses_scaled_render_target() const {
 }
 
 RecordedMeshUploads VulkanRenderer::record_mesh_uploads(VkCommandBuffer commandBuffer,
-                                                        bool withOverlay) {
+                                                        bool withOverlay, bool withCompositeQuad) {
     if (!mesh_uploads)
         return {};
     upload_requests.clear();
@@ -42,6 +42,11 @@ RecordedMeshUploads VulkanRenderer::record_mesh_uploads(VkCommandBuffer commandB
     }
     if (withOverlay && presentation_overlay_model)
         upload_requests.push_back({presentation_overlay_model.get(), &presentation_overlay_model});
+    if (withCompositeQuad) {
+        const auto& quad = post_fx_backend->compositeQuad();
+        if (quad)
+            upload_requests.push_back({quad.get(), &quad});
+    }
     return mesh_uploads->recordUploads(upload_requests, commandBuffer);
 }
 
@@ -55,7 +60,7 @@ bool VulkanRenderer::record_command_buffer(VkCommandBuffer commandBuffer,
     }
     const bool postFx = post_fx_backend &&
                         post_fx_backend->prepareRecording(*this, uses_scaled_render_target());
-    uploads = record_mesh_uploads(commandBuffer, true);
+    uploads = record_mesh_uploads(commandBuffer, true, postFx);
     if (!uploads.complete()) {
         std::cerr << "Failed to record mesh uploads!\n";
         return false;

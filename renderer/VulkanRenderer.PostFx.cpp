@@ -25,6 +25,15 @@ void VulkanRenderer::set_post_fx_param(const std::string& passId, const std::str
         post_fx_backend->setParam(passId, name, value);
 }
 
+bool VulkanRenderer::has_active_post_fx() const {
+    return post_fx_backend && post_fx_backend->active();
+}
+
+void VulkanRenderer::clear_post_fx() {
+    if (post_fx_backend)
+        post_fx_backend->clearConfig();
+}
+
 void VulkanRenderer::patch_post_fx_params(const std::string& passId, const PostFxParams& values) {
     if (post_fx_backend)
         post_fx_backend->patchParams(passId, values);

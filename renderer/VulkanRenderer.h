@@ -200,6 +200,8 @@ public:
     bool particlesNeedFrame(double time) const;
     // Marks where this frame's scene draws end and its UI draws begin.
     void mark_post_fx_ui_boundary();
+    // Post-processing is on with at least one pass on.
+    bool has_active_post_fx() const;
     // Post-processing settings, handed to the post-processing backend.
     void set_post_fx_config(const PostFxConfig& config);
     void set_post_fx_enabled(bool enabled);
@@ -207,6 +209,7 @@ public:
     void set_post_fx_param(const std::string& passId, const std::string& name,
                            const PostFxParamValue& value);
     void patch_post_fx_params(const std::string& passId, const PostFxParams& values);
+    void clear_post_fx();
 
     std::unique_ptr<VulkanWindowBackend> window_backend;
     std::unique_ptr<VulkanFrameBackend> frame_backend;
@@ -333,7 +336,9 @@ private:
     void latch_raw_device_loss();
     void park_render_pass();
     RendererResult recover_device();
-    RecordedMeshUploads record_mesh_uploads(VkCommandBuffer commandBuffer, bool withOverlay);
+    // The overlay and the post-processing composite quad when asked for.
+    RecordedMeshUploads record_mesh_uploads(VkCommandBuffer commandBuffer, bool withOverlay,
+                                            bool withCompositeQuad = false);
     // False when no per-draw buffer could be had; nothing is then recorded.
     bool record_main_pass(VkCommandBuffer commandBuffer, std::uint32_t imageIndex);
     // The per-draw buffer of one recording with a place for `draws` draws;

@@ -692,11 +692,20 @@ void Text::traceBuild(std::uint64_t imageBefore, std::size_t vertices, bool publ
 }
 
 Point Text::findCharacterPos(std::uint64_t index) {
-    const std::vector<Point> carets = caretPositions();
+    const std::vector<Point>& carets = caretPositions();
     return carets[std::min<std::uint64_t>(index, carets.size() - 1)];
 }
 
-std::vector<Point> Text::caretPositions() {
+// Every change that moves a caret changes the content version.
+const std::vector<Point>& Text::caretPositions() {
+    if (caretsVersion_ != contentVersion_) {
+        carets_ = layOutCarets();
+        caretsVersion_ = contentVersion_;
+    }
+    return carets_;
+}
+
+std::vector<Point> Text::layOutCarets() const {
     if (font_ == nullptr) {
         return {Point()};
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,10 @@ public:
     glm::vec4 getCharacterColour(std::uint64_t index) const;
     // The caret in front of a character, before alignment.
     Point findCharacterPos(std::uint64_t index);
-    // The caret before each character and after the last, from one layout;
-    // a single (0, 0) without a font.
-    std::vector<Point> caretPositions();
+    // The caret before each character and after the last, from one layout
+    // kept until the text changes (hit tests ask for it again and again); a
+    // single (0, 0) without a font.
+    const std::vector<Point>& caretPositions();
 
     void prepare() override;
     AABB getLocalBoundsAABB() const override;
@@ -96,6 +98,7 @@ private:
     struct Build;
 
     Derived derive() const;
+    std::vector<Point> layOutCarets() const;
     void buildWrapped(const Derived& derived, float wrapWidth, Build& build);
     void buildDirect(const Derived& derived, Build& build);
     static void reserveQuads(Build& build, std::size_t quads);
@@ -143,6 +146,9 @@ private:
         std::vector<std::uint64_t> characterIndices;
     };
     Scratch scratch_;
+    std::vector<Point> carets_;
+    // The content version the carets were laid out for.
+    std::optional<std::uint64_t> caretsVersion_;
 };
 
 } // namespace Vorel

@@ -65,6 +65,7 @@ struct UiElement {
     AABB bounds;
     ContainerLayout layout;
     ItemLayout item;
+    // Set only through the owner's markLayoutDirty.
     bool layoutDirty = true;
     uint64_t id = 0;
     UserInterface* owner = nullptr;

@@ -99,7 +99,7 @@ bool UiInput::scrollBy(UserInterface& ui, int32_t elementId, const InputEvent& t
     session.held = drag;
     session.coasting = false;
     session.kinetic = drag || templ.scrollSource == "finger";
-    scrolled.layoutDirty = true;
+    ui.markLayoutDirty(scrolled);
     scrolled.scrollOffset = target;
     relayoutIfDirty(ui);
     if (applied != Point()) {
@@ -195,7 +195,7 @@ void UiInput::coast(UserInterface& ui, int32_t elementId, double now) {
     session.lastStepTime = now;
     const float speed = session.velocity.length();
     const float minVelocity = element.minVelocity;
-    element.layoutDirty = true;
+    ui.markLayoutDirty(element);
     relayoutIfDirty(ui);
     if (applied != Point()) {
         ui.scrollNeedsFrame = true;

@@ -34,6 +34,8 @@ int32_t UserInterface::createElement() {
         element.id = static_cast<uint64_t>(static_cast<int64_t>(id));
         element.owner = this;
         element.renderable = std::make_shared<Renderable>(Renderable::Type::None);
+        // Made dirty, as every new element is laid out in its first frame.
+        rememberLayoutDirty(id);
     }
     return id;
 }
@@ -89,7 +91,7 @@ int32_t UserInterface::attach(int32_t id) {
         // Attaching a root again re-sorts, as an order change would.
         cleanAndSortRoots();
     }
-    findElement(id)->layoutDirty = true;
+    markLayoutDirty(*findElement(id));
     return 1;
 }
 
@@ -179,9 +181,9 @@ bool UserInterface::attach(int32_t parentId, uint64_t childId) {
         // Attaching a child again re-sorts, as an order change would.
         resortChildren(parentId);
     }
-    parent.layoutDirty = true;
+    markLayoutDirty(parent);
     Element& attached = *findElement(child);
-    attached.layoutDirty = true;
+    markLayoutDirty(attached);
     attached.parent = parentId;
     return true;
 }
@@ -197,7 +199,7 @@ int32_t UserInterface::detach(int32_t parentId, uint64_t childId) {
         return 0;
     }
     removeAll(current->children, childId);
-    current->layoutDirty = true;
+    markLayoutDirty(*current);
     if (Element* child = childId <= largestId ? findElement(static_cast<int32_t>(childId)) : nullptr) {
         child->parent = -1;
     }
@@ -243,6 +245,13 @@ void UserInterface::resortContainingParents(int32_t id) {
 }
 
 void UserInterface::destroyElement(int32_t id) {
+    destroySubtree(id, false);
+}
+
+// Taking a child out keeps its parent's list in order, and a parent that
+// goes is not re-sorted at all: re-sorting it after each of a thousand
+// children would cost the destruction of a wide tree tens of milliseconds.
+void UserInterface::destroySubtree(int32_t id, bool parentGoes) {
     const auto keepAlive = weak_from_this().lock();
     cancelInput("owner-destroyed", id, nullptr);
     const Element* element = findElement(id);
@@ -252,7 +261,9 @@ void UserInterface::destroyElement(int32_t id) {
     const std::vector<uint64_t> children = element->children;
     if (const int32_t parent = element->parent; parent != -1) {
         detach(parent, static_cast<uint64_t>(id));
-        resortChildren(parent);
+        if (!parentGoes) {
+            resortChildren(parent);
+        }
     }
     if (holds(roots, static_cast<uint64_t>(id))) {
         removeAll(roots, static_cast<uint64_t>(id));
@@ -260,7 +271,7 @@ void UserInterface::destroyElement(int32_t id) {
     }
     for (const uint64_t child : children) {
         if (child <= largestId) {
-            destroyElement(static_cast<int32_t>(child));
+            destroySubtree(static_cast<int32_t>(child), true);
         }
     }
     // A handler may have attached the element again meanwhile.

@@ -79,7 +79,7 @@ void UserInterface::setCanvasSize(Point size) {
     }
     canvasSize = size;
     for (auto& [id, element] : elements) {
-        element.layoutDirty = true;
+        markLayoutDirty(element);
     }
 }
 
@@ -130,14 +130,35 @@ void UserInterface::performLayout() {
             UiLayout::layout(*this, *root);
         }
     }
-    for (auto& [id, element] : elements) {
-        element.layoutDirty = false;
+    for (const int32_t id : layoutDirtyIds) {
+        if (Element* element = findElement(id)) {
+            element->layoutDirty = false;
+        }
     }
+    layoutDirtyIds.clear();
 }
 
 bool UserInterface::anyLayoutDirty() const {
-    return std::any_of(elements.begin(), elements.end(),
-                       [](const auto& entry) { return entry.second.layoutDirty; });
+    return !layoutDirtyIds.empty();
+}
+
+void UserInterface::markLayoutDirty(Element& element) {
+    if (!element.layoutDirty) {
+        element.layoutDirty = true;
+        rememberLayoutDirty(element.elementId());
+    }
+}
+
+// Destroyed elements leave their ids behind until the next layout pass; a UI
+// that is not drawn for long drops them once they outnumber its elements.
+void UserInterface::rememberLayoutDirty(int32_t id) {
+    if (layoutDirtyIds.size() >= 2 * elements.size() + 16) {
+        std::erase_if(layoutDirtyIds, [this](int32_t listed) {
+            const Element* element = findElement(listed);
+            return element == nullptr || !element->layoutDirty;
+        });
+    }
+    layoutDirtyIds.push_back(id);
 }
 
 

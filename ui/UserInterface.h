@@ -82,7 +82,12 @@ public:
 
     // Lays out every root over the whole canvas and clears every dirty flag.
     void performLayout();
+    // Whether an element was marked (or created) since the last layout pass.
     bool anyLayoutDirty() const;
+    // Sets the element's dirty flag, so that the next frame lays out again.
+    // The only way to set it: the UI remembers the elements it marked, so
+    // that a frame costs nothing for the elements that did not change.
+    void markLayoutDirty(Element& element);
 
     // Prepares the frame at that time (seconds) and returns the UI state
     // hash; clears both needs-frame flags first and lays out when needed.
@@ -158,6 +163,9 @@ private:
     // Levels from the element up to the top of its chain, the element
     // included; stops counting past maxTreeDepth.
     size_t levelsUpFrom(int32_t id) const;
+    // As destroyElement; `parentGoes` when the parent's destruction destroys
+    // the element, whose list then needs no re-sorting after each child.
+    void destroySubtree(int32_t id, bool parentGoes);
     void cleanAndSortRoots();
     ElementLookup siblingLookup() const;
     void sortList(std::vector<uint64_t>& list) const;
@@ -176,9 +184,13 @@ private:
     // Releases the composite targets the previous draw made and this one
     // did not: their elements are gone, no longer composite or not drawn.
     void releaseUnusedComposites(UiDrawSurface& surface);
+    // Remembers a newly dirty element for the next layout pass.
+    void rememberLayoutDirty(int32_t id);
     // Tells a filling renderable about new bounds, once per change.
     void reportBounds(Element& element, Renderable& renderable);
 
+    // The elements whose dirty flag was set since the last layout pass.
+    std::vector<int32_t> layoutDirtyIds;
     // Kept between frames so that an unchanged frame allocates nothing.
     std::vector<PreparedElement> preparedOrder;
     std::vector<WalkStep<Element, float>> preparationSteps;

@@ -1,4 +1,5 @@
-// A native module for the restart benchmark: registerText() makes a text
+// A native module for the restart benchmark (and the createElement cycles
+// of the UI tree benchmark, which read its figures): registerText() makes a text
 // with the engine's class and registers it (never released, so the runtime
 // drops it at the restart); figures() reports, from inside the process,
 // "rss=KiB heap=KiB fds=N modules=N loads=N": resident memory, the

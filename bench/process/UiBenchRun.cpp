@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <iostream>
 
-std::vector<std::string> uiScriptArguments(const std::string& mode) {
-    return {mode, "-m", TESK_BENCH_SCRIPT_DIR, "-n", TESK_ELEMENT_MAKER_DIR};
+std::vector<std::string> uiScriptArguments(const std::string& mode,
+                                           const std::string& moduleDirectory) {
+    return {mode, "-m", TESK_BENCH_SCRIPT_DIR, "-n", moduleDirectory};
 }
 
 int runUiBenchModes(std::vector<std::string> chosen,
@@ -19,7 +20,9 @@ int runUiBenchModes(std::vector<std::string> chosen,
             chosen.push_back(name);
         }
     }
-    TeskTest::HeadlessCompositor compositor;
+    // Small: a pixel read renders the whole output, on a loaded machine for
+    // milliseconds per megapixel.
+    TeskTest::HeadlessCompositor compositor({.width = 640, .height = 480});
     compositor.exportEnvironment();
     const TeskTest::VulkanLayerEnvironment layer;
     printMachine();

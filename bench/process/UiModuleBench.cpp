@@ -6,9 +6,14 @@
 //            first presented frame showing the colour (goal: one refresh
 //            interval, 16.7 ms at 60 Hz, at p99);
 //   hittest  hitTestText round trips on a wrapped 10,000-character
-//            paragraph, less the clock's own round trip (goal: 1 ms).
+//            paragraph, less the clock's own round trip (goal: 1 ms);
+//   animate  CPU per frame while 1,000 boxes fade, animated through the
+//            module and through the C functions (goal: no more through
+//            the module), in alternating runs;
+//   ends     10,000 boxes given end callbacks and destroyed: heap and
+//            callback contexts (goal: where they started).
 //
-//   tesk_ui_bench [--switches N] [colour|hittest]...
+//   tesk_ui_bench [--switches N] [--rounds N] [colour|hittest|animate|ends]...
 //
 // The executable draws on lavapipe through the test-platform Vulkan layer;
 // the load of the machine is printed first, since other work skews every
@@ -16,6 +21,7 @@
 
 #include "BenchProcess.h"
 #include "CallFigures.h"
+#include "UiAnimationFigures.h"
 #include "UiBenchRun.h"
 
 #include <chrono>
@@ -32,6 +38,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int warmSwitches = 10;
+constexpr int pixelReads = 50;
 constexpr uint32_t red = 0xff0000;
 constexpr uint32_t green = 0x00ff00;
 // Inside the window's box, once the window is placed at (100, 100).
@@ -50,6 +57,19 @@ std::optional<double> msUntilShown(TeskTest::CompositorControl& control, uint32_
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
+// A read renders the compositor's whole output: what it costs is part of
+// every switch's figure.
+void printPixelReadCost(TeskTest::CompositorControl& control) {
+    std::vector<double> reads;
+    for (int index = 0; index < pixelReads; ++index) {
+        const auto start = Clock::now();
+        control.pixel(boxX, boxY);
+        reads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::printf("colour: one pixel read ms p50 %.2f p99 %.2f (within each figure below)\n",
+                percentile(reads, 0.5), percentile(reads, 0.99));
+}
+
 bool measureColourSwitches(TeskTest::CompositorControl& control, int switches) {
     BenchProcess tesk(TESK_EXECUTABLE, uiScriptArguments("colour"));
     if (!tesk.waitForLine("bench window", benchStartLimit) ||
@@ -63,6 +83,7 @@ bool measureColourSwitches(TeskTest::CompositorControl& control, int switches) {
         std::cerr << "colour: the box never showed\n";
         return false;
     }
+    printPixelReadCost(control);
     std::vector<double> shown;
     for (int index = 0; index < warmSwitches + switches; ++index) {
         control.run("pointer click left");
@@ -102,11 +123,14 @@ bool measureHitTests() {
 
 int main(int argc, char** argv) {
     int switches = 200;
+    int rounds = 3;
     std::vector<std::string> modes;
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
         if (argument == "--switches" && index + 1 < argc) {
             switches = std::stoi(argv[++index]);
+        } else if (argument == "--rounds" && index + 1 < argc) {
+            rounds = std::stoi(argv[++index]);
         } else {
             modes.push_back(argument);
         }
@@ -116,5 +140,10 @@ int main(int argc, char** argv) {
                  [&](TeskTest::CompositorControl& control) {
                      return measureColourSwitches(control, switches);
                  }},
-                {"hittest", [](TeskTest::CompositorControl&) { return measureHitTests(); }}});
+                {"hittest", [](TeskTest::CompositorControl&) { return measureHitTests(); }},
+                {"animate",
+                 [&](TeskTest::CompositorControl& control) {
+                     return measureAnimationCost(control, rounds);
+                 }},
+                {"ends", [](TeskTest::CompositorControl&) { return measureEndCallbacks(); }}});
 }

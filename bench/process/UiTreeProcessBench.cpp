@@ -1,8 +1,11 @@
 // Measures createElement in the real executable on a private test
-// compositor: one 1,000-element tree (a box each, 999 attachments) and how
-// soon it shows once its root is attached; then, with that tree gone, 10,000
-// cycles of creating and destroying a 10-element tree with a press handler and input options, with
-// the process's resident memory along the way, which must stay flat.
+// compositor: a 1,000-element tree (a box each, 999 attachments), made seven
+// times for the median (goal: 50 ms), and how soon the last one shows once
+// its root is attached; then, with that tree gone, 10,000 cycles of creating
+// and destroying a 10-element tree with a press handler and input options.
+// Along the cycles the process's resident memory, heap in use and
+// descriptors, read inside it by the restart benchmark's probe module, and
+// the callback contexts of the UI registry must stay where they started.
 //
 //   ui_tree_process_bench [--tesk PATH]
 
@@ -11,7 +14,6 @@
 #include "tests/support/wayland/HeadlessCompositor.h"
 
 #include <chrono>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -25,18 +27,6 @@ constexpr auto startLimit = 60s;
 constexpr auto runLimit = 600s;
 // A pixel between the small boxes, where the first box covers the window.
 constexpr uint32_t treeColour = 0xff0000;
-
-// The process's resident set in KiB, from /proc.
-long residentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
 
 std::string rowText(const std::string& line, const char* row) {
     return line.substr(line.find(row));
@@ -80,8 +70,7 @@ bool measureCycles(BenchProcess& tesk) {
             std::cerr << "cycles: no result\n";
             return false;
         }
-        std::cout << rowText(*row, "bench cycles") << " rss-kib=" << residentKiB(tesk.pid())
-                  << '\n';
+        std::cout << rowText(*row, "bench cycles") << '\n';
         if (row->find("done") != std::string::npos) {
             return true;
         }
@@ -95,10 +84,12 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--tesk") {
         executable = argv[2];
     }
-    TeskTest::HeadlessCompositor compositor;
+    // Small: a pixel read renders the whole output.
+    TeskTest::HeadlessCompositor compositor({.width = 640, .height = 480});
     TeskTest::VulkanLayerEnvironment layer;
     compositor.exportEnvironment();
-    BenchProcess tesk(executable, {"tree", "-m", TESK_BENCH_SCRIPT_DIR});
+    BenchProcess tesk(executable,
+                      {"tree", "-n", TESK_BENCH_MODULE_DIR, "-m", TESK_BENCH_SCRIPT_DIR});
     if (!tesk.waitForLine("bench ready", startLimit)) {
         std::cerr << "the script did not start\n";
         return 1;

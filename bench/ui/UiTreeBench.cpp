@@ -53,7 +53,7 @@ void BM_FrameAfterOneChange(benchmark::State& state) {
     for (auto _ : state) {
         width = width == 16 ? 17 : 16;
         changed.item.size.x = width;
-        changed.layoutDirty = true;
+        ui->markLayoutDirty(changed);
         benchmark::DoNotOptimize(ui->prepareAndComputeCombinedHash(1.0));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -79,7 +79,24 @@ void BM_HitTest(benchmark::State& state) {
 
 } // namespace
 
+// A root with `count` children, destroyed whole; building it is not timed.
+void BM_DestroyWideTree(benchmark::State& state) {
+    auto ui = std::make_shared<Vorel::UserInterface>(Point(1920, 1080));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int32_t root = ui->createElement();
+        ui->attach(root);
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            ui->attach(root, static_cast<uint64_t>(ui->createElement()));
+        }
+        state.ResumeTiming();
+        ui->destroyElement(root);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(BM_LayoutFull)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameAfterOneChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HitTest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DestroyWideTree)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,5 @@
 #include "modules/ui/ValueReaders.h"
-#include "scripting/qjs/Value.h"
+#include "scripting/qjs/Context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,7 @@ double arrayElement(JSContext* ctx, JSValueConst array, uint32_t index) {
 // Arrays are taken unscaled and unclamped.
 bool readColourArray(JSContext* ctx, JSValueConst array, TeskUiVec4& colour) {
     const qjs::Value lengthValue =
-        qjs::Value::checked(ctx, JS_GetPropertyStr(ctx, array, "length"));
+        qjs::namedProperty(ctx, array, "length");
     int32_t length = 0;
     if (JS_ToInt32(ctx, &length, lengthValue.get()) < 0) {
         throw qjs::exception(ctx);
@@ -116,10 +116,10 @@ float clampUnit(float component) {
 
 // Components above 1 anywhere mean the whole colour is given in 0..255.
 bool readColourObject(JSContext* ctx, JSValueConst object, TeskUiVec4& colour) {
-    const qjs::Value r = qjs::Value::checked(ctx, JS_GetPropertyStr(ctx, object, "r"));
-    const qjs::Value g = qjs::Value::checked(ctx, JS_GetPropertyStr(ctx, object, "g"));
-    const qjs::Value b = qjs::Value::checked(ctx, JS_GetPropertyStr(ctx, object, "b"));
-    const qjs::Value a = qjs::Value::checked(ctx, JS_GetPropertyStr(ctx, object, "a"));
+    const qjs::Value r = qjs::namedProperty(ctx, object, "r");
+    const qjs::Value g = qjs::namedProperty(ctx, object, "g");
+    const qjs::Value b = qjs::namedProperty(ctx, object, "b");
+    const qjs::Value a = qjs::namedProperty(ctx, object, "a");
     if (!JS_IsNumber(r.get()) || !JS_IsNumber(g.get()) || !JS_IsNumber(b.get())) {
         return false;
     }

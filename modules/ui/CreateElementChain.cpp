@@ -50,7 +50,8 @@ void CreateElementChain::queue(Scripting::Work work, Step next) {
 
 void CreateElementChain::createNext() {
     if (createIndex < staged.size()) {
-        queue([window = window, settings = staged[createIndex].settings,
+        // Moved: nothing after the create task reads a node's settings.
+        queue([window = window, settings = std::move(staged[createIndex].settings),
                made = madeByTask]() { return createStagedElement(window, settings, *made); },
               &CreateElementChain::created);
         return;

@@ -1,12 +1,12 @@
 #include "modules/ui/ValueReaders.h"
-#include "scripting/qjs/Value.h"
+#include "scripting/qjs/Context.h"
 
 #include <stdexcept>
 
 namespace {
 
 float numberProperty(JSContext* ctx, JSValueConst object, const char* name) {
-    const qjs::Value property = qjs::Value::checked(ctx, JS_GetPropertyStr(ctx, object, name));
+    const qjs::Value property = qjs::namedProperty(ctx, object, name);
     double number = 0.0;
     if (JS_ToFloat64(ctx, &number, property.get()) < 0) {
         throw qjs::exception(ctx);
@@ -19,7 +19,7 @@ float numberProperty(JSContext* ctx, JSValueConst object, const char* name) {
 namespace Module::UserInterfaceInternal {
 
 Point readPointProperty(JSContext* ctx, JSValueConst object, const char* name) {
-    const qjs::Value property = qjs::Value::checked(ctx, JS_GetPropertyStr(ctx, object, name));
+    const qjs::Value property = qjs::namedProperty(ctx, object, name);
     return qjs::Convert<Point>::fromJs(ctx, property.get());
 }
 
@@ -35,17 +35,17 @@ Point Convert<Point>::fromJs(JSContext* ctx, JSValueConst value) {
 
 AABB Convert<AABB>::fromJs(JSContext* ctx, JSValueConst value) {
     using ::Module::UserInterfaceInternal::readPointProperty;
-    const Value min = Value::checked(ctx, JS_GetPropertyStr(ctx, value, "min"));
-    const Value max = Value::checked(ctx, JS_GetPropertyStr(ctx, value, "max"));
+    const Value min = namedProperty(ctx, value, "min");
+    const Value max = namedProperty(ctx, value, "max");
     if (!min.isUndefined() && !max.isUndefined()) {
         const Point maxCorner = Convert<Point>::fromJs(ctx, max.get());
         return {Convert<Point>::fromJs(ctx, min.get()), maxCorner};
     }
-    Value centre = Value::checked(ctx, JS_GetPropertyStr(ctx, value, "centre"));
+    Value centre = namedProperty(ctx, value, "centre");
     if (centre.isUndefined()) {
-        centre = Value::checked(ctx, JS_GetPropertyStr(ctx, value, "center"));
+        centre = namedProperty(ctx, value, "center");
     }
-    const Value size = Value::checked(ctx, JS_GetPropertyStr(ctx, value, "size"));
+    const Value size = namedProperty(ctx, value, "size");
     if (centre.isUndefined() || size.isUndefined()) {
         throw std::runtime_error("AABB: Expected {min,max}, {centre,size}, or {center,size}");
     }

@@ -1,9 +1,11 @@
 #include "modules/ui/OptionValues.h"
 
+#include "scripting/qjs/Context.h"
+
 namespace Module::UserInterfaceInternal {
 
 qjs::Value optionProperty(JSContext* ctx, JSValueConst object, const char* name) {
-    return qjs::Value::checked(ctx, JS_GetPropertyStr(ctx, object, name));
+    return qjs::namedProperty(ctx, object, name);
 }
 
 double optionNumber(JSContext* ctx, const qjs::Value& value) {

@@ -1,6 +1,7 @@
 #include "modules/ui/UiCallbackRegistry.h"
 
 #include "app/Logger.h"
+#include "app/Profiler.h"
 #include "modules/ui/UserInterfaceInternal.h"
 #include "scripting/Scripting.h"
 
@@ -25,6 +26,13 @@ struct CallbackRegistry {
 CallbackRegistry& registry() {
     static CallbackRegistry instance;
     return instance;
+}
+
+// Called with the registry locked after its entries changed: with profiling
+// on, the gauge shows whether contexts are released as they should be.
+void reportContextCount(const CallbackRegistry& callbacks) {
+    static const std::string gauge = "ui.callbackContexts";
+    Vorel::Profiler::instance().setGauge(gauge, callbacks.byKey.size() + callbacks.retired.size());
 }
 
 bool reusesContext(std::string_view name) {
@@ -69,6 +77,7 @@ void registerContext(const std::shared_ptr<UiCallbackContext>& context) {
         callbacks.retired.emplace(entry.get(), entry);
     }
     entry = context;
+    reportContextCount(callbacks);
 }
 
 void retire(const std::shared_ptr<UiCallbackContext>& context) {
@@ -80,6 +89,7 @@ void retire(const std::shared_ptr<UiCallbackContext>& context) {
         callbacks.byKey.erase(entry);
     }
     callbacks.retired.erase(context.get());
+    reportContextCount(callbacks);
 }
 
 void retireUnlessHeld(const std::shared_ptr<UiCallbackContext>& context) {

@@ -53,11 +53,35 @@ Context::Context(Runtime& runtime)
 
 Context::~Context() {
     modules.clear();
+    for (const auto& [name, atom] : atoms) {
+        JS_FreeAtom(ctx, atom);
+    }
     JS_FreeContext(ctx);
 }
 
 Context& Context::from(JSContext* ctx) {
     return *static_cast<Context*>(JS_GetContextOpaque(ctx));
+}
+
+JSAtom Context::atom(std::string_view name) {
+    if (const auto found = atoms.find(name); found != atoms.end()) {
+        return found->second;
+    }
+    const JSAtom made = JS_NewAtomLen(ctx, name.data(), name.size());
+    if (made == JS_ATOM_NULL) {
+        throw exception(ctx);
+    }
+    atoms.emplace(name, made);
+    return made;
+}
+
+Value namedProperty(JSContext* ctx, JSValueConst object, const char* name) {
+    // A context made without the wrapper has no table.
+    auto* context = static_cast<Context*>(JS_GetContextOpaque(ctx));
+    if (context == nullptr) {
+        return Value::checked(ctx, JS_GetPropertyStr(ctx, object, name));
+    }
+    return Value::checked(ctx, JS_GetProperty(ctx, object, context->atom(name)));
 }
 
 Value Context::eval(std::string_view code, const char* fileName, int flags) {

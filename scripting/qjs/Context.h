@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,12 @@ public:
     Value global() const;
     Value newObject() const;
 
+    // The engine's atom for a property name the program reads again and
+    // again, made on first use and kept until the context goes: the engine
+    // would otherwise make and free an atom at every read of a name no
+    // script holds. Only for names of the program's own, as each is kept.
+    JSAtom atom(std::string_view name);
+
     // Throws std::runtime_error when the engine refuses the module.
     Module& addModule(const char* name);
     Module* findModule(JSModuleDef* definition);
@@ -81,8 +88,21 @@ public:
     void* userData = nullptr;
 
 private:
+    // Looks names up by view, without making a string.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+
     JSContext* ctx;
     std::map<JSModuleDef*, std::unique_ptr<Module>> modules;
+    std::unordered_map<std::string, JSAtom, NameHash, std::equal_to<>> atoms;
 };
+
+// The property of `object` under a name of the program's own (see
+// Context::atom); throws `exception` with the script exception pending.
+Value namedProperty(JSContext* ctx, JSValueConst object, const char* name);
 
 } // namespace qjs

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -22,4 +23,9 @@ AssetDirectory::AssetDirectory(const Files& files) {
 AssetDirectory::~AssetDirectory() {
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
+}
+
+std::string AssetDirectory::fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }

@@ -16,6 +16,8 @@ public:
     AssetDirectory& operator=(const AssetDirectory&) = delete;
 
     const std::filesystem::path& path() const { return root; }
+    // The bytes of a file elsewhere (a compiled shader, say), to place in one.
+    static std::string fileText(const std::string& path);
 
 private:
     std::filesystem::path root;

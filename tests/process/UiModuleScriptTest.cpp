@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -294,11 +292,6 @@ async function run() {
 }
 )";
 
-std::string fileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 AssetDirectory::Files appearanceAssets() {
     const std::string shaders = TESK_TEST_SHADER_DIR;
     // One red pixel.
@@ -308,9 +301,12 @@ AssetDirectory::Files appearanceAssets() {
                              "\x1f\x00\x05\x00\x01\xff\x89\x99\x3d\x1d\x00\x00\x00\x00\x49\x45"
                              "\x4e\x44\xae\x42\x60\x82",
                              70);
-    return {{"plain.vert.spv", fileText(shaders + "/plain.vert.spv")},
-            {"green_clear.frag.spv", fileText(shaders + "/green_clear.frag.spv")},
-            {"green_solid.frag.spv", fileText(shaders + "/green_solid.frag.spv")},
+    const auto shader = [&](const char* name) {
+        return AssetDirectory::fileText(shaders + "/" + name);
+    };
+    return {{"plain.vert.spv", shader("plain.vert.spv")},
+            {"green_clear.frag.spv", shader("green_clear.frag.spv")},
+            {"green_solid.frag.spv", shader("green_solid.frag.spv")},
             {"red.png", redPng},
             {"corrupt.png", "not an image, nor a shader"}};
 }

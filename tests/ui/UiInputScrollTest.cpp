@@ -64,7 +64,7 @@ TEST(UiInputScrollTest, AWheelStepStartsChangesAndEndsASession) {
 TEST(UiInputScrollTest, TheInnermostContainerConsumesTheWheelEvenAtItsLimit) {
     ScrollUi t;
     t.at(t.list).scrollOffset = Point(0, 100);
-    t.at(t.list).layoutDirty = true;
+    t.ui->markLayoutDirty(t.at(t.list));
     EXPECT_TRUE(t.wheel({0, 1}, 0));
     EXPECT_TRUE(t.take().empty());
     EXPECT_EQ(t.at(t.outer).scrollOffset, Point(0, 0));
@@ -110,7 +110,7 @@ TEST(UiInputScrollTest, PixelAmountsAreDividedByTheUiScale) {
 TEST(UiInputScrollTest, FingerFlicksCoastWithFriction) {
     ScrollUi t;
     t.at(t.content).item.aabb = AABB(Point(0, 0), Point(100, 2000));
-    t.at(t.content).layoutDirty = true;
+    t.ui->markLayoutDirty(t.at(t.content));
     t.wheel({0, 4}, 0, "pixel", "finger");
     t.wheel({0, 8}, 10, "pixel", "finger");
     t.take();

@@ -150,7 +150,7 @@ TEST(UserInterfacePrepareTest, RenderablesAreToldBoundsOriginsAndOpacity) {
     EXPECT_EQ(probe->reported[0].max, Point(40, 25));
     EXPECT_EQ(probe->getOrigin(), Point(20, 40));
     tree.at(tree.leaf).item.position = Point(0, 0);
-    tree.at(tree.leaf).layoutDirty = true;
+    tree.ui->markLayoutDirty(tree.at(tree.leaf));
     tree.ui->prepareAndComputeCombinedHash(0.2);
     ASSERT_EQ(probe->reported.size(), 2u);
     EXPECT_EQ(probe->reported[1].min, Point(0, 0));
@@ -235,7 +235,7 @@ TEST(UserInterfacePrepareTest, AReusedHashFollowsEveryChange) {
         {"moved by layout",
          [](TwoElements& t) {
              t.at(t.leaf).item.position = Point(11, 20);
-             t.at(t.leaf).layoutDirty = true;
+             t.ui->markLayoutDirty(t.at(t.leaf));
          }},
         {"mask flag", [](TwoElements& t) { t.at(t.leaf).clipToMask = true; }},
         {"position", [](TwoElements& t) { t.at(t.leaf).renderable->setPosition(4, 5); }},

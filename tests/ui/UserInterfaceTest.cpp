@@ -53,6 +53,24 @@ TEST(UserInterfaceTest, OnlyACanvasChangeMarksElementsDirty) {
     EXPECT_TRUE(tree.ui->anyLayoutDirty());
 }
 
+// Detached and destroyed elements count as well: a pass after them clears
+// what they left, so the next frame needs none.
+TEST(UserInterfaceTest, ALayoutPassClearsEveryMarkSinceTheLastOne) {
+    UiTree tree(Point(400, 300));
+    tree.root();
+    const int32_t detached = tree.ui->createElement();
+    EXPECT_TRUE(tree.ui->anyLayoutDirty());
+    tree.ui->performLayout();
+    EXPECT_FALSE(tree.ui->anyLayoutDirty());
+    EXPECT_FALSE(tree.at(detached).layoutDirty);
+    tree.ui->markLayoutDirty(tree.at(detached));
+    EXPECT_TRUE(tree.ui->anyLayoutDirty());
+    tree.ui->destroyElement(tree.ui->createElement());
+    tree.ui->performLayout();
+    EXPECT_FALSE(tree.ui->anyLayoutDirty());
+    EXPECT_FALSE(tree.at(detached).layoutDirty);
+}
+
 // Root 1 covers the canvas; 2 and 3 overlap inside it; 4 is a child of 3
 // that reaches outside it.
 struct HitTree : UiTree {

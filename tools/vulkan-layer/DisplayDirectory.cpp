@@ -1,6 +1,7 @@
 #include "tools/vulkan-layer/DisplayDirectory.h"
 
 #include "tools/vulkan-layer/LayerHandle.h"
+#include "tools/vulkan-layer/ScanoutFiles.h"
 
 #include <algorithm>
 
@@ -18,6 +19,9 @@ VkExtent2D largestExtent(const ConnectorDescription& connector) {
 }
 
 } // namespace
+
+DisplayDirectory::DisplayDirectory(std::filesystem::path scanoutDirectory)
+    : scanoutDirectory_(std::move(scanoutDirectory)) {}
 
 VkDisplayKHR DisplayDirectory::find(VkPhysicalDevice device,
                                     const std::array<uint8_t, 16>& deviceUuid,
@@ -58,6 +62,7 @@ VkResult DisplayDirectory::acquire(VkPhysicalDevice device, const std::string& c
     if (!found || found->device != device || found->cardPath != cardPath || found->acquired)
         return VK_ERROR_INITIALIZATION_FAILED;
     found->acquired = true;
+    writeState(*found);
     return VK_SUCCESS;
 }
 
@@ -67,6 +72,7 @@ VkResult DisplayDirectory::release(VkPhysicalDevice device, VkDisplayKHR display
     if (!found || found->device != device)
         return VK_ERROR_INITIALIZATION_FAILED;
     found->acquired = false;
+    writeState(*found);
     return VK_SUCCESS;
 }
 
@@ -81,15 +87,38 @@ bool DisplayDirectory::owns(VkDisplayKHR display) const {
     return findLocked(display) != nullptr;
 }
 
-std::string DisplayDirectory::scanoutName(VkDisplayKHR display) const {
+bool DisplayDirectory::show(VkDisplayKHR display, uint32_t plane,
+                            const PictureWriter& writePicture) {
+    // Under the lock, so that a release cannot come between the picture and
+    // the state that counts it.
     std::lock_guard lock(mutex_);
-    const auto* found = findLocked(display);
-    if (!found)
-        return {};
-    const auto slash = found->cardPath.find_last_of('/');
-    const auto file =
-        slash == std::string::npos ? found->cardPath : found->cardPath.substr(slash + 1);
-    return file + "-" + std::to_string(found->connector.id);
+    auto* found = findLocked(display);
+    if (!found || !found->acquired)
+        return false;
+    ++found->presents;
+    found->plane = plane;
+    if (!scanoutDirectory_.empty()) {
+        // A picture costs more than a frame's budget at full HD: it is
+        // written only when missing, that is when a reader took the last one.
+        const auto picture = scanoutFile(*found, ".ppm");
+        std::error_code error;
+        if (!std::filesystem::exists(picture, error))
+            writePicture(picture);
+    }
+    writeState(*found);
+    return true;
+}
+
+std::filesystem::path DisplayDirectory::scanoutFile(const Display& display,
+                                                    const char* extension) const {
+    const auto card = std::filesystem::path(display.cardPath).filename().string();
+    return scanoutDirectory_ / (card + "-" + std::to_string(display.connector.id) + extension);
+}
+
+void DisplayDirectory::writeState(const Display& display) const {
+    if (!scanoutDirectory_.empty())
+        writeScanoutState(scanoutFile(display, ".state"),
+                          {display.acquired, display.plane, display.presents});
 }
 
 std::vector<VkDisplayPropertiesKHR> DisplayDirectory::properties(VkPhysicalDevice device) const {
@@ -127,6 +156,21 @@ std::vector<VkDisplayModePropertiesKHR> DisplayDirectory::modes(VkDisplayKHR dis
     for (const auto& mode : found->connector.vulkanModes)
         listed.push_back({modeHandle(*found, mode), {{mode.width, mode.height}, mode.millihertz}});
     return listed;
+}
+
+VkDisplayModeKHR DisplayDirectory::modeWith(VkDisplayKHR display,
+                                            const VkDisplayModeParametersKHR& parameters) {
+    std::lock_guard lock(mutex_);
+    auto* found = findLocked(display);
+    if (!found)
+        return VK_NULL_HANDLE;
+    for (const auto& mode : found->connector.vulkanModes) {
+        if (mode.width == parameters.visibleRegion.width &&
+            mode.height == parameters.visibleRegion.height &&
+            mode.millihertz == parameters.refreshRate)
+            return modeHandle(*found, mode);
+    }
+    return VK_NULL_HANDLE;
 }
 
 std::optional<DisplayDirectory::ModeView> DisplayDirectory::mode(VkDisplayModeKHR mode) const {

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,9 +18,16 @@ namespace TeskVulkanLayer {
 
 // The emulated displays of one instance: one per GPU, card and connector,
 // handed out by vkGetDrmDisplayEXT and kept (with their mode handles) until
-// the instance goes, so that every scan finds the same handles.
+// the instance goes, so that every scan finds the same handles. With a
+// scanout directory, each display's state file there follows its acquires,
+// releases and frames (README.md).
 class DisplayDirectory {
 public:
+    // A picture of the frame, written to the path given.
+    using PictureWriter = std::function<void(const std::filesystem::path&)>;
+
+    explicit DisplayDirectory(std::filesystem::path scanoutDirectory = {});
+
     struct ModeView {
         VkDisplayKHR display = VK_NULL_HANDLE;
         VkPhysicalDevice device = VK_NULL_HANDLE;
@@ -41,15 +50,21 @@ public:
     VkResult release(VkPhysicalDevice device, VkDisplayKHR display);
     bool isAcquired(VkDisplayKHR display) const;
     bool owns(VkDisplayKHR display) const;
-    // "<card file name>-<connector id>": names the display's files in the
-    // scanout directory.
-    std::string scanoutName(VkDisplayKHR display) const;
+    // Shows a frame on `plane` of an acquired display: counts it, has
+    // `writePicture` write it out when the display's picture is missing, and
+    // updates the state file. False (and nothing shown) when the display is
+    // not acquired.
+    bool show(VkDisplayKHR display, uint32_t plane, const PictureWriter& writePicture);
 
     // The displays of the GPU handed out so far, in the order they were.
     std::vector<VkDisplayPropertiesKHR> properties(VkPhysicalDevice device) const;
     // The connector's Vulkan modes as last read; none for an unknown display.
     std::vector<VkDisplayModePropertiesKHR> modes(VkDisplayKHR display);
     std::optional<ModeView> mode(VkDisplayModeKHR mode) const;
+    // The handle of the connector's Vulkan mode with these parameters, as a
+    // mode made with vkCreateDisplayModeKHR; null when it lists none (a DRM
+    // connector drives only the modes it lists).
+    VkDisplayModeKHR modeWith(VkDisplayKHR display, const VkDisplayModeParametersKHR& parameters);
 
 private:
     struct Mode {
@@ -63,13 +78,20 @@ private:
         std::string name; // the displayName handed out; lives as long as the instance
         ConnectorDescription connector;
         bool acquired = false;
+        uint32_t plane = 0;      // of the last frame shown
+        uint64_t presents = 0;   // frames shown
         std::vector<Mode> modes; // every mode ever listed, for stable handles
     };
 
+    const std::filesystem::path scanoutDirectory_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Display>> displays_;
 
     Display* findLocked(VkDisplayKHR display) const;
+    // Where the display's files go: "<card file name>-<connector id>" and
+    // `extension` in the scanout directory.
+    std::filesystem::path scanoutFile(const Display& display, const char* extension) const;
+    void writeState(const Display& display) const;
     static VkDisplayModeKHR modeHandle(Display& display, const VulkanModeDescription& mode);
 };
 

@@ -8,13 +8,9 @@
 #include <cstdio>
 
 // Emulated direct displays: each call is answered here only where the layers
-// below answer nothing useful (no display, no plane, a handle of this layer).
+// below show no display (they list no plane) or for a handle of this layer.
 namespace TeskVulkanLayer {
 namespace {
-
-std::shared_ptr<InstanceState> instanceOf(VkPhysicalDevice physicalDevice) {
-    return LayerRegistry::get().physicalDevices.require(physicalDevice);
-}
 
 std::optional<CardFile> readCard(int32_t descriptor) {
     std::string error;
@@ -22,14 +18,6 @@ std::optional<CardFile> readCard(int32_t descriptor) {
     if (!card)
         std::fprintf(stderr, "%s: %s\n", thisLayerName(), error.c_str());
     return card;
-}
-
-// Whether an enumeration below lists anything; `countBelow(count)` asks for
-// the count only.
-template <class CountBelow>
-bool belowListsAny(bool offered, CountBelow countBelow) {
-    uint32_t count = 0;
-    return offered && countBelow(&count) == VK_SUCCESS && count > 0;
 }
 
 std::vector<VkDisplayPlanePropertiesKHR> emulatedPlanes(const InstanceState& instance) {
@@ -48,18 +36,15 @@ VkDisplayPlaneCapabilitiesKHR planeCapabilities(VkExtent2D extent) {
     return capabilities;
 }
 
+// The layers below show displays (a real DRM driver, or this layer's other
+// copy) when they list display planes: every call then goes down unchanged,
+// including a refused vkGetDrmDisplayEXT.
 bool displaysBelow(InstanceState& instance, VkPhysicalDevice physicalDevice) {
     const auto& next = instance.next();
-    return belowListsAny(next.getDisplayProperties != nullptr, [&](uint32_t* count) {
-        return next.getDisplayProperties(physicalDevice, count, nullptr);
-    });
-}
-
-bool planesBelow(InstanceState& instance, VkPhysicalDevice physicalDevice) {
-    const auto& next = instance.next();
-    return belowListsAny(next.getDisplayPlaneProperties != nullptr, [&](uint32_t* count) {
-        return next.getDisplayPlaneProperties(physicalDevice, count, nullptr);
-    });
+    uint32_t count = 0;
+    return next.getDisplayPlaneProperties &&
+           next.getDisplayPlaneProperties(physicalDevice, &count, nullptr) == VK_SUCCESS &&
+           count > 0;
 }
 
 // A surface of this layer's on a mode of this layer's; others go down.
@@ -87,13 +72,8 @@ VKAPI_ATTR VkResult VKAPI_CALL GetDrmDisplayEXT(VkPhysicalDevice physicalDevice,
     return physicalDeviceCall(
         physicalDevice, FaultEntryPoint::GetDrmDisplay,
         [&](InstanceState& instance) {
-            const auto& next = instance.next();
-            if (next.getDrmDisplay) {
-                const VkResult below =
-                    next.getDrmDisplay(physicalDevice, drmFd, connectorId, display);
-                if (below == VK_SUCCESS && *display != VK_NULL_HANDLE)
-                    return below;
-            }
+            if (displaysBelow(instance, physicalDevice))
+                return instance.next().getDrmDisplay(physicalDevice, drmFd, connectorId, display);
             *display = VK_NULL_HANDLE;
             const auto card = readCard(drmFd);
             if (!card)
@@ -122,43 +102,49 @@ VKAPI_ATTR VkResult VKAPI_CALL AcquireDrmDisplayEXT(VkPhysicalDevice physicalDev
 
 VKAPI_ATTR VkResult VKAPI_CALL ReleaseDisplayEXT(VkPhysicalDevice physicalDevice,
                                                  VkDisplayKHR display) {
-    return guarded([&] {
-        const auto instance = instanceOf(physicalDevice);
-        if (!instance->displays().owns(display))
-            return instance->next().releaseDisplay(physicalDevice, display);
-        return instance->displays().release(physicalDevice, display);
-    });
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::ReleaseDisplay,
+        [&](InstanceState& instance) {
+            if (!instance.displays().owns(display))
+                return instance.next().releaseDisplay(physicalDevice, display);
+            return instance.displays().release(physicalDevice, display);
+        },
+        [] {});
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceDisplayPropertiesKHR(
     VkPhysicalDevice physicalDevice, uint32_t* count, VkDisplayPropertiesKHR* properties) {
-    return guarded([&] {
-        const auto instance = instanceOf(physicalDevice);
-        if (displaysBelow(*instance, physicalDevice))
-            return instance->next().getDisplayProperties(physicalDevice, count, properties);
-        return writeArray(instance->displays().properties(physicalDevice), count, properties);
-    });
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::GetDisplayProperties,
+        [&](InstanceState& instance) {
+            if (displaysBelow(instance, physicalDevice))
+                return instance.next().getDisplayProperties(physicalDevice, count, properties);
+            return writeArray(instance.displays().properties(physicalDevice), count, properties);
+        },
+        [&] { *count = 0; });
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceDisplayProperties2KHR(
     VkPhysicalDevice physicalDevice, uint32_t* count, VkDisplayProperties2KHR* properties) {
-    return guarded([&] {
-        const auto instance = instanceOf(physicalDevice);
-        if (displaysBelow(*instance, physicalDevice))
-            return instance->next().getDisplayProperties2(physicalDevice, count, properties);
-        return writeExtensibleArray(
-            instance->displays().properties(physicalDevice), count, properties,
-            [](const VkDisplayPropertiesKHR& item, VkDisplayProperties2KHR& out) {
-                out.displayProperties = item;
-            });
-    });
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::GetDisplayProperties2,
+        [&](InstanceState& instance) {
+            if (displaysBelow(instance, physicalDevice))
+                return instance.next().getDisplayProperties2(physicalDevice, count, properties);
+            return writeExtensibleArray(
+                instance.displays().properties(physicalDevice), count, properties,
+                [](const VkDisplayPropertiesKHR& item, VkDisplayProperties2KHR& out) {
+                    out.displayProperties = item;
+                });
+        },
+        [&] { *count = 0; });
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceDisplayPlanePropertiesKHR(
     VkPhysicalDevice physicalDevice, uint32_t* count, VkDisplayPlanePropertiesKHR* properties) {
     return guarded([&] {
-        const auto instance = instanceOf(physicalDevice);
-        if (planesBelow(*instance, physicalDevice))
+        const auto instance = LayerRegistry::get().physicalDevices.require(physicalDevice);
+        if (displaysBelow(*instance, physicalDevice))
             return instance->next().getDisplayPlaneProperties(physicalDevice, count, properties);
         return writeArray(emulatedPlanes(*instance), count, properties);
     });
@@ -166,95 +152,125 @@ VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceDisplayPlanePropertiesKHR(
 
 VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceDisplayPlaneProperties2KHR(
     VkPhysicalDevice physicalDevice, uint32_t* count, VkDisplayPlaneProperties2KHR* properties) {
-    return guarded([&] {
-        const auto instance = instanceOf(physicalDevice);
-        if (planesBelow(*instance, physicalDevice))
-            return instance->next().getDisplayPlaneProperties2(physicalDevice, count, properties);
-        return writeExtensibleArray(
-            emulatedPlanes(*instance), count, properties,
-            [](const VkDisplayPlanePropertiesKHR& item, VkDisplayPlaneProperties2KHR& out) {
-                out.displayPlaneProperties = item;
-            });
-    });
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::GetDisplayPlaneProperties2,
+        [&](InstanceState& instance) {
+            if (displaysBelow(instance, physicalDevice))
+                return instance.next().getDisplayPlaneProperties2(physicalDevice, count,
+                                                                  properties);
+            return writeExtensibleArray(
+                emulatedPlanes(instance), count, properties,
+                [](const VkDisplayPlanePropertiesKHR& item, VkDisplayPlaneProperties2KHR& out) {
+                    out.displayPlaneProperties = item;
+                });
+        },
+        [&] { *count = 0; });
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL GetDisplayPlaneSupportedDisplaysKHR(VkPhysicalDevice physicalDevice,
                                                                    uint32_t planeIndex,
                                                                    uint32_t* count,
                                                                    VkDisplayKHR* displays) {
-    return guarded([&] {
-        const auto instance = instanceOf(physicalDevice);
-        if (planesBelow(*instance, physicalDevice))
-            return instance->next().getDisplayPlaneSupportedDisplays(physicalDevice, planeIndex,
-                                                                     count, displays);
-        // Every emulated plane can show every display of its GPU.
-        std::vector<VkDisplayKHR> supported;
-        if (planeIndex < instance->displayPlanes()) {
-            for (const auto& properties : instance->displays().properties(physicalDevice))
-                supported.push_back(properties.display);
-        }
-        return writeArray(supported, count, displays);
-    });
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::GetDisplayPlaneSupportedDisplays,
+        [&](InstanceState& instance) {
+            if (displaysBelow(instance, physicalDevice))
+                return instance.next().getDisplayPlaneSupportedDisplays(physicalDevice, planeIndex,
+                                                                        count, displays);
+            // Every emulated plane can show every display of its GPU.
+            std::vector<VkDisplayKHR> supported;
+            if (planeIndex < instance.displayPlanes()) {
+                for (const auto& properties : instance.displays().properties(physicalDevice))
+                    supported.push_back(properties.display);
+            }
+            return writeArray(supported, count, displays);
+        },
+        [&] { *count = 0; });
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL GetDisplayModePropertiesKHR(VkPhysicalDevice physicalDevice,
                                                            VkDisplayKHR display, uint32_t* count,
                                                            VkDisplayModePropertiesKHR* properties) {
-    return guarded([&] {
-        const auto instance = instanceOf(physicalDevice);
-        if (!instance->displays().owns(display))
-            return instance->next().getDisplayModeProperties(physicalDevice, display, count,
-                                                             properties);
-        return writeArray(instance->displays().modes(display), count, properties);
-    });
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::GetDisplayModeProperties,
+        [&](InstanceState& instance) {
+            if (!instance.displays().owns(display))
+                return instance.next().getDisplayModeProperties(physicalDevice, display, count,
+                                                                properties);
+            return writeArray(instance.displays().modes(display), count, properties);
+        },
+        [&] { *count = 0; });
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL
 GetDisplayModeProperties2KHR(VkPhysicalDevice physicalDevice, VkDisplayKHR display, uint32_t* count,
                              VkDisplayModeProperties2KHR* properties) {
-    return guarded([&] {
-        const auto instance = instanceOf(physicalDevice);
-        if (!instance->displays().owns(display))
-            return instance->next().getDisplayModeProperties2(physicalDevice, display, count,
-                                                              properties);
-        return writeExtensibleArray(
-            instance->displays().modes(display), count, properties,
-            [](const VkDisplayModePropertiesKHR& item, VkDisplayModeProperties2KHR& out) {
-                out.displayModeProperties = item;
-            });
-    });
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::GetDisplayModeProperties2,
+        [&](InstanceState& instance) {
+            if (!instance.displays().owns(display))
+                return instance.next().getDisplayModeProperties2(physicalDevice, display, count,
+                                                                 properties);
+            return writeExtensibleArray(
+                instance.displays().modes(display), count, properties,
+                [](const VkDisplayModePropertiesKHR& item, VkDisplayModeProperties2KHR& out) {
+                    out.displayModeProperties = item;
+                });
+        },
+        [&] { *count = 0; });
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL
 GetDisplayPlaneCapabilitiesKHR(VkPhysicalDevice physicalDevice, VkDisplayModeKHR mode,
                                uint32_t planeIndex, VkDisplayPlaneCapabilitiesKHR* capabilities) {
-    return guarded([&] {
-        const auto instance = instanceOf(physicalDevice);
-        const auto view = instance->displays().mode(mode);
-        if (!view)
-            return instance->next().getDisplayPlaneCapabilities(physicalDevice, mode, planeIndex,
-                                                                capabilities);
-        if (planeIndex >= instance->displayPlanes())
-            return VK_ERROR_INITIALIZATION_FAILED;
-        *capabilities = planeCapabilities(view->extent);
-        return VK_SUCCESS;
-    });
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::GetDisplayPlaneCapabilities,
+        [&](InstanceState& instance) {
+            const auto view = instance.displays().mode(mode);
+            if (!view)
+                return instance.next().getDisplayPlaneCapabilities(physicalDevice, mode, planeIndex,
+                                                                   capabilities);
+            if (planeIndex >= instance.displayPlanes())
+                return VK_ERROR_INITIALIZATION_FAILED;
+            *capabilities = planeCapabilities(view->extent);
+            return VK_SUCCESS;
+        },
+        [] {});
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL
 GetDisplayPlaneCapabilities2KHR(VkPhysicalDevice physicalDevice, const VkDisplayPlaneInfo2KHR* info,
                                 VkDisplayPlaneCapabilities2KHR* capabilities) {
-    return guarded([&] {
-        const auto instance = instanceOf(physicalDevice);
-        const auto view = instance->displays().mode(info->mode);
-        if (!view)
-            return instance->next().getDisplayPlaneCapabilities2(physicalDevice, info,
-                                                                 capabilities);
-        if (info->planeIndex >= instance->displayPlanes())
-            return VK_ERROR_INITIALIZATION_FAILED;
-        capabilities->capabilities = planeCapabilities(view->extent);
-        return VK_SUCCESS;
-    });
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::GetDisplayPlaneCapabilities2,
+        [&](InstanceState& instance) {
+            const auto view = instance.displays().mode(info->mode);
+            if (!view)
+                return instance.next().getDisplayPlaneCapabilities2(physicalDevice, info,
+                                                                    capabilities);
+            if (info->planeIndex >= instance.displayPlanes())
+                return VK_ERROR_INITIALIZATION_FAILED;
+            capabilities->capabilities = planeCapabilities(view->extent);
+            return VK_SUCCESS;
+        },
+        [] {});
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL CreateDisplayModeKHR(VkPhysicalDevice physicalDevice,
+                                                    VkDisplayKHR display,
+                                                    const VkDisplayModeCreateInfoKHR* info,
+                                                    const VkAllocationCallbacks* allocator,
+                                                    VkDisplayModeKHR* mode) {
+    return physicalDeviceCall(
+        physicalDevice, FaultEntryPoint::CreateDisplayMode,
+        [&](InstanceState& instance) {
+            if (!instance.displays().owns(display))
+                return instance.next().createDisplayMode(physicalDevice, display, info, allocator,
+                                                         mode);
+            *mode = instance.displays().modeWith(display, info->parameters);
+            return *mode != VK_NULL_HANDLE ? VK_SUCCESS : VK_ERROR_INITIALIZATION_FAILED;
+        },
+        [&] { *mode = VK_NULL_HANDLE; });
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL

@@ -2,6 +2,7 @@
 
 #include "tools/vulkan-layer/ArrayOutput.h"
 #include "tools/vulkan-layer/DeviceState.h"
+#include "tools/vulkan-layer/DisplaySurfaceQueries.h"
 #include "tools/vulkan-layer/InstanceState.h"
 #include "tools/vulkan-layer/ScanoutFiles.h"
 
@@ -10,11 +11,9 @@
 
 namespace TeskVulkanLayer {
 
-DisplaySwapchain::DisplaySwapchain(DeviceState& device, const DisplaySurface& surface,
-                                   Scanout scanout)
+DisplaySwapchain::DisplaySwapchain(DeviceState& device, const DisplaySurface& surface)
     : device_(device)
-    , surface_(surface)
-    , scanout_(std::move(scanout)) {}
+    , surface_(surface) {}
 
 DisplaySwapchain::~DisplaySwapchain() {
     const auto& next = device_.next();
@@ -79,7 +78,21 @@ VkResult DisplaySwapchain::createImage(const VkSwapchainCreateInfoKHR& info, Ima
     return result;
 }
 
+bool DisplaySwapchain::fitsSurface(const VkSwapchainCreateInfoKHR& info) const {
+    const auto formats = displaySurfaceFormats();
+    const bool offered = std::any_of(formats.begin(), formats.end(), [&](const auto& format) {
+        return format.format == info.imageFormat;
+    });
+    return offered && info.imageExtent.width == surface_.extent.width &&
+           info.imageExtent.height == surface_.extent.height;
+}
+
 VkResult DisplaySwapchain::create(const VkSwapchainCreateInfoKHR& info) {
+    // The validation layer below never sees this swapchain: what reading
+    // the pictures relies on (four bytes a pixel, the surface's size) is
+    // checked here.
+    if (!fitsSurface(info))
+        return VK_ERROR_INITIALIZATION_FAILED;
     format_ = info.imageFormat;
     VkFenceCreateInfo fenceInfo{};
     fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
@@ -139,27 +152,24 @@ VkResult DisplaySwapchain::waitFor(VkQueue queue, std::span<const VkSemaphore> w
 }
 
 VkResult DisplaySwapchain::present(VkQueue queue, uint32_t index,
-                                   std::span<const VkSemaphore> waits, bool displayHeld) {
+                                   std::span<const VkSemaphore> waits) {
     std::lock_guard lock(mutex_);
     if (index >= images_.size() || !images_[index].held)
         return VK_ERROR_OUT_OF_DATE_KHR;
     const VkResult result = waitFor(queue, waits);
     images_[index].held = false;
-    if (result != VK_SUCCESS || !displayHeld)
+    if (result != VK_SUCCESS)
         return result;
-    ++presents_;
-    writeScanout(images_[index]);
-    return VK_SUCCESS;
+    const bool shown = device_.instance().displays().show(
+        surface_.display, surface_.planeIndex,
+        [&](const std::filesystem::path& path) { writePicture(images_[index], path); });
+    return shown ? VK_SUCCESS : VK_ERROR_SURFACE_LOST_KHR;
 }
 
-void DisplaySwapchain::writeScanout(const Image& image) {
-    if (scanout_.directory.empty())
-        return;
+void DisplaySwapchain::writePicture(const Image& image, const std::filesystem::path& path) const {
     const bool bgra = format_ == VK_FORMAT_B8G8R8A8_UNORM || format_ == VK_FORMAT_B8G8R8A8_SRGB;
-    writeScanoutPicture(scanout_.directory / (scanout_.name + ".ppm"), image.pixels,
-                        image.layout.offset, image.layout.rowPitch, surface_.extent, bgra);
-    writeScanoutState(scanout_.directory / (scanout_.name + ".state"),
-                      {true, surface_.planeIndex, presents_});
+    writeScanoutPicture(path, image.pixels, image.layout.offset, image.layout.rowPitch,
+                        surface_.extent, bgra);
 }
 
 } // namespace TeskVulkanLayer

@@ -18,16 +18,11 @@ class DeviceState;
 // A swapchain on an emulated display. Its images are linear and in host
 // memory, so that a present only waits for the frame (an empty submission
 // waiting on the present's semaphores) and reads the pixels directly.
-// Presents finish before they return; each replaces the display's picture
-// and state file in the scanout directory, when there is one.
+// Presents finish before they return; each shows the frame on the display
+// (DisplayDirectory::show), which writes it out.
 class DisplaySwapchain {
 public:
-    struct Scanout {
-        std::filesystem::path directory; // empty: nothing is written
-        std::string name;                // of the display's files
-    };
-
-    DisplaySwapchain(DeviceState& device, const DisplaySurface& surface, Scanout scanout);
+    DisplaySwapchain(DeviceState& device, const DisplaySurface& surface);
     ~DisplaySwapchain();
     DisplaySwapchain(const DisplaySwapchain&) = delete;
     DisplaySwapchain& operator=(const DisplaySwapchain&) = delete;
@@ -41,10 +36,9 @@ public:
     // or VK_TIMEOUT when it holds them all.
     VkResult acquire(VkQueue queue, uint64_t timeout, VkSemaphore semaphore, VkFence fence,
                      uint32_t* index);
-    // Waits for the frame and gives the image back; the frame is shown (and
-    // written out) only when `displayHeld`.
-    VkResult present(VkQueue queue, uint32_t index, std::span<const VkSemaphore> waits,
-                     bool displayHeld);
+    // Waits for the frame, gives the image back and shows the frame;
+    // VK_ERROR_SURFACE_LOST_KHR (nothing shown) once the display is released.
+    VkResult present(VkQueue queue, uint32_t index, std::span<const VkSemaphore> waits);
 
 private:
     struct Image {
@@ -55,20 +49,19 @@ private:
         bool held = false;
     };
 
+    bool fitsSurface(const VkSwapchainCreateInfoKHR& info) const;
     VkResult createImage(const VkSwapchainCreateInfoKHR& info, Image& image);
     uint32_t hostMemoryType(uint32_t allowedTypes) const;
     VkResult waitFor(VkQueue queue, std::span<const VkSemaphore> waits);
-    void writeScanout(const Image& image);
+    void writePicture(const Image& image, const std::filesystem::path& path) const;
 
     DeviceState& device_;
     DisplaySurface surface_;
-    Scanout scanout_;
     VkFormat format_ = VK_FORMAT_UNDEFINED;
     VkFence fence_ = VK_NULL_HANDLE;
     mutable std::mutex mutex_;
     std::vector<Image> images_;
     uint32_t next_ = 0;
-    uint64_t presents_ = 0;
 };
 
 } // namespace TeskVulkanLayer

@@ -47,6 +47,18 @@ enum class FaultEntryPoint {
     // Direct displays.
     GetDrmDisplay,
     AcquireDrmDisplay,
+    ReleaseDisplay,
+    GetDisplayProperties,
+    GetDisplayProperties2,
+    // Not the first form: the upper copy asks it of the layer below to learn
+    // whether that shows displays, and a fault there would mislead it.
+    GetDisplayPlaneProperties2,
+    GetDisplayPlaneSupportedDisplays,
+    GetDisplayModeProperties,
+    GetDisplayModeProperties2,
+    GetDisplayPlaneCapabilities,
+    GetDisplayPlaneCapabilities2,
+    CreateDisplayMode,
     CreateDisplayPlaneSurface,
 };
 

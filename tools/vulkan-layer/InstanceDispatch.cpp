@@ -40,6 +40,7 @@ InstanceDispatch InstanceDispatch::load(VkInstance instance, PFN_vkGetInstancePr
     load(dispatch.getDisplayModeProperties2, "vkGetDisplayModeProperties2KHR");
     load(dispatch.getDisplayPlaneCapabilities, "vkGetDisplayPlaneCapabilitiesKHR");
     load(dispatch.getDisplayPlaneCapabilities2, "vkGetDisplayPlaneCapabilities2KHR");
+    load(dispatch.createDisplayMode, "vkCreateDisplayModeKHR");
     load(dispatch.createDisplayPlaneSurface, "vkCreateDisplayPlaneSurfaceKHR");
     return dispatch;
 }

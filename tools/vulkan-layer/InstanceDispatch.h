@@ -36,6 +36,7 @@ struct InstanceDispatch {
     PFN_vkGetDisplayModeProperties2KHR getDisplayModeProperties2 = nullptr;
     PFN_vkGetDisplayPlaneCapabilitiesKHR getDisplayPlaneCapabilities = nullptr;
     PFN_vkGetDisplayPlaneCapabilities2KHR getDisplayPlaneCapabilities2 = nullptr;
+    PFN_vkCreateDisplayModeKHR createDisplayMode = nullptr;
     PFN_vkCreateDisplayPlaneSurfaceKHR createDisplayPlaneSurface = nullptr;
 
     static InstanceDispatch load(VkInstance instance, PFN_vkGetInstanceProcAddr next);

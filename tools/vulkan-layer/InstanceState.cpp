@@ -14,7 +14,8 @@ InstanceState::InstanceState(VkInstance instance, const InstanceDispatch& next,
     , faults_(config.rules)
     , hiddenFeatures_(config.hiddenFeatures)
     , hiddenExtensions_(config.hiddenExtensions)
-    , config_(config) {}
+    , config_(config)
+    , displays_(config.scanoutDirectory) {}
 
 bool InstanceState::hidesExtension(std::string_view name) const {
     return hiddenExtensions_.contains(name);

@@ -40,7 +40,6 @@ public:
     DisplayDirectory& displays() { return displays_; }
     HandleMap<VkSurfaceKHR, DisplaySurface>& displaySurfaces() { return displaySurfaces_; }
     uint32_t displayPlanes() const { return config_.displayPlanes; }
-    const std::string& scanoutDirectory() const { return config_.scanoutDirectory; }
 
     // The device extensions below this layer.
     VkResult extensionsBelow(VkPhysicalDevice device,

@@ -54,7 +54,9 @@ template <class Handle, class CallDown>
 VkResult creationCall(VkDevice device, FaultEntryPoint entryPoint, Handle* outputs, uint32_t count,
                       CallDown callDown) {
     return guarded([&] {
-        const auto state = LayerRegistry::get().devices.require(device);
+        LayerRegistry& registry = LayerRegistry::get();
+        registry.creationCalls.fetch_add(1, std::memory_order_relaxed);
+        const auto state = registry.devices.require(device);
         return callWithInjected(
             state->instance().faults().count(entryPoint), [&] { return callDown(*state); },
             [&] { std::fill_n(outputs, count, Handle{}); });

@@ -75,6 +75,11 @@ GetDisplayPlaneCapabilitiesKHR(VkPhysicalDevice physicalDevice, VkDisplayModeKHR
 VKAPI_ATTR VkResult VKAPI_CALL
 GetDisplayPlaneCapabilities2KHR(VkPhysicalDevice physicalDevice, const VkDisplayPlaneInfo2KHR* info,
                                 VkDisplayPlaneCapabilities2KHR* capabilities);
+VKAPI_ATTR VkResult VKAPI_CALL CreateDisplayModeKHR(VkPhysicalDevice physicalDevice,
+                                                    VkDisplayKHR display,
+                                                    const VkDisplayModeCreateInfoKHR* info,
+                                                    const VkAllocationCallbacks* allocator,
+                                                    VkDisplayModeKHR* mode);
 VKAPI_ATTR VkResult VKAPI_CALL
 CreateDisplayPlaneSurfaceKHR(VkInstance instance, const VkDisplaySurfaceCreateInfoKHR* info,
                              const VkAllocationCallbacks* allocator, VkSurfaceKHR* surface);

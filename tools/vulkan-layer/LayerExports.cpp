@@ -56,6 +56,7 @@ const std::array instanceIntercepts{
     TESK_INTERCEPT("vkGetDisplayModeProperties2KHR", GetDisplayModeProperties2KHR),
     TESK_INTERCEPT("vkGetDisplayPlaneCapabilitiesKHR", GetDisplayPlaneCapabilitiesKHR),
     TESK_INTERCEPT("vkGetDisplayPlaneCapabilities2KHR", GetDisplayPlaneCapabilities2KHR),
+    TESK_INTERCEPT("vkCreateDisplayModeKHR", CreateDisplayModeKHR),
     TESK_INTERCEPT("vkCreateDisplayPlaneSurfaceKHR", CreateDisplayPlaneSurfaceKHR),
     TESK_INTERCEPT("vkDestroySurfaceKHR", DestroySurfaceKHR),
 };
@@ -192,6 +193,12 @@ VK_LAYER_EXPORT VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL vkGetInstanceProcAddr(V
 VK_LAYER_EXPORT VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL vkGetDeviceProcAddr(VkDevice device,
                                                                              const char* name) {
     return TeskVulkanLayer::GetDeviceProcAddr(device, name);
+}
+
+// Calls of the creation entry points so far (README.md); a benchmark finds
+// it with dlsym in the loaded layer.
+VK_LAYER_EXPORT uint64_t teskVulkanLayerCreationCalls() {
+    return TeskVulkanLayer::LayerRegistry::get().creationCalls.load(std::memory_order_relaxed);
 }
 
 } // extern "C"

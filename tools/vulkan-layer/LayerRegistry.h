@@ -4,6 +4,9 @@
 #include "tools/vulkan-layer/HandleMap.h"
 #include "tools/vulkan-layer/InstanceState.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace TeskVulkanLayer {
 
 // The layer's state for every handle it has seen, process-wide.
@@ -15,6 +18,10 @@ struct LayerRegistry {
     // Command buffers allocated through this layer; a pool's destruction
     // leaves its entries until the device goes or the handle is reused.
     HandleMap<VkCommandBuffer, DeviceState> commandBuffers;
+    // Object creations through the layer's creation entry points, over every
+    // device of the process; read by benchmarks through
+    // teskVulkanLayerCreationCalls.
+    std::atomic<std::uint64_t> creationCalls{0};
 
     static LayerRegistry& get();
 };

@@ -31,11 +31,7 @@ std::shared_ptr<DisplaySwapchain> displaySwapchain(DeviceState& device, VkSwapch
 
 VkResult createDisplaySwapchain(DeviceState& device, const DisplaySurface& surface,
                                 const VkSwapchainCreateInfoKHR& info, VkSwapchainKHR* swapchain) {
-    auto& instance = device.instance();
-    auto created = std::make_shared<DisplaySwapchain>(
-        device, surface,
-        DisplaySwapchain::Scanout{instance.scanoutDirectory(),
-                                  instance.displays().scanoutName(surface.display)});
+    auto created = std::make_shared<DisplaySwapchain>(device, surface);
     const VkResult result = created->create(info);
     *swapchain = VK_NULL_HANDLE;
     if (result != VK_SUCCESS)
@@ -73,10 +69,7 @@ std::optional<VkResult> presentToDisplays(DeviceState& device, VkQueue queue,
     std::span<const VkSemaphore> waits(info.pWaitSemaphores, info.waitSemaphoreCount);
     VkResult worst = VK_SUCCESS;
     for (uint32_t i = 0; i < info.swapchainCount; ++i) {
-        const bool held = device.instance().displays().isAcquired(swapchains[i]->surface().display);
-        results[i] = swapchains[i]->present(queue, info.pImageIndices[i], waits, held);
-        if (results[i] == VK_SUCCESS && !held)
-            results[i] = VK_ERROR_SURFACE_LOST_KHR;
+        results[i] = swapchains[i]->present(queue, info.pImageIndices[i], waits);
         waits = {};
         if (results[i] < 0 && worst >= 0)
             worst = results[i];

@@ -12,6 +12,7 @@ const warmBatches = 20;
 const sequentialCalls = 5000;
 const timerMs = 1000;
 const treeBoxes = 1000;
+const treeRuns = 7;
 const cycles = 10000;
 const cyclesPerRow = 1000;
 
@@ -93,17 +94,43 @@ function handledTree() {
     };
 }
 
+// Creates the tree `treeRuns` times, each but the last destroyed again, and
+// logs the median time with the fastest and slowest; returns the last root.
+async function createTrees(UI, id) {
+    const description = boxTree();
+    const times = [];
+    let root = 0;
+    for (let run = 1; run <= treeRuns; run++) {
+        const start = await getTime();
+        root = await UI.createElement(id, description);
+        times.push((await getTime() - start) * 1e3);
+        if (run < treeRuns) {
+            await UI.destroyElement(id, root);
+        }
+    }
+    times.sort((a, b) => a - b);
+    const median = percentile(times, 0.5);
+    log.info(`bench tree elements=${treeBoxes} runs=${treeRuns} create-ms median=${median.toFixed(2)}` +
+             ` fastest=${times[0].toFixed(2)} slowest=${times[times.length - 1].toFixed(2)}` +
+             ` us-per-round-trip=${(median * 1e3 / (2 * treeBoxes - 1)).toFixed(1)}`);
+    return root;
+}
+
+// The process's figures read inside it, and the callback contexts the UI
+// registry holds (a profiler gauge, so profiling stays on meanwhile).
+function cycleFigures(probe, Profiler) {
+    const gauge = Profiler.snapshot().gauges.find((entry) => entry.name === "ui.callbackContexts");
+    return `${probe.figures()} contexts=${gauge ? gauge.current : "none"}`;
+}
+
 async function measureTree() {
     const C = await import("Tesk/Compositor");
     const UI = await import("Vorel/UserInterface");
+    const Profiler = await import("Vorel/Profiler");
+    const probe = await import("Module/restartprobe");
     const id = await C.createWindow({ role: "window", title: "Bench", size: { x: 400, y: 300 } });
     await C.setClearColour(id, 0, 0, 0, 1);
-    const description = boxTree();
-    const start = await getTime();
-    const root = await UI.createElement(id, description);
-    const end = await getTime();
-    log.info(`bench tree elements=${treeBoxes} create-ms=${((end - start) * 1e3).toFixed(2)}` +
-             ` us-per-round-trip=${((end - start) * 1e6 / (2 * treeBoxes - 1)).toFixed(1)}`);
+    const root = await createTrees(UI, id);
     await UI.attachRoot(id, root);
     // The driver presses the window once it has seen the tree; the tree goes
     // then, so that the frames the cycles cause draw next to nothing.
@@ -113,13 +140,18 @@ async function measureTree() {
     log.info("bench attached");
     await seen;
     await UI.destroyElement(id, root);
+    Profiler.setEnabled(true);
+    // One cycle first, so that what stays for good (the module's own
+    // allocations) is in the starting figures.
+    await UI.destroyElement(id, await UI.createElement(id, handledTree()));
+    log.info(`bench cycles=0 ${cycleFigures(probe, Profiler)}`);
     const cycleStart = await getTime();
     for (let cycle = 1; cycle <= cycles; cycle++) {
         await UI.destroyElement(id, await UI.createElement(id, handledTree()));
         if (cycle % cyclesPerRow === 0) {
             const now = await getTime();
             log.info(`bench cycles=${cycle} ms-per-cycle=${((now - cycleStart) * 1e3 / cycle).toFixed(3)}` +
-                     (cycle === cycles ? " done" : ""));
+                     ` ${cycleFigures(probe, Profiler)}` + (cycle === cycles ? " done" : ""));
         }
     }
 }

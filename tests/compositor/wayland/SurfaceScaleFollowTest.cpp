@@ -78,8 +78,11 @@ TEST_P(OutputScaleWithoutProtocolTest, ABarFollowsEveryScaleOfItsOutput) {
     ASSERT_TRUE(pumpUntil([&] { return window(id).bufferScale == scale.bufferScale; }));
     EXPECT_EQ(window(id).fractionalScale, scale.fractionalScale);
     ASSERT_TRUE(presentColour(id, 0.0f, 1.0f, 0.0f));
-    EXPECT_EQ(control().run("window namespace=tesk-bar").integer("buffer_scale"),
-              scale.bufferScale);
+    // The compositor applies the commit on its own schedule.
+    EXPECT_TRUE(pumpUntil([&] {
+        return control().run("window namespace=tesk-bar").integer("buffer_scale") ==
+               scale.bufferScale;
+    }));
 
     control().run("output set HEADLESS-1 scale 1");
     ASSERT_TRUE(pumpUntil([&] { return window(id).bufferScale == 1; }));

@@ -54,6 +54,7 @@ TEST(PostFxSettingsTest, OnlyChangesOfWhatMustBeRebuiltRaiseTheFlags) {
         {"same config", true, {true}, [](auto& s) { s.setConfig({true, {pass("p0")}}); }, true},
         {"parameter", true, {true}, [](auto& s) { s.setParam("p0", "k", 1.0f); }, false},
         {"empty patch", true, {true}, [](auto& s) { s.patchParams("p0", {}); }, false},
+        {"clear", true, {true}, [](auto& s) { s.clearConfig(); }, true},
     };
     for (const FlagRow& row : rows) {
         SCOPED_TRACE(row.name);

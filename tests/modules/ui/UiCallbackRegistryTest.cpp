@@ -1,5 +1,6 @@
 #include "modules/ui/UiCallbackRegistry.h"
 
+#include "app/Profiler.h"
 #include "modules/ui/UserInterfaceInternal.h"
 #include "scripting/PromiseOutcomeFixture.h"
 
@@ -71,6 +72,30 @@ TEST_F(UiCallbackRegistryTest, InputNamesGetNewContextsAndTheDisplacedOneStaysUn
     EXPECT_FALSE(registered(first));
     EXPECT_TRUE(registered(second));
     EXPECT_TRUE(second->isActive());
+}
+
+// With profiling on, the gauge follows every registration and release.
+TEST_F(UiCallbackRegistryTest, TheContextGaugeCountsRegisteredAndDisplacedContexts) {
+    Vorel::Profiler& profiler = Vorel::Profiler::instance();
+    profiler.setEnabled(true);
+    profiler.reset();
+    const auto gauge = [&profiler] {
+        for (const auto& entry : profiler.snapshot().gauges) {
+            if (entry.name == "ui.callbackContexts") {
+                return entry.current;
+            }
+        }
+        return uint64_t{999};
+    };
+    const uint64_t before = registeredCallbackContexts().size();
+    UiCallbackContext* first = set("Press");
+    set("Press");
+    EXPECT_EQ(gauge(), before + 2);
+    releaseInputCallback(first);
+    runtime.processScriptThreadTasks(0);
+    EXPECT_EQ(gauge(), before + 1);
+    profiler.setEnabled(false);
+    profiler.reset();
 }
 
 TEST_F(UiCallbackRegistryTest, AnimationEndNamesReuseTheirContextUnderANewGeneration) {

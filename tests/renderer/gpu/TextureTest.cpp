@@ -97,7 +97,8 @@ TEST_F(TextureTest, ReadBackReturnsThePixelsEachSemanticStored) {
         VkFormat format;
     } cases[] = {{"colour", TextureSemantic::Colour, VK_FORMAT_R8G8B8A8_SRGB},
                  {"data", TextureSemantic::Data, VK_FORMAT_R8G8B8A8_UNORM},
-                 {"linear", TextureSemantic::LinearPremultiplied, VK_FORMAT_R8G8B8A8_SRGB}};
+                 {"linear", TextureSemantic::LinearPremultiplied, VK_FORMAT_R8G8B8A8_SRGB},
+                 {"premultiplied", TextureSemantic::Premultiplied, VK_FORMAT_R8G8B8A8_SRGB}};
     for (const auto& c : cases) {
         vk::Texture* texture = pool_->create_from_rgba(c.key, source.data(), 5, 3, false, c.semantic);
         ASSERT_NE(texture, nullptr);

@@ -30,6 +30,7 @@ TEST(UploadPixelsTest, EachSemanticPreparesPixelsItsOwnWay) {
         {S::LinearPremultiplied, {200, 100, 50, 128}, {147, 72, 34, 128}},
         {S::LinearPremultiplied, {200, 100, 50, 0}, {0, 0, 0, 0}},
         {S::Data, {200, 100, 50, 0}, {200, 100, 50, 0}},
+        {S::Premultiplied, {128, 0, 0, 128}, {128, 0, 0, 128}},
         // Unknown semantics prepare like colour.
         {static_cast<S>(9), {200, 100, 50, 128}, {100, 50, 25, 128}},
     };

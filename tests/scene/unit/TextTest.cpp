@@ -190,6 +190,40 @@ TEST(TextTest, CaretPositionsInDirectAndWrappedText) {
     EXPECT_EQ(Text().findCharacterPos(3), Point(0, 0));
 }
 
+// The carets are kept between queries: each case's carets, asked for before
+// and after the change, are those of a new text made with the change.
+TEST(TextTest, KeptCaretsFollowEveryChangeThatMovesThem) {
+    const auto font = std::make_shared<FakeFont>();
+    const struct {
+        const char* name;
+        void (*change)(Text&);
+    } cases[] = {
+        {"string", [](Text& text) { text.setString("abc d\nef"); }},
+        {"size", [](Text& text) { text.setCharacterSize(40); }},
+        {"letter spacing", [](Text& text) { text.setLetterSpacing(2.0f); }},
+        {"style", [](Text& text) { text.setStyle(Text::Bold); }},
+        {"wrap box",
+         [](Text& text) {
+             text.setLayoutMode(Text::LayoutMode::WordWrap);
+             text.setLayoutBounds(AABB(Point(0, 0), Point(20, 100)));
+         }},
+        {"element bounds",
+         [](Text& text) {
+             text.setLayoutMode(Text::LayoutMode::WordWrap);
+             text.onElementBoundsChanged(AABB(Point(0, 0), Point(20, 100)));
+         }},
+    };
+    for (const auto& c : cases) {
+        Text kept("ab cd\nef", font, 30);
+        const std::vector<Point> before = kept.caretPositions();
+        c.change(kept);
+        Text fresh("ab cd\nef", font, 30);
+        c.change(fresh);
+        EXPECT_EQ(kept.caretPositions(), fresh.caretPositions()) << c.name;
+        EXPECT_NE(kept.caretPositions(), before) << c.name;
+    }
+}
+
 TEST(TextTest, AtlasChangesRebuildWithTheNewSize) {
     const auto font = std::make_shared<FakeFont>();
     Text text("a", font, 30);

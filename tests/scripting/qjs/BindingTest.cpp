@@ -249,6 +249,23 @@ TEST_F(Binding, ToStringAndPropertyAccessThrowWhenTheScriptThrows) {
     EXPECT_EQ(object.property("plain").toString(), "set");
 }
 
+// The second pass reads through the names the first one kept.
+TEST_F(Binding, NamedPropertiesReadWhatTheEngineReads) {
+    const qjs::Value object = eval(R"(({
+        plain: 1,
+        get computed() { return 'got'; },
+        get broken() { throw new Error('getter'); },
+    }))");
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(qjs::namedProperty(ctx(), object.get(), "plain").toString(), "1");
+        EXPECT_EQ(qjs::namedProperty(ctx(), object.get(), "computed").toString(), "got");
+        EXPECT_TRUE(qjs::namedProperty(ctx(), object.get(), "noScriptNamesThis").isUndefined());
+        EXPECT_THROW(qjs::namedProperty(ctx(), object.get(), "broken"), qjs::exception);
+        EXPECT_EQ(takeException(), "Error: getter");
+    }
+    EXPECT_EQ(context.atom("noScriptNamesThis"), context.atom(std::string("noScriptNamesThis")));
+}
+
 TEST_F(Binding, CallPassesArgumentsWithThisUndefined) {
     const qjs::Value strictThis = eval("(function () { 'use strict'; return this; })");
     EXPECT_TRUE(strictThis.call().isUndefined());

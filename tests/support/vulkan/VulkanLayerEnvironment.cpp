@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace TeskTest {
 namespace {
@@ -40,7 +41,21 @@ VulkanLayerEnvironment::~VulkanLayerEnvironment() {
 }
 
 void VulkanLayerEnvironment::setFaults(const std::string& faults) {
-    set("TESK_VULKAN_FAULTS", faults);
+    faults_ = faults;
+    std::string value = faults;
+    if (cards_)
+        value.append(value.empty() ? "" : ";")
+            .append("scanout=")
+            .append(cards_->scanoutDirectory().string());
+    set("TESK_VULKAN_FAULTS", value);
+}
+
+EmulatedCards& VulkanLayerEnvironment::cards() {
+    if (!cards_) {
+        cards_ = std::make_unique<EmulatedCards>();
+        setFaults(faults_);
+    }
+    return *cards_;
 }
 
 void VulkanLayerEnvironment::putUpperCopyInFront() {
@@ -64,6 +79,19 @@ bool VulkanLayerEnvironment::addSecondGpu() {
     // loader unloads it.
     dlopen(TESK_SECOND_GPU_LIBRARY, RTLD_NOW | RTLD_NODELETE);
     return true;
+}
+
+std::uint64_t VulkanLayerEnvironment::creationCalls() {
+    // The loader loaded the library: this only finds it (and takes a
+    // reference, which does not matter to a library that is never unloaded).
+    void* const layer = dlopen(TESK_VULKAN_LAYER_DIR "/libVkLayer_tesk_test_platform.so",
+                               RTLD_NOW | RTLD_NOLOAD);
+    const auto count =
+        layer ? reinterpret_cast<std::uint64_t (*)()>(dlsym(layer, "teskVulkanLayerCreationCalls"))
+              : nullptr;
+    if (!count)
+        throw std::runtime_error("the test-platform layer is not loaded");
+    return count();
 }
 
 const char* VulkanLayerEnvironment::layerName() {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "tests/support/vulkan/EmulatedCards.h"
+
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +26,11 @@ public:
     // once, when it is created).
     void setFaults(const std::string& faults);
 
+    // Cards for the layer's emulated direct displays, made on first use;
+    // from then on the instances created write what the displays show into
+    // the cards' scanout directory.
+    EmulatedCards& cards();
+
     // Stacks the layer's upper copy in front of it, nearest the application:
     // that copy sees present id and present wait offered from below and
     // passes them through. It reads its faults from a variable of its own.
@@ -32,6 +41,10 @@ public:
     // from a copy of the driver; false (and nothing changed) where the build
     // found no lavapipe to copy.
     bool addSecondGpu();
+
+    // The layer's count of object creations so far (its README); throws
+    // std::runtime_error while the layer is not loaded.
+    static std::uint64_t creationCalls();
 
     static const char* layerName();
     static const char* upperCopyName();
@@ -45,6 +58,8 @@ private:
     void set(const std::string& name, const std::string& value);
 
     std::vector<SavedVariable> saved_;
+    std::string faults_;
+    std::unique_ptr<EmulatedCards> cards_;
 };
 
 } // namespace TeskTest

@@ -1,6 +1,10 @@
 #include "tools/vulkan-layer/DisplayDirectory.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace TeskVulkanLayer {
 namespace {
@@ -116,6 +120,45 @@ TEST_F(VulkanLayerDisplayDirectoryTest, ListsTheDisplaysOfEachGpuHandedOutSoFar)
     EXPECT_EQ(directory.properties(second)[0].display, monitorDisplay);
     EXPECT_TRUE(directory.owns(monitorDisplay));
     EXPECT_TRUE(directory.modes(VK_NULL_HANDLE).empty());
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(VulkanLayerDisplayStateTest, TheStateFollowsAcquiresFramesAndReleases) {
+    const auto scanout = std::filesystem::temp_directory_path() /
+                         std::string("tesk-display-state-").append(std::to_string(::getpid()));
+    std::filesystem::create_directories(scanout);
+    int storage = 0;
+    const VkPhysicalDevice gpu = fakeDevice(storage);
+    DisplayDirectory directory(scanout);
+    const auto display = directory.find(gpu, firstUuid, cardPath, card("any", panel), 7);
+    const auto state = [&] { return readFile(scanout / "card0-7.state"); };
+    const auto picture = scanout / "card0-7.ppm";
+    int pictures = 0;
+    const auto writePicture = [&](const std::filesystem::path& path) {
+        EXPECT_EQ(path, picture);
+        std::ofstream(path) << ++pictures;
+    };
+
+    ASSERT_EQ(directory.acquire(gpu, cardPath, display), VK_SUCCESS);
+    EXPECT_EQ(state(), "acquired=1\nplane=0\npresents=0\n");
+    EXPECT_TRUE(directory.show(display, 1, writePicture));
+    EXPECT_TRUE(directory.show(display, 1, writePicture));
+    EXPECT_EQ(readFile(picture), "1") << "a picture is written only when missing";
+    std::filesystem::remove(picture);
+    EXPECT_TRUE(directory.show(display, 0, writePicture));
+    EXPECT_EQ(readFile(picture), "2");
+    EXPECT_EQ(state(), "acquired=1\nplane=0\npresents=3\n");
+    ASSERT_EQ(directory.release(gpu, display), VK_SUCCESS);
+    EXPECT_EQ(state(), "acquired=0\nplane=0\npresents=3\n");
+    std::filesystem::remove(picture);
+    EXPECT_FALSE(directory.show(display, 1, writePicture));
+    EXPECT_EQ(state(), "acquired=0\nplane=0\npresents=3\n");
+    EXPECT_EQ(pictures, 2);
+    std::filesystem::remove_all(scanout);
 }
 
 } // namespace

@@ -3,43 +3,14 @@
 #include "VkStructure.h"
 #include "tests/support/vulkan/VulkanTestEnumerate.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <fstream>
-
 namespace TeskVulkanLayer {
-
-void LayerDisplayFixture::SetUp() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    cardDirectory_ = std::filesystem::temp_directory_path() /
-                     ("tesk-cards-" + std::to_string(::getpid()) + "-" + test->name());
-    std::filesystem::create_directories(cardDirectory_);
-}
-
-void LayerDisplayFixture::TearDown() {
-    LayerDeviceFixture::TearDown();
-    for (int descriptor : descriptors_)
-        ::close(descriptor);
-    std::filesystem::remove_all(cardDirectory_);
-}
-
-void LayerDisplayFixture::writeCard(const std::string& name, const std::string& description) {
-    std::ofstream(cardDirectory_ / name, std::ios::trunc) << description;
-}
-
-int LayerDisplayFixture::openCard(const std::string& name) {
-    const int descriptor = ::open((cardDirectory_ / name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor >= 0)
-        descriptors_.push_back(descriptor);
-    return descriptor;
-}
 
 VkResult LayerDisplayFixture::createDisplayInstance(const std::string& faults) {
     return createInstance(faults,
                           {VK_KHR_DISPLAY_EXTENSION_NAME, VK_EXT_DIRECT_MODE_DISPLAY_EXTENSION_NAME,
                            VK_EXT_ACQUIRE_DRM_DISPLAY_EXTENSION_NAME,
-                           VK_KHR_GET_DISPLAY_PROPERTIES_2_EXTENSION_NAME});
+                           VK_KHR_GET_DISPLAY_PROPERTIES_2_EXTENSION_NAME,
+                           VK_KHR_GET_SURFACE_CAPABILITIES_2_EXTENSION_NAME});
 }
 
 template <class Function>
@@ -64,6 +35,15 @@ VkResult LayerDisplayFixture::acquireDrmDisplay(int card, VkDisplayKHR display) 
 VkResult LayerDisplayFixture::releaseDisplay(VkDisplayKHR display) const {
     return instanceFunction<PFN_vkReleaseDisplayEXT>("vkReleaseDisplayEXT")(physicalDevice(),
                                                                             display);
+}
+
+VkResult LayerDisplayFixture::createDisplayMode(VkDisplayKHR display,
+                                                VkDisplayModeParametersKHR parameters,
+                                                VkDisplayModeKHR* mode) const {
+    auto info =
+        vkStructure<VkDisplayModeCreateInfoKHR>(VK_STRUCTURE_TYPE_DISPLAY_MODE_CREATE_INFO_KHR);
+    info.parameters = parameters;
+    return vkCreateDisplayModeKHR(physicalDevice(), display, &info, nullptr, mode);
 }
 
 std::vector<VkDisplayPropertiesKHR> LayerDisplayFixture::displayProperties() const {

@@ -1,25 +1,19 @@
 #pragma once
 
 #include "LayerDeviceFixture.h"
+#include "tests/support/vulkan/EmulatedCards.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace TeskVulkanLayer {
 
 // A client of emulated direct displays, as the raw backend is one: cards
-// described in files of a directory of its own, opened like DRM nodes, and
-// an instance with the direct-display extensions.
+// described in files, opened like DRM nodes, and an instance with the
+// direct-display extensions.
 class LayerDisplayFixture : public LayerDeviceFixture {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // Writes the card in place, so that descriptors already open see it.
-    void writeCard(const std::string& name, const std::string& description);
-    // A descriptor on the card, closed after the test.
-    int openCard(const std::string& name);
+    TeskTest::EmulatedCards& cards() { return environment_.cards(); }
 
     VkResult createDisplayInstance(const std::string& faults = {});
 
@@ -27,6 +21,8 @@ protected:
                            VkPhysicalDevice device = VK_NULL_HANDLE) const;
     VkResult acquireDrmDisplay(int card, VkDisplayKHR display) const;
     VkResult releaseDisplay(VkDisplayKHR display) const;
+    VkResult createDisplayMode(VkDisplayKHR display, VkDisplayModeParametersKHR parameters,
+                               VkDisplayModeKHR* mode) const;
 
     std::vector<VkDisplayPropertiesKHR> displayProperties() const;
     std::vector<VkDisplayModePropertiesKHR> modeProperties(VkDisplayKHR display) const;
@@ -37,13 +33,29 @@ protected:
     VkResult createPlaneSurface(VkDisplayModeKHR mode, uint32_t plane, VkExtent2D extent,
                                 VkSurfaceKHR* surface) const;
 
-    std::filesystem::path cardDirectory_;
-
 private:
     template <class Function>
     Function instanceFunction(const char* name) const;
+};
 
-    std::vector<int> descriptors_;
+// Where the layer sits: alone, or under its upper copy, which must pass
+// every display call down to it unchanged.
+struct LayerStack {
+    const char* name;
+    bool upperCopy;
+};
+
+inline const auto layerStacks =
+    ::testing::Values(LayerStack{"Layer", false}, LayerStack{"UnderItsUpperCopy", true});
+
+// A display test run on each stack (instantiate it with `layerStacks`).
+template <class Fixture>
+class OnLayerStack : public Fixture, public ::testing::WithParamInterface<LayerStack> {
+protected:
+    OnLayerStack() {
+        if (GetParam().upperCopy)
+            this->environment_.putUpperCopyInFront();
+    }
 };
 
 } // namespace TeskVulkanLayer

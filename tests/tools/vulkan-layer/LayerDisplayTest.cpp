@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "LayerDisplayFixture.h"
 #include "VkStructure.h"
 #include "tests/support/vulkan/VulkanTestEnumerate.h"
@@ -20,14 +21,14 @@ const std::string monitor = "connector id=9 type=11 index=1 state=connected size
 using VulkanLayerDisplayTest = LayerDisplayFixture;
 
 TEST_F(VulkanLayerDisplayTest, FindsAcquiresAndDescribesADisplay) {
-    writeCard("card0", laptop);
+    cards().write("card0", laptop);
     ASSERT_EQ(createDisplayInstance("display-planes=3"), VK_SUCCESS);
-    const int card = openCard("card0");
+    const int card = cards().open("card0");
     VkDisplayKHR display = VK_NULL_HANDLE;
     ASSERT_EQ(getDrmDisplay(card, 7, &display), VK_SUCCESS);
     ASSERT_NE(display, VK_NULL_HANDLE);
     VkDisplayKHR again = VK_NULL_HANDLE;
-    ASSERT_EQ(getDrmDisplay(openCard("card0"), 7, &again), VK_SUCCESS);
+    ASSERT_EQ(getDrmDisplay(cards().open("card0"), 7, &again), VK_SUCCESS);
     EXPECT_EQ(again, display);
 
     EXPECT_EQ(acquireDrmDisplay(card, display), VK_SUCCESS);
@@ -73,10 +74,10 @@ TEST_F(VulkanLayerDisplayTest, FindsAcquiresAndDescribesADisplay) {
 }
 
 TEST_F(VulkanLayerDisplayTest, TheSecondFormsAnswerAsTheFirst) {
-    writeCard("card0", laptop);
+    cards().write("card0", laptop);
     ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
     VkDisplayKHR display = VK_NULL_HANDLE;
-    ASSERT_EQ(getDrmDisplay(openCard("card0"), 7, &display), VK_SUCCESS);
+    ASSERT_EQ(getDrmDisplay(cards().open("card0"), 7, &display), VK_SUCCESS);
 
     auto displays = std::vector(
         1, vkStructure<VkDisplayProperties2KHR>(VK_STRUCTURE_TYPE_DISPLAY_PROPERTIES_2_KHR));
@@ -111,11 +112,26 @@ TEST_F(VulkanLayerDisplayTest, TheSecondFormsAnswerAsTheFirst) {
     EXPECT_EQ(capabilities.capabilities.maxSrcExtent.width, 1920u);
 }
 
-TEST_F(VulkanLayerDisplayTest, APlaneSurfaceOffersItsModeFifoAndFourFormats) {
-    writeCard("card0", laptop);
+TEST_F(VulkanLayerDisplayTest, CreatingAModeGivesTheListedModeOnly) {
+    cards().write("card0", laptop);
     ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
     VkDisplayKHR display = VK_NULL_HANDLE;
-    ASSERT_EQ(getDrmDisplay(openCard("card0"), 7, &display), VK_SUCCESS);
+    ASSERT_EQ(getDrmDisplay(cards().open("card0"), 7, &display), VK_SUCCESS);
+    const auto listed = modeProperties(display).at(1);
+
+    VkDisplayModeKHR mode = VK_NULL_HANDLE;
+    ASSERT_EQ(createDisplayMode(display, listed.parameters, &mode), VK_SUCCESS);
+    EXPECT_EQ(mode, listed.displayMode);
+    EXPECT_EQ(createDisplayMode(display, {{1280, 720}, 59940}, &mode),
+              VK_ERROR_INITIALIZATION_FAILED);
+    EXPECT_EQ(mode, VK_NULL_HANDLE);
+}
+
+TEST_F(VulkanLayerDisplayTest, APlaneSurfaceOffersItsModeFifoAndFourFormats) {
+    cards().write("card0", laptop);
+    ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
+    VkDisplayKHR display = VK_NULL_HANDLE;
+    ASSERT_EQ(getDrmDisplay(cards().open("card0"), 7, &display), VK_SUCCESS);
     VkSurfaceKHR surface = VK_NULL_HANDLE;
     ASSERT_EQ(createPlaneSurface(modeProperties(display)[1].displayMode, 0, {1280, 720}, &surface),
               VK_SUCCESS);
@@ -138,6 +154,30 @@ TEST_F(VulkanLayerDisplayTest, APlaneSurfaceOffersItsModeFifoAndFourFormats) {
             return vkGetPhysicalDeviceSurfaceFormatsKHR(physicalDevice(), surface, count, items);
         });
     EXPECT_EQ(formats.size(), 4u);
+
+    auto surfaceInfo = vkStructure<VkPhysicalDeviceSurfaceInfo2KHR>(
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SURFACE_INFO_2_KHR);
+    surfaceInfo.surface = surface;
+    auto capabilities2 =
+        vkStructure<VkSurfaceCapabilities2KHR>(VK_STRUCTURE_TYPE_SURFACE_CAPABILITIES_2_KHR);
+    ASSERT_EQ(
+        vkGetPhysicalDeviceSurfaceCapabilities2KHR(physicalDevice(), &surfaceInfo, &capabilities2),
+        VK_SUCCESS);
+    EXPECT_EQ(capabilities2.surfaceCapabilities.currentExtent.width, 1280u);
+    EXPECT_EQ(capabilities2.surfaceCapabilities.supportedUsageFlags & usage, usage);
+    std::vector formats2(5,
+                         vkStructure<VkSurfaceFormat2KHR>(VK_STRUCTURE_TYPE_SURFACE_FORMAT_2_KHR));
+    uint32_t count = 5;
+    ASSERT_EQ(vkGetPhysicalDeviceSurfaceFormats2KHR(physicalDevice(), &surfaceInfo, &count,
+                                                    formats2.data()),
+              VK_SUCCESS);
+    ASSERT_EQ(count, 4u);
+    for (uint32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(formats2[i].sType, VK_STRUCTURE_TYPE_SURFACE_FORMAT_2_KHR);
+        EXPECT_EQ(formats2[i].surfaceFormat.format, formats[i].format);
+        EXPECT_EQ(formats2[i].surfaceFormat.colorSpace, formats[i].colorSpace);
+    }
+
     const auto modes = TeskTest::enumerateVk<VkPresentModeKHR>(
         "vkGetPhysicalDeviceSurfacePresentModesKHR", [&](uint32_t* count, VkPresentModeKHR* items) {
             return vkGetPhysicalDeviceSurfacePresentModesKHR(physicalDevice(), surface, count,
@@ -147,9 +187,10 @@ TEST_F(VulkanLayerDisplayTest, APlaneSurfaceOffersItsModeFifoAndFourFormats) {
     vkDestroySurfaceKHR(instance(), surface, nullptr);
 }
 
-TEST_F(VulkanLayerDisplayTest, WithTwoGpusOnlyTheOwnerClaimsACard) {
+TEST_F(VulkanLayerDisplayTest, TwoGpusOwnDifferentCardsAndOnlyTheOwnerClaimsOne) {
     ASSERT_TRUE(environment_.addSecondGpu());
-    writeCard("card0", "owner 02000000000000000000000000000000\n" + monitor);
+    cards().write("card0", "owner 02000000000000000000000000000000\n" + monitor);
+    cards().write("card1", "owner 01000000-0000-0000-0000-000000000000\n" + monitor);
     ASSERT_EQ(createDisplayInstance("device-uuid@0=01000000000000000000000000000000;"
                                     "device-uuid@1=02000000000000000000000000000000"),
               VK_SUCCESS);
@@ -158,35 +199,149 @@ TEST_F(VulkanLayerDisplayTest, WithTwoGpusOnlyTheOwnerClaimsACard) {
             return vkEnumeratePhysicalDevices(instance(), count, items);
         });
     ASSERT_EQ(devices.size(), 2u);
-    const int card = openCard("card0");
-    VkDisplayKHR ofFirst = VK_NULL_HANDLE, ofSecond = VK_NULL_HANDLE;
-    EXPECT_NE(getDrmDisplay(card, 9, &ofFirst, devices[0]), VK_SUCCESS);
-    EXPECT_EQ(ofFirst, VK_NULL_HANDLE);
-    EXPECT_EQ(getDrmDisplay(card, 9, &ofSecond, devices[1]), VK_SUCCESS);
-    EXPECT_NE(ofSecond, VK_NULL_HANDLE);
+    const std::array<int, 2> cardOf = {cards().open("card0"), cards().open("card1")};
+    for (size_t card = 0; card < 2; ++card) {
+        for (size_t gpu = 0; gpu < 2; ++gpu) {
+            SCOPED_TRACE(testing::Message() << "card" << card << " on GPU " << gpu);
+            const bool owner = card != gpu;
+            VkDisplayKHR display = VK_NULL_HANDLE;
+            EXPECT_EQ(getDrmDisplay(cardOf[card], 9, &display, devices[gpu]),
+                      owner ? VK_SUCCESS : VK_ERROR_INITIALIZATION_FAILED);
+            EXPECT_EQ(display != VK_NULL_HANDLE, owner);
+        }
+    }
 }
 
-TEST_F(VulkanLayerDisplayTest, InjectedFaultsReachTheCaller) {
-    writeCard("card0", laptop);
+// Under the upper copy these faults, which only the layer reads, must still
+// reach the caller: the upper copy may not answer in the layer's place.
+using VulkanLayerDisplayFaultTest = OnLayerStack<LayerDisplayFixture>;
+
+TEST_P(VulkanLayerDisplayFaultTest, InjectedFaultsReachTheCaller) {
+    cards().write("card0", laptop);
     ASSERT_EQ(
         createDisplayInstance("fail=vkGetDrmDisplayEXT@1:VK_ERROR_OUT_OF_HOST_MEMORY;"
                               "fail=vkAcquireDrmDisplayEXT@1:VK_ERROR_INITIALIZATION_FAILED;"
+                              "fail=vkCreateDisplayModeKHR@1:VK_ERROR_OUT_OF_HOST_MEMORY;"
                               "fail=vkCreateDisplayPlaneSurfaceKHR@1:VK_ERROR_OUT_OF_HOST_MEMORY"),
         VK_SUCCESS);
-    const int card = openCard("card0");
+    const int card = cards().open("card0");
     VkDisplayKHR display = VK_NULL_HANDLE;
     EXPECT_EQ(getDrmDisplay(card, 7, &display), VK_ERROR_OUT_OF_HOST_MEMORY);
     EXPECT_EQ(display, VK_NULL_HANDLE);
     ASSERT_EQ(getDrmDisplay(card, 7, &display), VK_SUCCESS);
     EXPECT_EQ(acquireDrmDisplay(card, display), VK_ERROR_INITIALIZATION_FAILED);
     EXPECT_EQ(acquireDrmDisplay(card, display), VK_SUCCESS);
-    const auto mode = modeProperties(display).at(0).displayMode;
+    const auto listed = modeProperties(display).at(0);
+    VkDisplayModeKHR mode = VK_NULL_HANDLE;
+    EXPECT_EQ(createDisplayMode(display, listed.parameters, &mode), VK_ERROR_OUT_OF_HOST_MEMORY);
+    EXPECT_EQ(mode, VK_NULL_HANDLE);
+    ASSERT_EQ(createDisplayMode(display, listed.parameters, &mode), VK_SUCCESS);
     VkSurfaceKHR surface = VK_NULL_HANDLE;
     EXPECT_EQ(createPlaneSurface(mode, 0, {1920, 1080}, &surface), VK_ERROR_OUT_OF_HOST_MEMORY);
     EXPECT_EQ(surface, VK_NULL_HANDLE);
     ASSERT_EQ(createPlaneSurface(mode, 0, {1920, 1080}, &surface), VK_SUCCESS);
     vkDestroySurfaceKHR(instance(), surface, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stacks, VulkanLayerDisplayFaultTest, layerStacks, CaseName());
+
+// What a display query the fault is injected into is made on: a found and
+// acquired display and its 1920x1080 mode.
+struct QueryTarget {
+    VkInstance instance;
+    VkPhysicalDevice gpu;
+    VkDisplayKHR display;
+    VkDisplayModeKHR mode;
+};
+
+// `count` for the enumerations.
+using DisplayQuery = VkResult (*)(const QueryTarget&, uint32_t* count);
+
+struct QueryFaultCase {
+    const char* name;
+    const char* entryPoint;
+    DisplayQuery query;
+    bool lists;
+};
+
+const QueryFaultCase queryFaults[] = {
+    {"Displays", "vkGetPhysicalDeviceDisplayPropertiesKHR",
+     [](const QueryTarget& on, uint32_t* count) {
+         return vkGetPhysicalDeviceDisplayPropertiesKHR(on.gpu, count, nullptr);
+     },
+     true},
+    {"Displays2", "vkGetPhysicalDeviceDisplayProperties2KHR",
+     [](const QueryTarget& on, uint32_t* count) {
+         return vkGetPhysicalDeviceDisplayProperties2KHR(on.gpu, count, nullptr);
+     },
+     true},
+    {"Planes2", "vkGetPhysicalDeviceDisplayPlaneProperties2KHR",
+     [](const QueryTarget& on, uint32_t* count) {
+         return vkGetPhysicalDeviceDisplayPlaneProperties2KHR(on.gpu, count, nullptr);
+     },
+     true},
+    {"PlaneDisplays", "vkGetDisplayPlaneSupportedDisplaysKHR",
+     [](const QueryTarget& on, uint32_t* count) {
+         return vkGetDisplayPlaneSupportedDisplaysKHR(on.gpu, 0, count, nullptr);
+     },
+     true},
+    {"Modes", "vkGetDisplayModePropertiesKHR",
+     [](const QueryTarget& on, uint32_t* count) {
+         return vkGetDisplayModePropertiesKHR(on.gpu, on.display, count, nullptr);
+     },
+     true},
+    {"Modes2", "vkGetDisplayModeProperties2KHR",
+     [](const QueryTarget& on, uint32_t* count) {
+         return vkGetDisplayModeProperties2KHR(on.gpu, on.display, count, nullptr);
+     },
+     true},
+    {"PlaneCapabilities", "vkGetDisplayPlaneCapabilitiesKHR",
+     [](const QueryTarget& on, uint32_t*) {
+         VkDisplayPlaneCapabilitiesKHR capabilities{};
+         return vkGetDisplayPlaneCapabilitiesKHR(on.gpu, on.mode, 0, &capabilities);
+     },
+     false},
+    {"PlaneCapabilities2", "vkGetDisplayPlaneCapabilities2KHR",
+     [](const QueryTarget& on, uint32_t*) {
+         auto plane =
+             vkStructure<VkDisplayPlaneInfo2KHR>(VK_STRUCTURE_TYPE_DISPLAY_PLANE_INFO_2_KHR);
+         plane.mode = on.mode;
+         auto capabilities = vkStructure<VkDisplayPlaneCapabilities2KHR>(
+             VK_STRUCTURE_TYPE_DISPLAY_PLANE_CAPABILITIES_2_KHR);
+         return vkGetDisplayPlaneCapabilities2KHR(on.gpu, &plane, &capabilities);
+     },
+     false},
+    {"Release", "vkReleaseDisplayEXT",
+     [](const QueryTarget& on, uint32_t*) {
+         const auto release = reinterpret_cast<PFN_vkReleaseDisplayEXT>(
+             vkGetInstanceProcAddr(on.instance, "vkReleaseDisplayEXT"));
+         return release(on.gpu, on.display);
+     },
+     false},
+};
+
+class VulkanLayerDisplayQueryFaultTest : public LayerDisplayFixture,
+                                         public ::testing::WithParamInterface<QueryFaultCase> {};
+
+TEST_P(VulkanLayerDisplayQueryFaultTest, ReachesTheCallerAndListsNothing) {
+    cards().write("card0", laptop);
+    ASSERT_EQ(createDisplayInstance(std::string("fail=") + GetParam().entryPoint +
+                                    "@1:VK_ERROR_OUT_OF_HOST_MEMORY"),
+              VK_SUCCESS);
+    const int card = cards().open("card0");
+    QueryTarget target{instance(), physicalDevice(), VK_NULL_HANDLE, VK_NULL_HANDLE};
+    ASSERT_EQ(getDrmDisplay(card, 7, &target.display), VK_SUCCESS);
+    ASSERT_EQ(acquireDrmDisplay(card, target.display), VK_SUCCESS);
+    ASSERT_EQ(createDisplayMode(target.display, {{1920, 1080}, 60000}, &target.mode), VK_SUCCESS);
+
+    uint32_t count = 5;
+    EXPECT_EQ(GetParam().query(target, &count), VK_ERROR_OUT_OF_HOST_MEMORY);
+    EXPECT_EQ(count, GetParam().lists ? 0u : 5u);
+    EXPECT_EQ(GetParam().query(target, &count), VK_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(EntryPoints, VulkanLayerDisplayQueryFaultTest,
+                         ::testing::ValuesIn(queryFaults), CaseName());
 
 struct MissingDisplayCase {
     const char* name;
@@ -198,10 +353,10 @@ class VulkanLayerMissingDisplayTest : public LayerDisplayFixture,
                                       public ::testing::WithParamInterface<MissingDisplayCase> {};
 
 TEST_P(VulkanLayerMissingDisplayTest, GivesANullDisplay) {
-    writeCard("card0", GetParam().card);
+    cards().write("card0", GetParam().card);
     ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
     VkDisplayKHR display = reinterpret_cast<VkDisplayKHR>(uintptr_t{1});
-    EXPECT_NE(getDrmDisplay(openCard("card0"), GetParam().connector, &display), VK_SUCCESS);
+    EXPECT_NE(getDrmDisplay(cards().open("card0"), GetParam().connector, &display), VK_SUCCESS);
     EXPECT_EQ(display, VK_NULL_HANDLE);
     EXPECT_TRUE(displayProperties().empty());
 }
@@ -215,14 +370,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VulkanLayerDisplayTest, FindsAConnectorAddedToARewrittenCard) {
-    writeCard("card0", laptop);
+    cards().write("card0", laptop);
     ASSERT_EQ(createDisplayInstance(), VK_SUCCESS);
-    const int card = openCard("card0");
+    const int card = cards().open("card0");
     VkDisplayKHR panel = VK_NULL_HANDLE, external = VK_NULL_HANDLE;
     ASSERT_EQ(getDrmDisplay(card, 7, &panel), VK_SUCCESS);
     EXPECT_NE(getDrmDisplay(card, 9, &external), VK_SUCCESS);
 
-    writeCard("card0", laptop + monitor);
+    cards().write("card0", laptop + monitor);
     ASSERT_EQ(getDrmDisplay(card, 9, &external), VK_SUCCESS);
     EXPECT_NE(external, VK_NULL_HANDLE);
     VkDisplayKHR panelAgain = VK_NULL_HANDLE;

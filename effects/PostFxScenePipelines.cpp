@@ -1,0 +1,99 @@
+#include "effects/PostFxScenePipelines.h"
+
+#include "assets/Assets.h"
+#include "renderer/EmbeddedShaders.h"
+#include "renderer/GraphicsPipelineFactory.h"
+#include "renderer/ShaderPool.h"
+#include "renderer/SpirvCode.h"
+
+#include <array>
+#include <span>
+#include <vector>
+
+namespace Vorel {
+namespace {
+
+struct SceneProgram {
+    const char* assetPath;
+    std::span<const std::uint8_t> builtin;
+    VkShaderStageFlagBits stage;
+};
+
+// Made when asked for: the built-in programs' spans are set during static
+// initialisation, in an order that is not known here.
+std::array<SceneProgram, 3> scenePrograms() {
+    return {{
+        {"/rom/shaders/vertex.spv", EmbeddedShaders::vertex_spv, VK_SHADER_STAGE_VERTEX_BIT},
+        {"/rom/shaders/fragment.spv", EmbeddedShaders::fragment_spv,
+         VK_SHADER_STAGE_FRAGMENT_BIT},
+        {"/rom/shaders/mask_fragment.spv", EmbeddedShaders::mask_fragment_spv,
+         VK_SHADER_STAGE_FRAGMENT_BIT},
+    }};
+}
+
+// The asset's program when there is one, else the built-in copy; checked
+// before it reaches the driver.
+VkShaderModule sceneModule(VkDevice device, Assets* assets, const SceneProgram& program) {
+    std::vector<std::uint8_t> asset;
+    const bool overridden = assets && assets->get(asset, program.assetPath);
+    VkShaderModule module = VK_NULL_HANDLE;
+    if (SpirvCode::createModule(device, overridden ? std::span<const std::uint8_t>(asset)
+                                                   : program.builtin,
+                                program.stage, module) != VK_SUCCESS)
+        return VK_NULL_HANDLE;
+    return module;
+}
+
+} // namespace
+
+PostFxScenePipelines::PostFxScenePipelines() = default;
+
+PostFxScenePipelines::~PostFxScenePipelines() = default;
+
+bool PostFxScenePipelines::create(const Target& target) {
+    destroy(target.device);
+    if (target.assets)
+        variantPool_ = std::make_unique<vk::ShaderPool>(*target.assets, target.device,
+                                                        target.scenePass, target.layout,
+                                                        target.samples);
+    const auto programs = scenePrograms();
+    std::array<VkShaderModule, 3> modules{};
+    bool built = true;
+    for (std::size_t i = 0; i < modules.size() && built; ++i) {
+        modules[i] = sceneModule(target.device, target.assets, programs[i]);
+        built = modules[i] != VK_NULL_HANDLE;
+    }
+    const PipelineTarget pipelineTarget{target.device, target.scenePass, target.layout,
+                                        target.samples};
+    const auto make = [&](VkShaderModule fragment, StencilUse stencil, VkPipeline& pipeline) {
+        return built && GraphicsPipelineFactory::create(pipelineTarget, modules[0], fragment,
+                                                        vkr::BlendMode::Premultiplied, stencil,
+                                                        pipeline) == VK_SUCCESS;
+    };
+    built = make(modules[1], StencilUse::TestOnly, scene_) &&
+            make(modules[2], StencilUse::Increment, maskPush_) &&
+            make(modules[2], StencilUse::Decrement, maskPop_);
+    for (VkShaderModule module : modules) {
+        if (module)
+            vkDestroyShaderModule(target.device, module, nullptr);
+    }
+    if (!built)
+        destroy(target.device);
+    return built;
+}
+
+void PostFxScenePipelines::destroy(VkDevice device) {
+    if (!device)
+        return;
+    if (variantPool_) {
+        variantPool_->cleanup();
+        variantPool_.reset();
+    }
+    for (VkPipeline* pipeline : {&scene_, &maskPush_, &maskPop_}) {
+        if (*pipeline)
+            vkDestroyPipeline(device, *pipeline, nullptr);
+        *pipeline = VK_NULL_HANDLE;
+    }
+}
+
+} // namespace Vorel

@@ -1,0 +1,3 @@
+/* The image C header on its own, compiled as C, as a native module in C
+ * includes it. */
+#include "images/tesk_image.h"

@@ -22,5 +22,6 @@ tesk_layer(native app scripting renderer scene ui compositor)
 tesk_layer(modules_ui app scripting native)
 # Pass shaders are read through the asset store.
 tesk_layer(effects app assets renderer scene compositor)
-tesk_layer(images app scripting assets renderer ui compositor)
+# Screenshots of an output ask the window's Wayland client.
+tesk_layer(images app scripting assets renderer ui platform_wayland compositor)
 tesk_layer_root(app_main)

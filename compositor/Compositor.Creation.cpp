@@ -56,7 +56,7 @@ Compositor::prepareWindow(wl_display* display, wl_surface* surface, int width, i
     }
     const uint32_t id = nextWindowId++;
     auto creation = std::make_unique<PendingWindowCreation>();
-    creation->instance = Vorel::VulkanRenderer::create_default_instance({"VK_KHR_wayland_surface"});
+    creation->instance = waylandInstance.get();
     if (creation->instance == VK_NULL_HANDLE) {
         std::cerr << "Failed to create VkInstance for window " << id << std::endl;
         return nullptr;
@@ -90,7 +90,6 @@ uint32_t Compositor::finishWindow(std::unique_ptr<PendingWindowCreation>& creati
         return 0;
     }
     std::unique_ptr<Vorel::Window> window = std::move(creation->window);
-    window->ownsInstance = creation->ownsInstance;
     window->renderer = std::make_unique<Vorel::VulkanRenderer>();
     Vorel::VulkanRenderer& renderer = *window->renderer;
     renderer.assets = &assets;

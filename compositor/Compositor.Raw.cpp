@@ -27,7 +27,6 @@ Compositor::prepareRawWindow(const std::string& display, std::optional<Point> po
     }
     auto creation = std::make_unique<PendingWindowCreation>();
     creation->instance = session->instance();
-    creation->ownsInstance = false;
     creation->output = output;
     creation->lease = std::move(lease);
     creation->surfaceFactory = [output](VkInstance instance) {
@@ -44,7 +43,6 @@ Compositor::prepareRawWindow(const std::string& display, std::optional<Point> po
         false);
     creation->window = makeWindowRecord(nextWindowId++, metadata.width, metadata.height);
     creation->window->instance = creation->instance;
-    creation->window->ownsInstance = false;
     creation->width = metadata.width;
     creation->height = metadata.height;
     creation->msaa = msaa;

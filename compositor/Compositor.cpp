@@ -270,10 +270,6 @@ void Compositor::releaseWindowResources(Vorel::Window& window) {
     if (window.renderer) {
         window.renderer->cleanup();
     }
-    if (window.ownsInstance && window.instance != VK_NULL_HANDLE) {
-        vkDestroyInstance(window.instance, nullptr);
-        window.instance = VK_NULL_HANDLE;
-    }
 }
 
 void Compositor::eraseWindowEntries(uint32_t id) {

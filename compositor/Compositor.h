@@ -10,6 +10,7 @@
 #include "compositor/RawBackOff.h"
 #include "compositor/RawDisplaySession.h"
 #include "compositor/RawFrameTiming.h"
+#include "compositor/SharedVulkanInstance.h"
 #include "compositor/Window.h"
 #include "compositor/WindowProvider.h"
 
@@ -57,6 +58,9 @@ public:
     void cleanup();
     // True from a cleanup that had to wait until its teardown.
     bool closing() const { return closeRequested; }
+    // Starts making the Vulkan instance the Wayland windows share, so that
+    // the first window does not wait for the drivers to load.
+    void prepareVulkanInstance() { waylandInstance.startEarly(); }
 
     // The registry.
     Vorel::Window* getWindow(uint32_t id) override;
@@ -212,6 +216,8 @@ private:
 
     Vorel::Assets& assets;
     std::shared_ptr<WaylandSession> session;
+    // Goes before the session, after the windows' surfaces on it.
+    SharedVulkanInstance waylandInstance;
     std::unordered_map<uint32_t, std::shared_ptr<WaylandClient>> clients;
     uint32_t nextClientId = 1;
     std::unordered_map<uint32_t, uint32_t> windowClients;

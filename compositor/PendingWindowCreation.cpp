@@ -8,9 +8,6 @@ PendingWindowCreation::~PendingWindowCreation() {
     }
     window.reset();
     output.reset();
-    if (ownsInstance && instance != VK_NULL_HANDLE) {
-        vkDestroyInstance(instance, nullptr);
-    }
     lease.reset();
 }
 

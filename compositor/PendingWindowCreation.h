@@ -17,9 +17,10 @@ struct wl_surface;
 
 namespace Tesk {
 
-// A window between the two creation phases: its record, Vulkan instance and
-// surface, and the GPUs that can drive the surface. Whatever it still holds
-// is destroyed with it; the second phase takes what it hands on.
+// A window between the two creation phases: its record, the Vulkan instance
+// it borrows and its surface, and the GPUs that can drive the surface.
+// Whatever it still owns is destroyed with it; the second phase takes what
+// it hands on.
 struct PendingWindowCreation {
     PendingWindowCreation() = default;
     ~PendingWindowCreation();
@@ -36,7 +37,6 @@ struct PendingWindowCreation {
     bool transparent = false;
     wl_display* display = nullptr;
     wl_surface* wlSurface = nullptr;
-    bool ownsInstance = true;
     // The reserved raw output; empty for Wayland windows.
     std::shared_ptr<PlatformOutput> output;
     Vorel::VulkanRenderer::SurfaceFactory surfaceFactory;

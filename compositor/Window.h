@@ -24,10 +24,9 @@ public:
     float fractionalScale = 1.0f;
     // Null until the window has a renderer.
     std::unique_ptr<VulkanRenderer> renderer;
+    // Borrowed: the compositor's shared instance (Wayland) or the raw
+    // session's (raw).
     VkInstance instance = VK_NULL_HANDLE;
-    // Teardown destroys `instance` (Wayland windows have their own; raw
-    // windows borrow the raw session's).
-    bool ownsInstance = true;
     // Combined UI state hash of the last prepared frame; only the render hook uses it.
     uint64_t uiStateHash = 0;
     // A frame callback was asked for and has not arrived.

@@ -7,7 +7,11 @@
 #include "renderer/SpirvCode.h"
 
 #include <array>
+#include <atomic>
+#include <iostream>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace Vorel {
@@ -44,6 +48,14 @@ VkShaderModule sceneModule(VkDevice device, Assets* assets, const SceneProgram& 
     return module;
 }
 
+// Either message about a custom pipeline is written once per process.
+std::atomic<bool> warned_custom_postfx_pipeline{false};
+
+void warnCustomPipelineOnce(const char* message) {
+    if (!warned_custom_postfx_pipeline.exchange(true))
+        std::cerr << message << '\n';
+}
+
 } // namespace
 
 PostFxScenePipelines::PostFxScenePipelines() = default;
@@ -52,6 +64,7 @@ PostFxScenePipelines::~PostFxScenePipelines() = default;
 
 bool PostFxScenePipelines::create(const Target& target) {
     destroy(target.device);
+    renderer_ = target.renderer;
     if (target.assets)
         variantPool_ = std::make_unique<vk::ShaderPool>(*target.assets, target.device,
                                                         target.scenePass, target.layout,
@@ -89,10 +102,47 @@ void PostFxScenePipelines::destroy(VkDevice device) {
         variantPool_->cleanup();
         variantPool_.reset();
     }
+    variantCache_.clear();
     for (VkPipeline* pipeline : {&scene_, &maskPush_, &maskPop_}) {
         if (*pipeline)
             vkDestroyPipeline(device, *pipeline, nullptr);
         *pipeline = VK_NULL_HANDLE;
+    }
+}
+
+VkPipeline PostFxScenePipelines::variantOf(VkPipeline pipeline) {
+    if (pipeline == renderer_.main)
+        return scene_;
+    if (pipeline == renderer_.maskIncrement)
+        return maskPush_;
+    if (pipeline == renderer_.maskDecrement)
+        return maskPop_;
+    const auto cached = variantCache_.find(pipeline);
+    if (cached != variantCache_.end())
+        return cached->second;
+    // A failure is kept too: it is not tried again every frame.
+    const VkPipeline variant = customVariant(pipeline);
+    variantCache_.emplace(pipeline, variant);
+    return variant;
+}
+
+VkPipeline PostFxScenePipelines::customVariant(VkPipeline custom) {
+    if (!renderer_.pool || !variantPool_)
+        return scene_;
+    std::string vertexPath;
+    std::string fragmentPath;
+    vkr::BlendMode blendMode = vkr::BlendMode::Premultiplied;
+    if (!renderer_.pool->getInfoForPipeline(custom, vertexPath, fragmentPath, blendMode)) {
+        warnCustomPipelineOnce("[postfx] Could not resolve shader paths for custom pipeline in "
+                               "postfx scene pass; using default pipeline");
+        return scene_;
+    }
+    try {
+        return variantPool_->load(vertexPath, fragmentPath, blendMode).pipeline;
+    } catch (const std::runtime_error&) {
+        warnCustomPipelineOnce("[postfx] Failed to build postfx-scene variant for custom shader "
+                               "pipeline; using default pipeline");
+        return scene_;
     }
 }
 

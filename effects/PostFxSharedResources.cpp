@@ -81,20 +81,22 @@ bool PostFxSharedResources::createEffectPass() {
     subpass.colorAttachmentCount = 1;
     subpass.pColorAttachments = &colour;
     // The pass writes the target the previous pass (or the scene) was read from.
-    VkSubpassDependency dependency{};
-    dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
-    dependency.dstSubpass = 0;
-    dependency.srcStageMask = VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
-    dependency.srcAccessMask = VK_ACCESS_SHADER_READ_BIT;
-    dependency.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    // and its result is read by the next pass or the composite.
+    std::array<VkSubpassDependency, 2> dependencies{};
+    dependencies[0].srcSubpass = VK_SUBPASS_EXTERNAL;
+    dependencies[0].dstSubpass = 0;
+    dependencies[0].srcStageMask = VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
+    dependencies[0].srcAccessMask = VK_ACCESS_SHADER_READ_BIT;
+    dependencies[0].dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    dependencies[0].dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    dependencies[1] = colourSampledAfterDependency();
     auto info = vkStructure<VkRenderPassCreateInfo>(VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO);
     info.attachmentCount = 1;
     info.pAttachments = &attachment;
     info.subpassCount = 1;
     info.pSubpasses = &subpass;
-    info.dependencyCount = 1;
-    info.pDependencies = &dependency;
+    info.dependencyCount = dependencies.size();
+    info.pDependencies = dependencies.data();
     if (vkCreateRenderPass(device_, &info, nullptr, &effectPass_) != VK_SUCCESS) {
         effectPass_ = VK_NULL_HANDLE;
         return failedWith("[postfx] Failed to create effect render pass");
@@ -118,7 +120,7 @@ bool PostFxSharedResources::createScenePass() {
     attachments.push_back(attachmentDescription(depthStencilFormat_, samples_,
                                                 {ignoreLoad, ignoreStore, clearOp, ignoreStore},
                                                 undefined, depthAttachment));
-    scenePass_ = createColourDepthRenderPass(device_, attachments);
+    scenePass_ = createColourDepthRenderPass(device_, attachments, true);
     return scenePass_ || failedWith("[postfx] Failed to create scene render pass");
 }
 
@@ -132,7 +134,7 @@ bool PostFxSharedResources::createUiOverlayPass() {
         attachmentDescription(depthStencilFormat_, samples_,
                               {ignoreLoad, ignoreStore, clearOp, ignoreStore},
                               VK_IMAGE_LAYOUT_UNDEFINED, depthAttachment)};
-    uiOverlayPass_ = createColourDepthRenderPass(device_, attachments);
+    uiOverlayPass_ = createColourDepthRenderPass(device_, attachments, true);
     return uiOverlayPass_ || failedWith("[postfx] Failed to create UI overlay render pass");
 }
 

@@ -14,6 +14,23 @@ bool isBgra(VkFormat format) {
     return format == VK_FORMAT_B8G8R8A8_UNORM || format == VK_FORMAT_B8G8R8A8_SRGB;
 }
 
+// Formats whose four bytes a pixel are R, G, B and A in some order this
+// copy knows; a 10-bit format of the same size would come out in wrong
+// colours.
+bool isEightBitRgba(VkFormat format) {
+    switch (format) {
+    case VK_FORMAT_B8G8R8A8_UNORM:
+    case VK_FORMAT_B8G8R8A8_SRGB:
+    case VK_FORMAT_R8G8B8A8_UNORM:
+    case VK_FORMAT_R8G8B8A8_SRGB:
+    case VK_FORMAT_A8B8G8R8_UNORM_PACK32:
+    case VK_FORMAT_A8B8G8R8_SRGB_PACK32:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 SwapchainCapture::~SwapchainCapture() {
@@ -34,6 +51,10 @@ bool SwapchainCapture::record(VkDevice device, VkPhysicalDevice physicalDevice,
     if (!pending_ || inFlight_)
         return false;
     device_ = device;
+    if (!isEightBitRgba(format)) {
+        fail("Screenshot capture does not support the swapchain format");
+        return false;
+    }
     const VkDeviceSize bytes = VkDeviceSize{extent.width} * extent.height * 4;
     if (!createStorage(device, physicalDevice, bytes))
         return false;

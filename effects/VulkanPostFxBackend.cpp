@@ -50,10 +50,7 @@ void VulkanPostFxBackend::prepareResources(VulkanRenderer& renderer, bool usesSc
 }
 
 bool VulkanPostFxBackend::prepareRecording(VulkanRenderer& renderer, bool usesScaledRenderTarget) {
-    // Prepared, but drawn on the renderer's direct path until frames are
-    // recorded through the passes.
-    prepareFrame(renderer, usesScaledRenderTarget);
-    return false;
+    return prepareFrame(renderer, usesScaledRenderTarget);
 }
 
 bool VulkanPostFxBackend::prepareFrame(VulkanRenderer& renderer, bool usesScaledRenderTarget) {
@@ -63,10 +60,6 @@ bool VulkanPostFxBackend::prepareFrame(VulkanRenderer& renderer, bool usesScaled
         return false;
     retargetPasses();
     return usesScaledRenderTarget || !passGpu_.empty();
-}
-
-bool VulkanPostFxBackend::recordFrame(VulkanRenderer&, VkCommandBuffer, std::uint32_t) {
-    return false;
 }
 
 void VulkanPostFxBackend::releaseRenderTargets(VulkanRenderer& renderer) {
@@ -137,9 +130,12 @@ bool VulkanPostFxBackend::initializeSharedResources(VulkanRenderer& renderer) {
         static_cast<std::uint32_t>(renderer.frame_backend->commandBuffers.size());
     if (!shared_.create(settings))
         return false;
+    const PostFxScenePipelines::RendererPipelines rendererPipelines{
+        generation.pipeline, generation.maskIncrementPipeline, generation.maskDecrementPipeline,
+        renderer.shader_pool.get()};
     if (!generation.pipelineLayout ||
         !scenePipelines_.create({window.device, shared_.scenePass(), generation.pipelineLayout,
-                                 generation.sampleCount, renderer.assets}))
+                                 generation.sampleCount, renderer.assets, rendererPipelines}))
         return false;
     if (renderer.particle_backend && !renderer.particle_backend->createSceneGraphicsPipelines(
                                          shared_.scenePass(), generation.sampleCount)) {

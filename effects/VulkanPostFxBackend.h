@@ -1,7 +1,8 @@
 #pragma once
 
-#include "effects/VulkanPostFxPassGPU.h"
+#include "effects/PostFxFramePlan.h"
 #include "effects/PostFxRenderTargets.h"
+#include "effects/VulkanPostFxPassGPU.h"
 #include "effects/PostFxScenePipelines.h"
 #include "effects/PostFxSettings.h"
 #include "effects/PostFxSharedResources.h"
@@ -11,11 +12,10 @@
 
 namespace Vorel {
 
-// Post-processing of one renderer: keeps the window's configuration and
-// builds, lazily and only when something changed, the shared resources, the
-// render targets and one record per pass. Frames are not recorded through
-// the passes yet: each frame is prepared and then drawn on the renderer's
-// direct path.
+// Post-processing of one renderer: keeps the window's configuration, builds,
+// lazily and only when something changed, the shared resources, the render
+// targets and one record per pass, and records the frames that go through
+// the passes or through a render target of another size than the window's.
 class VulkanPostFxBackend : public PostFxBackend {
 public:
     VulkanPostFxBackend() = default;
@@ -70,6 +70,27 @@ private:
     void retargetPasses();
     void markParamsChanged(const std::string& passId);
 
+    // A world-particle position no draw has.
+    static constexpr std::size_t noParticles = static_cast<std::size_t>(-1);
+    void recordScenePass(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
+                         const PostFxFramePlan& plan);
+    // The UI draws from `first` over what target `target` holds.
+    void recordUiPass(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
+                      std::size_t target, std::size_t first);
+    // Queued draws [first, last) into the open scene or UI pass, as the
+    // renderer records them, with the world particles before draw
+    // `worldParticlesAt` (or after the last when it is `last`).
+    void recordDraws(VulkanRenderer& renderer, VkCommandBuffer commandBuffer, std::size_t first,
+                     std::size_t last, std::size_t worldParticlesAt);
+    // The group's passes from target `source`; the target holding the result.
+    std::size_t recordEffectPasses(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
+                                   std::size_t source, const std::vector<std::size_t>& group);
+    // Target `result` scaled over the swapchain image, then what is drawn
+    // over it unprocessed; its main-pipeline draws go to `drawData`.
+    void recordComposite(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
+                         std::uint32_t imageIndex, std::size_t result,
+                         const DrawDataBuffers::Region& drawData);
+
     PostFxSettings settings_;
     std::int64_t uiBoundary_ = -1;
     // The targets may name what the renderer replaced (its size changed).
@@ -80,6 +101,8 @@ private:
     PostFxScenePipelines scenePipelines_;
     // Index-aligned with the configured passes once built.
     std::vector<VulkanPostFxPassGPU> passGpu_;
+    // Which passes can run this frame; kept to be refilled, not reallocated.
+    std::vector<bool> readySet_;
     VkDevice device_ = VK_NULL_HANDLE;
 };
 

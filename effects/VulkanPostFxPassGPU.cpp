@@ -187,7 +187,7 @@ void VulkanPostFxPassGPU::retarget(const std::array<VkImageView, 2>& views,
     std::vector<VkDescriptorImageInfo> images(count);
     std::vector<VkDescriptorBufferInfo> buffers(count);
     std::vector<VkWriteDescriptorSet> writes;
-    writes.reserve(2 * count);
+    writes.reserve(3 * count);
     for (std::size_t i = 0; i < count; ++i) {
         images[i] = {sampler_, views[i % 2], VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
         buffers[i] = {blocks_, passBlockBytes * (i / 2), passBlockBytes};
@@ -197,6 +197,10 @@ void VulkanPostFxPassGPU::retarget(const std::array<VkImageView, 2>& views,
         write.dstBinding = 0;
         write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
         write.pImageInfo = &images[i];
+        writes.push_back(write);
+        // The reserved image is never read, but a driver may look at
+        // every image of a bound set: it names the input too.
+        write.dstBinding = 2;
         writes.push_back(write);
         write.dstBinding = 1;
         write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;

@@ -130,3 +130,26 @@ int tesk_image_encode(uint32_t windowId, const char* key, const char* format, in
         return 1;
     });
 }
+
+int tesk_image_render(uint32_t windowId, int32_t elementId, const char* key, bool includeTree,
+                      bool hasSize, int width, int height, bool scaling, bool mipmaps,
+                      bool cacheCpu, char* out, size_t outLength) {
+    return producing(out, outLength, [&] {
+        Vorel::ImageCalls::RenderRequest request;
+        request.includeTree = includeTree;
+        request.width = hasSize ? width : 0;
+        request.height = hasSize ? height : 0;
+        request.scaling = scaling;
+        request.mipmaps = mipmaps;
+        request.cacheCpu = cacheCpu;
+        return Vorel::ImageCalls::render(windowId, elementId, key, request);
+    });
+}
+
+int tesk_screenshot_capture(uint32_t windowId, const char* id, const char* source,
+                            const char* display, bool cursor, bool mipmaps) {
+    return Tesk::guardCApi(0, [&] {
+        return Vorel::ImageCalls::screenshot(windowId, id, source, display, cursor, mipmaps) ? 1
+                                                                                            : 0;
+    });
+}

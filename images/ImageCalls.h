@@ -39,6 +39,31 @@ std::optional<std::string> blur(std::uint32_t windowId, const char* source, cons
 std::optional<std::string> crop(std::uint32_t windowId, const char* source, const char* key,
                                 int x, int y, int width, int height, bool mipmaps);
 
+struct RenderRequest {
+    // The element with its enabled subtree, or its own renderable only.
+    bool includeTree = true;
+    // Logical size; the element's bounds unless both are at least 1.
+    int width = 0;
+    int height = 0;
+    // Pixels per logical unit: the window's buffer scale, or 1.
+    bool scaling = false;
+    bool mipmaps = false;
+    // Also read the pixels back into the store.
+    bool cacheCpu = false;
+};
+
+// Draws a UI element of the window into a render target of its pool, under
+// the key as given (null or empty: "/ram/<window>:<element>"); the renderer
+// is left as it was, however the call ends.
+std::optional<std::string> render(std::uint32_t windowId, std::int32_t elementId, const char* key,
+                                  const RenderRequest& request);
+
+// A picture of the window's output ("wayland", also null) or of the
+// window's next presented frame ("vulkan"), stored and uploaded under
+// "/ram/screenshot/<id>" (id null: "default"); false when none arrived.
+bool screenshot(std::uint32_t windowId, const char* id, const char* source, const char* display,
+                bool cursor, bool mipmaps);
+
 // Reading calls.
 std::optional<std::string> perceptualHash(std::uint32_t windowId, const char* key,
                                           const char* algorithm);

@@ -76,3 +76,25 @@ TESK_API int tesk_image_perceptual_hash(uint32_t windowId, const char* key,
  * on failure it is NULL and *outLength 0. */
 TESK_API int tesk_image_encode(uint32_t windowId, const char* key, const char* format,
                                int quality, uint8_t** outBytes, size_t* outLength);
+
+/* Draws a UI element of the window (with its enabled children when
+ * includeTree) off screen into a render target of the window under key,
+ * used as given (NULL or "": "/ram/<window>:<element>"). The size is width x
+ * height logical units when hasSize and both are at least 1, else the
+ * element's bounds rounded up; scaling multiplies it by the window's buffer
+ * scale for the target's pixels. The image shows canvas units from (0, 0);
+ * an element off the origin is drawn shifted by its position. cacheCpu also
+ * stores the pixels (premultiplied) under the key. The renderer is left as
+ * it was. */
+TESK_API int tesk_image_render(uint32_t windowId, int32_t elementId, const char* key,
+                               bool includeTree, bool hasSize, int width, int height,
+                               bool scaling, bool mipmaps, bool cacheCpu, char* out,
+                               size_t outLength);
+/* source "wayland" (also NULL): the output named display (NULL or "": the
+ * window's current one) through the compositor, with the cursor painted when
+ * asked; raw windows have none. "vulkan": the window's own next presented
+ * frame, drawing the window's frames for up to 250 ms while it waits. The
+ * picture is stored and uploaded under "/ram/screenshot/<id>" (id NULL:
+ * "default"). */
+TESK_API int tesk_screenshot_capture(uint32_t windowId, const char* id, const char* source,
+                                     const char* display, bool cursor, bool mipmaps);

@@ -21,8 +21,15 @@ VkAttachmentDescription attachmentDescription(VkFormat format, VkSampleCountFlag
 
 // A one-subpass render pass that draws colour with depth/stencil. The
 // attachments are (colour, depth/stencil), or (multisampled colour, its
-// resolve target, depth/stencil). Null on failure.
+// resolve target, depth/stencil). With `sampledAfter` the colour it leaves
+// is made visible to the fragment shaders of the commands after it. Null on
+// failure.
 VkRenderPass createColourDepthRenderPass(VkDevice device,
-                                         const std::vector<VkAttachmentDescription>& attachments);
+                                         const std::vector<VkAttachmentDescription>& attachments,
+                                         bool sampledAfter = false);
+
+// The dependency that makes what a render pass's only subpass wrote to its
+// colour attachment visible to the fragment shaders of later commands.
+VkSubpassDependency colourSampledAfterDependency();
 
 } // namespace Vorel

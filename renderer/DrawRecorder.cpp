@@ -94,6 +94,8 @@ void DrawRecorder::setStencilReference(std::uint32_t reference) {
 }
 
 void DrawRecorder::bindPipeline(VkPipeline pipeline) {
+    if (target_.variants)
+        pipeline = target_.variants->variantOf(pipeline);
     if (pipeline == boundPipeline_)
         return;
     finish();
@@ -121,7 +123,7 @@ void DrawRecorder::drawModel(const PendingDraw& draw) {
         return;
     }
     bindMeshBuffers(binding);
-    if (boundPipeline_ == target_.main) {
+    if (boundPipeline_ == target_.main && !target_.variants) {
         queueInstanced(draw.mvp, binding);
         return;
     }

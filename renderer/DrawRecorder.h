@@ -11,6 +11,16 @@
 
 namespace Vorel {
 
+// What a recorder binds in place of the pipelines the queue names, when it
+// records into a render pass they were not made for.
+class PipelineVariants {
+public:
+    virtual VkPipeline variantOf(VkPipeline pipeline) = 0;
+
+protected:
+    ~PipelineVariants() = default;
+};
+
 // Records queued draws into an open render pass. It remembers what the
 // command buffer has bound (pipeline, descriptor sets, clip rectangle,
 // stencil reference, buffers) and leaves out every bind that would change
@@ -40,6 +50,10 @@ public:
         // Whether one indirect call may carry a run of draws (else each
         // main-pipeline draw is a call of its own).
         bool multiDrawIndirect = false;
+        // Null: the pipelines are bound as named. A recorder that binds
+        // variants draws every draw with pushed constants, as the variants
+        // are not built for the per-draw buffer.
+        PipelineVariants* variants = nullptr;
     };
     // The frame-wide values every draw pushes.
     struct FrameConstants {

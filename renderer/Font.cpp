@@ -132,6 +132,7 @@ void Font::restoreAtlases() const {
 void Font::cleanup() {
     face_.reset();
     pages_.clear();
+    glyphIndices_.clear();
     pixelBuffer_.clear();
     pixelBuffer_.shrink_to_fit();
 }
@@ -174,8 +175,7 @@ const Glyph& Font::getGlyph(std::uint32_t codepoint, std::uint32_t characterSize
     if (!face_)
         return empty;
     Page& target = loadPage(characterSize);
-    const std::uint64_t key =
-        glyphKey(FT_Get_Char_Index(face_->face, codepoint), bold, outlineThickness);
+    const std::uint64_t key = glyphKey(glyphIndex(codepoint), bold, outlineThickness);
     if (const auto found = target.glyphs.find(key); found != target.glyphs.end())
         return found->second;
     return target.glyphs.emplace(key, loadGlyph(codepoint, characterSize, bold, outlineThickness))
@@ -183,13 +183,34 @@ const Glyph& Font::getGlyph(std::uint32_t codepoint, std::uint32_t characterSize
 }
 
 bool Font::hasGlyph(std::uint32_t codepoint) const {
-    return face_ && FT_Get_Char_Index(face_->face, codepoint) != 0;
+    return face_ && glyphIndex(codepoint) != 0;
 }
 
 float Font::getKerning(std::uint32_t first, std::uint32_t second, std::uint32_t characterSize,
                        bool bold) const {
     if (first == 0 || second == 0 || !face_)
         return 0.0f;
+    // Codepoints take 21 bits.
+    const std::uint64_t key = (static_cast<std::uint64_t>(first) << 22) |
+                              (static_cast<std::uint64_t>(second) << 1) | (bold ? 1 : 0);
+    auto& known = loadPage(characterSize).kerning;
+    if (const auto found = known.find(key); found != known.end())
+        return found->second;
+    const float kerning = measureKerning(first, second, characterSize, bold);
+    known.emplace(key, kerning);
+    return kerning;
+}
+
+std::uint32_t Font::glyphIndex(std::uint32_t codepoint) const {
+    if (const auto found = glyphIndices_.find(codepoint); found != glyphIndices_.end())
+        return found->second;
+    const auto index = static_cast<std::uint32_t>(FT_Get_Char_Index(face_->face, codepoint));
+    glyphIndices_.emplace(codepoint, index);
+    return index;
+}
+
+float Font::measureKerning(std::uint32_t first, std::uint32_t second, std::uint32_t characterSize,
+                           bool bold) const {
     // Deltas and kerning are all taken at the raster size, then scaled back.
     const FT_Pos rsb = getGlyph(first, characterSize, bold, 0.0f).rsbDelta;
     const FT_Pos lsb = getGlyph(second, characterSize, bold, 0.0f).lsbDelta;
@@ -199,8 +220,8 @@ float Font::getKerning(std::uint32_t first, std::uint32_t second, std::uint32_t 
     const FT_Face face = face_->face;
     FT_Vector kerning{0, 0};
     if (FT_HAS_KERNING(face))
-        FT_Get_Kerning(face, FT_Get_Char_Index(face, first), FT_Get_Char_Index(face, second),
-                       FT_KERNING_UNFITTED, &kerning);
+        FT_Get_Kerning(face, glyphIndex(first), glyphIndex(second), FT_KERNING_UNFITTED,
+                       &kerning);
     if (!FT_IS_SCALABLE(face))
         return static_cast<float>(kerning.x) / rasterScale_;
     const float pixels = std::floor(static_cast<float>(lsb - rsb + kerning.x + 32) / 64.0f);

@@ -3,10 +3,10 @@
 #include "renderer/FontMetrics.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vk {
@@ -37,7 +37,10 @@ public:
     };
     struct Page {
         Page();
-        std::map<std::uint64_t, Glyph> glyphs;
+        std::unordered_map<std::uint64_t, Glyph> glyphs;
+        // Kerning of character pairs (and boldness), in logical pixels: a
+        // line asks for it at every glyph.
+        std::unordered_map<std::uint64_t, float> kerning;
         // width x height RGBA8, top row first; a 2x2 opaque white square at
         // (0, 0) serves underlines and strike-throughs.
         std::vector<std::uint8_t> pixels;
@@ -103,6 +106,9 @@ private:
     // even the em square would be larger than the largest atlas page.
     std::optional<std::uint32_t> rasterSize(std::uint32_t characterSize) const;
     Page& loadPage(std::uint32_t characterSize) const;
+    std::uint32_t glyphIndex(std::uint32_t codepoint) const;
+    float measureKerning(std::uint32_t first, std::uint32_t second, std::uint32_t characterSize,
+                         bool bold) const;
     // False when the page cannot grow any further (the rect is then (0,0)-(2,2)).
     bool findGlyphRect(Page& page, std::uint32_t width, std::uint32_t height, AABB& rect) const;
     Glyph loadGlyph(std::uint32_t codepoint, std::uint32_t characterSize, bool bold,
@@ -114,7 +120,9 @@ private:
     std::weak_ptr<int> poolAlive_;
     std::shared_ptr<FreeTypeFace> face_;
     Info info_;
-    mutable std::map<std::uint32_t, Page> pages_;
+    mutable std::unordered_map<std::uint32_t, Page> pages_;
+    // The face's glyph index of each codepoint asked for.
+    mutable std::unordered_map<std::uint32_t, std::uint32_t> glyphIndices_;
     mutable std::vector<std::uint8_t> pixelBuffer_;
     bool useMipmapsForAtlas_ = true;
     bool lightHinting_ = false;

@@ -26,6 +26,10 @@ FcConfig* configuration() {
 
 } // namespace
 
+void prepareFontLookup() {
+    configuration();
+}
+
 std::string matchFontFile(const std::string& name) {
     FcConfig* config = name.empty() ? nullptr : configuration();
     if (!config)

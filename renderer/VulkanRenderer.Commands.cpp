@@ -97,9 +97,9 @@ bool VulkanRenderer::record_main_pass(VkCommandBuffer commandBuffer, std::uint32
         return false;
     const SwapchainGeneration& generation = window_backend->generation;
     std::array<VkClearValue, 3> clears{};
+    const std::array<float, 4> linear = vkr::linearClearColour(clear_color);
     VkClearValue colour{};
-    colour.color = {{vkr::decodeSrgb(clear_color[0]), vkr::decodeSrgb(clear_color[1]),
-                     vkr::decodeSrgb(clear_color[2]), clear_color[3]}};
+    colour.color = {{linear[0], linear[1], linear[2], linear[3]}};
     VkClearValue depth{};
     depth.depthStencil = {1.0f, 0};
     const bool multisampled = generation.sampleCount != VK_SAMPLE_COUNT_1_BIT;

@@ -105,9 +105,8 @@ bool VulkanRenderer::particlesNeedFrame(double time) const {
 }
 
 void VulkanRenderer::mark_post_fx_ui_boundary() {
-    // The draw queue is always empty, so the boundary is its start.
     if (post_fx_backend)
-        post_fx_backend->setUiBoundary(0);
+        post_fx_backend->setUiBoundary(static_cast<std::int64_t>(draw_queue.draws().size()));
 }
 
 } // namespace Vorel

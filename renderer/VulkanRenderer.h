@@ -132,6 +132,17 @@ public:
     VkExtent2D get_render_extent() const;
     bool uses_scaled_render_target() const;
 
+    // How the frame's draws are recorded, for post-processing to record them
+    // into its own render passes as this renderer does into its own.
+    DrawRecorder::Target recorder_target(VkCommandBuffer commandBuffer, const VkRect2D& full,
+                                         bool missingPipelineIsMain) const;
+    DrawRecorder::FrameConstants frame_constants() const;
+    DrawRecorder::DescriptorSets descriptor_sets_for(const PendingDraw& draw) const;
+    // The per-draw buffer of one recording with a place for `draws` draws;
+    // empty when none can be made. Taken once per recording: a take frees
+    // what an earlier take of an unsubmitted recording held.
+    DrawDataBuffers::Region take_draw_data(std::size_t draws);
+
     // Copies of the next presented frame, collected asynchronously.
     bool request_swapchain_capture();
     bool poll_swapchain_capture(std::vector<std::uint8_t>& pixels, int& width, int& height);
@@ -341,15 +352,8 @@ private:
                                             bool withCompositeQuad = false);
     // False when no per-draw buffer could be had; nothing is then recorded.
     bool record_main_pass(VkCommandBuffer commandBuffer, std::uint32_t imageIndex);
-    // The per-draw buffer of one recording with a place for `draws` draws;
-    // empty when none can be made.
-    DrawDataBuffers::Region take_draw_data(std::size_t draws);
-    DrawRecorder::Target recorder_target(VkCommandBuffer commandBuffer, const VkRect2D& full,
-                                         bool missingPipelineIsMain) const;
-    DrawRecorder::FrameConstants frame_constants() const;
     void record_queued_draws(DrawRecorder& recorder, const VkRect2D& full);
     void record_particles(DrawRecorder& recorder, const VkRect2D& full, ParticleChannel channel);
-    DrawRecorder::DescriptorSets descriptor_sets_for(const PendingDraw& draw) const;
     bool record_offscreen(VkCommandBuffer commandBuffer, VkImage target, int width, int height,
                           const glm::vec4& clearColour, const glm::mat4& mvp,
                           RecordedMeshUploads& uploads);

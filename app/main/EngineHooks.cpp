@@ -8,6 +8,7 @@
 #include "app/main/MainLoopWake.h"
 #include "app/main/WindowUi.h"
 #include "compositor/Compositor.h"
+#include "images/WindowFrame.h"
 #include "modules/ui/UserInterfaceInternal.h"
 #include "native/UiProviderRegistry.h"
 #include "platform/raw/RawSession.h"
@@ -230,12 +231,13 @@ void EngineHooks::renderWindow(uint32_t id, double time, double alpha, bool cont
     if (!window || !windowIsDrawable(*window)) {
         return;
     }
+    // Also for a frame that waits to be presented: it is drawn at the latest time.
     window->renderer->shaderTime = static_cast<float>(time);
     if (!targets.compositor.isWindowConfigured(id) || rawWindowWaits(id, *window)) {
         return;
     }
-    targets.runtime.nativeModules().renderBegin(id, time, alpha);
-    const auto ui = targets.uiRegistry.ensure(id, window->width, window->height);
+    const auto ui = Tesk::WindowFrame::begin(id, *window, targets.uiRegistry,
+                                             &targets.runtime.nativeModules(), time, alpha);
     if (prepareAndDecideDraw(id, *window, *ui, time, continuous)) {
         drawWindow(id, *window, *ui);
     }
@@ -280,15 +282,8 @@ bool EngineHooks::keepsDrawing(Vorel::Window& window, Vorel::UserInterface& ui, 
 }
 
 void EngineHooks::drawWindow(uint32_t id, Vorel::Window& window, Vorel::UserInterface& ui) {
-    {
-        ProfileScope scope(profileCategory, "uiDraw");
-        ui.drawPrepared(*window.renderer);
-    }
-    window.needsPresent = true;
-    window.redrawWanted = false;
-    if (!window.framePending) {
-        targets.compositor.requestFrame(id);
-    }
+    ProfileScope scope(profileCategory, "uiDraw");
+    Tesk::WindowFrame::draw(targets.compositor, id, window, ui);
 }
 
 // UIs whose window left the compositor without the window-closed callback.

@@ -8,11 +8,14 @@
 // and an unchanged frame of such a tree without animations (what the engine
 // does then: preparation and the state hash, which decides that nothing is
 // drawn). Lavapipe rasterises and
-// executes on threads of its own, which the thread CPU time leaves out; the
+// executes on threads of its own, which the thread CPU time leaves out: the
+// counters cpu_ms:NAME give every thread's CPU per frame (the calling thread
+// as "caller", threads of one name summed) and cpu_ms:all their sum. The
 // window and the boxes are tiny so that the GPU side stays small. Runs on a
 // private headless compositor through the test-platform layer (lavapipe
 // lacks present wait); no validation layer.
 
+#include "bench/process/ThreadActivity.h"
 #include "effects/EffectBackends.h"
 #include "renderer/VulkanRenderer.h"
 #include "scene/Box.h"
@@ -25,10 +28,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -93,6 +101,32 @@ std::vector<std::unique_ptr<Vorel::Box>> boxes(int count) {
     return made;
 }
 
+// CPU of every thread of the process from its making to report(), per
+// iteration, as counters of the benchmark.
+class ThreadCpu {
+public:
+    ThreadCpu() {
+        for (const ThreadActivity& thread : ThreadActivity::read(getpid()))
+            startNs_[thread.tid] = thread.cpuNs;
+    }
+
+    void report(benchmark::State& state) const {
+        std::map<std::string, double> msByName;
+        for (const ThreadActivity& thread : ThreadActivity::read(getpid())) {
+            const auto start = startNs_.find(thread.tid);
+            const std::uint64_t from = start == startNs_.end() ? 0 : start->second;
+            const double ms = static_cast<double>(thread.cpuNs - from) / 1e6;
+            msByName[thread.tid == gettid() ? "caller" : thread.name] += ms;
+            msByName["all"] += ms;
+        }
+        for (const auto& [name, ms] : msByName)
+            state.counters["cpu_ms:" + name] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    std::map<pid_t, std::uint64_t> startNs_;
+};
+
 void renderFrame(benchmark::State& state, Vorel::VulkanRenderer& renderer) {
     const Vorel::RendererResult result = renderer.render();
     if (!result.ok())
@@ -105,6 +139,7 @@ void drawBoxes(benchmark::State& state, Change change) {
     Vorel::VulkanRenderer& renderer = benchWindow().renderer();
     const auto shapes = boxes(static_cast<int>(state.range(0)));
     float phase = 0.0f;
+    const ThreadCpu threads;
     for (auto _ : state) {
         Vorel::DrawPass pass = renderer.begin_draw_pass();
         Vorel::RendererDrawTarget target(pass);
@@ -120,6 +155,7 @@ void drawBoxes(benchmark::State& state, Change change) {
         phase = 1.0f - phase;
         renderFrame(state, renderer);
     }
+    threads.report(state);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -188,12 +224,14 @@ void BM_AnimatedUiElements(benchmark::State& state) {
     Vorel::VulkanRenderer& renderer = benchWindow().renderer();
     const auto ui = boxTree(static_cast<int>(state.range(0)), true);
     double time = 0.0;
+    const ThreadCpu threads;
     for (auto _ : state) {
         time += 1.0 / 60.0;
         ui->prepareAndComputeCombinedHash(time);
         ui->drawPrepared(renderer);
         renderFrame(state, renderer);
     }
+    threads.report(state);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_AnimatedUiElements)->Arg(1'000)->Arg(10'000)->Iterations(frames)
@@ -208,6 +246,7 @@ void BM_UnchangedFrame(benchmark::State& state) {
     ui->drawPrepared(renderer);
     renderFrame(state, renderer);
     std::int64_t drawn = 0;
+    const ThreadCpu threads;
     for (auto _ : state) {
         time += 1.0 / 60.0;
         const std::uint64_t hash = ui->prepareAndComputeCombinedHash(time);
@@ -218,6 +257,7 @@ void BM_UnchangedFrame(benchmark::State& state) {
             ++drawn;
         }
     }
+    threads.report(state);
     state.counters["frames_drawn"] = static_cast<double>(drawn);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -1,6 +1,11 @@
 // Mesh building of boxes and the layout and mesh of a long wrapped paragraph
-// with colour areas, beside what shaping (hb-shape) and rasterising
-// (FreeType) the same paragraph cost on their own.
+// with colour areas, with a simple fake font and with the real face (DejaVu
+// Sans, 30 px) and its atlas, beside what shaping (HarfBuzz) and rasterising
+// (FreeType) the same paragraph cost in this process.
+#include "assets/Assets.h"
+#include "renderer/Font.h"
+#include "renderer/TexturePool.h"
+#include "renderer/VulkanFrameBackend.h"
 #include "scene/Box.h"
 #include "scene/Text.h"
 #include "tests/scene/unit/FakeFont.h"
@@ -8,13 +13,15 @@
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -107,64 +114,103 @@ void BM_ParagraphRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_ParagraphRebuild)->Unit(benchmark::kMillisecond);
 
-// The reference shaper as a command, as it is packaged: one run over the
-// paragraph, process start included.
-void BM_ReferenceShapeWithHbShape(benchmark::State& state) {
-    char path[] = "/tmp/tesk-bench-XXXXXX";
-    const int descriptor = mkstemp(path);
-    if (descriptor < 0 || access(referenceFont, R_OK) != 0) {
-        state.SkipWithError("no temporary file or no reference font");
-        return;
+// The paragraph with the real face and its atlas: a new font each time, so
+// every distinct glyph is rasterised into the atlas once. The pool has no
+// device: everything but the atlas upload.
+class RealFont {
+public:
+    RealFont() {
+        std::ifstream file(referenceFont, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
-    close(descriptor);
-    std::ofstream(path) << paragraph();
-    const std::string command = std::string("hb-shape --font-size=30 --no-glyph-names ") +
-                                referenceFont + " --text-file=" + path + " 2>/dev/null";
-    for (auto _ : state) {
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            state.SkipWithError("hb-shape did not start");
-            break;
-        }
-        std::array<char, 65536> buffer{};
-        std::size_t total = 0;
-        while (const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
-            total += read;
-        }
-        if (pclose(pipe) != 0 || total == 0) {
-            state.SkipWithError("hb-shape failed (is libharfbuzz-bin installed?)");
-            break;
-        }
+    bool loaded() const { return !bytes.empty(); }
+    std::shared_ptr<vkr::Font> fresh() {
+        auto font = std::make_shared<vkr::Font>(pool);
+        return font->loadFromMemory(bytes.data(), bytes.size()) ? font : nullptr;
     }
-    unlink(path);
-    glyphRate(state, state.iterations());
-}
-BENCHMARK(BM_ReferenceShapeWithHbShape)->Unit(benchmark::kMillisecond)->UseRealTime();
+    const std::vector<char>& data() const { return bytes; }
 
-// Rendering every glyph of the paragraph with FreeType, as a renderer
-// without a glyph cache would.
-void BM_ReferenceRasteriseWithFreeType(benchmark::State& state) {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, referenceFont, 0, &face) != 0) {
-        state.SkipWithError("no FreeType face for the reference font");
-        FT_Done_FreeType(library);
-        return;
-    }
-    FT_Set_Pixel_Sizes(face, 0, 30);
+private:
+    std::vector<char> bytes;
+    Vorel::Assets assets{""};
+    Vorel::VulkanFrameBackend frames;
+    vk::TexturePool pool{assets, VK_NULL_HANDLE, VK_NULL_HANDLE, VK_NULL_HANDLE, frames,
+                         VK_NULL_HANDLE, VK_NULL_HANDLE};
+};
+
+void BM_ParagraphFirstBuildRealFont(benchmark::State& state) {
+    RealFont real;
     const std::string text = paragraph();
     for (auto _ : state) {
-        for (const char c : text) {
-            if (c != ' ') {
-                FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER);
+        const auto font = real.fresh();
+        if (!font) {
+            state.SkipWithError("no reference font");
+            break;
+        }
+        Text paragraphText(text, font, 30);
+        styleParagraph(paragraphText);
+        paragraphText.prepare();
+        benchmark::DoNotOptimize(paragraphText.getModel()->vertices.data());
+    }
+    glyphRate(state, state.iterations());
+}
+BENCHMARK(BM_ParagraphFirstBuildRealFont)->Unit(benchmark::kMillisecond);
+
+void BM_ParagraphRebuildRealFont(benchmark::State& state) {
+    RealFont real;
+    const auto font = real.fresh();
+    if (!font) {
+        state.SkipWithError("no reference font");
+        return;
+    }
+    Text paragraphText(paragraph(), font, 30);
+    styleParagraph(paragraphText);
+    paragraphText.prepare();
+    for (auto _ : state) {
+        paragraphText.setRequiresRebuild(true);
+        paragraphText.prepare();
+    }
+    glyphRate(state, state.iterations());
+}
+BENCHMARK(BM_ParagraphRebuildRealFont)->Unit(benchmark::kMillisecond);
+
+// The anchor for the two above, in this process: a new face from the same
+// bytes, the paragraph shaped by HarfBuzz, and each distinct glyph it
+// shaped rendered once by FreeType, as a glyph cache would.
+void BM_ReferenceShapeAndRasterise(benchmark::State& state) {
+    RealFont real;
+    FT_Library library = nullptr;
+    if (!real.loaded() || FT_Init_FreeType(&library) != 0) {
+        state.SkipWithError("no reference font");
+        return;
+    }
+    const std::string text = paragraph();
+    const auto* bytes = reinterpret_cast<const FT_Byte*>(real.data().data());
+    for (auto _ : state) {
+        FT_Face face = nullptr;
+        FT_New_Memory_Face(library, bytes, static_cast<FT_Long>(real.data().size()), 0, &face);
+        FT_Set_Pixel_Sizes(face, 0, 30);
+        hb_font_t* font = hb_ft_font_create_referenced(face);
+        hb_buffer_t* buffer = hb_buffer_create();
+        hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, -1);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font, buffer, nullptr, 0);
+        unsigned int count = 0;
+        const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(buffer, &count);
+        std::set<unsigned int> rendered;
+        for (unsigned int i = 0; i < count; ++i) {
+            if (rendered.insert(glyphs[i].codepoint).second) {
+                FT_Load_Glyph(face, glyphs[i].codepoint, FT_LOAD_RENDER);
                 benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
             }
         }
+        hb_buffer_destroy(buffer);
+        hb_font_destroy(font);
+        FT_Done_Face(face);
     }
-    FT_Done_Face(face);
     FT_Done_FreeType(library);
     glyphRate(state, state.iterations());
 }
-BENCHMARK(BM_ReferenceRasteriseWithFreeType)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceShapeAndRasterise)->Unit(benchmark::kMillisecond);
 
 } // namespace

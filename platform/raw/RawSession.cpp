@@ -1,9 +1,7 @@
 #include "platform/raw/RawSession.h"
 
-#include <poll.h>
+#include "platform/raw/RawSessionImpl.h"
 
-#include <cerrno>
-#include <cmath>
 #include <utility>
 
 namespace Tesk {
@@ -12,17 +10,12 @@ namespace {
 
 constexpr const char* noDisplay = "No DRM/KMS display is available";
 
-int pollTimeoutMs(std::optional<double> timeoutSeconds) {
-    if (!timeoutSeconds) {
-        return -1;
-    }
-    return static_cast<int>(std::ceil(std::max(0.0, *timeoutSeconds) * 1000.0));
-}
-
 } // namespace
 
 RawSession::RawSession(std::string ttyPath)
-    : ttyPath(std::move(ttyPath)) {}
+    : impl(std::make_unique<Impl>(std::move(ttyPath))) {}
+
+RawSession::~RawSession() = default;
 
 std::shared_ptr<PlatformOutput> RawSession::prepare(const std::string&,
                                                     std::optional<Point>,
@@ -32,29 +25,27 @@ std::shared_ptr<PlatformOutput> RawSession::prepare(const std::string&,
 }
 
 VkInstance RawSession::instance() const {
-    return VK_NULL_HANDLE;
+    return impl->instance;
 }
 
 VkPhysicalDevice RawSession::physicalDevice() const {
-    return VK_NULL_HANDLE;
+    return impl->gpu;
 }
 
 std::vector<OutputMetadata> RawSession::discover(std::string& error) {
-    error = noDisplay;
-    return {};
+    return impl->discover(error);
 }
 
 void RawSession::setDisplaysChanged(std::function<void()> callback) {
-    displaysChanged = std::move(callback);
+    impl->displaysChanged = std::move(callback);
 }
 
-void RawSession::pump() {}
+void RawSession::pump() {
+    impl->pump();
+}
 
 bool RawSession::wait(int wakeFd, std::optional<double> timeoutSeconds) {
-    pollfd wake{wakeFd, POLLIN, 0};
-    while (poll(&wake, 1, pollTimeoutMs(timeoutSeconds)) < 0 && errno == EINTR) {
-    }
-    return false;
+    return impl->wait(wakeFd, timeoutSeconds);
 }
 
 void RawSession::drawCursor(const std::shared_ptr<PlatformOutput>&, Vorel::VulkanRenderer&) {}
@@ -78,11 +69,11 @@ bool RawSession::mapDevice(const std::string&, const std::string&) {
 }
 
 bool RawSession::terminationRequested() const {
-    return termination;
+    return impl->terminationRequested;
 }
 
-void RawSession::noteTerminationRequest() {
-    termination = true;
+bool RawSession::active() const {
+    return impl->vtActive;
 }
 
 } // namespace Tesk

@@ -2,19 +2,27 @@
 
 #include "compositor/RawDisplaySession.h"
 
-#include <atomic>
-#include <functional>
+#include <memory>
 #include <string>
 
 namespace Tesk {
 
-// The session of the raw display back end: it owns the terminal and catches
-// SIGINT and SIGTERM while raw windows exist. This build drives no DRM/KMS
-// device yet: it finds no display and reserves none.
-class RawSession : public RawDisplaySession {
+class RawSessionAccess;
+
+// The session of the raw display back end: while raw windows exist it owns
+// a Linux VT (its modes, signal-driven switching), SIGINT and SIGTERM, the
+// DRM master of the card carrying its outputs and the direct-display Vulkan
+// instance. Main thread only, except terminationRequested. Outputs hold it
+// alive; its destructor gives everything back.
+class RawSession : public RawDisplaySession, public std::enable_shared_from_this<RawSession> {
 public:
-    // Opens nothing; an empty path means no terminal.
+    class Impl;
+
+    // Opens nothing; an empty path means the VT that is active.
     explicit RawSession(std::string ttyPath = {});
+    ~RawSession() override;
+    RawSession(const RawSession&) = delete;
+    RawSession& operator=(const RawSession&) = delete;
 
     std::shared_ptr<PlatformOutput> prepare(const std::string& display,
                                             std::optional<Point> position,
@@ -24,11 +32,9 @@ public:
     std::vector<OutputMetadata> discover(std::string& error) override;
     void setDisplaysChanged(std::function<void()> callback) override;
     void pump() override;
-    // Only the wake descriptor or the timeout end the wait.
     bool wait(int wakeFd, std::optional<double> timeoutSeconds) override;
     void drawCursor(const std::shared_ptr<PlatformOutput>& output,
                     Vorel::VulkanRenderer& renderer) override;
-    // Without outputs there is nothing to focus, move or bind to.
     void ensureFocus() override;
     bool focus(const std::shared_ptr<PlatformOutput>& output) override;
     bool position(const std::shared_ptr<PlatformOutput>& output, Point origin) override;
@@ -36,14 +42,13 @@ public:
     bool mapDevice(const std::string& deviceId, const std::string& displayId) override;
     bool terminationRequested() const override;
 
-    const std::string& terminal() const { return ttyPath; }
-    // Records a quit request caught by the session's signal handling.
-    void noteTerminationRequest();
+    // Whether the session holds its VT.
+    bool active() const;
 
 private:
-    std::string ttyPath;
-    std::function<void()> displaysChanged;
-    std::atomic<bool> termination{false};
+    friend class RawSessionAccess;
+
+    std::unique_ptr<Impl> impl;
 };
 
 } // namespace Tesk

@@ -1,7 +1,7 @@
 // Post-processing set by a script through "Tesk/Compositor", in the
-// executable on the test compositor: a pass whose shader is missing or not
-// SPIR-V is reported on standard error and left out, and the window keeps
-// drawing.
+// executable on the test compositor: the window shows what its passes make
+// of it, and a pass whose shader is missing or not SPIR-V is reported on
+// standard error and left out.
 #include "CompositorScriptRun.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ std::size_t countOf(const std::string& text, const std::string& part) {
     return count;
 }
 
-TEST(PostFxScriptTest, APassThatCannotBeBuiltIsReportedAndTheWindowStillDraws) {
+TEST(PostFxScriptTest, TheWindowShowsItsPassesAndOnesThatCannotBeBuiltAreReported) {
     const std::string shaders = TESK_TEST_EFFECT_SHADER_DIR;
     CompositorScriptRun run(
         postFxScript, {}, {}, {}, {},
@@ -39,7 +39,8 @@ TEST(PostFxScriptTest, APassThatCannotBeBuiltIsReportedAndTheWindowStillDraws) {
          {"invert.frag.spv", AssetDirectory::fileText(shaders + "/invert.frag.spv")},
          {"bad.frag.spv", "not a shader"}});
     ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
-    EXPECT_TRUE(run.waitForPixel(10, 360, 0x0000ff));
+    // The blue clear colour, inverted.
+    EXPECT_TRUE(run.waitForPixel(10, 360, 0xffff00));
     run.interrupt();
     const TeskProcess::Outcome outcome = run.finish();
     // Once per build of the passes; a swapchain rebuild (the window's first

@@ -108,6 +108,8 @@ static bool create_globals(struct tc_server *server, const struct tc_options *op
         tc_screencopy_fake_init(server, TC_SCREENCOPY_DMABUF_ONLY);
     else if (options->screencopy_redescribed)
         tc_screencopy_fake_init(server, TC_SCREENCOPY_REDESCRIBED);
+    else if (options->screencopy_picture)
+        tc_screencopy_fake_init(server, TC_SCREENCOPY_PICTURE);
     else
         wlr_screencopy_manager_v1_create(display);
     struct wlr_presentation *presentation = wlr_presentation_create(display, server->backend);

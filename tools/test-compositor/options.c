@@ -11,7 +11,7 @@ static const char usage[] =
     "           [--background RRGGBB] [--control PATH] [--without GLOBAL[,GLOBAL...]]\n"
     "           [--global-version INTERFACE=N[,INTERFACE=N...]]\n"
     "           [--exit-with-stdin] [--screencopy-dmabuf-only]\n"
-    "           [--screencopy-redescribed] [-- COMMAND...]\n";
+    "           [--screencopy-redescribed] [--screencopy-picture] [-- COMMAND...]\n";
 
 static bool parse_background(const char *text, float colour[4]) {
     unsigned value = 0;
@@ -75,6 +75,10 @@ bool tc_options_parse(int argc, char **argv, struct tc_options *options) {
         }
         if (strcmp(arg, "--screencopy-redescribed") == 0) {
             options->screencopy_redescribed = true;
+            continue;
+        }
+        if (strcmp(arg, "--screencopy-picture") == 0) {
+            options->screencopy_picture = true;
             continue;
         }
         if (i + 1 >= argc || !parse_value(arg, argv[i + 1], options)) {

@@ -12,6 +12,7 @@ struct tc_options {
     bool exit_with_stdin;
     bool screencopy_dmabuf_only; /* frames describe no shared-memory buffer */
     bool screencopy_redescribed; /* a copy is answered by a larger description */
+    bool screencopy_picture;     /* copies come from the picture, cursor on request */
     char **command; /* run with the display, then stop; NULL for none */
 };
 

@@ -68,7 +68,7 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateDevice(VkPhysicalDevice physicalDevice,
     return guarded([&] {
         const auto instance = LayerRegistry::get().physicalDevices.require(physicalDevice);
         return callWithInjected(
-            instance->faults().count(FaultEntryPoint::CreateDevice),
+            instance->faults()->count(FaultEntryPoint::CreateDevice),
             [&] { return createDeviceBelow(instance, physicalDevice, *info, allocator, device); },
             [&] { *device = VK_NULL_HANDLE; });
     });

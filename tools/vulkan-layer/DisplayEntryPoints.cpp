@@ -279,7 +279,7 @@ CreateDisplayPlaneSurfaceKHR(VkInstance instance, const VkDisplaySurfaceCreateIn
     return guarded([&] {
         const auto state = LayerRegistry::get().instances.require(instance);
         return callWithInjected(
-            state->faults().count(FaultEntryPoint::CreateDisplayPlaneSurface),
+            state->faults()->count(FaultEntryPoint::CreateDisplayPlaneSurface),
             [&] { return createPlaneSurface(*state, *info, allocator, surface); },
             [&] { *surface = VK_NULL_HANDLE; });
     });

@@ -1,17 +1,31 @@
 #include "tools/vulkan-layer/FaultCounters.h"
 
 namespace TeskVulkanLayer {
+namespace {
+
+std::array<std::atomic<uint64_t>, faultEntryPointCount>& processTotals() {
+    static std::array<std::atomic<uint64_t>, faultEntryPointCount> totals{};
+    return totals;
+}
+
+} // namespace
 
 FaultCounters::FaultCounters(std::vector<FaultRule> rules)
     : rules_(std::move(rules)) {}
 
 std::optional<VkResult> FaultCounters::count(FaultEntryPoint entryPoint) {
-    const uint64_t call = calls_[static_cast<std::size_t>(entryPoint)].fetch_add(1) + 1;
+    const auto index = static_cast<std::size_t>(entryPoint);
+    processTotals()[index].fetch_add(1);
+    const uint64_t call = calls_[index].fetch_add(1) + 1;
     for (const auto& rule : rules_) {
         if (rule.entryPoint == entryPoint && rule.matches(call))
             return rule.result;
     }
     return std::nullopt;
+}
+
+uint64_t FaultCounters::processCalls(FaultEntryPoint entryPoint) {
+    return processTotals()[static_cast<std::size_t>(entryPoint)].load();
 }
 
 } // namespace TeskVulkanLayer

@@ -17,6 +17,9 @@ public:
 
     // Counts one call; the result of the first rule that matches it.
     std::optional<VkResult> count(FaultEntryPoint entryPoint);
+    // The calls of the entry point counted so far by every instance of the
+    // process, for tests that check what a step creates.
+    static uint64_t processCalls(FaultEntryPoint entryPoint);
 
 private:
     std::vector<FaultRule> rules_;

@@ -1,28 +1,15 @@
+#include "tools/vulkan-layer/FaultVariable.h"
 #include "tools/vulkan-layer/InterceptSupport.h"
 #include "tools/vulkan-layer/LayerEntryPoints.h"
-#include "tools/vulkan-layer/LayerIdentity.h"
 #include "tools/vulkan-layer/LayerLink.h"
 
 #include <vulkan/vk_layer.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <span>
+#include <string>
 
 namespace TeskVulkanLayer {
 namespace {
-
-// Read anew for every instance, so that one process can try several settings.
-bool readFaultConfig(FaultConfig& config) {
-    const char* text = std::getenv(faultsVariable());
-    try {
-        config = FaultConfig::parse(text ? text : "");
-        return true;
-    } catch (const FaultConfigError& error) {
-        std::fprintf(stderr, "%s: %s: %s\n", thisLayerName(), faultsVariable(), error.what());
-        return false;
-    }
-}
 
 void rememberPhysicalDevices(const std::shared_ptr<InstanceState>& instance,
                              std::span<const VkPhysicalDevice> devices) {
@@ -36,8 +23,10 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateInstance(const VkInstanceCreateInfo* info,
                                               const VkAllocationCallbacks* allocator,
                                               VkInstance* instance) {
     return guarded([&] {
+        // Read anew for every instance, so that one process can try several settings.
         FaultConfig config;
-        if (!readFaultConfig(config))
+        std::string faults;
+        if (!readFaultVariable(config, faults))
             return VK_ERROR_INITIALIZATION_FAILED;
         auto* link = findLayerLink<VkLayerInstanceCreateInfo>(
             info->pNext, VK_STRUCTURE_TYPE_LOADER_INSTANCE_CREATE_INFO);
@@ -51,7 +40,8 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateInstance(const VkInstanceCreateInfo* info,
         if (result == VK_SUCCESS)
             LayerRegistry::get().instances.add(
                 *instance, std::make_shared<InstanceState>(
-                               *instance, InstanceDispatch::load(*instance, next), config));
+                               *instance, InstanceDispatch::load(*instance, next), config,
+                               faults));
         return result;
     });
 }

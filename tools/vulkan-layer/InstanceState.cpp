@@ -1,21 +1,38 @@
 #include "tools/vulkan-layer/InstanceState.h"
 
 #include "tools/vulkan-layer/ArrayOutput.h"
+#include "tools/vulkan-layer/FaultVariable.h"
+#include "tools/vulkan-layer/LayerIdentity.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 namespace TeskVulkanLayer {
 
 InstanceState::InstanceState(VkInstance instance, const InstanceDispatch& next,
-                             const FaultConfig& config)
+                             const FaultConfig& config, std::string faultsText)
     : instance_(instance)
     , next_(next)
-    , faults_(config.rules)
+    , faults_(std::make_shared<FaultCounters>(config.rules))
+    , faultsText_(std::move(faultsText))
     , hiddenFeatures_(config.hiddenFeatures)
     , hiddenExtensions_(config.hiddenExtensions)
     , config_(config)
     , displays_(config.scanoutDirectory) {}
+
+std::shared_ptr<FaultCounters> InstanceState::faults() {
+    const char* value = std::getenv(faultsVariable());
+    std::lock_guard lock(mutex_);
+    if (faultsText_ != (value ? value : "")) {
+        FaultConfig config;
+        std::string text;
+        if (readFaultVariable(config, text))
+            faults_ = std::make_shared<FaultCounters>(config.rules);
+        faultsText_ = text;
+    }
+    return faults_;
+}
 
 bool InstanceState::hidesExtension(std::string_view name) const {
     return hiddenExtensions_.contains(name);

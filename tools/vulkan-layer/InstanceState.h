@@ -9,6 +9,7 @@
 #include "tools/vulkan-layer/HiddenFeatures.h"
 #include "tools/vulkan-layer/InstanceDispatch.h"
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -19,15 +20,20 @@
 namespace TeskVulkanLayer {
 
 // What the layer keeps per VkInstance: the next layer's entry points, the
-// faults read from TESK_VULKAN_FAULTS when the instance was created, and
-// what it learnt about the physical devices.
+// settings read from TESK_VULKAN_FAULTS when the instance was created, the
+// fault rules as the variable says now, and what it learnt about the
+// physical devices.
 class InstanceState {
 public:
-    InstanceState(VkInstance instance, const InstanceDispatch& next, const FaultConfig& config);
+    InstanceState(VkInstance instance, const InstanceDispatch& next, const FaultConfig& config,
+                  std::string faultsText);
 
     VkInstance handle() const { return instance_; }
     const InstanceDispatch& next() const { return next_; }
-    FaultCounters& faults() { return faults_; }
+    // The counters of the calls of the instance and its devices, counting
+    // anew from 1 once the variable has changed (a malformed value keeps
+    // the last rules).
+    std::shared_ptr<FaultCounters> faults();
     const HiddenFeatures& hiddenFeatures() const { return hiddenFeatures_; }
     bool hidesExtension(std::string_view name) const;
     // The physical devices in the order the instance lists them.
@@ -53,7 +59,8 @@ public:
 private:
     VkInstance instance_;
     InstanceDispatch next_;
-    FaultCounters faults_;
+    std::shared_ptr<FaultCounters> faults_;
+    std::string faultsText_;
     HiddenFeatures hiddenFeatures_;
     std::set<std::string, std::less<>> hiddenExtensions_;
     FaultConfig config_;

@@ -25,7 +25,7 @@ VkResult physicalDeviceCall(VkPhysicalDevice physicalDevice, FaultEntryPoint ent
     return guarded([&] {
         const auto instance = LayerRegistry::get().physicalDevices.require(physicalDevice);
         return callWithInjected(
-            instance->faults().count(entryPoint), [&] { return callDown(*instance); }, skipped);
+            instance->faults()->count(entryPoint), [&] { return callDown(*instance); }, skipped);
     });
 }
 
@@ -35,7 +35,7 @@ template <class CallDown>
 VkResult deviceStateCall(const std::shared_ptr<DeviceState>& device, FaultEntryPoint entryPoint,
                          CallDown callDown) {
     const VkResult result = callWithInjected(
-        device->instance().faults().count(entryPoint), [&] { return callDown(*device); }, [] {});
+        device->instance().faults()->count(entryPoint), [&] { return callDown(*device); }, [] {});
     if (result == VK_ERROR_DEVICE_LOST)
         device->markLost();
     return result;
@@ -58,7 +58,7 @@ VkResult creationCall(VkDevice device, FaultEntryPoint entryPoint, Handle* outpu
         registry.creationCalls.fetch_add(1, std::memory_order_relaxed);
         const auto state = registry.devices.require(device);
         return callWithInjected(
-            state->instance().faults().count(entryPoint), [&] { return callDown(*state); },
+            state->instance().faults()->count(entryPoint), [&] { return callDown(*state); },
             [&] { std::fill_n(outputs, count, Handle{}); });
     });
 }

@@ -1,4 +1,6 @@
 #include "app/CApiGuard.h"
+#include "tools/vulkan-layer/FaultCounters.h"
+#include "tools/vulkan-layer/FaultEntryPoint.h"
 #include "tools/vulkan-layer/LayerEntryPoints.h"
 #include "tools/vulkan-layer/LayerRegistry.h"
 
@@ -193,6 +195,16 @@ VK_LAYER_EXPORT VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL vkGetInstanceProcAddr(V
 VK_LAYER_EXPORT VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL vkGetDeviceProcAddr(VkDevice device,
                                                                              const char* name) {
     return TeskVulkanLayer::GetDeviceProcAddr(device, name);
+}
+
+// For tests in the same process: how often the entry point (a name the
+// fault directives take) was called through this copy; 0 for another name.
+VK_LAYER_EXPORT uint64_t teskVulkanLayerCalls(const char* entryPoint) {
+    return Tesk::guardCApi(uint64_t{0}, [&]() -> uint64_t {
+        const auto known =
+            entryPoint ? TeskVulkanLayer::faultEntryPointFromName(entryPoint) : std::nullopt;
+        return known ? TeskVulkanLayer::FaultCounters::processCalls(*known) : 0;
+    });
 }
 
 // Calls of the creation entry points so far (README.md); a benchmark finds

@@ -129,7 +129,7 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateSwapchainKHR(VkDevice device,
     return guarded([&] {
         const auto state = LayerRegistry::get().devices.require(device);
         const VkResult result = callWithInjected(
-            state->instance().faults().count(FaultEntryPoint::CreateSwapchain),
+            state->instance().faults()->count(FaultEntryPoint::CreateSwapchain),
             [&] {
                 if (const auto surface = state->instance().displaySurfaces().find(info->surface))
                     return createDisplaySwapchain(*state, *surface, *info, swapchain);
@@ -180,7 +180,7 @@ VKAPI_ATTR VkResult VKAPI_CALL AcquireNextImage2KHR(VkDevice device,
 VKAPI_ATTR VkResult VKAPI_CALL QueuePresentKHR(VkQueue queue, const VkPresentInfoKHR* info) {
     return guarded([&] {
         const auto state = LayerRegistry::get().queues.require(queue);
-        const auto injected = state->instance().faults().count(FaultEntryPoint::QueuePresent);
+        const auto injected = state->instance().faults()->count(FaultEntryPoint::QueuePresent);
         const auto ids = presentIds(*info);
         std::vector<VkResult> results;
         const VkResult result = presentBelow(*state, queue, *info, injected, results);

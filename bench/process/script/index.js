@@ -15,6 +15,7 @@ const treeBoxes = 1000;
 const treeRuns = 7;
 const cycles = 10000;
 const cyclesPerRow = 1000;
+const overlayShownMs = 50;
 
 function percentile(sorted, fraction) {
     return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * fraction))];
@@ -223,8 +224,46 @@ async function measureCompositorCalls() {
     await measureCalls(sessionLockState, { sessionLockState });
 }
 
+// Overlays shaped like examples/overlay's (a panel that fades in, two lines
+// of text and a button that lights up under the pointer) opened, shown a
+// little while and closed, `args[1]` times (default 1,000); a row every
+// tenth of the way, at which the driver reads the process's figures.
+async function cycleOverlays(args) {
+    const C = await import("Tesk/Compositor");
+    const UI = await import("Vorel/UserInterface");
+    const total = Number(args[1] ?? 1000);
+    const text = (string, size) => ({ type: "text", string, size, font: "DejaVu Sans", colour: "#cdd6f4" });
+    const at = (x, y, w, h) => ({ aabb: { min: { x, y }, max: { x: x + w, y: y + h } }, width: w, height: h });
+    const panel = (w, h, colour) => ({ type: "box", aabb: { min: { x: 0, y: 0 }, max: { x: w, y: h } }, colour });
+    for (let done = 0; done <= total; ++done) {
+        if (done % Math.max(1, Math.floor(total / 10)) === 0 || done === total) {
+            log.info(`bench overlay-cycles done=${done}`);
+        }
+        if (done === total) {
+            break;
+        }
+        const id = await C.createWindow({ role: "overlay", anchor: "center", size: { x: 400, y: 200 },
+                                          keyboardInteractivity: "exclusive", acceptPointerEvents: true,
+                                          title: "Bench overlay" });
+        const root = await UI.createElement(id, { item: at(0, 0, 400, 200), opacityMode: "composite",
+                                                  renderable: panel(400, 200, "#313244"), child: [
+            { item: at(24, 20, 352, 30), renderable: text("Tesk overlay", 22) },
+            { item: at(24, 60, 352, 24), renderable: text("Press Escape to close", 16) },
+            { item: at(120, 120, 160, 48), renderable: panel(160, 48, "#45475a"), onHover: () => {},
+              child: [{ item: at(52, 12, 100, 30), renderable: text("Button", 16) }] },
+        ] });
+        const fadeIn = await UI.addAnimation(id, root, [{ time: 0, opacity: 0 }, { time: 0.4, opacity: 1 }]);
+        await UI.startAnimation(id, root, fadeIn);
+        await UI.attachRoot(id, root);
+        // Long enough for its first frames.
+        await new Promise((resolve) => setTimeout(resolve, overlayShownMs));
+        await C.destroyWindow(id);
+    }
+}
+
 const modes = {
     calls: () => measureCalls(),
+    "overlay-cycles": cycleOverlays,
     tree: measureTree,
     "compositor-calls": measureCompositorCalls,
     "ui-calls": measureUiCalls,
@@ -252,6 +291,6 @@ export default function (args) {
     }
     on("ready", () => {
         log.info("bench ready");
-        mode();
+        mode(args);
     });
 }

@@ -6,7 +6,7 @@
 #include "compositor/Compositor.h"
 #include "native/NativeModuleHost.h"
 #include "native/PluginLog.h"
-#include "platform/raw/RawSession.h"
+#include "QuittingRawSession.h"
 #include "scripting/RuntimeFixture.h"
 #include "scripting/Scripting.h"
 #include "ui/UiRegistry.h"
@@ -190,13 +190,13 @@ TEST_F(EngineHooksTest, ARawSessionTakesTheTerminalAndCanAskToQuit) {
     hooks.tick(time);
     EXPECT_TRUE(console.readingEnabled);
 
-    const auto session = std::make_shared<Tesk::RawSession>();
+    const auto session = std::make_shared<TeskTest::QuittingRawSession>();
     compositor.rawSession = session;
     hooks.tick(time);
     EXPECT_FALSE(console.readingEnabled);
     EXPECT_EQ(engine.state, Engine::Running);
 
-    session->noteTerminationRequest();
+    session->quit = true;
     hooks.tick(time);
     EXPECT_EQ(engine.state, Engine::QuitRequested);
     EXPECT_EQ(state.loopExitCode, 0);
@@ -565,13 +565,13 @@ TEST_F(EngineHooksTest, AQuitDuringStartAbortsABootstrapStuckInALoop) {
 }
 
 TEST_F(EngineHooksTest, ARawSessionAskingToQuitAbortsTheStart) {
-    const auto session = std::make_shared<Tesk::RawSession>();
+    const auto session = std::make_shared<TeskTest::QuittingRawSession>();
     compositor.rawSession = session;
     hooks.startupPump();
     EXPECT_FALSE(state.startAborted);
     EXPECT_FALSE(console.readingEnabled);
 
-    session->noteTerminationRequest();
+    session->quit = true;
     hooks.startupPump();
     EXPECT_TRUE(state.startAborted);
     EXPECT_EQ(state.startExitCode, 0);

@@ -19,7 +19,6 @@ TEST_F(RawWindowPreparationTest, ARawWindowTakesItsOutputsSizeAndTheSessionsInst
     Vorel::Window& raw = window(id);
     EXPECT_EQ(raw.width, 320);
     EXPECT_EQ(raw.height, 240);
-    EXPECT_FALSE(raw.ownsInstance);
     EXPECT_EQ(raw.instance, session().instance());
     EXPECT_TRUE(compositor_.isRawWindow(id));
     EXPECT_EQ(output(id).metadata().name, "FAKE-2");

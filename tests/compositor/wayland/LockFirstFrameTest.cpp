@@ -22,12 +22,12 @@ protected:
         compositor_.steadyClock = [this] { return clockMs_; };
     }
 
-    // A lock window made with these faults, and what its first frame came to.
+    // A lock window made with these faults, which hold until the next one,
+    // and what its first frame came to.
     uint32_t createLock(const std::string& faults) {
         layer_.setFaults(faults);
         const TeskWindowCreateOptions request = lockRequest();
         const uint32_t id = tesk_create_window(&request);
-        layer_.setFaults({});
         if (id != 0) {
             compositor_.awaitLockFirstFrame(
                 id, [this](const std::string& reason) { outcome_ = reason; });

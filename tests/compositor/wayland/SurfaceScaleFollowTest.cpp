@@ -23,13 +23,25 @@ std::string caseName(const ::testing::TestParamInfo<ScaleCase>& info) {
     return info.param.name;
 }
 
+// The compositor applies a commit on its own schedule, after the present.
+class ScaleFollowFixture : public CompositorFixture {
+protected:
+    using CompositorFixture::CompositorFixture;
+
+    bool compositorHasBufferScale(const std::string& selector, int bufferScale) {
+        return pumpUntil([&] {
+            return control().run("window " + selector).integer("buffer_scale") == bufferScale;
+        });
+    }
+};
+
 // A toplevel made on the unscaled first output and moved by the compositor
 // to the second output at the case's scale.
-class MovedToplevelScaleTest : public CompositorFixture,
+class MovedToplevelScaleTest : public ScaleFollowFixture,
                                public ::testing::WithParamInterface<ScaleCase> {
 protected:
     MovedToplevelScaleTest()
-        : CompositorFixture({.secondOutput = true}) {}
+        : ScaleFollowFixture({.secondOutput = true}) {}
 };
 
 TEST_P(MovedToplevelScaleTest, TakesTheScaleOfTheOutputItIsOnAndBackAgain) {
@@ -48,7 +60,7 @@ TEST_P(MovedToplevelScaleTest, TakesTheScaleOfTheOutputItIsOnAndBackAgain) {
     ASSERT_TRUE(presentColour(id, 0.0f, 0.0f, 1.0f));
     EXPECT_EQ(window(id).renderer->get_physical_width(),
               static_cast<uint32_t>(200 * scale.bufferScale));
-    EXPECT_EQ(control().run("window app_id=tesk-moved").integer("buffer_scale"), scale.bufferScale);
+    EXPECT_TRUE(compositorHasBufferScale("app_id=tesk-moved", scale.bufferScale));
 
     control().run("window app_id=tesk-moved move 100 100");
     ASSERT_TRUE(pumpUntil([&] { return window(id).bufferScale == 1; }));
@@ -59,11 +71,11 @@ INSTANTIATE_TEST_SUITE_P(Scales, MovedToplevelScaleTest, ::testing::ValuesIn(sca
 
 // Without the fractional-scale protocol (as on sway) a bar works its scale
 // out from its output, and keeps doing so when the output's scale changes.
-class OutputScaleWithoutProtocolTest : public CompositorFixture,
+class OutputScaleWithoutProtocolTest : public ScaleFollowFixture,
                                        public ::testing::WithParamInterface<ScaleCase> {
 protected:
     OutputScaleWithoutProtocolTest()
-        : CompositorFixture({.without = "wp_fractional_scale_manager_v1"}) {}
+        : ScaleFollowFixture({.without = "wp_fractional_scale_manager_v1"}) {}
 };
 
 TEST_P(OutputScaleWithoutProtocolTest, ABarFollowsEveryScaleOfItsOutput) {
@@ -78,11 +90,7 @@ TEST_P(OutputScaleWithoutProtocolTest, ABarFollowsEveryScaleOfItsOutput) {
     ASSERT_TRUE(pumpUntil([&] { return window(id).bufferScale == scale.bufferScale; }));
     EXPECT_EQ(window(id).fractionalScale, scale.fractionalScale);
     ASSERT_TRUE(presentColour(id, 0.0f, 1.0f, 0.0f));
-    // The compositor applies the commit on its own schedule.
-    EXPECT_TRUE(pumpUntil([&] {
-        return control().run("window namespace=tesk-bar").integer("buffer_scale") ==
-               scale.bufferScale;
-    }));
+    EXPECT_TRUE(compositorHasBufferScale("namespace=tesk-bar", scale.bufferScale));
 
     control().run("output set HEADLESS-1 scale 1");
     ASSERT_TRUE(pumpUntil([&] { return window(id).bufferScale == 1; }));

@@ -132,6 +132,28 @@ TEST_F(WindowFunctionsTest, CleanupDestroysEveryWindowAndDisplaysAreListedWithou
     EXPECT_EQ(tesk_create_window(&bar), 3u);
 }
 
+// Making an instance loads every installed driver, and each one made and
+// destroyed leaves driver memory behind: windows share one.
+TEST_F(WindowFunctionsTest, WindowsShareOneVulkanInstanceThatOutlivesThem) {
+    const TeskWindowCreateOptions bar = barRequest(0, 40, "tesk-bar");
+    const TeskWindowCreateOptions overlay = overlayRequest(200, 100, "tesk-overlay");
+    const uint32_t barId = tesk_create_window(&bar);
+    const uint32_t overlayId = tesk_create_window(&overlay);
+    ASSERT_NE(barId, 0u);
+    ASSERT_NE(overlayId, 0u);
+    const VkInstance shared = window(barId).instance;
+    ASSERT_NE(shared, VK_NULL_HANDLE);
+    EXPECT_EQ(window(overlayId).instance, shared);
+    EXPECT_TRUE(presentColour(overlayId, 0.0f, 1.0f, 0.0f));
+    tesk_destroy_window(barId);
+    tesk_destroy_window(overlayId);
+    EXPECT_TRUE(tesk_cleanup_compositor());
+    const uint32_t next = tesk_create_window(&bar);
+    ASSERT_NE(next, 0u);
+    EXPECT_EQ(window(next).instance, shared);
+    EXPECT_TRUE(presentColour(next, 1.0f, 0.0f, 0.0f));
+}
+
 void recordClose(void* opaque, uint32_t window) {
     static_cast<std::vector<uint32_t>*>(opaque)->push_back(window);
 }

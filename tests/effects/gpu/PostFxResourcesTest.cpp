@@ -1,14 +1,10 @@
-#include "FrameFixture.h"
+#include "PostFxFixture.h"
 
 #include "effects/EffectBackends.h"
 #include "effects/ParticleBackend.h"
-#include "effects/VulkanPostFxBackend.h"
 
 #include <bit>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <utility>
 
 namespace TeskTest {
@@ -17,37 +13,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// A pass of the test shaders: "/fx/<frag>" after the covering triangle.
-Vorel::PostFxPass effectPass(const std::string& id, const std::string& frag) {
-    Vorel::PostFxPass pass;
-    pass.id = id;
-    pass.vert = "/fx/fullscreen.vert.spv";
-    pass.frag = "/fx/" + frag;
-    return pass;
-}
-
-// A renderer with post-processing, its passes read from the compiled test
-// shaders; frames are drawn on the direct path while the backend builds.
-class PostFxResourcesTest : public FrameFixture {
+// Frames are drawn while the backend builds.
+class PostFxResourcesTest : public PostFxFixture {
 protected:
-    void bringUpWith(int samples, const std::string& faults = {}) {
-        for (const char* name : {"fullscreen.vert.spv", "invert.frag.spv", "slot0.frag.spv"})
-            store_.files[std::string("/fx/") + name] = shaderFile(name);
-        // Whole words and a magic word, but no program.
-        store_.files["/fx/bad.spv"] = {0x03, 0x02, 0x23, 0x07, 0, 0, 0, 0};
-        openWindow(faults);
-        renderer_->assets = &store_.assets;
-        ASSERT_TRUE(initialize(samples).ok());
-    }
-    Vorel::VulkanPostFxBackend& backend() {
-        return dynamic_cast<Vorel::VulkanPostFxBackend&>(*renderer_->post_fx_backend);
-    }
-    std::vector<bool> readiness() {
-        std::vector<bool> ready;
-        for (const auto& pass : backend().passGpu())
-            ready.push_back(pass.ready());
-        return ready;
-    }
     std::uint32_t frameSlots() const {
         return static_cast<std::uint32_t>(renderer_->frame_backend->commandBuffers.size());
     }
@@ -56,19 +24,6 @@ protected:
         glm::vec4 value;
         std::memcpy(&value, backend().passGpu()[pass].block(frameSlot).data(), sizeof value);
         return value;
-    }
-    void renderOk() {
-        const auto result = renderFrame();
-        ASSERT_TRUE(result.ok()) << result.message;
-    }
-
-private:
-    static std::vector<std::uint8_t> shaderFile(const std::string& name) {
-        std::ifstream file(std::string(TESK_TEST_EFFECT_SHADER_DIR) + "/" + name,
-                           std::ios::binary);
-        if (!file)
-            throw std::runtime_error("effect shader not built: " + name);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 };
 
@@ -225,40 +180,32 @@ TEST_F(PostFxResourcesTest, AParameterChangeRewritesEachFrameSlotsBlockWithoutAR
     renderer_->set_post_fx_config({true, {effectPass("slot0", "slot0.frag.spv")}});
     // Set before the pass has GPU objects: written once they exist.
     renderer_->set_post_fx_param("slot0", "colour", glm::vec4(1, 2, 3, 4));
-    renderOk();
     ASSERT_GE(frameSlots(), 2u);
-    for (std::uint32_t slot = 0; slot < frameSlots(); ++slot) {
-        backend().updateUBO(0, slot);
+    for (std::uint32_t frame = 0; frame < frameSlots(); ++frame)
+        renderOk();
+    for (std::uint32_t slot = 0; slot < frameSlots(); ++slot)
         EXPECT_EQ(firstSlot(0, slot), glm::vec4(1, 2, 3, 4));
-    }
     const VkPipeline pipeline = backend().passGpu()[0].pipeline();
 
     renderer_->set_post_fx_param("slot0", "colour", glm::vec4(5, 6, 7, 8));
     renderer_->set_post_fx_param("slot0", "late", 1.0f);
     EXPECT_FALSE(backend().settings().passesDirty());
+    const auto slot = static_cast<std::uint32_t>(renderer_->frame_backend->currentFrame);
     renderOk();
     EXPECT_EQ(backend().passGpu()[0].pipeline(), pipeline);
-    // A slot an earlier frame may still read keeps its values until its turn.
-    capture([&] {
-        backend().updateUBO(0, 0);
-        return 0;
-    });
     EXPECT_EQ(output_.errors, "[postfx] Unknown param 'late' on pass slot0\n");
-    EXPECT_EQ(firstSlot(0, 0), glm::vec4(5, 6, 7, 8));
-    EXPECT_EQ(firstSlot(0, 1), glm::vec4(1, 2, 3, 4));
-    capture([&] {
-        backend().updateUBO(0, 1);
-        backend().updateUBO(0, 0);
-        return 0;
-    });
-    EXPECT_EQ(output_.errors, "");
-    EXPECT_EQ(firstSlot(0, 1), glm::vec4(5, 6, 7, 8));
+    EXPECT_EQ(firstSlot(0, slot), glm::vec4(5, 6, 7, 8));
+    // A slot an earlier frame may still read keeps its values until its turn.
+    EXPECT_EQ(firstSlot(0, (slot + 1) % frameSlots()), glm::vec4(1, 2, 3, 4));
+    for (std::uint32_t frame = 1; frame < frameSlots(); ++frame) {
+        renderOk();
+        EXPECT_EQ(output_.errors, "");
+    }
+    for (std::uint32_t other = 0; other < frameSlots(); ++other)
+        EXPECT_EQ(firstSlot(0, other), glm::vec4(5, 6, 7, 8));
     // An empty patch still counts as a change.
     renderer_->patch_post_fx_params("slot0", {});
-    capture([&] {
-        backend().updateUBO(0, 1);
-        return 0;
-    });
+    renderOk();
     EXPECT_EQ(output_.errors, "[postfx] Unknown param 'late' on pass slot0\n");
 }
 

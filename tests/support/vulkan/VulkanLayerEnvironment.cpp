@@ -81,17 +81,29 @@ bool VulkanLayerEnvironment::addSecondGpu() {
     return true;
 }
 
-std::uint64_t VulkanLayerEnvironment::creationCalls() {
-    // The loader loaded the library: this only finds it (and takes a
-    // reference, which does not matter to a library that is never unloaded).
+namespace {
+
+// A function the test-platform layer exports for tests. The loader loaded
+// the library: this only finds it (and takes a reference, which does not
+// matter to a library that is never unloaded).
+template <class Function>
+Function layerFunction(const char* name) {
     void* const layer = dlopen(TESK_VULKAN_LAYER_DIR "/libVkLayer_tesk_test_platform.so",
                                RTLD_NOW | RTLD_NOLOAD);
-    const auto count =
-        layer ? reinterpret_cast<std::uint64_t (*)()>(dlsym(layer, "teskVulkanLayerCreationCalls"))
-              : nullptr;
-    if (!count)
+    const auto function = layer ? reinterpret_cast<Function>(dlsym(layer, name)) : nullptr;
+    if (!function)
         throw std::runtime_error("the test-platform layer is not loaded");
-    return count();
+    return function;
+}
+
+} // namespace
+
+std::uint64_t VulkanLayerEnvironment::creationCalls() {
+    return layerFunction<std::uint64_t (*)()>("teskVulkanLayerCreationCalls")();
+}
+
+std::uint64_t VulkanLayerEnvironment::calls(const char* entryPoint) {
+    return layerFunction<std::uint64_t (*)(const char*)>("teskVulkanLayerCalls")(entryPoint);
 }
 
 const char* VulkanLayerEnvironment::layerName() {

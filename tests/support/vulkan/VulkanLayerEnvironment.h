@@ -45,6 +45,9 @@ public:
     // The layer's count of object creations so far (its README); throws
     // std::runtime_error while the layer is not loaded.
     static std::uint64_t creationCalls();
+    // How often this process called the entry point (named as in the fault
+    // directives) through the layer; throws as creationCalls does.
+    static std::uint64_t calls(const char* entryPoint);
 
     static const char* layerName();
     static const char* upperCopyName();

@@ -32,6 +32,9 @@ struct CompositorOptions {
     bool screencopyDmabufOnly = false;
     // Test compositor only: a copy is answered by a second, larger description.
     bool screencopyRedescribed = false;
+    // Test compositor only: captures are the pixel commands' picture, with
+    // the cursor when the client asks for it.
+    bool screencopyPicture = false;
 };
 
 // A headless compositor of its own for one test process: private runtime

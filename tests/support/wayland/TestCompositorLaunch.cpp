@@ -39,6 +39,8 @@ std::vector<std::string> commandLine(const CompositorOptions& options, const std
         argv.push_back("--screencopy-dmabuf-only");
     if (options.screencopyRedescribed)
         argv.push_back("--screencopy-redescribed");
+    if (options.screencopyPicture)
+        argv.push_back("--screencopy-picture");
     return argv;
 }
 

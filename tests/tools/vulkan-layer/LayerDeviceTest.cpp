@@ -108,17 +108,25 @@ TEST_F(VulkanLayerDeviceTest, RefusesAnInstanceForMalformedFaults) {
     EXPECT_THAT(output, HasSubstr("unknown VkResult \"VK_ERROR_DEVICE_LOTS\""));
 }
 
-TEST_F(VulkanLayerDeviceTest, CountsCallsPerInstance) {
+// Every instance counts its calls from 1; a change of the variable starts
+// the counting again with the new rules, which a malformed value leaves.
+TEST_F(VulkanLayerDeviceTest, CountsCallsPerInstanceSinceTheFaultsLastChanged) {
     const std::string faults = "fail=vkCreateDevice@1:VK_ERROR_INITIALIZATION_FAILED";
     ASSERT_EQ(createInstance(faults), VK_SUCCESS);
     EXPECT_EQ(createDevice({}, nullptr), VK_ERROR_INITIALIZATION_FAILED);
     EXPECT_EQ(createDevice({}, nullptr), VK_SUCCESS);
-    // A new instance starts counting again, with the faults set when it was made.
     ASSERT_EQ(createInstance(faults), VK_SUCCESS);
-    environment_.setFaults("");
     EXPECT_EQ(createDevice({}, nullptr), VK_ERROR_INITIALIZATION_FAILED);
-    ASSERT_EQ(createInstance(), VK_SUCCESS);
+    environment_.setFaults("");
     EXPECT_EQ(createDevice({}, nullptr), VK_SUCCESS);
+    environment_.setFaults(faults);
+    EXPECT_EQ(createDevice({}, nullptr), VK_ERROR_INITIALIZATION_FAILED);
+    EXPECT_EQ(createDevice({}, nullptr), VK_SUCCESS);
+    ::testing::internal::CaptureStderr();
+    environment_.setFaults("fail=vkCreateDevice@1:VK_ERROR_DEVICE_LOTS");
+    EXPECT_EQ(createDevice({}, nullptr), VK_SUCCESS);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                HasSubstr("unknown VkResult \"VK_ERROR_DEVICE_LOTS\""));
 }
 
 } // namespace

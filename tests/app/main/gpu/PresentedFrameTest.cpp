@@ -135,17 +135,18 @@ void PrintTo(const FrameFaultRow& row, std::ostream* out) {
 class UnpresentedFrameTest : public EngineFrames,
                              public ::testing::WithParamInterface<FrameFaultRow> {};
 
-// Each window has its own instance, so the fault meets the bar and the
-// toplevel alike. The bring-up submits once; a window's first frame
-// acquires once and submits once, its second likewise.
+// The windows share the process's instance and so its counting of calls,
+// which starts once both are made: the fault meets the window that makes
+// the call first. A window's first frame acquires once and submits once,
+// its second likewise.
 TEST_P(UnpresentedFrameTest, IsDrawnAgainUntilTheWindowsShowTheirContent) {
-    layer_.setFaults(GetParam().fault);
     const TeskWindowCreateOptions barOptions = barRequest(0, 40, "tesk-bar");
     const TeskWindowCreateOptions toplevelOptions = toplevelRequest(320, 240, "tesk-toplevel");
     const uint32_t bar = createWindow(barOptions, green);
     const uint32_t toplevel = createWindow(toplevelOptions, green);
     ASSERT_NE(bar, 0u);
     ASSERT_NE(toplevel, 0u);
+    layer_.setFaults(GetParam().fault);
     EXPECT_TRUE(showsEverywhere({{barProbe, 0x00FF00}, {toplevelProbe, 0x00FF00}}));
     // A static UI changes once, as a script's call would change it; the
     // frame that shows it is the next one.
@@ -160,8 +161,8 @@ const FrameFaultRow frameFaultRows[] = {
     {"FirstAcquireOutOfDate", "fail=vkAcquireNextImageKHR@1:VK_ERROR_OUT_OF_DATE_KHR"},
     {"FirstAcquireSurfaceLost", "fail=vkAcquireNextImageKHR@1:VK_ERROR_SURFACE_LOST_KHR"},
     {"FirstAcquireDeviceLost", "fail=vkAcquireNextImageKHR@1:VK_ERROR_DEVICE_LOST"},
-    {"FirstSubmitDeviceLost", "fail=vkQueueSubmit@2:VK_ERROR_DEVICE_LOST"},
-    {"NewContentAcquireDeviceLost", "fail=vkAcquireNextImageKHR@2:VK_ERROR_DEVICE_LOST"},
+    {"FirstSubmitDeviceLost", "fail=vkQueueSubmit@1:VK_ERROR_DEVICE_LOST"},
+    {"NewContentAcquireDeviceLost", "fail=vkAcquireNextImageKHR@3:VK_ERROR_DEVICE_LOST"},
     {"NewContentSubmitDeviceLost", "fail=vkQueueSubmit@3:VK_ERROR_DEVICE_LOST"},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, UnpresentedFrameTest, ::testing::ValuesIn(frameFaultRows),

@@ -1,0 +1,262 @@
+// The demo bar (examples/bar) in the real executable on the test compositor,
+// against the figures of a Waybar 0.9.17 clock bar of the same size measured
+// on a headless compositor of this machine type (Waybar is not installed
+// here): first frame 192 ms, PSS 36.4 MiB, and per 20 s idle 65 context
+// switches and 48 ms of CPU.
+// - first-frame: from exec to the bar's first buffer on the compositor
+//   (median of --runs starts; with --other PATH, that build's starts
+//   alternate with these, side by side);
+// - memory: PSS once the bar is ready, the share of the libraries loaded at
+//   run time (the GPU driver, the Vulkan layers) apart;
+// - idle: wakes and CPU of every thread over --seconds with the clock
+//   running (the highlight stopped by a click), also per clock update;
+// - overlay-cycles: --cycles overlays opened, shown and closed by one script
+//   (bench/process/script): resident and anonymous memory, descriptors and
+//   threads along the way.
+//
+//   tesk_demo_bench [--runs N] [--seconds N] [--cycles N] [--tesk PATH] [--other PATH]
+//                   [first-frame|memory|idle|overlay-cycles]...
+//
+// Run it pinned (taskset -c 0,1 ...); the load of the machine is printed first.
+
+#include "BenchProcess.h"
+#include "CallFigures.h"
+#include "ProcessMemory.h"
+#include "ThreadActivity.h"
+#include "tests/support/vulkan/VulkanLayerEnvironment.h"
+#include "tests/support/wayland/HeadlessCompositor.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using TeskTest::CompositorControl;
+
+constexpr double waybarFirstFrameMs = 192.0;
+constexpr double waybarPssMiB = 36.4;
+constexpr double waybarSwitchesPerSecond = 65.0 / 20.0;
+constexpr double waybarCpuMsPerSecond = 48.0 / 20.0;
+// Lets the first clock updates and the highlight's first slide pass.
+constexpr auto settleTime = 2s;
+constexpr const char* barWindow = "role=layer";
+
+struct Settings {
+    int runs = 10;
+    int seconds = 20;
+    int cycles = 1000;
+    std::string tesk = TESK_EXECUTABLE;
+    std::string other;
+};
+
+std::vector<std::string> barArguments() {
+    return {"-m", TESK_EXAMPLES_DIR "/bar"};
+}
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double mib(long kib) {
+    return static_cast<double>(kib) / 1024.0;
+}
+
+// Exec to the first buffer the compositor shows of the bar; negative when
+// none came.
+double firstFrameMs(CompositorControl& control, const std::string& executable) {
+    const auto start = Clock::now();
+    BenchProcess tesk(executable, barArguments());
+    const double ms = control.waitFor(std::string("mapped ") + barWindow) ? msSince(start) : -1.0;
+    tesk.interruptAndWait();
+    control.waitFor(std::string("gone ") + barWindow);
+    return ms;
+}
+
+bool measureFirstFrame(CompositorControl& control, const Settings& settings) {
+    std::map<std::string, std::vector<double>> times;
+    std::vector<std::string> builds{settings.tesk};
+    if (!settings.other.empty()) {
+        builds.push_back(settings.other);
+    }
+    for (int run = 0; run < settings.runs; ++run) {
+        for (const std::string& build : builds) {
+            const double ms = firstFrameMs(control, build);
+            if (ms < 0) {
+                std::cerr << "first-frame: " << build << " showed no bar\n";
+                return false;
+            }
+            times[build].push_back(ms);
+        }
+    }
+    for (const std::string& build : builds) {
+        const double median = percentile(times[build], 0.5);
+        std::printf("first-frame: %s\n  median %.1f ms (min %.1f, max %.1f) = %.2f x Waybar's "
+                    "%.0f ms; goal <= 95 ms\n",
+                    build.c_str(), median, percentile(times[build], 0.0),
+                    percentile(times[build], 1.0), median / waybarFirstFrameMs,
+                    waybarFirstFrameMs);
+    }
+    return true;
+}
+
+bool waitUntilReady(BenchProcess& tesk) {
+    if (!tesk.waitForLine("bar ready", benchStartLimit)) {
+        std::cerr << "the bar did not start\n";
+        return false;
+    }
+    std::this_thread::sleep_for(settleTime);
+    return true;
+}
+
+bool measureMemory(const Settings& settings) {
+    BenchProcess tesk(settings.tesk, barArguments());
+    if (!waitUntilReady(tesk)) {
+        return false;
+    }
+    const ProcessMemory memory =
+        ProcessMemory::read(tesk.pid(), ProcessMemory::linkedLibraries(settings.tesk));
+    const long withoutDriver = memory.pssKiB - memory.runtimeLibrariesPssKiB;
+    std::printf("memory: PSS %.1f MiB (resident %.1f MiB); libraries loaded at run time (GPU "
+                "driver, layers) %.1f MiB; without them %.1f MiB = %.2f x Waybar's %.1f MiB "
+                "(goal <= 18 MiB); anonymous %.1f MiB\n",
+                mib(memory.pssKiB), mib(memory.residentKiB), mib(memory.runtimeLibrariesPssKiB),
+                mib(withoutDriver), mib(withoutDriver) / waybarPssMiB, waybarPssMiB,
+                mib(memory.anonymousPssKiB));
+    return tesk.interruptAndWait() == 0;
+}
+
+bool measureIdle(CompositorControl& control, const Settings& settings) {
+    BenchProcess tesk(settings.tesk, barArguments());
+    if (!waitUntilReady(tesk)) {
+        return false;
+    }
+    // A click on the first box stops the highlight sliding by itself, so
+    // that only the clock updates; its slide ends within the settling time.
+    control.run("pointer move 12 16");
+    control.run("pointer click left");
+    std::this_thread::sleep_for(settleTime);
+    const auto before = ThreadActivity::read(tesk.pid());
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(settings.seconds));
+    const auto after = ThreadActivity::read(tesk.pid());
+    const double seconds = msSince(start) / 1000.0;
+    std::map<pid_t, ThreadActivity> earlier;
+    for (const ThreadActivity& thread : before) {
+        earlier[thread.tid] = thread;
+    }
+    double switches = 0;
+    double cpuMs = 0;
+    std::printf("idle, the clock updating once a second, over %.1f s:\n", seconds);
+    for (const ThreadActivity& thread : after) {
+        const ThreadActivity& first = earlier[thread.tid];
+        const auto wakes = thread.voluntarySwitches - first.voluntarySwitches;
+        const auto preempted = thread.involuntarySwitches - first.involuntarySwitches;
+        const double ms = static_cast<double>(thread.cpuNs - first.cpuNs) / 1e6;
+        switches += static_cast<double>(wakes + preempted);
+        cpuMs += ms;
+        std::printf("  %-16s wakes %6llu  preempted %4llu  cpu %8.2f ms\n",
+                    threadLabel(thread, tesk.pid()).c_str(),
+                    static_cast<unsigned long long>(wakes),
+                    static_cast<unsigned long long>(preempted), ms);
+    }
+    std::printf("  per second (one clock update): %.2f context switches (Waybar %.2f), %.2f ms "
+                "CPU (Waybar %.2f); goal per update <= 3.25 switches and 2.4 ms besides the "
+                "console's 10 polls\n",
+                switches / seconds, waybarSwitchesPerSecond, cpuMs / seconds,
+                waybarCpuMsPerSecond);
+    return tesk.interruptAndWait() == 0;
+}
+
+long descriptorsOf(pid_t pid) {
+    const auto entries = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd");
+    return std::distance(std::filesystem::begin(entries), std::filesystem::end(entries));
+}
+
+bool measureOverlayCycles(const Settings& settings) {
+    BenchProcess tesk(settings.tesk,
+                      {"overlay-cycles", std::to_string(settings.cycles), "-m", TESK_BENCH_SCRIPT_DIR});
+    const std::set<std::string> linked = ProcessMemory::linkedLibraries(settings.tesk);
+    std::printf("overlay-cycles: %d overlays opened, shown and closed by one script:\n",
+                settings.cycles);
+    std::printf("  %8s %9s %12s %14s %12s %8s\n", "cycles", "seconds", "resident KiB",
+                "anonymous KiB", "descriptors", "threads");
+    const auto start = Clock::now();
+    for (;;) {
+        const auto row = tesk.waitForLine("bench overlay-cycles", benchRowLimit);
+        if (!row) {
+            std::cerr << "overlay-cycles: the script stopped reporting\n";
+            return false;
+        }
+        const ProcessMemory memory = ProcessMemory::read(tesk.pid(), linked);
+        const std::string done = row->substr(row->find("done=") + 5);
+        std::printf("  %8s %9.1f %12ld %14ld %12ld %8zu\n", done.c_str(), msSince(start) / 1000.0,
+                    memory.residentKiB, memory.anonymousPssKiB, descriptorsOf(tesk.pid()),
+                    ThreadActivity::read(tesk.pid()).size());
+        std::fflush(stdout);
+        if (std::stoi(done) >= settings.cycles) {
+            break;
+        }
+    }
+    return tesk.interruptAndWait() == 0;
+}
+
+Settings parse(int argc, char** argv, std::vector<std::string>& modes) {
+    Settings settings;
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        const bool valued = index + 1 < argc;
+        if (argument == "--runs" && valued) {
+            settings.runs = std::stoi(argv[++index]);
+        } else if (argument == "--seconds" && valued) {
+            settings.seconds = std::stoi(argv[++index]);
+        } else if (argument == "--cycles" && valued) {
+            settings.cycles = std::stoi(argv[++index]);
+        } else if (argument == "--tesk" && valued) {
+            settings.tesk = argv[++index];
+        } else if (argument == "--other" && valued) {
+            settings.other = argv[++index];
+        } else {
+            modes.push_back(argument);
+        }
+    }
+    if (modes.empty()) {
+        modes = {"first-frame", "memory", "idle", "overlay-cycles"};
+    }
+    return settings;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> modes;
+    const Settings settings = parse(argc, argv, modes);
+    TeskTest::HeadlessCompositor compositor;
+    compositor.exportEnvironment();
+    const TeskTest::VulkanLayerEnvironment layer;
+    printMachine();
+    bool ok = true;
+    for (const std::string& mode : modes) {
+        std::fflush(stdout);
+        if (mode == "first-frame") {
+            ok = measureFirstFrame(compositor.control(), settings) && ok;
+        } else if (mode == "memory") {
+            ok = measureMemory(settings) && ok;
+        } else if (mode == "idle") {
+            ok = measureIdle(compositor.control(), settings) && ok;
+        } else if (mode == "overlay-cycles") {
+            ok = measureOverlayCycles(settings) && ok;
+        } else {
+            std::cerr << "unknown mode " << mode << '\n';
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
+}

@@ -6,6 +6,7 @@
 #include "renderer/VulkanRenderer.h"
 
 #include <array>
+#include <iostream>
 
 // Recording a frame through post-processing: the scene into target 0, the
 // scene-only passes, the UI over their result when the frame is split, the
@@ -65,6 +66,13 @@ bool VulkanPostFxBackend::recordFrame(VulkanRenderer& renderer, VkCommandBuffer 
     readySet_.assign(passGpu_.size(), false);
     for (std::size_t i = 0; i < passGpu_.size(); ++i)
         readySet_[i] = passGpu_[i].ready();
+    // Only the composite and the presentation overlay draw through the main
+    // pipeline; the scene and UI passes bind the scene pass's variants.
+    const DrawDataBuffers::Region drawData = renderer.take_draw_data(2);
+    if (!drawData.capacity) {
+        std::cerr << "[postfx] Failed to get the per-draw buffer\n";
+        return false;
+    }
     const PostFxFramePlan plan = PostFxFramePlan::make(
         {&settings_.passes(), &readySet_, settings_.enabled(), uiBoundary_,
          renderer.draw_queue.draws().size(), shared_.samples()});
@@ -73,7 +81,7 @@ bool VulkanPostFxBackend::recordFrame(VulkanRenderer& renderer, VkCommandBuffer 
     if (plan.uiPass)
         recordUiPass(renderer, commandBuffer, result, plan.sceneEnd);
     result = recordEffectPasses(renderer, commandBuffer, result, plan.groups.ui);
-    recordComposite(renderer, commandBuffer, imageIndex, result);
+    recordComposite(renderer, commandBuffer, imageIndex, result, drawData);
     renderer.draw_queue.clear();
     uiBoundary_ = -1;
     return true;
@@ -110,12 +118,14 @@ void VulkanPostFxBackend::recordDraws(VulkanRenderer& renderer, VkCommandBuffer 
     const VkRect2D scissor{{0, 0}, targets_.extent()};
     DrawRecorder::Target target = renderer.recorder_target(commandBuffer, scissor, true);
     target.variants = &scenePipelines_;
-    DrawRecorder recorder(target, renderer.frame_constants(), renderer.mesh_uploads.get());
+    // The variants draw with pushed constants: no per-draw buffer is needed.
+    DrawRecorder recorder(target, renderer.frame_constants(), renderer.mesh_uploads.get(), {});
     recorder.setScissor(scissor);
     recorder.begin(renderer.getLogicalToNDCTransform());
     const auto drawWorldParticles = [&] {
         if (!renderer.particle_backend)
             return;
+        recorder.finish();
         recorder.setScissor(scissor);
         renderer.particle_backend->recordDraw(commandBuffer, ParticleChannel::World,
                                               renderer.getLogicalToNDCTransform(), true);
@@ -129,6 +139,7 @@ void VulkanPostFxBackend::recordDraws(VulkanRenderer& renderer, VkCommandBuffer 
     }
     if (last == worldParticlesAt)
         drawWorldParticles();
+    recorder.finish();
 }
 
 std::size_t VulkanPostFxBackend::recordEffectPasses(VulkanRenderer& renderer,
@@ -165,7 +176,8 @@ std::size_t VulkanPostFxBackend::recordEffectPasses(VulkanRenderer& renderer,
 }
 
 void VulkanPostFxBackend::recordComposite(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
-                                          std::uint32_t imageIndex, std::size_t result) {
+                                          std::uint32_t imageIndex, std::size_t result,
+                                          const DrawDataBuffers::Region& drawData) {
     const SwapchainGeneration& generation = renderer.window_backend->generation;
     // Cleared transparent, so that the composite's premultiplied blend
     // leaves exactly the target's pixels, as the direct path would have drawn them.
@@ -173,19 +185,23 @@ void VulkanPostFxBackend::recordComposite(VulkanRenderer& renderer, VkCommandBuf
               generation.extent, colourDepthClears({0, 0, 0, 0}, generation.sampleCount));
     const VkRect2D full{{0, 0}, generation.extent};
     DrawRecorder recorder(renderer.recorder_target(commandBuffer, full, true),
-                          renderer.frame_constants(), renderer.mesh_uploads.get());
+                          renderer.frame_constants(), renderer.mesh_uploads.get(), drawData);
+    recorder.setScissor(full);
+    recorder.begin(renderer.getLogicalToNDCTransform());
     PendingDraw composite;
+    // The quad's own corners.
     composite.model = shared_.compositeQuad().get();
     composite.pipeline = generation.pipeline;
-    // The quad's own corners, with both user vectors zero.
-    composite.hasUserParams = true;
     recorder.record(composite, {shared_.compositeSet(result)});
     if (renderer.particle_backend) {
+        recorder.finish();
         recorder.setScissor(full);
         renderer.particle_backend->recordDraw(commandBuffer, ParticleChannel::Overlay,
                                               renderer.getLogicalToNDCTransform(), false);
+        recorder.invalidate();
     }
-    renderer.record_presentation_overlay(commandBuffer);
+    renderer.record_presentation_overlay(recorder);
+    recorder.finish();
     vkCmdEndRenderPass(commandBuffer);
 }
 

@@ -86,9 +86,10 @@ private:
     std::size_t recordEffectPasses(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
                                    std::size_t source, const std::vector<std::size_t>& group);
     // Target `result` scaled over the swapchain image, then what is drawn
-    // over it unprocessed.
+    // over it unprocessed; its main-pipeline draws go to `drawData`.
     void recordComposite(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
-                         std::uint32_t imageIndex, std::size_t result);
+                         std::uint32_t imageIndex, std::size_t result,
+                         const DrawDataBuffers::Region& drawData);
 
     PostFxSettings settings_;
     std::int64_t uiBoundary_ = -1;

@@ -40,10 +40,12 @@ void traceMissingBinding(const vkr::Model& model) {
 } // namespace
 
 DrawRecorder::DrawRecorder(const Target& target, const FrameConstants& constants,
-                           const MeshUploadManager* meshes)
+                           const MeshUploadManager* meshes,
+                           const DrawDataBuffers::Region& drawData)
     : target_(target)
     , constants_(constants)
-    , meshes_(meshes) {}
+    , meshes_(meshes)
+    , drawData_(drawData) {}
 
 void DrawRecorder::begin(const glm::mat4& logicalToNdc) {
     bindPipeline(target_.main);
@@ -76,6 +78,7 @@ VkPipeline DrawRecorder::pipelineOf(const PendingDraw& draw) const {
 void DrawRecorder::setScissor(const VkRect2D& rect) {
     if (scissorBound_ && sameRect(rect, boundScissor_))
         return;
+    finish();
     vkCmdSetScissor(target_.commandBuffer, 0, 1, &rect);
     boundScissor_ = rect;
     scissorBound_ = true;
@@ -84,6 +87,7 @@ void DrawRecorder::setScissor(const VkRect2D& rect) {
 void DrawRecorder::setStencilReference(std::uint32_t reference) {
     if (stencilBound_ && reference == boundStencil_)
         return;
+    finish();
     vkCmdSetStencilReference(target_.commandBuffer, VK_STENCIL_FACE_FRONT_AND_BACK, reference);
     boundStencil_ = reference;
     stencilBound_ = true;
@@ -94,6 +98,7 @@ void DrawRecorder::bindPipeline(VkPipeline pipeline) {
         pipeline = target_.variants->variantOf(pipeline);
     if (pipeline == boundPipeline_)
         return;
+    finish();
     vkCmdBindPipeline(target_.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
     boundPipeline_ = pipeline;
 }
@@ -102,6 +107,7 @@ void DrawRecorder::bindSets(const DescriptorSets& sets) {
     for (std::uint32_t i = 0; i < textureSets; ++i) {
         if (!sets[i] || sets[i] == boundSets_[i])
             continue;
+        finish();
         vkCmdBindDescriptorSets(target_.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS,
                                 target_.layout, i, 1, &sets[i], 0, nullptr);
         boundSets_[i] = sets[i];
@@ -116,6 +122,11 @@ void DrawRecorder::drawModel(const PendingDraw& draw) {
         traceMissingBinding(*draw.model);
         return;
     }
+    bindMeshBuffers(binding);
+    if (boundPipeline_ == target_.main && !target_.variants) {
+        queueInstanced(draw.mvp, binding);
+        return;
+    }
     const PushConstants push{
         draw.mvp,
         glm::vec4(constants_.time, draw.timeParams.x, draw.timeParams.y, draw.timeParams.z),
@@ -123,22 +134,64 @@ void DrawRecorder::drawModel(const PendingDraw& draw) {
         draw.hasUserParams ? draw.user1 : constants_.user1, draw.extraParam};
     const VkCommandBuffer commandBuffer = target_.commandBuffer;
     vkCmdPushConstants(commandBuffer, target_.layout, pushStages, 0, sizeof(push), &push);
+    vkCmdDrawIndexed(commandBuffer, binding.indexCount, 1, binding.firstIndex, binding.firstVertex,
+                     0);
+}
+
+void DrawRecorder::bindMeshBuffers(const MeshUploadManager::DrawBinding& binding) {
     // Every mesh lives in the same two buffers: bound once, each draw
     // addresses its range by first vertex and first index.
+    const VkCommandBuffer commandBuffer = target_.commandBuffer;
     if (binding.vertexBuffer != boundVertexBuffer_) {
+        finish();
         const VkDeviceSize offset = 0;
         vkCmdBindVertexBuffers(commandBuffer, 0, 1, &binding.vertexBuffer, &offset);
         boundVertexBuffer_ = binding.vertexBuffer;
     }
     if (binding.indexBuffer != boundIndexBuffer_) {
+        finish();
         vkCmdBindIndexBuffer(commandBuffer, binding.indexBuffer, 0, VK_INDEX_TYPE_UINT16);
         boundIndexBuffer_ = binding.indexBuffer;
     }
-    vkCmdDrawIndexed(commandBuffer, binding.indexCount, 1, binding.firstIndex, binding.firstVertex,
-                     0);
+}
+
+void DrawRecorder::queueInstanced(const glm::mat4& mvp,
+                                  const MeshUploadManager::DrawBinding& binding) {
+    // The region was taken with a place for every draw of the recording.
+    if (drawDataUsed_ >= drawData_.capacity)
+        return;
+    const VkCommandBuffer commandBuffer = target_.commandBuffer;
+    if (!drawDataBound_) {
+        const VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(commandBuffer, 1, 1, &drawData_.buffer, &offset);
+        drawDataBound_ = true;
+    }
+    const std::uint32_t place = drawDataUsed_++;
+    drawData_.matrices[place] = mvp;
+    if (!target_.multiDrawIndirect) {
+        vkCmdDrawIndexed(commandBuffer, binding.indexCount, 1, binding.firstIndex,
+                         binding.firstVertex, place);
+        return;
+    }
+    drawData_.commands[place] = {binding.indexCount, 1, binding.firstIndex, binding.firstVertex,
+                                 place};
+    if (runLength_ == 0)
+        runFirst_ = place;
+    ++runLength_;
+}
+
+void DrawRecorder::finish() {
+    if (runLength_ == 0)
+        return;
+    constexpr VkDeviceSize stride = sizeof(VkDrawIndexedIndirectCommand);
+    vkCmdDrawIndexedIndirect(target_.commandBuffer, drawData_.buffer,
+                             drawData_.commandOffset + stride * runFirst_, runLength_, stride);
+    runLength_ = 0;
 }
 
 void DrawRecorder::invalidate() {
+    finish();
+    drawDataBound_ = false;
     boundPipeline_ = VK_NULL_HANDLE;
     boundSets_ = {};
     scissorBound_ = false;

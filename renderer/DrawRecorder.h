@@ -1,5 +1,6 @@
 #pragma once
 
+#include "renderer/DrawDataBuffers.h"
 #include "renderer/MeshUploadManager.h"
 #include "renderer/PendingDraw.h"
 
@@ -23,8 +24,12 @@ protected:
 // Records queued draws into an open render pass. It remembers what the
 // command buffer has bound (pipeline, descriptor sets, clip rectangle,
 // stencil reference, buffers) and leaves out every bind that would change
-// nothing, so a frame of many similar draws costs little more than their
-// push constants and draw calls.
+// nothing. Draws through the main pipeline write their matrix and an
+// indirect command to the recording's per-draw buffer, and each run of them
+// between two changes of state goes to the command buffer as one indirect
+// draw: a frame of many similar draws costs a few commands. Draws through
+// other pipelines push their constants and draw one by one. finish() ends
+// the recording of draws before anything else is recorded.
 class DrawRecorder {
 public:
     static constexpr std::size_t textureSets = 5;
@@ -42,7 +47,12 @@ public:
         // Whether a draw without a pipeline uses the main one, or keeps
         // whatever the draw before it bound.
         bool missingPipelineIsMain = false;
-        // Null: the pipelines are bound as named.
+        // Whether one indirect call may carry a run of draws (else each
+        // main-pipeline draw is a call of its own).
+        bool multiDrawIndirect = false;
+        // Null: the pipelines are bound as named. A recorder that binds
+        // variants draws every draw with pushed constants, as the variants
+        // are not built for the per-draw buffer.
         PipelineVariants* variants = nullptr;
     };
     // The frame-wide values every draw pushes.
@@ -52,8 +62,9 @@ public:
         glm::vec4 user1{0.0f};
     };
 
+    // `drawData` holds a place for every main-pipeline draw to be recorded.
     DrawRecorder(const Target& target, const FrameConstants& constants,
-                 const MeshUploadManager* meshes);
+                 const MeshUploadManager* meshes, const DrawDataBuffers::Region& drawData);
 
     // Binds the main pipeline and pushes the frame's matrix and constants.
     void begin(const glm::mat4& logicalToNdc);
@@ -65,13 +76,19 @@ public:
     // has no device copy.
     void drawModel(const PendingDraw& draw);
     VkCommandBuffer commandBuffer() const { return target_.commandBuffer; }
-    // Forget what is bound: another recorder wrote to the command buffer.
+    // Records the run of draws still held back.
+    void finish();
+    // Forget what is bound: another recorder wrote to the command buffer
+    // (after finish()).
     void invalidate();
 
 private:
     VkPipeline pipelineOf(const PendingDraw& draw) const;
     void bindPipeline(VkPipeline pipeline);
     void bindSets(const DescriptorSets& sets);
+    void bindMeshBuffers(const MeshUploadManager::DrawBinding& binding);
+    // Writes the draw to the per-draw buffer and adds it to the run.
+    void queueInstanced(const glm::mat4& mvp, const MeshUploadManager::DrawBinding& binding);
 
     Target target_;
     FrameConstants constants_;
@@ -84,6 +101,12 @@ private:
     bool stencilBound_ = false;
     VkBuffer boundVertexBuffer_ = VK_NULL_HANDLE;
     VkBuffer boundIndexBuffer_ = VK_NULL_HANDLE;
+    DrawDataBuffers::Region drawData_;
+    bool drawDataBound_ = false;
+    // Places used in the per-draw buffer, and the run not yet recorded.
+    std::uint32_t drawDataUsed_ = 0;
+    std::uint32_t runFirst_ = 0;
+    std::uint32_t runLength_ = 0;
 };
 
 } // namespace Vorel

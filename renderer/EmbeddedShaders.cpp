@@ -6,6 +6,9 @@ namespace {
 const std::uint32_t vertexWords[] =
 #include "vertex.spv.inc"
     ;
+const std::uint32_t drawVertexWords[] =
+#include "draw_vertex.spv.inc"
+    ;
 const std::uint32_t fragmentWords[] =
 #include "fragment.spv.inc"
     ;
@@ -21,6 +24,7 @@ std::span<const std::uint8_t> bytesOf(const std::uint32_t (&words)[N]) {
 } // namespace
 
 const std::span<const std::uint8_t> vertex_spv = bytesOf(vertexWords);
+const std::span<const std::uint8_t> draw_vertex_spv = bytesOf(drawVertexWords);
 const std::span<const std::uint8_t> fragment_spv = bytesOf(fragmentWords);
 const std::span<const std::uint8_t> mask_fragment_spv = bytesOf(maskFragmentWords);
 

@@ -9,6 +9,8 @@
 namespace Vorel::EmbeddedShaders {
 
 extern const std::span<const std::uint8_t> vertex_spv;
+// The main pipeline's: the matrix is a per-draw instance attribute.
+extern const std::span<const std::uint8_t> draw_vertex_spv;
 extern const std::span<const std::uint8_t> fragment_spv;
 extern const std::span<const std::uint8_t> mask_fragment_spv;
 

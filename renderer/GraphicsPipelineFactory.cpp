@@ -2,6 +2,8 @@
 
 #include "renderer/Model.h"
 
+#include <glm/mat4x4.hpp>
+
 #include <array>
 #include <cstddef>
 
@@ -55,7 +57,8 @@ VkStencilOpState stencilState(StencilUse use) {
 
 VkResult GraphicsPipelineFactory::create(const PipelineTarget& target, VkShaderModule vertex,
                                          VkShaderModule fragment, vkr::BlendMode blendMode,
-                                         StencilUse stencil, VkPipeline& pipeline) {
+                                         StencilUse stencil, VkPipeline& pipeline,
+                                         DrawMatrix matrix) {
     pipeline = VK_NULL_HANDLE;
     std::array<VkPipelineShaderStageCreateInfo, 2> stages{};
     for (auto& stage : stages) {
@@ -67,18 +70,26 @@ VkResult GraphicsPipelineFactory::create(const PipelineTarget& target, VkShaderM
     stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
     stages[1].module = fragment;
 
-    const VkVertexInputBindingDescription binding{0, sizeof(vkr::Vertex),
-                                                  VK_VERTEX_INPUT_RATE_VERTEX};
-    const std::array<VkVertexInputAttributeDescription, 3> attributes{{
+    const std::array<VkVertexInputBindingDescription, 2> bindings{{
+        {0, sizeof(vkr::Vertex), VK_VERTEX_INPUT_RATE_VERTEX},
+        {1, sizeof(glm::mat4), VK_VERTEX_INPUT_RATE_INSTANCE},
+    }};
+    constexpr VkFormat column = VK_FORMAT_R32G32B32A32_SFLOAT;
+    const std::array<VkVertexInputAttributeDescription, 7> attributes{{
         {0, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(vkr::Vertex, x)},
         {1, 0, VK_FORMAT_R32G32B32A32_SFLOAT, offsetof(vkr::Vertex, r)},
         {2, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(vkr::Vertex, u)},
+        {3, 1, column, 0},
+        {4, 1, column, sizeof(glm::vec4)},
+        {5, 1, column, 2 * sizeof(glm::vec4)},
+        {6, 1, column, 3 * sizeof(glm::vec4)},
     }};
+    const bool instanced = matrix == DrawMatrix::Instanced;
     VkPipelineVertexInputStateCreateInfo vertexInput{};
     vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
-    vertexInput.vertexBindingDescriptionCount = 1;
-    vertexInput.pVertexBindingDescriptions = &binding;
-    vertexInput.vertexAttributeDescriptionCount = attributes.size();
+    vertexInput.vertexBindingDescriptionCount = instanced ? 2 : 1;
+    vertexInput.pVertexBindingDescriptions = bindings.data();
+    vertexInput.vertexAttributeDescriptionCount = instanced ? 7 : 3;
     vertexInput.pVertexAttributeDescriptions = attributes.data();
 
     VkPipelineInputAssemblyStateCreateInfo inputAssembly{};

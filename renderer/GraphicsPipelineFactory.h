@@ -11,6 +11,11 @@ namespace Vorel {
 // pipelines write no colour and step the mask depth where their shape is.
 enum class StencilUse { TestOnly, Increment, Decrement };
 
+// Where a pipeline's vertex program takes each draw's matrix from: the push
+// constants, or an instance attribute (binding 1, locations 3 to 6, one
+// matrix per instance) from the frame's per-draw buffer.
+enum class DrawMatrix { PushConstant, Instanced };
+
 // The render pass, layout and sample count a pipeline is built for.
 struct PipelineTarget {
     VkDevice device = VK_NULL_HANDLE;
@@ -28,7 +33,7 @@ class GraphicsPipelineFactory {
 public:
     static VkResult create(const PipelineTarget& target, VkShaderModule vertex,
                            VkShaderModule fragment, vkr::BlendMode blendMode, StencilUse stencil,
-                           VkPipeline& pipeline);
+                           VkPipeline& pipeline, DrawMatrix matrix = DrawMatrix::PushConstant);
 };
 
 } // namespace Vorel

@@ -81,6 +81,7 @@ void MeshUploadManager::shutdown() {
     states_.clear();
     ++statesEpoch_;
     visits_.clear();
+    modelsVisited_ = 0;
     handlesToRetire_.clear();
     clearedThisFrame_.clear();
     allocator_ = nullptr;
@@ -149,7 +150,7 @@ void MeshUploadManager::sweepExpiredOwners() {
     // A model drawn in this frame has a living owner (its request holds it,
     // and the visit left a record of a dead one afresh): when every record
     // was drawn, there is nothing to look at.
-    if (states_.size() == visits_.size())
+    if (states_.size() == modelsVisited_)
         return;
     const std::size_t dropped = std::erase_if(states_, [this](const auto& entry) {
         const ModelState& state = entry.second;
@@ -222,6 +223,7 @@ MeshUploadManager::UploadNeeds MeshUploadManager::needsFor(const vkr::Model& mod
 void MeshUploadManager::visitRequests(const std::vector<UploadRequest>& requests) {
     ++visitCount_;
     visits_.clear();
+    modelsVisited_ = 0;
     for (const UploadRequest& request : requests) {
         if (!request.model)
             continue;
@@ -229,8 +231,13 @@ void MeshUploadManager::visitRequests(const std::vector<UploadRequest>& requests
         if (state.lastVisit == visitCount_)
             continue;
         state.lastVisit = visitCount_;
+        ++modelsVisited_;
         adoptOwner(state, request);
-        visits_.push_back({&request, &state});
+        MeshBufferAllocator::AllocationBinding binding;
+        const UploadNeeds needs =
+            needsFor(*request.model, usableAllocation(state, *request.model, binding));
+        if (needs.vertices || needs.indices)
+            visits_.push_back({&request, &state});
     }
 }
 

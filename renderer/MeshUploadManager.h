@@ -103,7 +103,8 @@ private:
         mutable MeshBufferAllocator::AllocationBinding ranges;
         mutable std::optional<std::uint64_t> resolvedVersion;
     };
-    // A request's first occurrence in a frame, with its model's state.
+    // The first request in a frame of a model that needs an upload, with
+    // the model's state.
     struct Visit {
         const UploadRequest* request;
         ModelState* state;
@@ -149,7 +150,8 @@ private:
     bool usableAllocation(const ModelState& state, const vkr::Model& model,
                           MeshBufferAllocator::AllocationBinding& binding) const;
     static UploadNeeds needsFor(const vkr::Model& model, bool usableAllocation);
-    // Fills visits_ with each model's first request and notes its owner.
+    // Notes the owner of each model's first request, and fills visits_ with
+    // those of the models that need an upload: a steady mesh costs one look.
     void visitRequests(const std::vector<UploadRequest>& requests);
     // Notes the request's owner as the model's.
     void adoptOwner(ModelState& state, const UploadRequest& request);
@@ -183,6 +185,8 @@ private:
     std::vector<VkBufferCopy> vertexCopies_;
     std::vector<VkBufferCopy> indexCopies_;
     std::uint64_t visitCount_ = 0;
+    // The models the last recordUploads saw, with or without an upload.
+    std::size_t modelsVisited_ = 0;
     std::size_t currentArena_ = 0;
     bool uploadsRecorded_ = false;
     std::uint64_t completedSerial_ = 0;

@@ -74,8 +74,9 @@ bool VulkanRenderer::record_command_buffer(VkCommandBuffer commandBuffer,
     if (postFx) {
         if (!post_fx_backend->recordFrame(*this, commandBuffer, imageIndex))
             return false;
-    } else {
-        record_main_pass(commandBuffer, imageIndex);
+    } else if (!record_main_pass(commandBuffer, imageIndex)) {
+        std::cerr << "Failed to get the per-draw buffer!\n";
+        return false;
     }
     const SwapchainGeneration& generation = window_backend->generation;
     if (offscreen_backend)
@@ -89,7 +90,11 @@ bool VulkanRenderer::record_command_buffer(VkCommandBuffer commandBuffer,
     return true;
 }
 
-void VulkanRenderer::record_main_pass(VkCommandBuffer commandBuffer, std::uint32_t imageIndex) {
+bool VulkanRenderer::record_main_pass(VkCommandBuffer commandBuffer, std::uint32_t imageIndex) {
+    // A place for every queued draw and the presentation overlay.
+    const DrawDataBuffers::Region drawData = take_draw_data(draw_queue.draws().size() + 1);
+    if (!drawData.capacity)
+        return false;
     const SwapchainGeneration& generation = window_backend->generation;
     std::array<VkClearValue, 3> clears{};
     const std::array<float, 4> linear = vkr::linearClearColour(clear_color);
@@ -112,15 +117,24 @@ void VulkanRenderer::record_main_pass(VkCommandBuffer commandBuffer, std::uint32
                               static_cast<float>(generation.extent.height), 0.0f, 1.0f};
     vkCmdSetViewport(commandBuffer, 0, 1, &viewport);
     DrawRecorder recorder(recorder_target(commandBuffer, full, false), frame_constants(),
-                          mesh_uploads.get());
+                          mesh_uploads.get(), drawData);
     recorder.setScissor(full);
     recorder.begin(getLogicalToNDCTransform());
     record_queued_draws(recorder, full);
     draw_queue.clear();
     if (post_fx_backend)
         post_fx_backend->setUiBoundary(-1);
-    record_presentation_overlay(commandBuffer);
+    record_presentation_overlay(recorder);
+    recorder.finish();
     vkCmdEndRenderPass(commandBuffer);
+    return true;
+}
+
+DrawDataBuffers::Region VulkanRenderer::take_draw_data(std::size_t draws) {
+    if (draws > UINT32_MAX)
+        return {};
+    return draw_data.take(static_cast<std::uint32_t>(draws),
+                          frame_backend->completed(window_backend->device));
 }
 
 DrawRecorder::Target VulkanRenderer::recorder_target(VkCommandBuffer commandBuffer,
@@ -133,7 +147,8 @@ DrawRecorder::Target VulkanRenderer::recorder_target(VkCommandBuffer commandBuff
             generation.pipeline,
             generation.maskIncrementPipeline,
             generation.maskDecrementPipeline,
-            missingPipelineIsMain};
+            missingPipelineIsMain,
+            window_backend->multiDrawIndirect};
 }
 
 DrawRecorder::FrameConstants VulkanRenderer::frame_constants() const {
@@ -160,6 +175,7 @@ void VulkanRenderer::record_queued_draws(DrawRecorder& recorder, const VkRect2D&
 
 void VulkanRenderer::record_particles(DrawRecorder& recorder, const VkRect2D& full,
                                       ParticleChannel channel) {
+    recorder.finish();
     recorder.setScissor(full);
     particle_backend->recordDraw(recorder.commandBuffer(), channel,
                                  getLogicalToNDCTransform(), false);

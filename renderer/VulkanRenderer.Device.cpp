@@ -139,7 +139,12 @@ bool VulkanRenderer::create_logical_device() {
     vulkan12.pNext = &vulkan13;
     vulkan13.pNext = &presentId;
     presentId.pNext = &presentWait;
-    const VkPhysicalDeviceFeatures core{};
+    // Runs of draws go to the GPU as one indirect call where the device can.
+    VkPhysicalDeviceFeatures offered{};
+    vkGetPhysicalDeviceFeatures(backend.physicalDevice, &offered);
+    VkPhysicalDeviceFeatures core{};
+    core.multiDrawIndirect = offered.multiDrawIndirect && offered.drawIndirectFirstInstance;
+    core.drawIndirectFirstInstance = core.multiDrawIndirect;
 
     VkDeviceCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO;
@@ -157,6 +162,7 @@ bool VulkanRenderer::create_logical_device() {
     backend.adoptDevice(device);
     vkGetDeviceQueue(device, *chosenFamily, 0, &backend.queue);
     backend.queueFamilyIndex = *chosenFamily;
+    backend.multiDrawIndirect = core.multiDrawIndirect == VK_TRUE;
     backend.waitForPresent = reinterpret_cast<PFN_vkWaitForPresentKHR>(
         vkGetDeviceProcAddr(device, "vkWaitForPresentKHR"));
     if (!backend.waitForPresent) {

@@ -139,13 +139,10 @@ void VulkanRenderer::set_presentation_overlay(std::shared_ptr<vkr::Model> model,
     presentation_overlay_transform = transform;
 }
 
-void VulkanRenderer::record_presentation_overlay(VkCommandBuffer commandBuffer) {
+void VulkanRenderer::record_presentation_overlay(DrawRecorder& recorder) {
     if (!presentation_overlay_model)
         return;
     const SwapchainGeneration& generation = window_backend->generation;
-    const VkRect2D full{{0, 0}, generation.extent};
-    DrawRecorder recorder(recorder_target(commandBuffer, full, true), frame_constants(),
-                          mesh_uploads.get());
     PendingDraw overlay;
     overlay.mvp = CoordinateTransform::createLogicalToNDCTransform(
                       static_cast<float>(generation.extent.width),

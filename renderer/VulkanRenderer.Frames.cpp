@@ -192,8 +192,10 @@ bool VulkanRenderer::record_and_submit(std::uint32_t imageIndex, std::uint64_t& 
     submit.signalSemaphoreCount = 1;
     submit.pSignalSemaphores = &generation.presentSemaphores[imageIndex];
     serial = frames.submit(window_backend->queue, submit, inFlight, submitted);
-    if (submitted == VK_SUCCESS)
+    if (submitted == VK_SUCCESS) {
         uploads.commit(serial);
+        draw_data.submitted(serial);
+    }
     return true;
 }
 

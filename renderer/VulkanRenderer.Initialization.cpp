@@ -188,6 +188,7 @@ RendererResult VulkanRenderer::build_device_resources(const SwapchainGeneration&
         return fatal(RendererStage::Frames, VK_ERROR_INITIALIZATION_FAILED,
                      "failed to initialize mesh uploads");
     }
+    draw_data.initialize(backend.device, backend.physicalDevice);
     if (const auto& factory = EffectBackendFactory::installed().particles)
         particle_backend = factory();
     if (!particle_backend || !particle_backend->initialize(
@@ -248,6 +249,7 @@ void VulkanRenderer::release_device_resources() {
         mesh_allocator->shutdown();
     mesh_uploads.reset();
     mesh_allocator.reset();
+    draw_data.shutdown();
     if (offscreen_backend) {
         offscreen_backend->collectSubmissions(*frame_backend, device);
         offscreen_backend->discardSubmissions(*frame_backend);

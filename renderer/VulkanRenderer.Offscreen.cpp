@@ -75,7 +75,8 @@ bool VulkanRenderer::record_offscreen(VkCommandBuffer commandBuffer, VkImage tar
     if (vkBeginCommandBuffer(commandBuffer, &begin) != VK_SUCCESS)
         return false;
     uploads = record_mesh_uploads(commandBuffer, false);
-    if (!uploads.complete())
+    const DrawDataBuffers::Region drawData = take_draw_data(draw_queue.draws().size());
+    if (!uploads.complete() || !drawData.capacity)
         return false;
     targetBarrier(commandBuffer, target, VK_IMAGE_LAYOUT_UNDEFINED,
                   VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0,
@@ -99,11 +100,12 @@ bool VulkanRenderer::record_offscreen(VkCommandBuffer commandBuffer, VkImage tar
                               static_cast<float>(targetHeight), 0.0f, 1.0f};
     vkCmdSetViewport(commandBuffer, 0, 1, &viewport);
     DrawRecorder recorder(recorder_target(commandBuffer, full, true), frame_constants(),
-                          mesh_uploads.get());
+                          mesh_uploads.get(), drawData);
     recorder.setScissor(full);
     recorder.begin(mvp);
     for (const PendingDraw& draw : draw_queue.draws())
         recorder.record(draw, descriptor_sets_for(draw));
+    recorder.finish();
     vkCmdEndRenderPass(commandBuffer);
     targetBarrier(commandBuffer, target, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
                   VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
@@ -127,6 +129,7 @@ bool VulkanRenderer::submit_offscreen(VkCommandBuffer commandBuffer,
     }
     offscreen_backend->trackSubmission(commandBuffer, serial);
     uploads.commit(serial);
+    draw_data.submitted(serial);
     const bool copiedMeshes = mesh_uploads && mesh_uploads->uploadsRecorded();
     return !copiedMeshes ||
            offscreen_backend->waitForSubmissions(*frame_backend, window_backend->device,

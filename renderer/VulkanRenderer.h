@@ -4,6 +4,7 @@
 #include "renderer/DefaultTexture.h"
 #include "renderer/DrawPass.h"
 #include "renderer/DrawQueue.h"
+#include "renderer/DrawDataBuffers.h"
 #include "renderer/DrawRecorder.h"
 #include "renderer/FontCache.h"
 #include "renderer/LightingResources.h"
@@ -111,7 +112,8 @@ public:
     // A model drawn last in every frame, the transform mapping it into
     // physical pixels; a null model removes it.
     void set_presentation_overlay(std::shared_ptr<vkr::Model> model, const glm::mat4& transform);
-    void record_presentation_overlay(VkCommandBuffer commandBuffer);
+    // Records the overlay after the frame's other draws.
+    void record_presentation_overlay(DrawRecorder& recorder);
     // Records the frame for the swapchain image; the mesh uploads it records
     // go to `uploads`, undone unless committed with the frame's submission.
     bool record_command_buffer(VkCommandBuffer commandBuffer, std::uint32_t imageIndex,
@@ -136,6 +138,10 @@ public:
                                          bool missingPipelineIsMain) const;
     DrawRecorder::FrameConstants frame_constants() const;
     DrawRecorder::DescriptorSets descriptor_sets_for(const PendingDraw& draw) const;
+    // The per-draw buffer of one recording with a place for `draws` draws;
+    // empty when none can be made. Taken once per recording: a take frees
+    // what an earlier take of an unsubmitted recording held.
+    DrawDataBuffers::Region take_draw_data(std::size_t draws);
 
     // Copies of the next presented frame, collected asynchronously.
     bool request_swapchain_capture();
@@ -250,6 +256,8 @@ public:
     Assets* assets = nullptr;
     std::unique_ptr<MeshBufferAllocator> mesh_allocator;
     std::unique_ptr<MeshUploadManager> mesh_uploads;
+    // The matrices and indirect commands of the main pipeline's draws.
+    DrawDataBuffers draw_data;
     std::unique_ptr<ParticleSystem> particle_backend;
     ParticleSystemConfig particle_config;
     bool recovering = false;
@@ -344,7 +352,8 @@ private:
     // The overlay and the post-processing composite quad when asked for.
     RecordedMeshUploads record_mesh_uploads(VkCommandBuffer commandBuffer, bool withOverlay,
                                             bool withCompositeQuad = false);
-    void record_main_pass(VkCommandBuffer commandBuffer, std::uint32_t imageIndex);
+    // False when no per-draw buffer could be had; nothing is then recorded.
+    bool record_main_pass(VkCommandBuffer commandBuffer, std::uint32_t imageIndex);
     void record_queued_draws(DrawRecorder& recorder, const VkRect2D& full);
     void record_particles(DrawRecorder& recorder, const VkRect2D& full, ParticleChannel channel);
     bool record_offscreen(VkCommandBuffer commandBuffer, VkImage target, int width, int height,
@@ -376,7 +385,7 @@ private:
                              VkShaderModule& module) const;
     bool create_pipeline_layout(SwapchainGeneration& generation);
     bool create_builtin_pipelines(SwapchainGeneration& generation,
-                                  const std::array<VkShaderModule, 3>& modules);
+                                  const std::array<VkShaderModule, 4>& modules);
     // A 2D attachment image of the generation's extent and sample count.
     static VkImageCreateInfo attachment_image_info(const SwapchainGeneration& generation,
                                                    VkFormat format, VkImageUsageFlags usage);

@@ -24,6 +24,7 @@ void VulkanWindowBackend::destroyDevice() {
     queue = VK_NULL_HANDLE;
     queueFamilyIndex = UINT32_MAX;
     waitForPresent = nullptr;
+    multiDrawIndirect = false;
     surfaceFormats.forget();
 }
 

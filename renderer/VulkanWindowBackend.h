@@ -42,6 +42,9 @@ public:
     SwapchainGeneration generation;
     std::uint32_t queueFamilyIndex = UINT32_MAX;
     PFN_vkWaitForPresentKHR waitForPresent = nullptr;
+    // Whether one indirect call may carry many draws, each with its own
+    // first instance.
+    bool multiDrawIndirect = false;
     // Never reset, so present ids keep growing across device rebuilds.
     std::uint64_t nextPresentId = 1;
     // Of the surface on the chosen GPU; forgotten with either.

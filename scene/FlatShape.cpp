@@ -43,8 +43,7 @@ void FlatShape::setColor(const glm::vec4& colour) {
     }
     colour_ = colour;
     ++version_;
-    refreshVertexColorsWithEffectiveOpacity();
-    invalidateAppliedOpacity();
+    repaintVertexColours();
 }
 
 glm::vec4 FlatShape::getBaseColour() const {

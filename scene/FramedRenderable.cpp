@@ -38,8 +38,7 @@ void FramedRenderable::setTintColor(const glm::vec4& tint) {
     }
     tint_ = tint;
     ++version_;
-    refreshVertexColorsWithEffectiveOpacity();
-    invalidateAppliedOpacity();
+    repaintVertexColours();
 }
 
 FramedRenderable::Frame* FramedRenderable::currentFrame() {

@@ -114,6 +114,11 @@ void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
     target.draw(std::move(call));
 }
 
+void Renderable::repaintVertexColours() {
+    refreshVertexColorsWithEffectiveOpacity();
+    lastAppliedOpacity_ = getEffectiveOpacity();
+}
+
 void Renderable::refreshOpacityIfChanged() {
     const float effective = getEffectiveOpacity();
     // A NaN never equals itself, so it always refreshes.

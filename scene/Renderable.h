@@ -99,6 +99,9 @@ public:
     float getEffectiveOpacity() const;
     // Forces the next render to refresh the vertex colours.
     void invalidateAppliedOpacity() { lastAppliedOpacity_ = -1.0f; }
+    // Refreshes the vertex colours now, so that the next render, under the
+    // same opacity, need not paint them again.
+    void repaintVertexColours();
 
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }

@@ -1,4 +1,5 @@
 #version 450
+#extension GL_GOOGLE_include_directive : require
 
 // The push-constant block every draw fills (128 bytes; the last 16 are left
 // to custom shaders).
@@ -9,23 +10,8 @@ layout(push_constant) uniform PushConstants {
     vec4 user1;
 } pushConstants;
 
-layout(location = 0) in vec3 inPosition;
-layout(location = 1) in vec4 inColor;
-layout(location = 2) in vec2 inTexCoord;
-
-layout(location = 0) out vec4 fragColor;
-layout(location = 1) out vec2 fragTexCoord;
-
-// Vertex colours are sRGB-encoded like texels and the clear colour, so that a
-// colour given to a shape draws at the levels it was given; blending happens
-// in linear light.
-vec3 decodeSrgb(vec3 encoded) {
-    return mix(encoded / 12.92, pow((encoded + 0.055) / 1.055, vec3(2.4)),
-               greaterThan(encoded, vec3(0.04045)));
-}
+#include "vertex_common.glsl"
 
 void main() {
-    gl_Position = pushConstants.mvp * vec4(inPosition, 1.0);
-    fragColor = vec4(decodeSrgb(inColor.rgb), inColor.a);
-    fragTexCoord = inTexCoord;
+    emitVertex(pushConstants.mvp);
 }

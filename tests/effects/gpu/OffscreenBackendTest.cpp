@@ -33,7 +33,10 @@ Made creationsOf(Call&& call) {
 
 class OffscreenBackendTest : public FrameFixture {
 protected:
-    void SetUp() override { bringUpOverBlack(); }
+    void SetUp() override {
+        bringUpOverBlack();
+        present(0, 0, 0);
+    }
     vk::Texture& target(const std::string& key, int width, int height) {
         return *renderer_->texturePool->create_render_target(key, width, height, false,
                                                              renderer_->get_color_format());
@@ -47,6 +50,9 @@ protected:
         beginPass().draw(Vorel::CoordinateTransform::createLogicalToNDCTransform(
                              static_cast<float>(width), static_cast<float>(height)),
                          quad(0, 0, width / 2.0f, static_cast<float>(height), colour), {});
+        // With every frame done the render reuses the per-draw buffer one
+        // took, and what it makes is the pass's alone.
+        waitForGpu();
         made = creationsOf([&] {
             EXPECT_TRUE(renderer_->render_element_to_texture(texture, width, height,
                                                              {0, 0, 1, 1}, glm::mat4(1.0f)));

@@ -82,6 +82,37 @@ TEST_F(DrawPixelsTest, The255thNestedMaskIsRefusedAndTheDeepestStillDraws) {
     EXPECT_TRUE(pixelNear(frame.at(150, 150), redPixel));
 }
 
+// A grid of small quads in runs that clip rectangles break, drawn in two
+// frames of which the second has many more draws than the first took room
+// for: each quad lands in its cell, and the quad drawn last covers the first.
+TEST_F(DrawPixelsTest, RunsOfDrawsKeepTheirPlacesAndOrderAsAFrameGrows) {
+    for (const int cell : {32, 10}) {
+        beginPass();
+        const int columns = windowWidth / cell;
+        const int rows = windowHeight / cell;
+        for (int i = 0; i < columns * rows; ++i) {
+            const auto x = static_cast<float>(i % columns * cell);
+            const auto y = static_cast<float>(i / columns * cell);
+            const bool clipped = i % 7 == 0;
+            if (clipped)
+                pass().push_scissor(AABB(Point{x, y}, Point{x + cell, y + cell}), glm::mat4(1.0f));
+            pass().draw(screen(), quad(x, y, x + cell, y + cell, i % 2 ? green : red), {});
+            if (clipped)
+                pass().pop_scissor();
+        }
+        pass().draw(screen(), quad(0, 0, cell, cell, blue), {});
+        const CapturedFrame frame = captureFrame();
+        EXPECT_TRUE(pixelNear(frame.at(cell / 2, cell / 2), bluePixel)) << cell;
+        for (const int i : {1, 2, 7, columns + 3, columns * rows - 1}) {
+            const Pixel expected = i % 2 ? greenPixel : redPixel;
+            EXPECT_TRUE(pixelNear(frame.at(i % columns * cell + cell / 2,
+                                           i / columns * cell + cell / 2),
+                                  expected))
+                << "cell " << i << " of " << cell << " pixels";
+        }
+    }
+}
+
 TEST_F(DrawPixelsTest, TheOverlayIsDrawnLastInPhysicalPixels) {
     renderer_->set_presentation_overlay(quad(0, 0, 10, 10, blue),
                                         glm::translate(glm::mat4(1.0f), glm::vec3(20, 30, 0)));

@@ -26,6 +26,8 @@ TEST(SpirvCodeTest, OnlyValidModulesForTheirStagePass) {
         const char* refusal; // null: accepted
     } cases[] = {
         {"vertex program", vertex, VK_SHADER_STAGE_VERTEX_BIT, nullptr},
+        {"per-draw vertex program", programBytes(Vorel::EmbeddedShaders::draw_vertex_spv),
+         VK_SHADER_STAGE_VERTEX_BIT, nullptr},
         {"fragment program", fragment, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
         {"mask program", programBytes(Vorel::EmbeddedShaders::mask_fragment_spv),
          VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},

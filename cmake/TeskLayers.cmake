@@ -20,9 +20,6 @@ tesk_layer(modules_compositor app scripting renderer ui compositor)
 tesk_layer(native app scripting renderer scene ui compositor)
 # The UI script module calls the exported UI functions.
 tesk_layer(modules_ui app scripting native)
-# Pass shaders are read through the asset store.
-tesk_layer(effects app assets renderer scene compositor)
-# Screenshots of an output ask the window's Wayland client; element images
-# check the element through the exported UI functions.
-tesk_layer(images app scripting assets renderer ui platform_wayland compositor native)
+tesk_layer(effects app renderer scene compositor)
+tesk_layer(images app scripting assets renderer ui compositor)
 tesk_layer_root(app_main)

@@ -100,6 +100,12 @@ bool Compositor::isWindowConfigured(uint32_t id) const {
     return client == nullptr || client->configured();
 }
 
+bool Compositor::captureOutput(uint32_t id, const std::string& display, bool overlayCursor,
+                               std::vector<uint8_t>& rgba, int& width, int& height) const {
+    WaylandClient* client = getWaylandClient(id);
+    return client && client->capture_output_rgba(rgba, width, height, display, overlayCursor);
+}
+
 uint32_t Compositor::getWindowRefreshHz(uint32_t id) const {
     int32_t milliHz = 0;
     if (const auto output = getOutput(id)) {

@@ -75,6 +75,11 @@ public:
     bool isRawWindow(uint32_t id) const;
     // True for ids the compositor does not know.
     bool isWindowConfigured(uint32_t id) const;
+    // One still RGBA image of an output (empty name: the selected one),
+    // asked through the window's Wayland client; false for windows without
+    // one and when the picture does not come.
+    bool captureOutput(uint32_t id, const std::string& display, bool overlayCursor,
+                       std::vector<uint8_t>& rgba, int& width, int& height) const;
     // The window's output refresh in whole hertz; 60 when the output reports
     // none, 0 without output or client.
     uint32_t getWindowRefreshHz(uint32_t id) const;

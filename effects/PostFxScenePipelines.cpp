@@ -1,10 +1,9 @@
 #include "effects/PostFxScenePipelines.h"
 
-#include "assets/Assets.h"
 #include "renderer/EmbeddedShaders.h"
 #include "renderer/GraphicsPipelineFactory.h"
+#include "renderer/ShaderAssets.h"
 #include "renderer/ShaderPool.h"
-#include "renderer/SpirvCode.h"
 
 #include <array>
 #include <atomic>
@@ -35,15 +34,10 @@ std::array<SceneProgram, 3> scenePrograms() {
     }};
 }
 
-// The asset's program when there is one, else the built-in copy; checked
-// before it reaches the driver.
-VkShaderModule sceneModule(VkDevice device, Assets* assets, const SceneProgram& program) {
-    std::vector<std::uint8_t> asset;
-    const bool overridden = assets && assets->get(asset, program.assetPath);
+VkShaderModule sceneModule(VkDevice device, const Assets* assets, const SceneProgram& program) {
     VkShaderModule module = VK_NULL_HANDLE;
-    if (SpirvCode::createModule(device, overridden ? std::span<const std::uint8_t>(asset)
-                                                   : program.builtin,
-                                program.stage, module) != VK_SUCCESS)
+    if (ShaderAssets::createModule(device, assets, program.assetPath, program.builtin,
+                                   program.stage, module) != VK_SUCCESS)
         return VK_NULL_HANDLE;
     return module;
 }

@@ -1,7 +1,7 @@
 #include "effects/VulkanPostFxPassGPU.h"
 
-#include "assets/Assets.h"
 #include "renderer/DeviceMemory.h"
+#include "renderer/ShaderAssets.h"
 #include "renderer/SpirvCode.h"
 #include "renderer/VkStructure.h"
 
@@ -115,12 +115,12 @@ bool VulkanPostFxPassGPU::createPipeline(const Context& context, const PostFxPas
     }
     std::vector<std::uint8_t> vert;
     std::vector<std::uint8_t> frag;
-    if (!context.assets->get(vert, pass.vert)) {
+    if (!ShaderAssets::read(context.assets, pass.vert, vert)) {
         std::cerr << "[postfx] Cannot load vert shader: " << pass.vert << " for pass " << pass.id
                   << '\n';
         return false;
     }
-    if (!context.assets->get(frag, pass.frag)) {
+    if (!ShaderAssets::read(context.assets, pass.frag, frag)) {
         std::cerr << "[postfx] Cannot load frag shader: " << pass.frag << " for pass " << pass.id
                   << '\n';
         return false;

@@ -81,15 +81,22 @@ bool drawInto(VulkanRenderer& renderer, UserInterface& ui, UserInterface::Elemen
                                               canvasToTarget);
 }
 
+std::shared_ptr<UserInterface> uiOf(std::uint32_t windowId) {
+    const UiRegistry* registry = TeskGlobal::services().uiRegistry;
+    return registry ? registry->get(windowId) : nullptr;
+}
+
 } // namespace
+
+bool elementExists(std::uint32_t windowId, std::int32_t elementId) {
+    const std::shared_ptr<UserInterface> ui = uiOf(windowId);
+    return ui && ui->findElement(elementId);
+}
 
 std::optional<std::string> render(std::uint32_t windowId, std::int32_t elementId, const char* key,
                                   const RenderRequest& request) {
     const std::optional<ImageWindow> target = ImageWindow::find(windowId);
-    const UiRegistry* registry = TeskGlobal::services().uiRegistry;
-    if (!target || !registry)
-        return std::nullopt;
-    const std::shared_ptr<UserInterface> ui = registry->get(windowId);
+    const std::shared_ptr<UserInterface> ui = target ? uiOf(windowId) : nullptr;
     UserInterface::Element* element = ui ? ui->findElement(elementId) : nullptr;
     if (!element)
         return std::nullopt;

@@ -7,7 +7,6 @@
 #include "app/TeskGlobal.h"
 #include "compositor/Compositor.h"
 #include "compositor/Window.h"
-#include "platform/wayland/WaylandClient.h"
 #include "renderer/TexturePool.h"
 #include "scripting/Scripting.h"
 #include "ui/UiRegistry.h"
@@ -29,11 +28,9 @@ constexpr auto capturePoll = std::chrono::milliseconds(1);
 
 bool canForceFrame(std::uint32_t windowId, const Window& window) {
     const TeskGlobal::Services& services = TeskGlobal::services();
-    if (!window.renderer || !window.presentable || !window.renderingEnabled ||
-        !services.compositor || !services.uiRegistry)
-        return false;
-    const WaylandClient* client = services.compositor->getWaylandClient(windowId);
-    return !client || client->configured();
+    return window.renderer && window.presentable && window.renderingEnabled &&
+           services.compositor && services.uiRegistry &&
+           services.compositor->isWindowConfigured(windowId);
 }
 
 // A frame drawn and presented as the engine's loop would, whether or not
@@ -83,11 +80,9 @@ std::optional<ImageOps::Image> presentedFrame(std::uint32_t windowId) {
 
 std::optional<ImageOps::Image> outputPicture(std::uint32_t windowId, const char* display,
                                              bool cursor) {
-    WaylandClient* client = TeskGlobal::services().compositor->getWaylandClient(windowId);
     ImageOps::Image image;
-    if (!client ||
-        !client->capture_output_rgba(image.pixels, image.width, image.height,
-                                     display ? display : "", cursor))
+    if (!TeskGlobal::services().compositor->captureOutput(
+            windowId, display ? display : "", cursor, image.pixels, image.width, image.height))
         return std::nullopt;
     return image;
 }

@@ -52,6 +52,9 @@ struct RenderRequest {
     bool cacheCpu = false;
 };
 
+// Whether the window's UI holds the element.
+bool elementExists(std::uint32_t windowId, std::int32_t elementId);
+
 // Draws a UI element of the window into a render target of its pool, under
 // the key as given (null or empty: "/ram/<window>:<element>"); the renderer
 // is left as it was, however the call ends.

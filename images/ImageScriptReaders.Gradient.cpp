@@ -3,7 +3,6 @@
 #include "images/ImageCalls.h"
 #include "images/ImageOptions.h"
 #include "images/ImageScriptTasks.h"
-#include "native/tesk_ui.h"
 #include "scripting/qjs/Convert.h"
 #include "scripting/qjs/Exception.h"
 
@@ -186,7 +185,7 @@ Work render(JSContext* ctx, std::uint32_t windowId, std::int32_t elementId, JSVa
     }
     return [=] {
         return ImageScriptTasks::onWindow(windowId, [&] {
-            if (!tesk_ui_element_exists(windowId, elementId)) {
+            if (!ImageCalls::elementExists(windowId, elementId)) {
                 return AsyncResult::failure("Invalid element");
             }
             return ImageScriptTasks::producedKey(

@@ -1,9 +1,8 @@
 #include "renderer/VulkanRenderer.h"
 
-#include "assets/Assets.h"
 #include "renderer/EmbeddedShaders.h"
 #include "renderer/GraphicsPipelineFactory.h"
-#include "renderer/SpirvCode.h"
+#include "renderer/ShaderAssets.h"
 
 #include <iostream>
 
@@ -28,13 +27,8 @@ bool VulkanRenderer::load_builtin_shader(const char* assetPath,
                                          std::span<const std::uint8_t> builtin,
                                          VkShaderStageFlagBits stage, const char* failure,
                                          VkShaderModule& module) const {
-    // An asset overrides the built-in program; it is checked before it
-    // reaches the driver, and a bad one fails rather than falling back.
-    std::vector<std::uint8_t> asset;
-    const bool overridden = assets && assets->get(asset, assetPath);
-    const std::span<const std::uint8_t> bytes =
-        overridden ? std::span<const std::uint8_t>(asset) : builtin;
-    if (SpirvCode::createModule(window_backend->device, bytes, stage, module) != VK_SUCCESS) {
+    if (ShaderAssets::createModule(window_backend->device, assets, assetPath, builtin, stage,
+                                   module) != VK_SUCCESS) {
         module = VK_NULL_HANDLE;
         std::cerr << failure << '\n';
         return false;

@@ -63,20 +63,22 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+// A key or button going down or up.
+Reply press(const std::string& device, libinput_event_type type, uint32_t code, bool pressed) {
+    InputEventData data;
+    data.code = code;
+    data.pressed = pressed;
+    return event(device, type, data);
+}
+
 } // namespace
 
 Reply key(const std::string& device, uint32_t code, bool pressed) {
-    InputEventData data;
-    data.code = code;
-    data.pressed = pressed;
-    return event(device, LIBINPUT_EVENT_KEYBOARD_KEY, data);
+    return press(device, LIBINPUT_EVENT_KEYBOARD_KEY, code, pressed);
 }
 
 Reply button(const std::string& device, uint32_t code, bool pressed) {
-    InputEventData data;
-    data.code = code;
-    data.pressed = pressed;
-    return event(device, LIBINPUT_EVENT_POINTER_BUTTON, data);
+    return press(device, LIBINPUT_EVENT_POINTER_BUTTON, code, pressed);
 }
 
 Reply motion(const std::string& device, double dx, double dy) {

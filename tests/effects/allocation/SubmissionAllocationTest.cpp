@@ -1,58 +1,15 @@
-// The process's allocation is replaced here to count the calling thread's
-// allocations; this suite runs as an executable of its own for that reason.
+// Counts the allocations of emitters' submissions; the suite replaces the
+// process's allocation, so it has an executable of its own.
 #include "effects/GpuParticleEmitter.h"
 #include "effects/ParticleBackend.h"
 #include "renderer/VulkanRenderer.h"
 #include "scene/RendererDrawTarget.h"
+#include "tests/support/allocation/CountingAllocation.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-
-thread_local std::size_t allocations = 0;
-
-void* allocate(std::size_t size) {
-    ++allocations;
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-// Sorting asks for its buffer without exceptions and frees it through the
-// replaced delete.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace SubmissionAllocationTest {
 namespace {
@@ -98,11 +55,11 @@ TEST(SubmissionAllocation, RunningEmittersSubmitWithoutAllocatingAfterTheFirstFr
         }
     };
     frame(0.0);
-    const std::size_t before = allocations;
+    const std::size_t before = TeskTest::allocationsOnThisThread();
     for (int next = 1; next <= 10; ++next) {
         frame(next / 60.0);
     }
-    EXPECT_EQ(allocations - before, 0u);
+    EXPECT_EQ(TeskTest::allocationsOnThisThread() - before, 0u);
 }
 
 } // namespace

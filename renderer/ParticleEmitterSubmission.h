@@ -16,12 +16,12 @@ inline const std::shared_ptr<const ParticleVisualConfig>& defaultParticleVisual(
     return shared;
 }
 
-// A self-contained copy of one emitter's state for one drawn frame. Burst
+// A self-contained record of one emitter's state for one drawn frame. Burst
 // and clear are requests: the backend acts once per change of their serials.
 // The visual configuration is shared rather than copied: an emitter replaces
 // it whole on every change and never alters one it handed out, so a frame's
-// submissions allocate nothing, and an unchanged pointer means an unchanged
-// texture and frames.
+// submissions allocate nothing, and a holder of the last one sees by the
+// pointer alone whether texture and frames changed.
 struct ParticleEmitterSubmission {
     std::uint64_t emitterId = 0;
     glm::mat4 worldMatrix{1.0f};

@@ -30,7 +30,8 @@ public:
     // Takes the VT in VT_PROCESS mode, owning the signals; false with the
     // reason. Whatever it did before failing is undone at teardown.
     bool setupVt(std::string& error);
-    // One pass: quit, release and acquire requests, the master retry.
+    // One pass: quit, release and acquire requests, the master retry, the
+    // outputs' refused suspensions.
     void pump();
     bool wait(int wakeFd, std::optional<double> timeoutSeconds);
 

@@ -1,15 +1,13 @@
 #include "RawWindowsFixture.h"
 
+#include "app/Debug.h"
 #include "compositor/WindowCreation.h"
 #include "effects/EffectBackends.h"
-#include "app/Debug.h"
 #include "scene/Box.h"
 #include "tests/support/raw/PrivateDevices.h"
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -20,22 +18,6 @@ namespace {
 constexpr auto patience = std::chrono::seconds(30);
 // Frames are due by the mode's period, which no event announces.
 constexpr double recheckSeconds = 0.005;
-
-std::optional<ScanoutPicture> readPicture(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string magic;
-    ScanoutPicture picture;
-    int depth = 0;
-    if (!(file >> magic >> picture.width >> picture.height >> depth) || magic != "P6") {
-        return std::nullopt;
-    }
-    file.get();
-    picture.rgb.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (picture.rgb.size() != static_cast<std::size_t>(picture.width) * picture.height * 3) {
-        return std::nullopt;
-    }
-    return picture;
-}
 
 glm::vec4 colour(std::uint32_t rgb) {
     return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f,
@@ -52,11 +34,6 @@ connector id=42 type=11 index=2 state=connected size=300x340
   drm-mode 32x48@60 preferred
   vulkan-mode 32x48@59940
 )";
-
-std::uint32_t ScanoutPicture::at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-    return (std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
-}
 
 RawWindowsFixture::RawWindowsFixture()
     : cards_(layer_.cards()) {
@@ -152,7 +129,7 @@ std::optional<ScanoutPicture> RawWindowsFixture::nextScanout(uint32_t id, std::u
         compositor_.presentWindow(id);
         return std::filesystem::exists(picture);
     });
-    return shown ? readPicture(picture) : std::nullopt;
+    return shown ? ScanoutPicture::read(picture) : std::nullopt;
 }
 
 bool RawWindowsFixture::pumpUntil(const std::function<bool()>& done) {

@@ -5,6 +5,7 @@
 #include "assets/Assets.h"
 #include "compositor/Compositor.h"
 #include "compositor/tesk_compositor.h"
+#include "tests/support/vulkan/ScanoutPicture.h"
 #include "tests/support/vulkan/ValidationLog.h"
 #include "ui/UiRegistry.h"
 
@@ -16,14 +17,6 @@
 #include <vector>
 
 namespace TeskTest {
-
-// A scanout picture: 8-bit RGB rows.
-struct ScanoutPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-    std::uint32_t at(int x, int y) const;
-};
 
 // The process's compositor making real raw sessions on the stand-in seat.
 // card0 carries HDMI-A-1 (64x48 at 60 Hz, connector 41) and HDMI-A-2 (32x48

@@ -211,10 +211,11 @@ TEST_F(RawWindowsTest, AVtSwitchSuspendsTheOutputAndTheReturnShowsFramesAgain) {
 
     switchVt(1, "drmSetMaster card0 = 0");
     ASSERT_TRUE(reported("output 1 1"));
-    paint(id, 0xffff00, {0, 0, 0, 0}, 0);
+    paint(id, 0xffff00, {8, 4, 24, 12}, 0xff0000);
     const auto shown = nextScanout(id, hdmi1);
     ASSERT_TRUE(shown) << "a new surface shows the next frame";
     EXPECT_EQ(shown->at(3, 3), 0xffff00u);
+    EXPECT_EQ(shown->at(8, 4), 0xff0000u);
     EXPECT_EQ(displayState(hdmi1).substr(0, 11), "acquired=1\n");
 }
 

@@ -1,7 +1,7 @@
 // Raw input in the executable: a script's press handler on a raw window's
 // element hears the stand-in seat's mouse and touchscreen in the element's
 // own coordinates, and the compositor module's raw functions and events
-// work on the real session.
+// work on the real session, hot-plug included.
 
 #include "LogRows.h"
 #include "RawScriptRun.h"
@@ -31,6 +31,7 @@ const devices = async () => (await C.listInputDevices())
   .map((d) => [d.deviceId, d.name, d.display || '-', d.capabilities].join(' ')).sort().join(', ');
 export default async function () {
   on('windowFocusChanged', (e) => row('focus', e.id, e.focused));
+  on('windowOutputStateChanged', (e) => row('output', e.id, e.state));
   on('displaysChanged', () => { row('displays changed'); quit(); });
   const first = await C.createWindow({ role: 'raw' });
   const second = await C.createWindow({ role: 'raw' });
@@ -58,6 +59,12 @@ connector id=41 type=11 index=1 state=connected size=600x340
 connector id=42 type=11 index=2 state=connected size=300x340
   drm-mode 32x48@60 preferred
   vulkan-mode 32x48@60000
+)";
+
+const char* const withoutSecond = R"(owner any
+connector id=41 type=11 index=1 state=connected size=600x340
+  drm-mode 64x48@60 preferred
+  vulkan-mode 64x48@60000
 )";
 
 const char* const devices[][2] = {
@@ -88,6 +95,7 @@ TEST(RawInputScriptTest, AScriptHearsRawPointerAndTouchAndArrangesDevicesAndOutp
         run.process().command(command);
     }
     ASSERT_TRUE(run.waitForRow("press end touch 8 2")) << run.outputText();
+    TeskTest::writeDeviceFile("dri/card0", withoutSecond);
     run.process().command("hotplug card0");
     EXPECT_EQ(run.process().finish(), 0);
     for (const auto& [path, text] : devices) {
@@ -106,10 +114,16 @@ TEST(RawInputScriptTest, AScriptHearsRawPointerAndTouchAndArrangesDevicesAndOutp
                             "[ info ] bind touch resolved true", "[ info ] bound true"));
     EXPECT_THAT(rowsStarting(rows, "focus"),
                 ElementsAre("[ info ] focus 1 true", "[ info ] focus first resolved true",
-                            "[ info ] focus 1 false", "[ info ] focus 2 true"));
+                            "[ info ] focus 1 false", "[ info ] focus 2 true",
+                            "[ info ] focus 2 false", "[ info ] focus 1 true"))
+        << "the press focuses the second window; its suspension gives the focus back";
     EXPECT_THAT(rowsStarting(rows, "overlap"),
                 ElementsAre("[ info ] overlap Invalid or overlapping raw output position"));
     EXPECT_THAT(rowsStarting(rows, "move"), ElementsAre("[ info ] move resolved true"));
+    EXPECT_THAT(rowsStarting(rows, "output"),
+                ElementsAre("[ info ] output 1 active", "[ info ] output 2 active",
+                            "[ info ] output 2 suspended"))
+        << "unplugged, the second display's window is suspended";
     EXPECT_THAT(rowsStarting(rows, "press"),
                 ElementsAre("[ info ] press start mouse 4 4", "[ info ] press end mouse 4 4",
                             "[ info ] press start touch 8 2", "[ info ] press end touch 8 2"));

@@ -42,6 +42,19 @@ TEST_F(RawTouchInputTest, LibinputsCancelEndsEveryContactOfTheDevice) {
                                       "B: cancel * usb-touch:pointer:touch device-canceled"));
 }
 
+TEST_F(RawTouchInputTest, ATouchDownOnAMappedOutputThatIsNotReadyIsDroppedWithItsContact) {
+    ASSERT_TRUE(session_->mapDevice(touchId, b_->metadata().id));
+    record(*b_, "B", false);
+    pumped();
+    TeskRawSeat::touchDown("event1", 0, 0.5, 0.5);
+    EXPECT_THAT(pumped(), IsEmpty());
+    record(*b_, "B");
+    pumped();
+    TeskRawSeat::touchMotion("event1", 0, 0.6, 0.6);
+    TeskRawSeat::touchUp("event1", 0);
+    EXPECT_THAT(pumped(), IsEmpty()) << "nothing went to A either";
+}
+
 TEST_F(RawTouchInputTest, TurningPointerEventsOffEndsTheOutputsContacts) {
     TeskRawSeat::touchDown("event1", 0, 0.5, 0.5);
     TeskRawSeat::button("event0", 272, true);

@@ -158,8 +158,8 @@ private:
     void sendDeviceCancel(const std::string& id, const char* reason);
     void eraseContacts(const std::string& deviceId);
     void pointerEvent(Device& device, libinput_event* event);
-    // Moves the pointer for a motion event and keeps it in the layout;
-    // false when the event is dropped.
+    // Moves the pointer for motion; every pointer event then keeps it in
+    // the layout and shows the cursor. False when the event is dropped.
     bool movePointer(const Device& device, libinput_event_type type,
                      libinput_event_pointer* pointer);
     // The first ready output under the pointer, or null.

@@ -6,22 +6,15 @@
 
 namespace Tesk {
 
-namespace {
-
-constexpr const char* noDisplay = "No DRM/KMS display is available";
-
-} // namespace
-
 RawSession::RawSession(std::string ttyPath)
     : impl(std::make_unique<Impl>(std::move(ttyPath))) {}
 
 RawSession::~RawSession() = default;
 
-std::shared_ptr<PlatformOutput> RawSession::prepare(const std::string&,
-                                                    std::optional<Point>,
+std::shared_ptr<PlatformOutput> RawSession::prepare(const std::string& display,
+                                                    std::optional<Point> position,
                                                     std::string& error) {
-    error = noDisplay;
-    return nullptr;
+    return impl->prepare(*this, display, position, error);
 }
 
 VkInstance RawSession::instance() const {
@@ -50,14 +43,18 @@ bool RawSession::wait(int wakeFd, std::optional<double> timeoutSeconds) {
 
 void RawSession::drawCursor(const std::shared_ptr<PlatformOutput>&, Vorel::VulkanRenderer&) {}
 
-void RawSession::ensureFocus() {}
-
-bool RawSession::focus(const std::shared_ptr<PlatformOutput>&) {
-    return false;
+void RawSession::ensureFocus() {
+    if (!impl->keyboardFocus.lock()) {
+        impl->focus(impl->keyboardTarget());
+    }
 }
 
-bool RawSession::position(const std::shared_ptr<PlatformOutput>&, Point) {
-    return false;
+bool RawSession::focus(const std::shared_ptr<PlatformOutput>& output) {
+    return impl->focusRequest(output);
+}
+
+bool RawSession::position(const std::shared_ptr<PlatformOutput>& output, Point origin) {
+    return impl->position(output, origin);
 }
 
 std::vector<RawInputDevice> RawSession::devices() const {

@@ -2,6 +2,7 @@
 
 #include "app/SteadyClock.h"
 #include "platform/raw/RawDisplayOrder.h"
+#include "platform/raw/RawOutput.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -36,8 +37,8 @@ void RawSession::Impl::pump() {
         terminationRequested = true;
         return;
     }
-    if (RawVtSignals::releasePending()) {
-        releaseVt();
+    if (RawVtSignals::releasePending() && !releaseVt()) {
+        return;
     }
     if (RawVtSignals::takeAcquire()) {
         acknowledgeAcquire();
@@ -45,6 +46,7 @@ void RawSession::Impl::pump() {
     if (masterRetryPending && Vorel::steadyNowMs() >= nextMasterRetry) {
         retryMaster();
     }
+    retryDeferredSuspensions();
 }
 
 void RawSession::Impl::drainPipe() {
@@ -53,14 +55,22 @@ void RawSession::Impl::drainPipe() {
     }
 }
 
-void RawSession::Impl::releaseVt() {
+bool RawSession::Impl::releaseVt() {
     masterRetryPending = false;
     RawVtSignals::takeRelease();
+    focus(nullptr);
+    if (!suspendAll()) {
+        // The kernel keeps this VT; its next release signal tries again.
+        ioctl(ttyFd, VT_RELDISP, 0);
+        refresh();
+        return false;
+    }
     if (drmFd >= 0) {
         drmDropMaster(drmFd);
     }
     vtActive = false;
     ioctl(ttyFd, VT_RELDISP, 1);
+    return true;
 }
 
 void RawSession::Impl::acknowledgeAcquire() {
@@ -80,6 +90,11 @@ void RawSession::Impl::retryMaster() {
 }
 
 bool RawSession::Impl::wait(int wakeFd, std::optional<double> timeoutSeconds) {
+    for (const auto& output : live()) {
+        if (const std::optional<double> retry = output->suspensionRetry()) {
+            timeoutSeconds = earlier(timeoutSeconds, secondsUntil(*retry, Vorel::steadyNowMs()));
+        }
+    }
     if (masterRetryPending) {
         timeoutSeconds = earlier(timeoutSeconds, secondsUntil(nextMasterRetry, Vorel::steadyNowMs()));
     }

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "compositor/PlatformOutput.h"
+#include "platform/raw/PresentationSchedule.h"
+#include "platform/raw/RawSessionImpl.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Tesk {
+
+// One DRM connector reserved for one raw window: the window presents
+// through a display-plane surface on it, at most once per period of its
+// mode. The compositor owns it; it keeps its session alive. Main thread only.
+class RawSession::Impl::Output final : public PlatformOutput {
+public:
+    Output(Impl& state, std::shared_ptr<RawSession> session, const Connector& connector,
+           std::int32_t x, std::int32_t y);
+    // Gives back the display and its plane; may end the session.
+    ~Output() override;
+
+    OutputBackend backend() const override { return OutputBackend::Raw; }
+    OutputMetadata metadata() const override { return metadata_; }
+    VkSurfaceKHR createSurface(VkInstance instance) override;
+    // Attached, available, active, not suspending, and the session holds
+    // the VT.
+    bool ready() const override;
+    void presented(double nowMs) override;
+    // The window is going: input sequences end, keyboard focus moves on.
+    void beforeDestroy() override;
+    bool presentationDue(double nowMs) const override;
+    void setCallbacks(OutputCallbacks bundle) override;
+    void setPointerEvents(bool enabled) override { pointerEvents_ = enabled; }
+    void setKeyboardInteractivity(std::uint32_t mode) override;
+
+    // When a refused suspension is tried again; none without one.
+    std::optional<double> suspensionRetry() const {
+        return suspensionPending_ ? std::optional<double>(suspensionRetryMs_) : std::nullopt;
+    }
+    // The window's bundle, for the session's events.
+    const OutputCallbacks& bundle() const { return callbacks; }
+
+private:
+    friend class RawSession::Impl;
+
+    // The connector's description and display, at the output's own origin.
+    void takeConnector(const Connector& connector);
+
+    Impl& state_;
+    std::shared_ptr<RawSession> session_;
+    OutputMetadata metadata_;
+    std::string cardPath_;
+    std::uint32_t connectorId_ = 0;
+    VkPhysicalDevice gpu_ = VK_NULL_HANDLE;
+    VkDisplayKHR display_ = VK_NULL_HANDLE;
+    VkDisplayModeKHR mode_ = VK_NULL_HANDLE;
+    bool internal_ = false;
+    std::int32_t planeIndex_ = -1;
+    std::uint32_t planeStackIndex_ = 0;
+    bool displayAcquired_ = false;
+    bool available_ = true;
+    bool active_ = true;
+    bool pointerEvents_ = true;
+    bool suspensionPending_ = false;
+    bool attached_ = false;
+    std::uint32_t keyboardInteractivity_ = 1;
+    PresentationSchedule schedule_;
+    double suspensionRetryMs_ = 0.0;
+};
+
+} // namespace Tesk

@@ -3,7 +3,6 @@
 #include <xkbcommon/xkbcommon-compose.h>
 
 #include <array>
-#include <cstdlib>
 
 namespace Tesk {
 
@@ -13,16 +12,6 @@ void RawCompose::TableDeleter::operator()(xkb_compose_table* composeTable) const
 
 void RawCompose::StateDeleter::operator()(xkb_compose_state* composeState) const {
     xkb_compose_state_unref(composeState);
-}
-
-std::string RawCompose::locale() {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') {
-            return value;
-        }
-    }
-    return "C";
 }
 
 RawCompose::RawCompose(xkb_context* context, const std::string& locale) {

@@ -15,10 +15,6 @@ namespace Tesk {
 // whole session. Without a table for the locale nothing composes.
 class RawCompose {
 public:
-    // The locale of LC_ALL, LC_CTYPE or LANG, the first set and not empty;
-    // else "C".
-    static std::string locale();
-
     RawCompose() = default;
     // The locale's table in the context; no state when it has none.
     RawCompose(xkb_context* context, const std::string& locale);

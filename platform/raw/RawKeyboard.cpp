@@ -1,5 +1,9 @@
 #include "platform/raw/RawKeyboard.h"
 
+#include "platform/raw/RawInputRules.h"
+
+#include <cstdlib>
+
 namespace Tesk {
 
 namespace {
@@ -16,7 +20,8 @@ bool RawKeyboard::create(std::string& error) {
         error = "Could not compile the raw keyboard keymap; include xkeyboard-config";
         return false;
     }
-    compose = RawCompose(keys.context(), RawCompose::locale());
+    compose = RawCompose(keys.context(), composeLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                                     std::getenv("LANG")));
     return true;
 }
 

@@ -2,50 +2,14 @@
 // dead keys, modifiers and repeating keys.
 #include "platform/raw/RawKeyboard.h"
 
+#include "KeyboardEnvironment.h"
+
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
-
-
-// Sets the layout and locale the keyboard reads for one test, and puts the
-// previous values back.
-class KeyboardEnvironment {
-public:
-    KeyboardEnvironment(const char* layout, const char* variant, const char* locale) {
-        set("XKB_DEFAULT_LAYOUT", layout);
-        set("XKB_DEFAULT_VARIANT", variant);
-        set("LC_ALL", locale);
-    }
-    ~KeyboardEnvironment() {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-            if (it->had) {
-                setenv(it->name.c_str(), it->value.c_str(), 1);
-            } else {
-                unsetenv(it->name.c_str());
-            }
-        }
-    }
-    KeyboardEnvironment(const KeyboardEnvironment&) = delete;
-    KeyboardEnvironment& operator=(const KeyboardEnvironment&) = delete;
-
-private:
-    struct Saved {
-        std::string name;
-        bool had;
-        std::string value;
-    };
-    void set(const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        saved.push_back({name, old != nullptr, old != nullptr ? old : ""});
-        setenv(name, value, 1);
-    }
-    std::vector<Saved> saved;
-};
 
 // Presses the key, reading its press text, and releases it.
 std::string type(Tesk::RawKeyboard& keyboard, std::uint32_t code) {
@@ -56,7 +20,7 @@ std::string type(Tesk::RawKeyboard& keyboard, std::uint32_t code) {
 }
 
 TEST(RawKeyboard, DeadKeyThenLetterComposesWhileRepeatsGiveThePlainLetter) {
-    KeyboardEnvironment environment("us", "intl", "en_US.UTF-8");
+    TeskTest::KeyboardEnvironment environment("us", "intl", "en_US.UTF-8");
     Tesk::RawKeyboard keyboard;
     std::string error;
     ASSERT_TRUE(keyboard.create(error)) << error;
@@ -75,7 +39,7 @@ TEST(RawKeyboard, DeadKeyThenLetterComposesWhileRepeatsGiveThePlainLetter) {
 }
 
 TEST(RawKeyboard, ModifiersFollowTheHeldKeys) {
-    KeyboardEnvironment environment("us", "", "C");
+    TeskTest::KeyboardEnvironment environment("us", "", "C");
     Tesk::RawKeyboard keyboard;
     std::string error;
     ASSERT_TRUE(keyboard.create(error)) << error;
@@ -99,7 +63,7 @@ TEST(RawKeyboard, ModifiersFollowTheHeldKeys) {
 }
 
 TEST(RawKeyboard, ALocaleWithoutComposeTableStillGivesText) {
-    KeyboardEnvironment environment("us", "intl", "xx_NO.WHERE");
+    TeskTest::KeyboardEnvironment environment("us", "intl", "xx_NO.WHERE");
     Tesk::RawKeyboard keyboard;
     std::string error;
     ASSERT_TRUE(keyboard.create(error)) << error;

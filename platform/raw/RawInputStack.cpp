@@ -22,6 +22,24 @@ RawInputStack::~RawInputStack() {
     release();
 }
 
+std::uint32_t RawInputStack::modifierMask() const {
+    if (keyboardState_ == nullptr) {
+        return 0;
+    }
+    const struct {
+        const char* name;
+        std::uint32_t bit;
+    } modifiers[] = {{XKB_MOD_NAME_SHIFT, 1}, {XKB_MOD_NAME_CTRL, 2}, {XKB_MOD_NAME_ALT, 4},
+                     {XKB_MOD_NAME_LOGO, 8}};
+    std::uint32_t mask = 0;
+    for (const auto& modifier : modifiers) {
+        if (xkb_state_mod_name_is_active(keyboardState_, modifier.name, XKB_STATE_MODS_EFFECTIVE) > 0) {
+            mask |= modifier.bit;
+        }
+    }
+    return mask;
+}
+
 void RawInputStack::release() {
     releaseHandle(input_, libinput_unref);
     releaseHandle(composeState_, xkb_compose_state_unref);

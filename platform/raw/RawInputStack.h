@@ -5,6 +5,7 @@
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cstdint>
 #include <string>
 
 namespace Tesk {
@@ -29,6 +30,8 @@ public:
     libinput* input() const { return input_; }
     udev_monitor* hotplugMonitor() const { return monitor_; }
     xkb_state* keyboardState() const { return keyboardState_; }
+    // Shift 1, Control 2, Alt 4 and Super 8, as the keyboard state has them.
+    std::uint32_t modifierMask() const;
     // Null when the locale has no compose table.
     xkb_compose_state* composeState() const { return composeState_; }
 

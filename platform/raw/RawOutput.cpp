@@ -67,6 +67,13 @@ void RawSession::Impl::Output::setCallbacks(OutputCallbacks bundle) {
     }
 }
 
+void RawSession::Impl::Output::setPointerEvents(bool enabled) {
+    pointerEvents_ = enabled;
+    if (!enabled) {
+        state_.cancel(*this, "pointer-disabled");
+    }
+}
+
 void RawSession::Impl::Output::setKeyboardInteractivity(std::uint32_t mode) {
     keyboardInteractivity_ = mode;
     if (mode == 0 && state_.holdsFocus(*this)) {

@@ -32,7 +32,9 @@ public:
     void beforeDestroy() override;
     bool presentationDue(double nowMs) const override;
     void setCallbacks(OutputCallbacks bundle) override;
-    void setPointerEvents(bool enabled) override { pointerEvents_ = enabled; }
+    // Turning pointer events off ends the output's pointer and touch
+    // sequences.
+    void setPointerEvents(bool enabled) override;
     void setKeyboardInteractivity(std::uint32_t mode) override;
 
     // When a refused suspension is tried again; none without one.

@@ -58,11 +58,11 @@ bool RawSession::position(const std::shared_ptr<PlatformOutput>& output, Point o
 }
 
 std::vector<RawInputDevice> RawSession::devices() const {
-    return {};
+    return impl->devices();
 }
 
-bool RawSession::mapDevice(const std::string&, const std::string&) {
-    return false;
+bool RawSession::mapDevice(const std::string& deviceId, const std::string& displayId) {
+    return impl->mapDevice(deviceId, displayId);
 }
 
 bool RawSession::terminationRequested() const {

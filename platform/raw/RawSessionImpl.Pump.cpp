@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace Tesk {
 
@@ -28,6 +30,11 @@ double secondsUntil(double deadlineMs, double nowMs) {
 std::optional<double> earlier(std::optional<double> timeout, double candidate) {
     return timeout ? std::min(*timeout, candidate) : candidate;
 }
+
+struct EventRelease {
+    void operator()(libinput_event* event) const { libinput_event_destroy(event); }
+};
+using InputEvent = std::unique_ptr<libinput_event, EventRelease>;
 
 } // namespace
 
@@ -47,6 +54,32 @@ void RawSession::Impl::pump() {
         retryMaster();
     }
     retryDeferredSuspensions();
+    pumpHotplug();
+    pumpInput();
+}
+
+void RawSession::Impl::pumpHotplug() {
+    // One re-scan per event: each may be another connector.
+    while (input.hotplugMonitor() != nullptr) {
+        udev_device* event = udev_monitor_receive_device(input.hotplugMonitor());
+        if (event == nullptr) {
+            return;
+        }
+        udev_device_unref(event);
+        refresh();
+    }
+}
+
+void RawSession::Impl::pumpInput() {
+    if (!vtActive || input.input() == nullptr) {
+        return;
+    }
+    if (libinput_dispatch(input.input()) < 0) {
+        throw std::runtime_error("Raw input dispatch failed");
+    }
+    while (const InputEvent event{libinput_get_event(input.input())}) {
+        inputEvent(event.get());
+    }
 }
 
 void RawSession::Impl::drainPipe() {
@@ -64,6 +97,9 @@ bool RawSession::Impl::releaseVt() {
         ioctl(ttyFd, VT_RELDISP, 0);
         refresh();
         return false;
+    }
+    if (input.input() != nullptr) {
+        libinput_suspend(input.input());
     }
     if (drmFd >= 0) {
         drmDropMaster(drmFd);
@@ -86,6 +122,9 @@ void RawSession::Impl::retryMaster() {
     }
     masterRetryPending = false;
     vtActive = true;
+    if (input.input() != nullptr) {
+        libinput_resume(input.input());
+    }
     refresh();
 }
 
@@ -98,8 +137,17 @@ bool RawSession::Impl::wait(int wakeFd, std::optional<double> timeoutSeconds) {
     if (masterRetryPending) {
         timeoutSeconds = earlier(timeoutSeconds, secondsUntil(nextMasterRetry, Vorel::steadyNowMs()));
     }
-    std::array<pollfd, 2> descriptors{pollfd{wakeFd, POLLIN, 0}, pollfd{pipeRead, POLLIN, 0}};
-    const nfds_t count = pipeRead >= 0 ? 2 : 1;
+    std::vector<pollfd> descriptors{pollfd{wakeFd, POLLIN, 0}};
+    if (pipeRead >= 0) {
+        descriptors.push_back({pipeRead, POLLIN, 0});
+    }
+    if (input.input() != nullptr && vtActive) {
+        descriptors.push_back({libinput_get_fd(input.input()), POLLIN, 0});
+    }
+    if (input.hotplugMonitor() != nullptr) {
+        descriptors.push_back({udev_monitor_get_fd(input.hotplugMonitor()), POLLIN, 0});
+    }
+    const nfds_t count = descriptors.size();
     if (poll(descriptors.data(), count, pollTimeoutMs(timeoutSeconds)) < 0) {
         if (errno == EINTR) {
             return false;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/InputSample.h"
 #include "platform/raw/Connector.h"
+#include "platform/raw/RawInputStack.h"
 #include "platform/raw/RawSession.h"
 #include "platform/raw/RawVtSignals.h"
 
@@ -8,10 +10,14 @@
 #include <vulkan/vulkan_core.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tesk {
@@ -20,6 +26,21 @@ namespace Tesk {
 class RawSession::Impl {
 public:
     class Output;
+
+    // One input device libinput announced.
+    struct Device {
+        std::string id;
+        std::string name;
+        // RawInputDevice's bits.
+        std::uint32_t capabilities = 0;
+        libinput_device* device = nullptr;
+        std::set<std::uint32_t> pressedKeys;
+        std::set<std::uint32_t> pressedButtons;
+        // Gets the device's pointer events while one of its buttons is held.
+        std::weak_ptr<Output> pointerCapture;
+    };
+    // A touch contact: the device id and libinput's seat slot.
+    using ContactKey = std::pair<std::string, std::int32_t>;
 
     explicit Impl(std::string ttyPath);
     // Gives back the VT, its modes, the signals and DRM master.
@@ -58,8 +79,23 @@ public:
     void giveBackDisplay(Output& output);
     void forgetExpiredOutputs();
 
-    // Input set-up; raw input is not read yet, so it only succeeds.
+    // Builds the input stack once; false with the reason.
     bool setupInput(std::string& error);
+    // libinput's restricted open and close: close-on-exec, errors negated.
+    static int openInput(const char* path, int flags, void* userData);
+    static void closeInput(int descriptor, void* userData);
+    std::vector<RawInputDevice> devices() const;
+    bool mapDevice(const std::string& deviceId, const std::string& outputId);
+    // The output that the device's absolute motion and touches go to.
+    std::shared_ptr<Output> mapped(const Device& device) const;
+    // Ends every pointer and touch sequence of the devices named `id`.
+    void cancelDevice(const std::string& id, const char* reason);
+    // Handles one libinput event; the caller destroys it.
+    void inputEvent(libinput_event* event);
+    // A key of a device went down or up (libinput's time, milliseconds).
+    void key(Device& device, std::uint32_t code, bool pressed, std::uint32_t timeMs);
+    // Delivers a pointer or touch sample to a ready output that takes them.
+    void sample(const std::shared_ptr<Output>& output, Vorel::InputSample sample);
     // Ends the output's pointer and touch sequences for `reason`.
     void cancel(Output& output, const char* reason);
     // Every software cursor is drawn again with the next frame.
@@ -105,8 +141,37 @@ public:
     PFN_vkGetDrmDisplayEXT getDrmDisplay = nullptr;
     PFN_vkAcquireDrmDisplayEXT acquireDrmDisplay = nullptr;
     PFN_vkReleaseDisplayEXT releaseDisplay = nullptr;
+    RawInputStack input;
+    std::map<libinput_device*, Device> deviceTable;
+    // Device id to output id; outlives the devices it names.
+    std::map<std::string, std::string> outputMapping;
+    std::map<ContactKey, std::weak_ptr<Output>> contacts;
+    std::map<ContactKey, Point> contactPositions;
+    // The session's one pointer, in layout coordinates.
+    Point pointerPosition;
+    bool cursorVisible = false;
 
 private:
+    void deviceAdded(libinput_device* handle);
+    void deviceRemoved(Device& device);
+    // Cancel samples of a device id, for mouse and touch, to every output.
+    void sendDeviceCancel(const std::string& id, const char* reason);
+    void eraseContacts(const std::string& deviceId);
+    void pointerEvent(Device& device, libinput_event* event);
+    // Moves the pointer for a motion event and keeps it in the layout;
+    // false when the event is dropped.
+    bool movePointer(const Device& device, libinput_event_type type,
+                     libinput_event_pointer* pointer);
+    // The first ready output under the pointer, or null.
+    std::shared_ptr<Output> pointerTarget() const;
+    void pointerMoved(const std::shared_ptr<Output>& target, Vorel::InputSample move);
+    void buttonEvent(Device& device, const std::shared_ptr<Output>& target, std::uint32_t code,
+                     bool pressed, Vorel::InputSample button);
+    void touchEvent(Device& device, libinput_event* event);
+    // A touch frame or cancel, handed to every output unfiltered.
+    void touchToEveryOutput(const Device& device, libinput_event_touch* touch, bool canceled);
+    void pumpHotplug();
+    void pumpInput();
     bool openActiveVt(std::string& error);
     bool openTty(std::string& error);
     bool saveVtState(std::string& error);

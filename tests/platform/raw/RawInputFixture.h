@@ -1,0 +1,39 @@
+#pragma once
+
+#include "RawSessionFixture.h"
+#include "compositor/PlatformOutput.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace TeskTest {
+
+// Two raw outputs side by side on the stand-in seat, each with a recording
+// callback bundle: A (1920×1080 at 0, 0) and B (1280×1024 at 1920, 0); a
+// mouse "event0", a touchscreen "event1" and a keyboard "event2".
+class RawInputFixture : public RawSessionFixture {
+protected:
+    static constexpr const char* mouseId = "usb-mouse:pointer";
+    static constexpr const char* touchId = "usb-touch:pointer";
+    static constexpr const char* keyboardId = "usb-keyboard:keyboard";
+
+    RawInputFixture();
+    ~RawInputFixture() override;
+
+    void SetUp() override;
+
+    // A recording bundle for an output, its lines prefixed with `label`;
+    // without a redraw callback the output is not attached, so not ready.
+    void record(Tesk::PlatformOutput& output, const std::string& label, bool attached = true);
+    // One pump pass, then the lines recorded since the last call.
+    std::vector<std::string> pumped();
+    std::string displayId(const std::string& name) const;
+
+    std::shared_ptr<Tesk::RawSession> session_;
+    std::shared_ptr<Tesk::PlatformOutput> a_;
+    std::shared_ptr<Tesk::PlatformOutput> b_;
+    std::vector<std::string> lines_;
+};
+
+} // namespace TeskTest

@@ -123,6 +123,9 @@ void RawWindowsFixture::paint(uint32_t id, std::uint32_t clearRgb, std::array<fl
     Vorel::Window& target = window(id);
     const glm::vec4 clear = colour(clearRgb);
     target.renderer->set_clear_color(clear.r, clear.g, clear.b, 1.0f);
+    if (box[2] <= box[0] || box[3] <= box[1]) {
+        return;
+    }
     auto ui = uiRegistry_.ensure(id, target.width, target.height);
     // A root filling the canvas, drawing nothing, places the box.
     const int32_t root = ui->createElement();

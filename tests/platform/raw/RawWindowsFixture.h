@@ -44,7 +44,7 @@ protected:
     std::string connectorId(const char* name) const;
     Vorel::Window& window(uint32_t id);
     // The window clears in the colour, with a box of `box` colour at
-    // (x0, y0)-(x1, y1) in its UI.
+    // (x0, y0)-(x1, y1) in its UI unless that is empty.
     void paint(uint32_t id, std::uint32_t clearRgb, std::array<float, 4> box, std::uint32_t boxRgb);
     // Presents the window's next frame and reads what the connector then
     // shows; empty when no frame reached it.

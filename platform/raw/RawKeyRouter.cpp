@@ -31,8 +31,9 @@ void call(const Callback& callback, Arguments&&... arguments) {
 
 } // namespace
 
-RawKeyRouter::RawKeyRouter(std::function<void(int vt)> switchVtTo)
-    : switchVt(std::move(switchVtTo)) {}
+RawKeyRouter::RawKeyRouter(RawKeyboard& keyboard, std::function<void(int vt)> switchVtTo)
+    : keys(keyboard)
+    , switchVt(std::move(switchVtTo)) {}
 
 void RawKeyRouter::key(std::set<std::uint32_t>& deviceKeys, std::uint32_t code, bool pressed,
                        std::uint32_t timeMs, double nowMs) {

@@ -20,10 +20,9 @@ namespace Tesk {
 // to 32 bits.
 class RawKeyRouter {
 public:
-    // Asked to switch to VT 1 to 12 by a Control+Alt+F-key chord.
-    explicit RawKeyRouter(std::function<void(int vt)> switchVt);
-
-    RawKeyboard& keyboard() { return keys; }
+    // Keys go through the session's keyboard; switchVt is asked to switch
+    // to VT 1 to 12 by a Control+Alt+F-key chord.
+    RawKeyRouter(RawKeyboard& keyboard, std::function<void(int vt)> switchVt);
     // One key event of one device, whose own held keys are given; timeMs is
     // the event's time for the key callback.
     void key(std::set<std::uint32_t>& deviceKeys, std::uint32_t code, bool pressed,
@@ -54,7 +53,7 @@ private:
     void notifyModifiers(const RawKeyTarget* target) const;
     void moveHeldKeys(const RawKeyTarget* from, const RawKeyTarget* to, double nowMs);
 
-    RawKeyboard keys;
+    RawKeyboard& keys;
     RawHeldKeys held;
     RawKeyRepeat repeating;
     std::weak_ptr<const RawKeyTarget> focus;

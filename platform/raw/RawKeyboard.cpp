@@ -25,6 +25,11 @@ bool RawKeyboard::create(std::string& error) {
     return true;
 }
 
+void RawKeyboard::release() {
+    compose = RawCompose();
+    keys.clear();
+}
+
 void RawKeyboard::update(std::uint32_t code, bool down) {
     keys.updateKey(xkbKeycode(code), down);
 }

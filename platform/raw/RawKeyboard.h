@@ -16,6 +16,10 @@ public:
     // False with the reason when no keymap compiles; a locale without a
     // compose table is no failure.
     bool create(std::string& error);
+    bool created() const { return keys.hasState(); }
+    // Releases the compose state and table, then the keyboard state, keymap
+    // and context.
+    void release();
     void update(std::uint32_t code, bool down);
     // A press's text (compose: fed to the compose state first) or a
     // repeat's, which is the key's plain text.

@@ -46,7 +46,7 @@ class RawKeyRouterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(router.keyboard().create(error)) << error;
+        ASSERT_TRUE(keys.create(error)) << error;
         router.moveFocus(first, 0.0);
         log.clear();
     }
@@ -62,7 +62,8 @@ protected:
     TeskTest::KeyboardEnvironment environment{"us", "intl", "en_US.UTF-8"};
     std::vector<std::string> log;
     std::vector<int> vtSwitches;
-    RawKeyRouter router{[this](int vt) { vtSwitches.push_back(vt); }};
+    Tesk::RawKeyboard keys;
+    RawKeyRouter router{keys, [this](int vt) { vtSwitches.push_back(vt); }};
     std::shared_ptr<RecordingTarget> first = std::make_shared<RecordingTarget>("A", log);
     std::shared_ptr<RecordingTarget> second = std::make_shared<RecordingTarget>("B", log);
     std::set<std::uint32_t> keyboard;

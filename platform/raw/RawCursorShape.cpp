@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <utility>
 
 namespace Tesk {
 
@@ -36,8 +37,14 @@ CursorKind cursorKind(const std::string& name) {
     return CursorKind::Arrow;
 }
 
-// Appends one triangle with its own three vertices.
+// Appends one triangle with its own three vertices, wound clockwise on the
+// y-down screen: the renderer culls the other winding.
 void triangle(vkr::Model& model, glm::dvec2 a, glm::dvec2 b, glm::dvec2 c, const Colour& colour) {
+    const glm::dvec2 ab = b - a;
+    const glm::dvec2 ac = c - a;
+    if (ab.x * ac.y - ab.y * ac.x < 0) {
+        std::swap(b, c);
+    }
     const auto first = static_cast<std::uint16_t>(model.vertices.size());
     for (const glm::dvec2& corner : {a, b, c}) {
         model.vertices.push_back({static_cast<float>(corner.x), static_cast<float>(corner.y), 0.0f,

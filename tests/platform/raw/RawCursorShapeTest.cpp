@@ -83,6 +83,19 @@ TEST(RawCursorShape, EachNameHasItsMeshAndHotspot) {
     EXPECT_FALSE(sameMesh(built("nesw-resize"), built("nwse-resize")));
 }
 
+TEST(RawCursorShape, EveryTriangleFacesTheScreen) {
+    // The renderer draws clockwise triangles (y down) and culls the others.
+    for (const char* name : {"arrow", "text", "hand", "crosshair", "ew-resize", "ns-resize",
+                             "nwse-resize", "nesw-resize", "wait"}) {
+        const vkr::Model mesh = built(name);
+        for (std::size_t i = 0; i + 2 < mesh.vertices.size(); i += 3) {
+            const vkr::Vertex* v = &mesh.vertices[i];
+            const float turn = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[1].y - v[0].y) * (v[2].x - v[0].x);
+            EXPECT_GT(turn, 0.0f) << name << " triangle " << i / 3;
+        }
+    }
+}
+
 TEST(RawCursorShape, ArrowIsBlackOutlinedWithItsTipAtTheOrigin) {
     const vkr::Model arrow = built("arrow");
     EXPECT_EQ(arrow.vertices[0].x, 0.0f);

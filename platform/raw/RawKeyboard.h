@@ -17,6 +17,8 @@ public:
     // compose table is no failure.
     bool create(std::string& error);
     bool created() const { return keys.hasState(); }
+    // Whether the locale has a compose table.
+    bool composes() const { return compose.available(); }
     // Releases the compose state and table, then the keyboard state, keymap
     // and context.
     void release();

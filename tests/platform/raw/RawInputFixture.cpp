@@ -7,16 +7,19 @@
 
 namespace TeskTest {
 
-namespace {
-
-constexpr const char* twoDisplays = R"(owner any
+const char* const RawInputFixture::displays = R"(owner any
 connector id=41 type=11 index=1 state=connected size=600x340
   drm-mode 1920x1080@60 preferred
   vulkan-mode 1920x1080@60000
 connector id=42 type=11 index=2 state=connected size=380x300
   drm-mode 1280x1024@60 preferred
   vulkan-mode 1280x1024@60000
+connector id=43 type=11 index=3 state=connected size=380x300
+  drm-mode 1024x768@60 preferred
+  vulkan-mode 1024x768@60000
 )";
+
+namespace {
 
 const char* const inputDevices[][2] = {
     {"input/event0", "name Mouse\ncapabilities pointer\nproperty ID_PATH=usb-mouse\n"},
@@ -54,7 +57,7 @@ std::string describe(const Vorel::InputSample& sample) {
 } // namespace
 
 RawInputFixture::RawInputFixture() {
-    writeDeviceFile("dri/card0", twoDisplays);
+    writeDeviceFile("dri/card0", displays);
     for (const auto& [path, text] : inputDevices) {
         writeDeviceFile(path, text);
     }
@@ -125,11 +128,10 @@ std::vector<std::string> RawInputFixture::pumped() {
     return std::exchange(lines_, {});
 }
 
-std::string RawInputFixture::displayId(const std::string& name) const {
-    for (const auto& output : {a_, b_}) {
-        const Tesk::OutputMetadata metadata = output->metadata();
-        if (metadata.name == name) {
-            return metadata.id;
+std::string RawInputFixture::displayId(const std::string& name) {
+    for (const Tesk::Connector& connector : state(*session_).connectors) {
+        if (connector.metadata.name == name) {
+            return connector.metadata.id;
         }
     }
     return {};

@@ -48,6 +48,13 @@ protected:
         }
     }
 
+    // Gives the VT back to the session, as the tests that follow expect.
+    void returnToFirstVt() {
+        ASSERT_TRUE(TeskRawSeat::switchVt(1).ok);
+        awaitRawEvent(*session_);
+        pumped();
+    }
+
     // Dead keys from the international layout, composed for a UTF-8 locale.
     TeskTest::KeyboardEnvironment keyboardEnvironment_{"us", "intl", "en_US.UTF-8"};
 };
@@ -80,6 +87,7 @@ TEST_F(RawKeyboardInputTest, ControlAltFunctionKeySwitchesTheVtAndIsDeliveredToN
                                       "B: cancel * * output-suspended", "B: state off"));
     EXPECT_THAT(log_.fresh(), Contains("VT_RELDISP tty1 1 = 0"));
     EXPECT_FALSE(state(*session_).keys.nextRepeat());
+    returnToFirstVt();
 }
 
 TEST_F(RawKeyboardInputTest, KeysHeldAtAVtReleaseAreReleasedAndNeverRepeat) {
@@ -92,6 +100,7 @@ TEST_F(RawKeyboardInputTest, KeysHeldAtAVtReleaseAreReleasedAndNeverRepeat) {
                                       "A: cancel * * output-suspended", "A: state off",
                                       "B: cancel * * output-suspended", "B: state off"));
     EXPECT_FALSE(state(*session_).keys.nextRepeat());
+    returnToFirstVt();
 }
 
 TEST_F(RawKeyboardInputTest, RepeatsAtTheFirstPumpFourHundredMillisecondsOnThenEveryForty) {

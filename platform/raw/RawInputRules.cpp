@@ -109,6 +109,17 @@ bool layoutRectContains(const OutputMetadata& output, Point position) {
            y < static_cast<double>(output.y) + output.height;
 }
 
+Vorel::InputSample rawCancelSample(std::string device, std::string pointerType, std::string reason) {
+    Vorel::InputSample cancel;
+    cancel.kind = Vorel::InputSample::Cancel;
+    cancel.pointerId = std::string(1, '*');
+    cancel.device = std::move(device);
+    cancel.source = std::move(pointerType);
+    cancel.hasPosition = false;
+    cancel.cancelReason = std::move(reason);
+    return cancel;
+}
+
 std::string composeLocale(const char* all, const char* ctype, const char* lang) {
     for (const char* value : {all, ctype, lang}) {
         if (present(value)) {

@@ -50,6 +50,10 @@ std::vector<Vorel::InputSample> rawScrollSamples(const Vorel::InputSample& base,
                                                  std::optional<double> horizontal,
                                                  std::optional<double> vertical);
 
+// A cancel sample for every pointer of `device` (an id, or "*" for all)
+// of the pointer type ("mouse", "touch" or "*"), without a position.
+Vorel::InputSample rawCancelSample(std::string device, std::string pointerType, std::string reason);
+
 // The locale whose compose table is used: the first of LC_ALL, LC_CTYPE and
 // LANG that is set and not empty (each may be null), else "C".
 std::string composeLocale(const char* all, const char* ctype, const char* lang);

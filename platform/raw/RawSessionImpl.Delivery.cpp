@@ -1,5 +1,6 @@
 #include "platform/raw/RawSessionImpl.h"
 
+#include "platform/raw/RawInputRules.h"
 #include "platform/raw/RawOutput.h"
 
 namespace Tesk {
@@ -22,15 +23,8 @@ void RawSession::Impl::sample(const std::shared_ptr<Output>& output, Vorel::Inpu
 }
 
 void RawSession::Impl::cancel(Output& output, const char* reason) {
-    Vorel::InputSample cancel;
-    cancel.kind = Vorel::InputSample::Cancel;
-    cancel.pointerId = "*";
-    cancel.device = "*";
-    cancel.source = "*";
-    cancel.hasPosition = false;
-    cancel.cancelReason = reason;
     if (output.bundle().input) {
-        output.bundle().input(cancel);
+        output.bundle().input(rawCancelSample("*", "*", reason));
     }
     // Contacts whose output is already gone stay until their device ends them.
     std::erase_if(contacts, [&](const auto& entry) {

@@ -1,26 +1,12 @@
 #include "platform/raw/RawSessionImpl.h"
 
+#include "platform/raw/RawInputRules.h"
 #include "platform/raw/RawOutput.h"
 
 #include <algorithm>
 #include <array>
 
 namespace Tesk {
-
-namespace {
-
-Vorel::InputSample deviceCancel(const std::string& id, const char* pointerType, const char* reason) {
-    Vorel::InputSample cancel;
-    cancel.kind = Vorel::InputSample::Cancel;
-    cancel.pointerId = "*";
-    cancel.device = std::string(id).append(":").append(pointerType);
-    cancel.source = pointerType;
-    cancel.hasPosition = false;
-    cancel.cancelReason = reason;
-    return cancel;
-}
-
-} // namespace
 
 std::vector<RawInputDevice> RawSession::Impl::devices() const {
     std::vector<RawInputDevice> rows;
@@ -87,7 +73,8 @@ void RawSession::Impl::sendDeviceCancel(const std::string& id, const char* reaso
     for (const auto& output : live()) {
         for (const char* pointerType : {"mouse", "touch"}) {
             if (output->bundle().input) {
-                output->bundle().input(deviceCancel(id, pointerType, reason));
+                output->bundle().input(
+                    rawCancelSample(std::string(id).append(":").append(pointerType), pointerType, reason));
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "platform/raw/RawSessionImpl.h"
 
 #include "app/FloatNarrowing.h"
+#include "platform/raw/RawInputRules.h"
 #include "platform/raw/RawOutput.h"
 
 namespace Tesk {
@@ -73,12 +74,9 @@ void RawSession::Impl::touchToEveryOutput(const Device& device, libinput_event_t
                                           bool canceled) {
     Vorel::InputSample sample = touchSample(device.id, touch);
     sample.hasPosition = false;
+    sample.kind = Vorel::InputSample::FrameEnd;
     if (canceled) {
-        sample.kind = Vorel::InputSample::Cancel;
-        sample.pointerId = "*";
-        sample.cancelReason = "device-canceled";
-    } else {
-        sample.kind = Vorel::InputSample::FrameEnd;
+        sample = rawCancelSample(sample.device, sample.source, "device-canceled");
     }
     // Frames and cancels skip the filter: every output hears of them.
     for (const auto& output : live()) {

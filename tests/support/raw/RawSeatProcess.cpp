@@ -138,13 +138,21 @@ std::vector<std::string> RawSeatProcess::command(const std::string& line) {
 }
 
 bool RawSeatProcess::waitForLine(std::string_view wanted) {
+    return waitFor([wanted](std::string_view line) { return line == wanted; });
+}
+
+bool RawSeatProcess::waitForLineEnding(std::string_view tail) {
+    return waitFor([tail](std::string_view line) { return line.ends_with(tail); });
+}
+
+bool RawSeatProcess::waitFor(const std::function<bool(std::string_view)>& wanted) {
     for (const auto& line : lines_) {
-        if (line == wanted)
+        if (wanted(line))
             return true;
     }
     for (std::string line; readLine(output_, outputBuffer_, line);) {
         lines_.push_back(line);
-        if (line == wanted)
+        if (wanted(line))
             return true;
     }
     return false;

@@ -102,6 +102,13 @@ std::vector<Vorel::InputSample> rawScrollSamples(const Vorel::InputSample& base,
     return samples;
 }
 
+bool layoutRectContains(const OutputMetadata& output, Point position) {
+    const double x = position.x;
+    const double y = position.y;
+    return output.x <= x && x < static_cast<double>(output.x) + output.width && output.y <= y &&
+           y < static_cast<double>(output.y) + output.height;
+}
+
 Vorel::InputSample rawCancelSample(std::string device, std::string pointerType, std::string reason) {
     Vorel::InputSample cancel;
     cancel.kind = Vorel::InputSample::Cancel;

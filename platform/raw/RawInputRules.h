@@ -31,6 +31,9 @@ std::string rawDeviceId(const RawDeviceNaming& naming);
 // code, lower ones included, is 5.
 std::int32_t rawButtonNumber(std::uint32_t code);
 
+// Whether the output's half-open rectangle holds the layout position.
+bool layoutRectContains(const OutputMetadata& output, Point position);
+
 // The point of the layout's outputs nearest to `position` (each rectangle
 // half-open, the earliest output winning ties); unchanged when no output
 // has an area.

@@ -1,5 +1,8 @@
 #include "platform/raw/RawOutput.h"
 
+#include "platform/raw/RawCursorShape.h"
+#include "platform/wayland/TextInputStateCheck.h"
+
 #include <utility>
 
 namespace Tesk {
@@ -16,7 +19,7 @@ RawSession::Impl::Output::Output(Impl& state, std::shared_ptr<RawSession> sessio
 RawSession::Impl::Output::~Output() {
     state_.giveBackDisplay(*this);
     state_.forgetExpiredOutputs();
-    if (!state_.keyboardFocus.lock()) {
+    if (!state_.keys.focused()) {
         state_.focus(state_.keyboardTarget());
     }
 }
@@ -79,6 +82,29 @@ void RawSession::Impl::Output::setKeyboardInteractivity(std::uint32_t mode) {
     if (mode == 0 && state_.holdsFocus(*this)) {
         state_.focus(nullptr);
     }
+}
+
+bool RawSession::Impl::Output::setCursor(const std::string& name) {
+    if (!RawCursorShape::accepts(name)) {
+        return false;
+    }
+    cursorName_ = name;
+    state_.cursors.forget(name);
+    if (callbacks.redraw) {
+        callbacks.redraw();
+    }
+    return true;
+}
+
+bool RawSession::Impl::Output::setTextInput(TextInputState state, bool newFocus) {
+    if (!prepareTextInputState(state)) {
+        return false;
+    }
+    textInput_ = std::move(state);
+    if (newFocus) {
+        state_.keys.resetCompose();
+    }
+    return true;
 }
 
 } // namespace Tesk

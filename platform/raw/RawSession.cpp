@@ -41,10 +41,13 @@ bool RawSession::wait(int wakeFd, std::optional<double> timeoutSeconds) {
     return impl->wait(wakeFd, timeoutSeconds);
 }
 
-void RawSession::drawCursor(const std::shared_ptr<PlatformOutput>&, Vorel::VulkanRenderer&) {}
+void RawSession::drawCursor(const std::shared_ptr<PlatformOutput>& output,
+                            Vorel::VulkanRenderer& renderer) {
+    impl->drawCursor(output, renderer);
+}
 
 void RawSession::ensureFocus() {
-    if (!impl->keyboardFocus.lock()) {
+    if (!impl->keys.focused()) {
         impl->focus(impl->keyboardTarget());
     }
 }

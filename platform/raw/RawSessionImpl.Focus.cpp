@@ -1,5 +1,6 @@
 #include "platform/raw/RawSessionImpl.h"
 
+#include "app/SteadyClock.h"
 #include "platform/raw/RawOutput.h"
 
 #include <algorithm>
@@ -7,31 +8,23 @@
 namespace Tesk {
 
 void RawSession::Impl::focus(const std::shared_ptr<Output>& output) {
-    const std::shared_ptr<Output> previous = keyboardFocus.lock();
-    if (previous == output) {
+    if (output && !output->takesKeyboard()) {
         return;
     }
-    keyboardFocus = output;
-    if (previous && previous->bundle().focus) {
-        previous->bundle().focus(false);
-    }
-    if (output && output->bundle().focus) {
-        output->bundle().focus(true);
-    }
+    keys.moveFocus(output, Vorel::steadyNowMs());
 }
 
 std::shared_ptr<RawSession::Impl::Output> RawSession::Impl::keyboardTarget() const {
     const auto existing = live();
-    const auto target = std::find_if(existing.begin(), existing.end(), [](const auto& output) {
-        return output->ready() && output->keyboardInteractivity_ != 0;
-    });
+    const auto target = std::find_if(existing.begin(), existing.end(),
+                                     [](const auto& output) { return output->takesKeyboard(); });
     return target == existing.end() ? nullptr : *target;
 }
 
 bool RawSession::Impl::focusRequest(const std::shared_ptr<PlatformOutput>& requested) {
     const auto existing = live();
     const auto found = std::find(existing.begin(), existing.end(), requested);
-    if (found == existing.end() || !(*found)->ready() || (*found)->keyboardInteractivity_ == 0) {
+    if (found == existing.end() || !(*found)->takesKeyboard()) {
         return false;
     }
     focus(*found);
@@ -39,7 +32,7 @@ bool RawSession::Impl::focusRequest(const std::shared_ptr<PlatformOutput>& reque
 }
 
 bool RawSession::Impl::holdsFocus(const Output& output) const {
-    return keyboardFocus.lock().get() == &output;
+    return keys.holdsFocus(output);
 }
 
 } // namespace Tesk

@@ -166,7 +166,7 @@ bool RawSession::Impl::suspend(Output& output) {
     if (holdsFocus(output)) {
         const auto existing = live();
         const auto next = std::find_if(existing.begin(), existing.end(), [&](const auto& other) {
-            return other.get() != &output && other->ready() && other->keyboardInteractivity_ != 0;
+            return other.get() != &output && other->takesKeyboard();
         });
         focus(next == existing.end() ? nullptr : *next);
     }

@@ -10,13 +10,6 @@ namespace Tesk {
 
 namespace {
 
-bool layoutRectContains(const OutputMetadata& output, Point position) {
-    const double x = position.x;
-    const double y = position.y;
-    return output.x <= x && x < static_cast<double>(output.x) + output.width && output.y <= y &&
-           y < static_cast<double>(output.y) + output.height;
-}
-
 std::optional<double> scrollAxis(libinput_event_pointer* pointer, libinput_pointer_axis axis,
                                  RawScrollSource source) {
     if (libinput_event_pointer_has_axis(pointer, axis) == 0) {

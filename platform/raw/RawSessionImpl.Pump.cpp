@@ -80,6 +80,7 @@ void RawSession::Impl::pumpInput() {
     while (const InputEvent event{libinput_get_event(input.input())}) {
         inputEvent(event.get());
     }
+    keys.repeat(Vorel::steadyNowMs());
 }
 
 void RawSession::Impl::drainPipe() {
@@ -91,7 +92,7 @@ void RawSession::Impl::drainPipe() {
 bool RawSession::Impl::releaseVt() {
     masterRetryPending = false;
     RawVtSignals::takeRelease();
-    focus(nullptr);
+    releaseKeys();
     if (!suspendAll()) {
         // The kernel keeps this VT; its next release signal tries again.
         ioctl(ttyFd, VT_RELDISP, 0);
@@ -136,6 +137,9 @@ bool RawSession::Impl::wait(int wakeFd, std::optional<double> timeoutSeconds) {
     }
     if (masterRetryPending) {
         timeoutSeconds = earlier(timeoutSeconds, secondsUntil(nextMasterRetry, Vorel::steadyNowMs()));
+    }
+    if (const std::optional<double> repeat = keys.nextRepeat()) {
+        timeoutSeconds = earlier(timeoutSeconds, secondsUntil(*repeat, Vorel::steadyNowMs()));
     }
     std::vector<pollfd> descriptors{pollfd{wakeFd, POLLIN, 0}};
     if (pipeRead >= 0) {

@@ -49,7 +49,7 @@ void RawSession::Impl::reconcile(Output& output) {
         if (bundle.outputState) {
             bundle.outputState(true);
         }
-        if (!keyboardFocus.lock()) {
+        if (!keys.focused()) {
             focus(keyboardTarget());
         }
     }

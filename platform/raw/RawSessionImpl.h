@@ -2,7 +2,9 @@
 
 #include "app/InputSample.h"
 #include "platform/raw/Connector.h"
+#include "platform/raw/RawCursorCache.h"
 #include "platform/raw/RawInputStack.h"
+#include "platform/raw/RawKeyRouter.h"
 #include "platform/raw/RawSession.h"
 #include "platform/raw/RawVtSignals.h"
 
@@ -101,7 +103,11 @@ public:
     void cancel(Output& output, const char* reason);
     // Every software cursor is drawn again with the next frame.
     void dirtyCursors();
-    // Moves keyboard focus (null: nowhere).
+    // Shows the output's cursor in the renderer's next frames when the
+    // pointer is on it, else none.
+    void drawCursor(const std::shared_ptr<PlatformOutput>& output, Vorel::VulkanRenderer& renderer);
+    // Moves keyboard focus (null: nowhere); an output that is not ready or
+    // takes no keyboard does not get it.
     void focus(const std::shared_ptr<Output>& output);
     // The first ready output that takes the keyboard, or null.
     std::shared_ptr<Output> keyboardTarget() const;
@@ -121,7 +127,6 @@ public:
     std::string cardPath;
     std::vector<Connector> connectors;
     std::vector<std::weak_ptr<Output>> outputs;
-    std::weak_ptr<Output> keyboardFocus;
     int drmFd = -1;
     int ttyFd = -1;
     int pipeRead = -1;
@@ -143,6 +148,8 @@ public:
     PFN_vkAcquireDrmDisplayEXT acquireDrmDisplay = nullptr;
     PFN_vkReleaseDisplayEXT releaseDisplay = nullptr;
     RawInputStack input;
+    // Holds the keyboard focus.
+    RawKeyRouter keys{input.keyboard(), [this](int vt) { switchVt(vt); }};
     std::map<libinput_device*, Device> deviceTable;
     // Device id to output id; outlives the devices it names.
     std::map<std::string, std::string> outputMapping;
@@ -151,8 +158,13 @@ public:
     // The session's one pointer, in layout coordinates.
     Point pointerPosition;
     bool cursorVisible = false;
+    RawCursorCache cursors;
 
 private:
+    // A Control+Alt+F-key chord asks the kernel for that VT.
+    void switchVt(int vt);
+    // The VT is given away: held keys are released and forgotten.
+    void releaseKeys();
     void deviceAdded(libinput_device* handle);
     void deviceRemoved(Device& device);
     // Cancel samples of a device id, for mouse and touch, to every output.

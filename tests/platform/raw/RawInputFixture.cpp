@@ -107,6 +107,18 @@ void RawInputFixture::record(Tesk::PlatformOutput& output, const std::string& la
     bundle.focus = [this, label](bool focused) {
         lines_.push_back(label + ": focus " + (focused ? "in" : "out"));
     };
+    bundle.key = [this, label](uint32_t key, uint32_t state, uint32_t timeMs) {
+        lines_.push_back(label + ": key " + std::to_string(key) + (state != 0 ? " down" : " up"));
+        keyTimes_.push_back(timeMs);
+    };
+    bundle.keyRepeat = [this, label](uint32_t key, uint32_t timeMs) {
+        lines_.push_back(label + ": repeat " + std::to_string(key));
+        keyTimes_.push_back(timeMs);
+    };
+    bundle.text = [this, label](const std::string& text) { lines_.push_back(label + ": text " + text); };
+    bundle.textRepeat = [this, label](const std::string& text) {
+        lines_.push_back(label + ": text-repeat " + text);
+    };
     bundle.suspend = [] { return true; };
     output.setCallbacks(std::move(bundle));
 }

@@ -3,6 +3,7 @@
 #include "RawSessionFixture.h"
 #include "compositor/PlatformOutput.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@ namespace TeskTest {
 // Two raw outputs side by side on the stand-in seat, each with a recording
 // callback bundle: A (HDMI-A-1, 1920×1080 at 0, 0) and B (HDMI-A-2,
 // 1280×1024 at 1920, 0), and a display without a window, HDMI-A-3; a mouse
-// "event0", a touchscreen "event1" and a keyboard "event2".
+// "event0", a touchscreen "event1" and a keyboard "event2". Key, text and
+// repeat callbacks are recorded, modifier states are not.
 class RawInputFixture : public RawSessionFixture {
 protected:
     static constexpr const char* mouseId = "usb-mouse:pointer";
@@ -38,6 +40,8 @@ protected:
     std::shared_ptr<Tesk::PlatformOutput> a_;
     std::shared_ptr<Tesk::PlatformOutput> b_;
     std::vector<std::string> lines_;
+    // The times of the key and key-repeat callbacks, in order.
+    std::vector<std::uint32_t> keyTimes_;
 };
 
 } // namespace TeskTest

@@ -92,8 +92,8 @@ TEST_F(RawInputSetupTest, ALocaleWithoutAComposeTableComposesNothing) {
     Tesk::RawSession session;
     std::string error;
     ASSERT_TRUE(state(session).setupInput(error)) << error;
-    EXPECT_EQ(state(session).input.composeState(), nullptr);
-    EXPECT_NE(state(session).input.keyboardState(), nullptr);
+    EXPECT_FALSE(state(session).input.keyboard().composes());
+    EXPECT_TRUE(state(session).input.keyboard().created());
 }
 
 TEST_F(RawInputSetupTest, TheLocalesComposeTableIsBuilt) {
@@ -102,7 +102,7 @@ TEST_F(RawInputSetupTest, TheLocalesComposeTableIsBuilt) {
     Tesk::RawSession session;
     std::string error;
     ASSERT_TRUE(state(session).setupInput(error)) << error;
-    EXPECT_NE(state(session).input.composeState(), nullptr);
+    EXPECT_TRUE(state(session).input.keyboard().composes());
 }
 
 } // namespace

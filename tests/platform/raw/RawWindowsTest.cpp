@@ -62,11 +62,11 @@ protected:
     }
 
     // The output-state and display reports since the last call; keyboard
-    // focus has its own tests.
+    // focus and the modifiers sent with it have their own tests.
     Lines outputReports() {
         Lines reports;
         for (std::string& line : recorder_.take()) {
-            if (!line.starts_with("focus ")) {
+            if (!line.starts_with("focus ") && !line.starts_with("modifiers ")) {
                 reports.push_back(std::move(line));
             }
         }

@@ -141,6 +141,10 @@ bool RawSeatProcess::waitForLine(std::string_view wanted) {
     return waitForLineMatching([&](std::string_view line) { return line == wanted; });
 }
 
+bool RawSeatProcess::waitForLineEnding(std::string_view tail) {
+    return waitForLineMatching([tail](std::string_view line) { return line.ends_with(tail); });
+}
+
 bool RawSeatProcess::waitForLineMatching(const std::function<bool(std::string_view)>& matches) {
     for (const auto& line : lines_) {
         if (matches(line))

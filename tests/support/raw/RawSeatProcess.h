@@ -30,6 +30,9 @@ public:
     bool waitForLine(std::string_view line);
     // The same for the first line that `matches` accepts.
     bool waitForLineMatching(const std::function<bool(std::string_view)>& matches);
+    // The same for the first line that ends with `tail` (a log row after
+    // its time, say).
+    bool waitForLineEnding(std::string_view tail);
     // The lines read so far.
     const std::vector<std::string>& output() const { return lines_; }
     void signal(int number);

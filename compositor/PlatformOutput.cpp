@@ -1,6 +1,6 @@
 #include "compositor/PlatformOutput.h"
 
-#include "platform/wayland/TextInputStateCheck.h"
+#include "app/TextInputStateCheck.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 #include "compositor/OutputBackend.h"
 #include "compositor/OutputCallbacks.h"
 #include "compositor/OutputMetadata.h"
-#include "platform/wayland/TextInputState.h"
+#include "app/TextInputState.h"
 
 #include <vulkan/vulkan_core.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "compositor/tesk_compositor.h"
-#include "platform/wayland/TextInputState.h"
+#include "app/TextInputState.h"
 
 namespace Vorel {
 class UserInterface;

@@ -47,6 +47,10 @@ std::string rawDeviceId(const RawDeviceNaming& naming) {
     return base + (naming.keyboard ? ":keyboard" : ":pointer");
 }
 
+std::uint32_t rawEventTimeMs(double steadyMs) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(steadyMs));
+}
+
 std::int32_t rawButtonNumber(std::uint32_t code) {
     if (code < firstButtonCode || code - firstButtonCode > lastButtonNumber) {
         return lastButtonNumber;

@@ -31,6 +31,10 @@ std::string rawDeviceId(const RawDeviceNaming& naming);
 // code, lower ones included, is 5.
 std::int32_t rawButtonNumber(std::uint32_t code);
 
+// Milliseconds of the steady clock as a 32-bit event time that wraps the way
+// libinput's does, never overflowing the conversion after long uptimes.
+std::uint32_t rawEventTimeMs(double steadyMs);
+
 // Whether the output's half-open rectangle holds the layout position.
 bool layoutRectContains(const OutputMetadata& output, Point position);
 

@@ -1,5 +1,7 @@
 #include "platform/raw/RawKeyRouter.h"
 
+#include "platform/raw/RawInputRules.h"
+
 #include <array>
 #include <utility>
 
@@ -16,10 +18,6 @@ bool isModifierKey(std::uint32_t code) {
         }
     }
     return false;
-}
-
-std::uint32_t callbackTime(double nowMs) {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(nowMs));
 }
 
 template <typename Callback, typename... Arguments>
@@ -88,7 +86,7 @@ void RawKeyRouter::repeat(double nowMs) {
         return;
     }
     const OutputCallbacks& bundle = target->bundle();
-    call(bundle.keyRepeat, *code, callbackTime(nowMs));
+    call(bundle.keyRepeat, *code, rawEventTimeMs(nowMs));
     const std::string text = keys.text(*code, false);
     if (!text.empty()) {
         call(bundle.textRepeat, text);
@@ -114,7 +112,7 @@ void RawKeyRouter::moveFocus(const std::shared_ptr<const RawKeyTarget>& target, 
 }
 
 void RawKeyRouter::moveHeldKeys(const RawKeyTarget* from, const RawKeyTarget* to, double nowMs) {
-    const std::uint32_t time = callbackTime(nowMs);
+    const std::uint32_t time = rawEventTimeMs(nowMs);
     for (const std::uint32_t code : held.held()) {
         if (from != nullptr && !held.isChord(code)) {
             call(from->bundle().key, code, 0u, time);
@@ -129,7 +127,7 @@ void RawKeyRouter::moveHeldKeys(const RawKeyTarget* from, const RawKeyTarget* to
 
 void RawKeyRouter::releaseAll(double nowMs) {
     const std::shared_ptr<const RawKeyTarget> target = focus.lock();
-    const std::uint32_t time = callbackTime(nowMs);
+    const std::uint32_t time = rawEventTimeMs(nowMs);
     for (const std::uint32_t code : held.held()) {
         if (target && !held.isChord(code)) {
             call(target->bundle().key, code, 0u, time);

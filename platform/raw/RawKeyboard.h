@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/raw/RawCompose.h"
-#include "platform/wayland/XkbKeyboard.h"
+#include "app/XkbKeyboard.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "platform/raw/RawOutput.h"
 
 #include "platform/raw/RawCursorShape.h"
-#include "platform/wayland/TextInputStateCheck.h"
+#include "app/TextInputStateCheck.h"
 
 #include <utility>
 

@@ -123,7 +123,7 @@ void RawSession::Impl::deviceAdded(libinput_device* handle) {
 void RawSession::Impl::deviceRemoved(Device& device) {
     const std::set<std::uint32_t> held = device.pressedKeys;
     for (std::uint32_t code : held) {
-        key(device, code, false, static_cast<std::uint32_t>(Vorel::steadyNowMs()));
+        key(device, code, false, rawEventTimeMs(Vorel::steadyNowMs()));
     }
     sendDeviceCancel(device.id, "device-removed");
     eraseContacts(device.id);

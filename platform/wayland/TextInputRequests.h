@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/wayland/TextInputState.h"
+#include "app/TextInputState.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "platform/wayland/TextInputEdit.h"
 #include "platform/wayland/TextInputRequests.h"
-#include "platform/wayland/TextInputState.h"
+#include "app/TextInputState.h"
 
 #include <cstdint>
 #include <optional>

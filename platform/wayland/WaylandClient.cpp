@@ -7,7 +7,7 @@
 #include "platform/wayland/ScreencopyCapture.h"
 #include "platform/wayland/SurfaceScale.h"
 #include "platform/wayland/SurfaceSizeLimit.h"
-#include "platform/wayland/TextInputStateCheck.h"
+#include "app/TextInputStateCheck.h"
 #include "platform/wayland/ToplevelRole.h"
 #include "platform/wayland/WaylandCursor.h"
 #include "platform/wayland/WaylandDebug.h"

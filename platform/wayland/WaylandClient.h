@@ -7,7 +7,7 @@
 #include "platform/wayland/ScreencopyCapture.h"
 #include "platform/wayland/TeskDrag.h"
 #include "platform/wayland/TextInputEdit.h"
-#include "platform/wayland/TextInputState.h"
+#include "app/TextInputState.h"
 #include "platform/wayland/WaylandGlobals.h"
 #include "platform/wayland/WaylandOutputInfo.h"
 

@@ -9,7 +9,7 @@
 #include "platform/wayland/WaylandOutputInfo.h"
 #include "platform/wayland/WaylandSeat.h"
 #include "platform/wayland/WaylandSessionRegistry.h"
-#include "platform/wayland/XkbKeyboard.h"
+#include "app/XkbKeyboard.h"
 
 #include <chrono>
 #include <cstdint>

@@ -43,6 +43,18 @@ TEST(RawInputRulesTest, ButtonCodesBecomeTheSixButtonNumbers) {
     }
 }
 
+// Event times wrap at 32 bits as libinput's do, also past 49 days of uptime.
+TEST(RawInputRulesTest, EventTimesWrapAtThirtyTwoBits) {
+    const struct {
+        double steadyMs;
+        std::uint32_t time;
+    } cases[] = {{0.0, 0u}, {1234.9, 1234u}, {4294967295.0, 4294967295u},
+                 {4294967296.0, 0u}, {4294967296.0 * 3 + 7.5, 7u}};
+    for (const auto& entry : cases) {
+        EXPECT_EQ(Tesk::rawEventTimeMs(entry.steadyMs), entry.time) << entry.steadyMs;
+    }
+}
+
 OutputMetadata rectangle(int x, int y, int width, int height) {
     OutputMetadata output;
     output.x = x;

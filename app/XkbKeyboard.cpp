@@ -1,4 +1,4 @@
-#include "platform/wayland/XkbKeyboard.h"
+#include "app/XkbKeyboard.h"
 
 #include <xkbcommon/xkbcommon.h>
 

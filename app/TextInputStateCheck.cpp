@@ -1,4 +1,4 @@
-#include "platform/wayland/TextInputStateCheck.h"
+#include "app/TextInputStateCheck.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Which text-input states are sent, and how long surrounding texts are cut.
-#include "platform/wayland/TextInputStateCheck.h"
+#include "app/TextInputStateCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "effects/ParticleAtlas.h"
 
+#include "effects/ParticleAtlasImage.h"
 #include "effects/ParticleAtlasTexels.h"
 #include "effects/ParticleBuffer.h"
 #include "renderer/DeviceMemory.h"
@@ -7,9 +8,6 @@
 #include "renderer/ShaderAssets.h"
 #include "renderer/VkStructure.h"
 
-#include <stb_image.h>
-
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -40,32 +38,6 @@ VkImageMemoryBarrier layerBarrier(VkImage image, std::uint32_t firstLayer,
 void recordBarrier(VkCommandBuffer commands, VkPipelineStageFlags from, VkPipelineStageFlags to,
                    const VkImageMemoryBarrier& barrier) {
     vkCmdPipelineBarrier(commands, from, to, 0, 0, nullptr, 0, nullptr, 1, &barrier);
-}
-
-struct DecodedImage {
-    std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels{nullptr, &stbi_image_free};
-    int width = 0;
-    int height = 0;
-};
-
-// The size comes from the header, so that an image too large for the atlas
-// is refused before it is decoded.
-bool decodeFitting(const std::vector<std::uint8_t>& bytes, DecodedImage& image) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX))
-        return false;
-    const int length = static_cast<int>(bytes.size());
-    int channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), length, &image.width, &image.height, &channels))
-        return false;
-    const auto fits = [](int size) {
-        return size >= 1 && size <= static_cast<int>(ParticleAtlasPacker::largestImage);
-    };
-    if (!fits(image.width) || !fits(image.height))
-        return false;
-    int width = 0;
-    int height = 0;
-    image.pixels.reset(stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4));
-    return image.pixels && width == image.width && height == image.height;
 }
 
 } // namespace
@@ -164,15 +136,16 @@ ParticleAtlas::Registration ParticleAtlas::registerTexture(const Assets* assets,
 bool ParticleAtlas::placeImage(const Assets* assets, const std::string& path,
                                ParticleAtlasRegion& region) {
     std::vector<std::uint8_t> bytes;
-    DecodedImage image;
-    if (!ShaderAssets::read(assets, path, bytes) || !decodeFitting(bytes, image))
+    if (!ShaderAssets::read(assets, path, bytes))
         return false;
-    const auto width = static_cast<std::uint32_t>(image.width);
-    const auto height = static_cast<std::uint32_t>(image.height);
+    const auto image = ParticleAtlasImage::decode(bytes);
+    if (image.outcome() != ParticleAtlasImage::Outcome::Decoded)
+        return false;
     const ParticleAtlasPacker before = packer_;
-    const auto placed = packer_.place(width, height);
+    const auto placed = packer_.place(image.width(), image.height());
     if (!placed ||
-        !uploadPixels(*placed, prepareAtlasTexels(image.pixels.get(), width, height).data())) {
+        !uploadPixels(*placed,
+                      prepareAtlasTexels(image.pixels(), image.width(), image.height()).data())) {
         packer_ = before;
         return false;
     }

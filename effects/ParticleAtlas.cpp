@@ -44,10 +44,12 @@ void recordBarrier(VkCommandBuffer commands, VkPipelineStageFlags from, VkPipeli
 
 bool ParticleAtlas::create(const Gpu& gpu) {
     gpu_ = gpu;
-    if (!createImage() || !createSampler() || !moveToShaderRead())
+    if (!createImage() || !createSampler())
         return false;
+    // One submission moves every layer to the shader-read layout and fills
+    // the white texel on the way.
     const std::uint8_t white[4] = {255, 255, 255, 255};
-    return uploadPixels({0, 0, 0, 1, 1}, white);
+    return copyToLayers({0, 0, 0, 1, 1}, white, VK_IMAGE_LAYOUT_UNDEFINED, 0, layerCount);
 }
 
 bool ParticleAtlas::createImage() {
@@ -84,20 +86,6 @@ bool ParticleAtlas::createSampler() {
         return false;
     }
     return true;
-}
-
-bool ParticleAtlas::moveToShaderRead() {
-    try {
-        vk::OneShotCommands commands(*gpu_.frames, gpu_.device, gpu_.queue);
-        recordBarrier(commands.buffer(), VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, sampledStage,
-                      layerBarrier(image_, 0, layerCount, 0, VK_ACCESS_SHADER_READ_BIT,
-                                   VK_IMAGE_LAYOUT_UNDEFINED,
-                                   VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL));
-        commands.submitAndWait();
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
 }
 
 void ParticleAtlas::destroy() {
@@ -154,6 +142,12 @@ bool ParticleAtlas::placeImage(const Assets* assets, const std::string& path,
 }
 
 bool ParticleAtlas::uploadPixels(const ParticleAtlasRegion& region, const std::uint8_t* rgba) {
+    return copyToLayers(region, rgba, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, region.layer, 1);
+}
+
+bool ParticleAtlas::copyToLayers(const ParticleAtlasRegion& region, const std::uint8_t* rgba,
+                                 VkImageLayout oldLayout, std::uint32_t firstLayer,
+                                 std::uint32_t layers) {
     const VkDevice device = gpu_.device;
     const VkDeviceSize bytes = VkDeviceSize{region.width} * region.height * 4;
     // Released once the GPU is done with it, also when the wait gives up.
@@ -165,15 +159,17 @@ bool ParticleAtlas::uploadPixels(const ParticleAtlasRegion& region, const std::u
                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT))
         return false;
     std::memcpy(staging->mapped, rgba, bytes);
+    const bool sampledBefore = oldLayout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    const VkPipelineStageFlags readStage =
+        sampledBefore ? sampledStage : VkPipelineStageFlags{VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT};
+    const VkAccessFlags read = sampledBefore ? VkAccessFlags{VK_ACCESS_SHADER_READ_BIT} : 0;
     try {
         vk::OneShotCommands commands(*gpu_.frames, device, gpu_.queue);
         commands.keep([staging] {});
         const VkCommandBuffer buffer = commands.buffer();
-        recordBarrier(buffer, sampledStage, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                      layerBarrier(image_, region.layer, 1, VK_ACCESS_SHADER_READ_BIT,
-                                   VK_ACCESS_TRANSFER_WRITE_BIT,
-                                   VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL));
+        recordBarrier(buffer, readStage, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                      layerBarrier(image_, firstLayer, layers, read, VK_ACCESS_TRANSFER_WRITE_BIT,
+                                   oldLayout, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL));
         VkBufferImageCopy copy{};
         copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, region.layer, 1};
         copy.imageOffset = {static_cast<std::int32_t>(region.x),
@@ -182,7 +178,7 @@ bool ParticleAtlas::uploadPixels(const ParticleAtlasRegion& region, const std::u
         vkCmdCopyBufferToImage(buffer, staging->buffer, image_,
                                VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
         recordBarrier(buffer, VK_PIPELINE_STAGE_TRANSFER_BIT, sampledStage,
-                      layerBarrier(image_, region.layer, 1, VK_ACCESS_TRANSFER_WRITE_BIT,
+                      layerBarrier(image_, firstLayer, layers, VK_ACCESS_TRANSFER_WRITE_BIT,
                                    VK_ACCESS_SHADER_READ_BIT,
                                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                                    VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL));

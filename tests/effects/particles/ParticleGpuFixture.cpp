@@ -1,7 +1,6 @@
 #include "ParticleGpuFixture.h"
 
 #include "renderer/ColourDepthRenderPass.h"
-#include "tests/support/vulkan/VulkanTestEnumerate.h"
 #include "tests/support/vulkan/VulkanTestError.h"
 
 #include <gmock/gmock.h>
@@ -16,54 +15,26 @@ ParticleGpuFixture::ParticleGpuFixture(const std::string& faults)
     : layer_(faults) {
     instance_.emplace();
     requireVkSuccess(instance_->result(), "vkCreateInstance");
-    createDevice();
-    requireVkSuccess(frames_.initialize(device_, 0, 2), "frame backend");
+    device_.emplace(instance_->handle());
+    requireVkSuccess(frames_.initialize(device_->handle(), VulkanHeadlessDevice::queueFamily, 2),
+                     "frame backend");
 }
 
 ParticleGpuFixture::~ParticleGpuFixture() {
     backend_.shutdown();
-    frames_.drainCompleted(device_, true);
+    frames_.drainCompleted(device_->handle(), true);
     frames_.shutdown();
     for (const auto& [samples, pass] : renderPasses_)
-        vkDestroyRenderPass(device_, pass, nullptr);
-    vkDestroyDevice(device_, nullptr);
+        vkDestroyRenderPass(device_->handle(), pass, nullptr);
+    device_.reset();
     instance_->destroy();
     EXPECT_THAT(instance_->messages(), ::testing::IsEmpty());
-}
-
-void ParticleGpuFixture::createDevice() {
-    physicalDevice_ = enumerateVk<VkPhysicalDevice>(
-                          "vkEnumeratePhysicalDevices",
-                          [this](uint32_t* count, VkPhysicalDevice* items) {
-                              return vkEnumeratePhysicalDevices(instance_->handle(), count, items);
-                          })
-                          .at(0);
-    VkPhysicalDeviceVulkan12Features vulkan12{};
-    vulkan12.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES;
-    vulkan12.timelineSemaphore = VK_TRUE;
-    VkPhysicalDeviceVulkan13Features vulkan13{};
-    vulkan13.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES;
-    vulkan13.pNext = &vulkan12;
-    vulkan13.synchronization2 = VK_TRUE;
-    const float priority = 1.0f;
-    VkDeviceQueueCreateInfo queue{};
-    queue.sType = VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO;
-    queue.queueFamilyIndex = 0;
-    queue.queueCount = 1;
-    queue.pQueuePriorities = &priority;
-    VkDeviceCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO;
-    info.pNext = &vulkan13;
-    info.queueCreateInfoCount = 1;
-    info.pQueueCreateInfos = &queue;
-    requireVkSuccess(vkCreateDevice(physicalDevice_, &info, nullptr, &device_), "vkCreateDevice");
-    vkGetDeviceQueue(device_, 0, 0, &queue_);
 }
 
 VkFormat ParticleGpuFixture::depthStencilFormat() const {
     for (const VkFormat format : {VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D32_SFLOAT_S8_UINT}) {
         VkFormatProperties properties{};
-        vkGetPhysicalDeviceFormatProperties(physicalDevice_, format, &properties);
+        vkGetPhysicalDeviceFormatProperties(device_->physicalDevice(), format, &properties);
         if (properties.optimalTilingFeatures & VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT)
             return format;
     }
@@ -87,7 +58,7 @@ VkRenderPass ParticleGpuFixture::renderPass(VkSampleCountFlagBits samples) {
     attachments.push_back(attachmentDescription(
         depthStencilFormat(), samples, cleared, VK_IMAGE_LAYOUT_UNDEFINED,
         VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL));
-    const VkRenderPass pass = Vorel::createColourDepthRenderPass(device_, attachments);
+    const VkRenderPass pass = Vorel::createColourDepthRenderPass(device_->handle(), attachments);
     if (!pass)
         throw VulkanTestError("vkCreateRenderPass", VK_ERROR_INITIALIZATION_FAILED);
     renderPasses_[samples] = pass;
@@ -95,13 +66,14 @@ VkRenderPass ParticleGpuFixture::renderPass(VkSampleCountFlagBits samples) {
 }
 
 bool ParticleGpuFixture::initialize(std::uint32_t capacity, VkSampleCountFlagBits samples) {
-    return backend_.initialize(device_, physicalDevice_, queue_, frames_, &assets_.assets,
-                               capacity, renderPass(samples), VK_NULL_HANDLE, samples);
+    return backend_.initialize(device_->handle(), device_->physicalDevice(), device_->queue(),
+                               frames_, &assets_.assets, capacity, renderPass(samples),
+                               VK_NULL_HANDLE, samples);
 }
 
 std::vector<ParticleGpuFixture::BufferFacts> ParticleGpuFixture::liveBuffers() const {
     VkPhysicalDeviceMemoryProperties memory{};
-    vkGetPhysicalDeviceMemoryProperties(physicalDevice_, &memory);
+    vkGetPhysicalDeviceMemoryProperties(device_->physicalDevice(), &memory);
     std::vector<BufferFacts> facts;
     for (const auto& buffer : VulkanLayerEnvironment::liveBuffers()) {
         const VkMemoryPropertyFlags flags =

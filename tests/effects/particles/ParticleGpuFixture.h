@@ -4,6 +4,7 @@
 #include "effects/ParticleBackend.h"
 #include "renderer/VulkanFrameBackend.h"
 #include "tests/support/vulkan/VulkanLayerEnvironment.h"
+#include "tests/support/vulkan/VulkanHeadlessDevice.h"
 #include "tests/support/vulkan/VulkanLayerInstance.h"
 
 #include <gtest/gtest.h>
@@ -48,15 +49,12 @@ protected:
 
     VulkanLayerEnvironment layer_;
     std::optional<VulkanLayerInstance> instance_;
-    VkPhysicalDevice physicalDevice_ = VK_NULL_HANDLE;
-    VkDevice device_ = VK_NULL_HANDLE;
-    VkQueue queue_ = VK_NULL_HANDLE;
+    std::optional<VulkanHeadlessDevice> device_;
     Vorel::VulkanFrameBackend frames_;
     MemoryAssets assets_;
     Vorel::ParticleBackend backend_;
 
 private:
-    void createDevice();
     VkFormat depthStencilFormat() const;
 
     std::map<VkSampleCountFlagBits, VkRenderPass> renderPasses_;

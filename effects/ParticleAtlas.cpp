@@ -20,9 +20,9 @@ constexpr std::uint32_t atlasSize = ParticleAtlasPacker::atlasSize;
 constexpr std::uint32_t layerCount = ParticleAtlasPacker::layerCount;
 constexpr VkPipelineStageFlags sampledStage = VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
 
-VkImageMemoryBarrier layerBarrier(VkImage image, std::uint32_t firstLayer,
-                                  std::uint32_t layers, VkAccessFlags from, VkAccessFlags to,
-                                  VkImageLayout oldLayout, VkImageLayout newLayout) {
+VkImageMemoryBarrier layerBarrier(VkImage image, std::uint32_t firstLayer, std::uint32_t layers,
+                                  VkAccessFlags from, VkAccessFlags to, VkImageLayout oldLayout,
+                                  VkImageLayout newLayout) {
     auto barrier = vkStructure<VkImageMemoryBarrier>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER);
     barrier.srcAccessMask = from;
     barrier.dstAccessMask = to;
@@ -56,8 +56,8 @@ bool ParticleAtlas::createImage() {
     auto info = DeviceMemory::image2D(format, atlasSize, atlasSize,
                                       VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT);
     info.arrayLayers = layerCount;
-    constexpr DeviceMemory::ImageFailures failures{"image", "memory type", "allocation",
-                                                   "binding", "view"};
+    constexpr DeviceMemory::ImageFailures failures{"image", "memory type", "allocation", "binding",
+                                                   "view"};
     if (DeviceMemory::createImage(gpu_.device, gpu_.physicalDevice, info, failures, image_,
                                   memory_))
         return false;
@@ -156,7 +156,8 @@ bool ParticleAtlas::copyToLayers(const ParticleAtlasRegion& region, const std::u
         delete b;
     });
     if (!staging->create(device, gpu_.physicalDevice, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-                         VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT))
+                         VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT |
+                             VK_MEMORY_PROPERTY_HOST_COHERENT_BIT))
         return false;
     std::memcpy(staging->mapped, rgba, bytes);
     const bool sampledBefore = oldLayout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
@@ -179,8 +180,7 @@ bool ParticleAtlas::copyToLayers(const ParticleAtlasRegion& region, const std::u
                                VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
         recordBarrier(buffer, VK_PIPELINE_STAGE_TRANSFER_BIT, sampledStage,
                       layerBarrier(image_, firstLayer, layers, VK_ACCESS_TRANSFER_WRITE_BIT,
-                                   VK_ACCESS_SHADER_READ_BIT,
-                                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                                   VK_ACCESS_SHADER_READ_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                                    VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL));
         commands.submitAndWait();
         return true;

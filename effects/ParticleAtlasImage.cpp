@@ -31,13 +31,13 @@ ParticleAtlasImage ParticleAtlasImage::decode(std::span<const std::uint8_t> byte
                 static_cast<std::uint32_t>(height), std::move(none)};
     int decodedWidth = 0;
     int decodedHeight = 0;
-    Pixels pixels{stbi_load_from_memory(bytes.data(), length, &decodedWidth, &decodedHeight,
-                                        &channels, 4),
-                  &stbi_image_free};
+    Pixels pixels{
+        stbi_load_from_memory(bytes.data(), length, &decodedWidth, &decodedHeight, &channels, 4),
+        &stbi_image_free};
     if (!pixels || decodedWidth != width || decodedHeight != height)
         return {Outcome::Unreadable, 0, 0, std::move(none)};
-    return {Outcome::Decoded, static_cast<std::uint32_t>(width),
-            static_cast<std::uint32_t>(height), std::move(pixels)};
+    return {Outcome::Decoded, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+            std::move(pixels)};
 }
 
 } // namespace Vorel

@@ -21,9 +21,8 @@ std::optional<ParticleAtlasRegion> ParticleAtlasPacker::place(std::uint32_t widt
     return std::nullopt;
 }
 
-std::optional<ParticleAtlasRegion> ParticleAtlasPacker::placeOn(std::uint32_t layer,
-                                                                std::uint32_t width,
-                                                                std::uint32_t height) {
+std::optional<ParticleAtlasRegion>
+ParticleAtlasPacker::placeOn(std::uint32_t layer, std::uint32_t width, std::uint32_t height) {
     Shelf& shelf = shelves_[layer];
     if (shelf.x + width > atlasSize) {
         shelf = {shelfStart(layer), shelf.y + shelf.height, 0};

@@ -9,11 +9,11 @@
 
 namespace Vorel {
 
+namespace Layout = ParticleGpuLayout;
+
 namespace {
 
-using namespace ParticleGpuLayout;
-
-static_assert(sizeof(SpawnCommand) == particleSpawnCommandBytes);
+static_assert(sizeof(Layout::SpawnCommand) == particleSpawnCommandBytes);
 
 constexpr VkBufferUsageFlags storage = VK_BUFFER_USAGE_STORAGE_BUFFER_BIT;
 constexpr VkMemoryPropertyFlags deviceLocal = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT;
@@ -27,9 +27,11 @@ ParticleBackend::~ParticleBackend() {
 }
 
 bool ParticleBackend::initialize(VkDevice device, VkPhysicalDevice physicalDevice, VkQueue queue,
-                                 VulkanFrameBackend& frames, Assets* assets,
-                                 std::uint32_t capacity, VkRenderPass mainPass,
-                                 VkRenderPass secondPass, VkSampleCountFlagBits samples) {
+                                 VulkanFrameBackend& frames, Assets* assets, std::uint32_t capacity,
+                                 VkRenderPass mainPass, VkRenderPass secondPass,
+                                 VkSampleCountFlagBits samples) {
+    // A second initialize replaces everything rather than leaking it.
+    shutdown();
     device_ = device;
     physicalDevice_ = physicalDevice;
     queue_ = queue;
@@ -60,32 +62,35 @@ bool ParticleBackend::createBuffers() {
     constexpr VkBufferUsageFlags cleared = storage | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
     Buffers& b = buffers_;
     return make(b.particles, slots * particleRecordBytes, storage, deviceLocal) &&
-           make(b.freeList, slots * indexBytes, storage, deviceLocal) &&
-           make(b.worldAlive, slots * indexBytes, storage, deviceLocal) &&
-           make(b.overlayAlive, slots * indexBytes, storage, deviceLocal) &&
-           make(b.counters, countersBytes, cleared, deviceLocal) &&
-           make(b.indirect, indirectBytes, cleared | VK_BUFFER_USAGE_INDIRECT_BUFFER_BIT,
+           make(b.freeList, slots * Layout::indexBytes, storage, deviceLocal) &&
+           make(b.worldAlive, slots * Layout::indexBytes, storage, deviceLocal) &&
+           make(b.overlayAlive, slots * Layout::indexBytes, storage, deviceLocal) &&
+           make(b.counters, Layout::countersBytes, cleared, deviceLocal) &&
+           make(b.indirect, Layout::indirectBytes, cleared | VK_BUFFER_USAGE_INDIRECT_BUFFER_BIT,
                 deviceLocal) &&
-           make(b.frames, sizeof(FrameRecord) * frameRecordCount, storage, hostShared) &&
-           make(b.profiles[0], sizeof(ProfileRecord) * profileRecordCount, storage, hostShared) &&
-           make(b.profiles[1], sizeof(ProfileRecord) * profileRecordCount, storage, hostShared) &&
-           make(b.spawnCommands[0], slots * sizeof(SpawnCommand), storage, hostShared) &&
-           make(b.spawnCommands[1], slots * sizeof(SpawnCommand), storage, hostShared);
+           make(b.frames, sizeof(Layout::FrameRecord) * Layout::frameRecordCount, storage,
+                hostShared) &&
+           make(b.profiles[0], sizeof(Layout::ProfileRecord) * Layout::profileRecordCount, storage,
+                hostShared) &&
+           make(b.profiles[1], sizeof(Layout::ProfileRecord) * Layout::profileRecordCount, storage,
+                hostShared) &&
+           make(b.spawnCommands[0], slots * sizeof(Layout::SpawnCommand), storage, hostShared) &&
+           make(b.spawnCommands[1], slots * sizeof(Layout::SpawnCommand), storage, hostShared);
 }
 
 ParticleDescriptors::Buffers ParticleBackend::descriptorBuffers() const {
     ParticleDescriptors::Buffers bound{};
-    for (std::uint32_t slot = 0; slot < frameSlots; ++slot) {
+    for (std::uint32_t slot = 0; slot < Layout::frameSlots; ++slot) {
         auto& set = bound[slot];
-        set[Particles] = buffers_.particles.buffer;
-        set[FreeList] = buffers_.freeList.buffer;
-        set[WorldAlive] = buffers_.worldAlive.buffer;
-        set[OverlayAlive] = buffers_.overlayAlive.buffer;
-        set[Counters] = buffers_.counters.buffer;
-        set[SpawnCommands] = buffers_.spawnCommands[slot].buffer;
-        set[Indirect] = buffers_.indirect.buffer;
-        set[Frames] = buffers_.frames.buffer;
-        set[Profiles] = buffers_.profiles[slot].buffer;
+        set[Layout::Particles] = buffers_.particles.buffer;
+        set[Layout::FreeList] = buffers_.freeList.buffer;
+        set[Layout::WorldAlive] = buffers_.worldAlive.buffer;
+        set[Layout::OverlayAlive] = buffers_.overlayAlive.buffer;
+        set[Layout::Counters] = buffers_.counters.buffer;
+        set[Layout::SpawnCommands] = buffers_.spawnCommands[slot].buffer;
+        set[Layout::Indirect] = buffers_.indirect.buffer;
+        set[Layout::Frames] = buffers_.frames.buffer;
+        set[Layout::Profiles] = buffers_.profiles[slot].buffer;
     }
     return bound;
 }
@@ -147,7 +152,7 @@ ParticleBackend::FrameSet ParticleBackend::placeFrames(const ParticleVisualConfi
         return {};
     const auto records = particleFrameRecords(region, visual.frames);
     const auto count = static_cast<std::uint32_t>(records.size());
-    if (count > frameRecordCount - nextFrame_)
+    if (count > Layout::frameRecordCount - nextFrame_)
         return {};
     const FrameSet frames{nextFrame_, count};
     writeFrameRecords(nextFrame_, records);
@@ -157,9 +162,9 @@ ParticleBackend::FrameSet ParticleBackend::placeFrames(const ParticleVisualConfi
 }
 
 void ParticleBackend::writeFrameRecords(std::uint32_t first,
-                                        const std::vector<FrameRecord>& records) {
-    auto* mapped = static_cast<FrameRecord*>(buffers_.frames.mapped);
-    std::memcpy(mapped + first, records.data(), records.size() * sizeof(FrameRecord));
+                                        const std::vector<Layout::FrameRecord>& records) {
+    auto* mapped = static_cast<Layout::FrameRecord*>(buffers_.frames.mapped);
+    std::memcpy(mapped + first, records.data(), records.size() * sizeof(Layout::FrameRecord));
 }
 
 std::uint32_t ParticleBackend::resolveProfile(const ParticleEmitterConfig& config,
@@ -181,10 +186,11 @@ ParticleBackend::cursorFor(const ParticleEmitterSubmission& submission) {
 }
 
 void ParticleBackend::publishProfiles(std::uint32_t frameSlot) {
-    Buffer& target = buffers_.profiles[frameSlot % frameSlots];
+    Buffer& target = buffers_.profiles[frameSlot % Layout::frameSlots];
     if (!target.mapped)
         return;
-    profiles_.publish(frameSlot, {static_cast<ProfileRecord*>(target.mapped), profileRecordCount});
+    profiles_.publish(frameSlot, {static_cast<Layout::ProfileRecord*>(target.mapped),
+                                  Layout::profileRecordCount});
 }
 
 void ParticleBackend::forgetDestroyedEmitters(double now) {

@@ -6,19 +6,28 @@
 
 namespace Vorel {
 
-namespace {
+namespace Layout = ParticleGpuLayout;
 
-using namespace ParticleGpuLayout;
+namespace {
 
 constexpr VkShaderStageFlags compute = VK_SHADER_STAGE_COMPUTE_BIT;
 constexpr VkShaderStageFlags vertex = VK_SHADER_STAGE_VERTEX_BIT;
 
 // The stages that read each binding.
-constexpr std::array<VkShaderStageFlags, bindingCount> bindingStages{
-    vertex | compute, compute, vertex | compute, vertex | compute, compute,
-    compute,          compute, vertex,          VK_SHADER_STAGE_FRAGMENT_BIT, vertex | compute};
+constexpr std::array<VkShaderStageFlags, Layout::bindingCount> bindingStages{
+    vertex | compute,             // particles
+    compute,                      // free list
+    vertex | compute,             // world alive list
+    vertex | compute,             // overlay alive list
+    compute,                      // counters
+    compute,                      // spawn commands
+    compute,                      // indirect draws
+    vertex,                       // frames
+    VK_SHADER_STAGE_FRAGMENT_BIT, // atlas
+    vertex | compute,             // profiles
+};
 
-constexpr std::uint32_t storageBindings = bindingCount - 1;
+constexpr std::uint32_t storageBindings = Layout::bindingCount - 1;
 
 } // namespace
 
@@ -26,32 +35,32 @@ bool ParticleDescriptors::create(VkDevice device, const Buffers& buffers, VkImag
                                  VkSampler atlasSampler) {
     if (!createLayout(device) || !createPool(device))
         return false;
-    const std::array<VkDescriptorSetLayout, frameSlots> layouts{layout_, layout_};
+    const std::array<VkDescriptorSetLayout, Layout::frameSlots> layouts{layout_, layout_};
     auto allocation =
         vkStructure<VkDescriptorSetAllocateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO);
     allocation.descriptorPool = pool_;
-    allocation.descriptorSetCount = frameSlots;
+    allocation.descriptorSetCount = Layout::frameSlots;
     allocation.pSetLayouts = layouts.data();
     if (vkAllocateDescriptorSets(device, &allocation, sets_.data()) != VK_SUCCESS) {
         sets_ = {};
         return false;
     }
-    for (std::uint32_t slot = 0; slot < frameSlots; ++slot)
+    for (std::uint32_t slot = 0; slot < Layout::frameSlots; ++slot)
         write(device, sets_[slot], buffers[slot], atlasView, atlasSampler);
     return true;
 }
 
 bool ParticleDescriptors::createLayout(VkDevice device) {
-    std::array<VkDescriptorSetLayoutBinding, bindingCount> bindings{};
-    for (std::uint32_t binding = 0; binding < bindingCount; ++binding) {
+    std::array<VkDescriptorSetLayoutBinding, Layout::bindingCount> bindings{};
+    for (std::uint32_t binding = 0; binding < Layout::bindingCount; ++binding) {
         bindings[binding] = {binding,
-                             binding == Atlas ? VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER
-                                              : VK_DESCRIPTOR_TYPE_STORAGE_BUFFER,
+                             binding == Layout::Atlas ? VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER
+                                                      : VK_DESCRIPTOR_TYPE_STORAGE_BUFFER,
                              1, bindingStages[binding], nullptr};
     }
     auto info = vkStructure<VkDescriptorSetLayoutCreateInfo>(
         VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO);
-    info.bindingCount = bindingCount;
+    info.bindingCount = Layout::bindingCount;
     info.pBindings = bindings.data();
     if (vkCreateDescriptorSetLayout(device, &info, nullptr, &layout_) != VK_SUCCESS) {
         layout_ = VK_NULL_HANDLE;
@@ -62,12 +71,12 @@ bool ParticleDescriptors::createLayout(VkDevice device) {
 
 bool ParticleDescriptors::createPool(VkDevice device) {
     const std::array<VkDescriptorPoolSize, 2> sizes{{
-        {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, storageBindings * frameSlots},
-        {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, frameSlots},
+        {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, storageBindings * Layout::frameSlots},
+        {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, Layout::frameSlots},
     }};
     auto info =
         vkStructure<VkDescriptorPoolCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO);
-    info.maxSets = frameSlots;
+    info.maxSets = Layout::frameSlots;
     info.poolSizeCount = static_cast<std::uint32_t>(sizes.size());
     info.pPoolSizes = sizes.data();
     if (vkCreateDescriptorPool(device, &info, nullptr, &pool_) != VK_SUCCESS) {
@@ -79,16 +88,16 @@ bool ParticleDescriptors::createPool(VkDevice device) {
 
 void ParticleDescriptors::write(VkDevice device, VkDescriptorSet set, const SlotBuffers& buffers,
                                 VkImageView atlasView, VkSampler atlasSampler) {
-    std::array<VkDescriptorBufferInfo, bindingCount> bufferInfos{};
+    std::array<VkDescriptorBufferInfo, Layout::bindingCount> bufferInfos{};
     const VkDescriptorImageInfo atlas{atlasSampler, atlasView,
                                       VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
     std::vector<VkWriteDescriptorSet> writes;
-    for (std::uint32_t binding = 0; binding < bindingCount; ++binding) {
+    for (std::uint32_t binding = 0; binding < Layout::bindingCount; ++binding) {
         auto write = vkStructure<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
         write.dstSet = set;
         write.dstBinding = binding;
         write.descriptorCount = 1;
-        if (binding == Atlas) {
+        if (binding == Layout::Atlas) {
             write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
             write.pImageInfo = &atlas;
         } else {

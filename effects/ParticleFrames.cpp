@@ -34,8 +34,8 @@ std::string particleFrameKey(const ParticleVisualConfig& visual) {
     std::ostringstream key;
     key << visual.texture;
     for (const ParticleFrame& frame : visual.frames) {
-        key << ':' << double{frame.left} << ',' << double{frame.top} << ','
-            << double{frame.right} << ',' << double{frame.bottom};
+        key << ':' << double{frame.left} << ',' << double{frame.top} << ',' << double{frame.right}
+            << ',' << double{frame.bottom};
     }
     return key.str();
 }

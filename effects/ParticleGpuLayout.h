@@ -1,12 +1,11 @@
 #pragma once
 
-#include <glm/mat4x4.hpp>
-#include <glm/vec2.hpp>
-#include <glm/vec4.hpp>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 // What the particle shader programs and the CPU share: descriptor set 0's
 // bindings, the records the CPU writes and their std430 layouts, the push

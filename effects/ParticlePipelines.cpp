@@ -7,9 +7,9 @@
 
 namespace Vorel {
 
-namespace {
+namespace Layout = ParticleGpuLayout;
 
-using namespace ParticleGpuLayout;
+namespace {
 
 // The built-in programs were checked when they were built.
 class ShaderModule {
@@ -108,12 +108,12 @@ bool ParticlePipelines::create(VkDevice device, VkDescriptorSetLayout setLayout)
 }
 
 bool ParticlePipelines::createLayouts(VkDescriptorSetLayout setLayout) {
-    computeLayout_ =
-        createLayout(device_, setLayout, VK_SHADER_STAGE_COMPUTE_BIT, sizeof(ComputeParams));
+    computeLayout_ = createLayout(device_, setLayout, VK_SHADER_STAGE_COMPUTE_BIT,
+                                  sizeof(Layout::ComputeParams));
     if (!computeLayout_)
         return false;
     graphicsLayout_ =
-        createLayout(device_, setLayout, VK_SHADER_STAGE_VERTEX_BIT, sizeof(VertexParams));
+        createLayout(device_, setLayout, VK_SHADER_STAGE_VERTEX_BIT, sizeof(Layout::VertexParams));
     return graphicsLayout_ != VK_NULL_HANDLE;
 }
 
@@ -121,10 +121,10 @@ bool ParticlePipelines::createComputePipelines() {
     const ShaderModule module(device_, EmbeddedShaders::particle_compute_spv);
     if (!module.handle())
         return false;
-    for (std::uint32_t phase = 0; phase < phaseCount; ++phase) {
+    for (std::uint32_t phase = 0; phase < Layout::phaseCount; ++phase) {
         const SpecialisationZero constant(phase);
-        auto info =
-            vkStructure<VkComputePipelineCreateInfo>(VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO);
+        auto info = vkStructure<VkComputePipelineCreateInfo>(
+            VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO);
         info.stage = stage(VK_SHADER_STAGE_COMPUTE_BIT, module.handle(), constant.info());
         info.layout = computeLayout_;
         if (vkCreateComputePipelines(device_, VK_NULL_HANDLE, 1, &info, nullptr,
@@ -141,7 +141,7 @@ bool ParticlePipelines::recreateGraphicsPipelines(VkRenderPass passRenderPass,
                                                   VkSampleCountFlagBits samples) {
     destroyPipelines(device_, passPipelines_);
     destroyPipelines(device_, scenePipelines_);
-    for (std::uint32_t channel = 0; channel < channelCount; ++channel) {
+    for (std::uint32_t channel = 0; channel < Layout::channelCount; ++channel) {
         passPipelines_[channel] = createGraphicsPipeline(passRenderPass, channel, samples);
         if (!passPipelines_[channel])
             return false;
@@ -157,7 +157,7 @@ bool ParticlePipelines::createSceneGraphicsPipelines(VkRenderPass sceneRenderPas
         return false;
     if (scenePipelines_[0] || scenePipelines_[1])
         return true;
-    for (std::uint32_t channel = 0; channel < channelCount; ++channel) {
+    for (std::uint32_t channel = 0; channel < Layout::channelCount; ++channel) {
         scenePipelines_[channel] = createGraphicsPipeline(sceneRenderPass, channel, samples);
         if (!scenePipelines_[channel]) {
             destroyPipelines(device_, scenePipelines_);
@@ -167,8 +167,7 @@ bool ParticlePipelines::createSceneGraphicsPipelines(VkRenderPass sceneRenderPas
     return true;
 }
 
-VkPipeline ParticlePipelines::createGraphicsPipeline(VkRenderPass renderPass,
-                                                     std::uint32_t channel,
+VkPipeline ParticlePipelines::createGraphicsPipeline(VkRenderPass renderPass, std::uint32_t channel,
                                                      VkSampleCountFlagBits samples) {
     if (!renderPass || !graphicsLayout_)
         return VK_NULL_HANDLE;

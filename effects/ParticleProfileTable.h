@@ -22,7 +22,9 @@ public:
     // A free slot (given-back ones first); nothing when all are in use.
     std::optional<std::uint32_t> acquire();
     void release(std::uint32_t slot);
-    std::uint32_t slotsInUse() const { return handedOut_ - static_cast<std::uint32_t>(free_.size()); }
+    std::uint32_t slotsInUse() const {
+        return handedOut_ - static_cast<std::uint32_t>(free_.size());
+    }
 
     // Keeps the slot's record; frame slots copy it when it changed.
     void write(std::uint32_t slot, const ParticleGpuLayout::ProfileRecord& record);

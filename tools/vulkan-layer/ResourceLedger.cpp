@@ -18,8 +18,7 @@ void ResourceLedger::freed(VkDeviceMemory memory) {
 void ResourceLedger::created(VkDevice device, VkBuffer buffer, VkDeviceSize size,
                              VkBufferUsageFlags usage) {
     const std::lock_guard lock(mutex_);
-    buffers_[buffer] = {device,
-                        {size, usage, std::numeric_limits<std::uint32_t>::max()}};
+    buffers_[buffer] = {device, {size, usage, std::numeric_limits<std::uint32_t>::max()}};
 }
 
 void ResourceLedger::bound(VkBuffer buffer, VkDeviceMemory memory) {
@@ -37,7 +36,8 @@ void ResourceLedger::destroyed(VkBuffer buffer) {
 
 void ResourceLedger::forget(VkDevice device) {
     const std::lock_guard lock(mutex_);
-    std::erase_if(allocations_, [device](const auto& entry) { return entry.second.device == device; });
+    std::erase_if(allocations_,
+                  [device](const auto& entry) { return entry.second.device == device; });
     std::erase_if(buffers_, [device](const auto& entry) { return entry.second.device == device; });
 }
 

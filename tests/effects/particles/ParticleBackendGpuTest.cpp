@@ -1,5 +1,4 @@
 #include "ParticleGpuFixture.h"
-
 #include "renderer/VulkanDeviceSelection.h"
 
 #include <gmock/gmock.h>
@@ -71,15 +70,16 @@ class ParticleBackendCapacity : public ParticleGpuFixture,
 TEST_P(ParticleBackendCapacity, MakesEachBufferAndShutdownReleasesEverything) {
     const Facts before = liveBuffers();
     const std::uint64_t bytesBefore = VulkanLayerEnvironment::liveMemoryBytes();
+    // A second initialize replaces the first one's resources.
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(initialize(GetParam())) << "round " << round;
         // Only the backend's buffers remain: the white texel's staging is gone.
         expectBuffers(madeSince(before, liveBuffers()), wantedBuffers(GetParam()));
-        EXPECT_GT(backend_.maxSpawnCommands(), 1u);
-        backend_.shutdown();
-        EXPECT_EQ(liveBuffers(), before);
-        EXPECT_EQ(VulkanLayerEnvironment::liveMemoryBytes(), bytesBefore);
     }
+    EXPECT_GT(backend_.maxSpawnCommands(), 1u);
+    backend_.shutdown();
+    EXPECT_EQ(liveBuffers(), before);
+    EXPECT_EQ(VulkanLayerEnvironment::liveMemoryBytes(), bytesBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Capacities, ParticleBackendCapacity, ::testing::Values(65536u, 3u));
@@ -106,17 +106,15 @@ TEST_P(ParticleBackendSamples, BuildsTheWindowPipelinesAndTheScenePipelinesOnce)
     };
     EXPECT_EQ(pipelinesMadeBy([&] { ASSERT_TRUE(initialize(64, samples)); }), 2u);
     EXPECT_FALSE(backend_.createSceneGraphicsPipelines(VK_NULL_HANDLE, samples));
-    EXPECT_EQ(pipelinesMadeBy([&] {
-                  EXPECT_TRUE(backend_.createSceneGraphicsPipelines(scenePass, samples));
-              }),
+    EXPECT_EQ(pipelinesMadeBy(
+                  [&] { EXPECT_TRUE(backend_.createSceneGraphicsPipelines(scenePass, samples)); }),
               2u);
-    EXPECT_EQ(pipelinesMadeBy([&] {
-                  EXPECT_TRUE(backend_.createSceneGraphicsPipelines(scenePass, samples));
-              }),
+    EXPECT_EQ(pipelinesMadeBy(
+                  [&] { EXPECT_TRUE(backend_.createSceneGraphicsPipelines(scenePass, samples)); }),
               0u);
     EXPECT_EQ(pipelinesMadeBy([&] {
-                  EXPECT_TRUE(backend_.recreateGraphicsPipelines(renderPass(samples), scenePass,
-                                                                 samples));
+                  EXPECT_TRUE(
+                      backend_.recreateGraphicsPipelines(renderPass(samples), scenePass, samples));
               }),
               4u);
 }
@@ -132,24 +130,24 @@ TEST_F(ParticleBackendGpuTest, EachTextureIsUploadedOnceAndEachFrameKeyWrittenOn
         step();
         return calls("vkQueueSubmit") - before;
     };
-    EXPECT_EQ(uploadsBy([&] {
-                  EXPECT_EQ(backend_.resolveFrames(visualOf("/fx/spark.png")),
-                            (ParticleFrameSet{1, 1}));
-              }),
-              1u);
-    EXPECT_EQ(uploadsBy([&] {
-                  EXPECT_EQ(backend_.resolveFrames(visualOf("/fx/spark.png")),
-                            (ParticleFrameSet{1, 1}));
-                  Vorel::ParticleAtlasRegion region;
-                  ASSERT_TRUE(backend_.registerTexture("/fx/spark.png", region));
-                  EXPECT_EQ(region, (Vorel::ParticleAtlasRegion{0, 1, 0, 66, 66}));
-                  const std::vector<ParticleFrame> halves{{0, 0, 32, 64}, {32, 0, 64, 64}};
-                  EXPECT_EQ(backend_.resolveFrames(visualOf("/fx/spark.png", halves)),
-                            (ParticleFrameSet{2, 2}));
-                  EXPECT_EQ(backend_.resolveFrames(visualOf("/fx/spark.png", halves)),
-                            (ParticleFrameSet{2, 2}));
-              }),
-              0u);
+    EXPECT_EQ(
+        uploadsBy([&] {
+            EXPECT_EQ(backend_.resolveFrames(visualOf("/fx/spark.png")), (ParticleFrameSet{1, 1}));
+        }),
+        1u);
+    EXPECT_EQ(
+        uploadsBy([&] {
+            EXPECT_EQ(backend_.resolveFrames(visualOf("/fx/spark.png")), (ParticleFrameSet{1, 1}));
+            Vorel::ParticleAtlasRegion region;
+            ASSERT_TRUE(backend_.registerTexture("/fx/spark.png", region));
+            EXPECT_EQ(region, (Vorel::ParticleAtlasRegion{0, 1, 0, 66, 66}));
+            const std::vector<ParticleFrame> halves{{0, 0, 32, 64}, {32, 0, 64, 64}};
+            EXPECT_EQ(backend_.resolveFrames(visualOf("/fx/spark.png", halves)),
+                      (ParticleFrameSet{2, 2}));
+            EXPECT_EQ(backend_.resolveFrames(visualOf("/fx/spark.png", halves)),
+                      (ParticleFrameSet{2, 2}));
+        }),
+        0u);
     EXPECT_EQ(backend_.resolveFrames(visualOf("")), (ParticleFrameSet{0, 1}));
 }
 

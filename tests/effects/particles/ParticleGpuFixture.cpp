@@ -4,7 +4,6 @@
 #include "tests/support/vulkan/VulkanTestError.h"
 
 #include <gmock/gmock.h>
-
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -55,9 +54,9 @@ VkRenderPass ParticleGpuFixture::renderPass(VkSampleCountFlagBits samples) {
     attachments.push_back(attachmentDescription(colour, VK_SAMPLE_COUNT_1_BIT, cleared,
                                                 VK_IMAGE_LAYOUT_UNDEFINED,
                                                 VK_IMAGE_LAYOUT_PRESENT_SRC_KHR));
-    attachments.push_back(attachmentDescription(
-        depthStencilFormat(), samples, cleared, VK_IMAGE_LAYOUT_UNDEFINED,
-        VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL));
+    attachments.push_back(attachmentDescription(depthStencilFormat(), samples, cleared,
+                                                VK_IMAGE_LAYOUT_UNDEFINED,
+                                                VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL));
     const VkRenderPass pass = Vorel::createColourDepthRenderPass(device_->handle(), attachments);
     if (!pass)
         throw VulkanTestError("vkCreateRenderPass", VK_ERROR_INITIALIZATION_FAILED);

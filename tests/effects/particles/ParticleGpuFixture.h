@@ -3,8 +3,8 @@
 #include "MemoryAssets.h"
 #include "effects/ParticleBackend.h"
 #include "renderer/VulkanFrameBackend.h"
-#include "tests/support/vulkan/VulkanLayerEnvironment.h"
 #include "tests/support/vulkan/VulkanHeadlessDevice.h"
+#include "tests/support/vulkan/VulkanLayerEnvironment.h"
 #include "tests/support/vulkan/VulkanLayerInstance.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,7 @@ protected:
 
     // A colour and depth/stencil pass like the window's, with that many samples.
     VkRenderPass renderPass(VkSampleCountFlagBits samples);
-    bool initialize(std::uint32_t capacity,
-                    VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT);
+    bool initialize(std::uint32_t capacity, VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT);
     // The buffers that exist, sorted.
     std::vector<BufferFacts> liveBuffers() const;
     static std::uint64_t calls(const char* entryPoint);

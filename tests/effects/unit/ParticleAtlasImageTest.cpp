@@ -1,7 +1,6 @@
 #include "effects/ParticleAtlasImage.h"
 
 #include <gtest/gtest.h>
-
 #include <stb_image_write.h>
 
 #include <array>
@@ -68,16 +67,16 @@ TEST_P(ParticleAtlasImageDecode, ReadsTheSizeBeforeDecoding) {
 // been decoded first, the missing data would have made it unreadable.
 INSTANTIATE_TEST_SUITE_P(
     Decode, ParticleAtlasImageDecode,
-    ::testing::Values(DecodeCase{"FittingPng", png(3, 2), Outcome::Decoded, 3, 2},
-                      DecodeCase{"LargestThatFits", png(1022, 1), Outcome::Decoded, 1022, 1},
-                      DecodeCase{"TooWide", png(1023, 1), Outcome::TooLarge, 1023, 1},
-                      DecodeCase{"HugeHeaderIsNeverDecoded", headerOnly(8000, 8000),
-                                 Outcome::TooLarge, 8000, 8000},
-                      DecodeCase{"TallHeader", headerOnly(4, 1023), Outcome::TooLarge, 4, 1023},
-                      DecodeCase{"FittingHeaderWithoutData", headerOnly(8, 8),
-                                 Outcome::Unreadable, 0, 0},
-                      DecodeCase{"NotAnImage", Bytes{'n', 'o', 'p', 'e'}, Outcome::Unreadable, 0, 0},
-                      DecodeCase{"Empty", Bytes{}, Outcome::Unreadable, 0, 0}),
+    ::testing::Values(
+        DecodeCase{"FittingPng", png(3, 2), Outcome::Decoded, 3, 2},
+        DecodeCase{"LargestThatFits", png(1022, 1), Outcome::Decoded, 1022, 1},
+        DecodeCase{"TooWide", png(1023, 1), Outcome::TooLarge, 1023, 1},
+        DecodeCase{"HugeHeaderIsNeverDecoded", headerOnly(8000, 8000), Outcome::TooLarge, 8000,
+                   8000},
+        DecodeCase{"TallHeader", headerOnly(4, 1023), Outcome::TooLarge, 4, 1023},
+        DecodeCase{"FittingHeaderWithoutData", headerOnly(8, 8), Outcome::Unreadable, 0, 0},
+        DecodeCase{"NotAnImage", Bytes{'n', 'o', 'p', 'e'}, Outcome::Unreadable, 0, 0},
+        DecodeCase{"Empty", Bytes{}, Outcome::Unreadable, 0, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ParticleAtlasImage, DecodesToRgba) {

@@ -51,32 +51,31 @@ TEST_P(ShelfPacking, PlacesEachImageWhereTheShelvesLeaveRoom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Packer, ShelfPacking,
-    ::testing::Values(
-        PackingCase{"FirstImageBesideTheWhiteTexelWithItsBorder",
-                    {{10, 20, ParticleAtlasRegion{0, 1, 0, 12, 22}},
-                     {5, 5, ParticleAtlasRegion{0, 13, 0, 7, 7}}}},
-        PackingCase{"FullWidthSkipsLayerZero",
-                    {{1022, 1022, ParticleAtlasRegion{1, 0, 0, 1024, 1024}}}},
-        PackingCase{"TooLargeOrEmptyIsRefused", {{1023, 8, std::nullopt},
-                                                 {8, 1023, std::nullopt},
-                                                 {0, 8, std::nullopt}}},
-        PackingCase{"AnImageThatDoesNotFitTheShelfOpensOneBelowAtColumnOne",
-                    {{600, 10, ParticleAtlasRegion{0, 1, 0, 602, 12}},
-                     {600, 20, ParticleAtlasRegion{0, 1, 12, 602, 22}},
-                     {300, 5, ParticleAtlasRegion{0, 603, 12, 302, 7}}}},
-        // Layer 0 opened a shelf below the first one before it skipped the
-        // full-width image: the next image goes there.
-        PackingCase{"AShelfOpenedOnASkippedLayerStaysOpen",
-                    {{500, 500, ParticleAtlasRegion{0, 1, 0, 502, 502}},
-                     {1022, 100, ParticleAtlasRegion{1, 0, 0, 1024, 102}},
-                     {100, 100, ParticleAtlasRegion{0, 1, 502, 102, 102}}}},
-        // The refused image would have opened shelves on every layer; the
-        // next image still finds layer 0's first shelf.
-        PackingCase{"NoRoomRestoresEveryLayer",
-                    joined(fillLayersOneToSeven(),
-                           {{500, 500, ParticleAtlasRegion{0, 1, 0, 502, 502}},
-                            {600, 600, std::nullopt},
-                            {100, 100, ParticleAtlasRegion{0, 503, 0, 102, 102}}})}),
+    ::testing::Values(PackingCase{"FirstImageBesideTheWhiteTexelWithItsBorder",
+                                  {{10, 20, ParticleAtlasRegion{0, 1, 0, 12, 22}},
+                                   {5, 5, ParticleAtlasRegion{0, 13, 0, 7, 7}}}},
+                      PackingCase{"FullWidthSkipsLayerZero",
+                                  {{1022, 1022, ParticleAtlasRegion{1, 0, 0, 1024, 1024}}}},
+                      PackingCase{
+                          "TooLargeOrEmptyIsRefused",
+                          {{1023, 8, std::nullopt}, {8, 1023, std::nullopt}, {0, 8, std::nullopt}}},
+                      PackingCase{"AnImageThatDoesNotFitTheShelfOpensOneBelowAtColumnOne",
+                                  {{600, 10, ParticleAtlasRegion{0, 1, 0, 602, 12}},
+                                   {600, 20, ParticleAtlasRegion{0, 1, 12, 602, 22}},
+                                   {300, 5, ParticleAtlasRegion{0, 603, 12, 302, 7}}}},
+                      // Layer 0 opened a shelf below the first one before it skipped the
+                      // full-width image: the next image goes there.
+                      PackingCase{"AShelfOpenedOnASkippedLayerStaysOpen",
+                                  {{500, 500, ParticleAtlasRegion{0, 1, 0, 502, 502}},
+                                   {1022, 100, ParticleAtlasRegion{1, 0, 0, 1024, 102}},
+                                   {100, 100, ParticleAtlasRegion{0, 1, 502, 102, 102}}}},
+                      // The refused image would have opened shelves on every layer; the
+                      // next image still finds layer 0's first shelf.
+                      PackingCase{"NoRoomRestoresEveryLayer",
+                                  joined(fillLayersOneToSeven(),
+                                         {{500, 500, ParticleAtlasRegion{0, 1, 0, 502, 502}},
+                                          {600, 600, std::nullopt},
+                                          {100, 100, ParticleAtlasRegion{0, 503, 0, 102, 102}}})}),
     [](const auto& info) { return info.param.name; });
 
 TEST(AtlasTexels, BorderRepeatsTheEdgesAndColoursArePremultipliedInLinearLight) {

@@ -1,4 +1,5 @@
 #include "effects/ParticleEmitterCursors.h"
+
 #include "effects/ParticleProfileTable.h"
 
 #include <gtest/gtest.h>

@@ -6,12 +6,12 @@
 namespace TeskTest {
 
 VulkanHeadlessDevice::VulkanHeadlessDevice(VkInstance instance) {
-    physicalDevice_ = enumerateVk<VkPhysicalDevice>(
-                          "vkEnumeratePhysicalDevices",
-                          [instance](uint32_t* count, VkPhysicalDevice* items) {
-                              return vkEnumeratePhysicalDevices(instance, count, items);
-                          })
-                          .at(0);
+    physicalDevice_ =
+        enumerateVk<VkPhysicalDevice>("vkEnumeratePhysicalDevices", [instance](
+                                                                        uint32_t* count,
+                                                                        VkPhysicalDevice* items) {
+            return vkEnumeratePhysicalDevices(instance, count, items);
+        }).at(0);
     VkPhysicalDeviceVulkan12Features vulkan12{};
     vulkan12.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES;
     vulkan12.timelineSemaphore = VK_TRUE;

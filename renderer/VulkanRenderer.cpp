@@ -100,6 +100,11 @@ bool VulkanRenderer::check_validation_layer_support() const {
     return false;
 }
 
+void VulkanRenderer::setFrameTime(double seconds) {
+    frameTime = seconds;
+    shaderTime = static_cast<float>(seconds);
+}
+
 bool VulkanRenderer::particlesNeedFrame(double time) const {
     return particle_backend && particle_backend->needsFrame(time);
 }

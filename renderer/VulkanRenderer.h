@@ -207,6 +207,8 @@ public:
     bool read_texture_rgba(const vk::Texture& texture, int width, int height,
                            std::vector<std::uint8_t>& out);
 
+    // The engine time (seconds) the next frame is drawn at.
+    void setFrameTime(double seconds);
     // True while the window's particles need another frame at that engine time.
     bool particlesNeedFrame(double time) const;
     // Forwarded to the particle backend; dropped by a window without one.
@@ -241,6 +243,9 @@ public:
     std::array<float, 4> clear_color{0.0f, 0.0f, 0.0f, 0.0f};
     // Engine seconds of the frame, pushed to the shaders with every draw.
     float shaderTime = 0.0f;
+    // The same in full precision: a float steps by whole seconds after some
+    // months, which would stall the particles' simulation.
+    double frameTime = 0.0;
     // Shared by every generation's pipeline layout and every texture's descriptor set.
     VkDescriptorSetLayout descriptor_set_layout = VK_NULL_HANDLE;
     // Made with the first device when an asset store is set; kept across

@@ -3,6 +3,7 @@
 #include "scene/ParticleEmitter.h"
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -44,6 +45,8 @@ private:
     static std::atomic<std::uint64_t> nextEmitterId;
 
     const std::uint64_t emitterId_;
+    // Submissions hold it weakly: it expires with the emitter.
+    const std::shared_ptr<const std::uint64_t> alive_;
     mutable std::mutex mutex_;
     ParticleEmitterConfig config_;
     ParticleVisualConfig visual_;

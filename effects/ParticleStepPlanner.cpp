@@ -80,10 +80,6 @@ std::uint32_t lowbias32(std::uint32_t x) {
 
 } // namespace
 
-ParticleEmitterCursor& ParticleStepPlanner::cursor(std::uint64_t emitterId) {
-    return cursors_[emitterId];
-}
-
 void ParticleStepPlanner::submit(const ParticleEmitterSubmission& submission) {
     Entry& entry = entries_[submission.emitterId];
     entry.submission = submission;
@@ -92,7 +88,8 @@ void ParticleStepPlanner::submit(const ParticleEmitterSubmission& submission) {
     entry.pending = true;
 }
 
-ParticleStep ParticleStepPlanner::step(double now, std::uint32_t commandLimit) {
+ParticleStep ParticleStepPlanner::step(double now, ParticleEmitterCursors& cursors,
+                                       std::uint32_t commandLimit) {
     ParticleStep step;
     if (lastStepTime_ < 0.0)
         firstStepTime_ = now;
@@ -111,7 +108,9 @@ ParticleStep ParticleStepPlanner::step(double now, std::uint32_t commandLimit) {
             it = entries_.erase(it);
             continue;
         }
-        plan(it->second, step);
+        const ParticleEmitterSubmission& submission = it->second.submission;
+        if (ParticleEmitterCursor* cursor = cursors.find(submission.emitterId))
+            plan(submission, *cursor, step);
         it->second.pending = false;
         ++it;
     }
@@ -123,9 +122,8 @@ ParticleStep ParticleStepPlanner::step(double now, std::uint32_t commandLimit) {
     return step;
 }
 
-void ParticleStepPlanner::plan(Entry& entry, const ParticleStep& step) {
-    const ParticleEmitterSubmission& submission = entry.submission;
-    ParticleEmitterCursor& state = cursor(submission.emitterId);
+void ParticleStepPlanner::plan(const ParticleEmitterSubmission& submission,
+                               ParticleEmitterCursor& state, const ParticleStep& step) {
     anyRunning_ = anyRunning_ || submission.running;
     if (submission.clearSerial != state.lastClearSerial) {
         state.lastClearSerial = submission.clearSerial;
@@ -140,7 +138,8 @@ void ParticleStepPlanner::plan(Entry& entry, const ParticleStep& step) {
     }
     if (count == 0)
         return;
-    aliveUntil_ = std::max(aliveUntil_, agedTime_ + submission.config.lifetime.max);
+    state.aliveUntil = std::max(state.aliveUntil, agedTime_ + submission.config.lifetime.max);
+    aliveUntil_ = std::max(aliveUntil_, state.aliveUntil);
     const auto spawned = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max()));
     commands_.push_back(spawnCommandFor(submission, state, spawned));

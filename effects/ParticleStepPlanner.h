@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/ParticleEmitterCursor.h"
+#include "effects/ParticleEmitterCursors.h"
 #include "effects/ParticleGpuLayout.h"
 #include "renderer/ParticleEmitterSubmission.h"
 
@@ -39,14 +39,15 @@ public:
     // frames go on that much longer.
     static constexpr double agingMargin = 1e-3;
 
-    // The cursor of an emitter id, made on first use.
-    ParticleEmitterCursor& cursor(std::uint64_t emitterId);
     // Replaces an earlier submission of the same emitter since the last step.
     void submit(const ParticleEmitterSubmission& submission);
-    // The step at engine time now (seconds); at most commandLimit commands
-    // are kept. The result refers to this planner's storage until the next
-    // call.
-    ParticleStep step(double now, std::uint32_t commandLimit);
+    // The step at engine time now (seconds), with the emitters' cursors
+    // (made when they were submitted); at most commandLimit commands are
+    // kept. The result refers to this planner's storage until the next call.
+    ParticleStep step(double now, ParticleEmitterCursors& cursors, std::uint32_t commandLimit);
+    // Seconds particles have aged by since the first step: the clock of the
+    // cursors' aliveUntil.
+    double agedTime() const { return agedTime_; }
     // True while a submission waits, an emitter ran at the last step, or a
     // particle spawned so far may still be alive.
     bool needsFrame() const;
@@ -66,9 +67,9 @@ private:
     };
 
     // Appends the step's spawn command of one pending submission, if any.
-    void plan(Entry& entry, const ParticleStep& step);
+    void plan(const ParticleEmitterSubmission& submission, ParticleEmitterCursor& cursor,
+              const ParticleStep& step);
 
-    std::map<std::uint64_t, ParticleEmitterCursor> cursors_;
     // Kept across steps while the emitter is drawn, so that the copy reuses
     // its storage.
     std::map<std::uint64_t, Entry> entries_;

@@ -14,6 +14,22 @@ using Vorel::ParticleStepPlanner;
 
 constexpr std::uint32_t noLimit = 1000;
 
+// A planner with the cursors the backend makes when emitters are submitted.
+struct Planning {
+    Vorel::ParticleEmitterCursors cursors;
+    ParticleStepPlanner planner;
+
+    Vorel::ParticleEmitterCursor& cursor(std::uint64_t id) { return cursors.cursorFor(id, {}); }
+    void submit(const ParticleEmitterSubmission& submission) {
+        cursor(submission.emitterId);
+        planner.submit(submission);
+    }
+    Vorel::ParticleStep step(double now, std::uint32_t limit) {
+        return planner.step(now, cursors, limit);
+    }
+    bool needsFrame() const { return planner.needsFrame(); }
+};
+
 ParticleEmitterSubmission emitter(std::uint64_t id) {
     ParticleEmitterSubmission submission;
     submission.emitterId = id;
@@ -97,7 +113,7 @@ TEST(ParticleStepPlannerTest, SpawnHashIsTheProgramsHashOverTheWholeSequence) {
 }
 
 TEST(ParticleStepPlannerTest, RatesSpawnByTheUnclampedStepAndParticlesAgeByTheClampedOne) {
-    ParticleStepPlanner planner;
+    Planning planner;
     const double start = 1000.0;
     const double steps[] = {start, start + 0.25, start + 0.5, start + 1.5};
     const std::uint32_t spawned[] = {0, 2, 3, 10};
@@ -113,7 +129,7 @@ TEST(ParticleStepPlannerTest, RatesSpawnByTheUnclampedStepAndParticlesAgeByTheCl
 }
 
 TEST(ParticleStepPlannerTest, TheFirstStepSpawnsBurstsOnly) {
-    ParticleStepPlanner planner;
+    Planning planner;
     ParticleEmitterSubmission submission = running(1, 1000.0f);
     submission.burstSerial = 1;
     submission.burstCount = 3;
@@ -125,7 +141,7 @@ TEST(ParticleStepPlannerTest, TheFirstStepSpawnsBurstsOnly) {
 }
 
 TEST(ParticleStepPlannerTest, RequestsActOncePerSerialAndTheLaterSubmissionOfAFrameCounts) {
-    ParticleStepPlanner planner;
+    Planning planner;
     planner.submit(bursting(4, 1, 5));
     ParticleEmitterSubmission later = bursting(4, 2, 3);
     later.clearSerial = 1;
@@ -142,7 +158,7 @@ TEST(ParticleStepPlannerTest, RequestsActOncePerSerialAndTheLaterSubmissionOfAFr
 }
 
 TEST(ParticleStepPlannerTest, CommandsGoInAscendingIdAndThoseBeyondTheLimitAreDropped) {
-    ParticleStepPlanner planner;
+    Planning planner;
     for (const std::uint64_t id : {9ull, (1ull << 40) + 2, 5ull, 2ull})
         planner.submit(bursting(id, 1, 4));
     const Vorel::ParticleStep step = planner.step(1.0, 2);
@@ -153,7 +169,7 @@ TEST(ParticleStepPlannerTest, CommandsGoInAscendingIdAndThoseBeyondTheLimitAreDr
 }
 
 TEST(ParticleStepPlannerTest, ACommandCarriesTheEmittersPlaceAndStateInTheWorldMatrixSpace) {
-    ParticleStepPlanner planner;
+    Planning planner;
     planner.cursor(3).spawnSequence = (1ull << 32) + 7;
     planner.cursor(3).frameOffset = 12;
     planner.cursor(3).frameCount = 4;
@@ -198,7 +214,7 @@ TEST(ParticleStepPlannerTest, FramesAreNeededUntilTheLastParticleHasAgedOut) {
     // follows, which the margin for the GPU's float ages allows.
     const Case cases[] = {{"smooth", 0.0625, 17}, {"stalled", 0.5, 11}};
     for (const Case& each : cases) {
-        ParticleStepPlanner planner;
+        Planning planner;
         double now = 1e7;
         planner.submit(bursting(1, 1, 1));
         EXPECT_TRUE(planner.needsFrame()) << each.name;
@@ -214,7 +230,7 @@ TEST(ParticleStepPlannerTest, FramesAreNeededUntilTheLastParticleHasAgedOut) {
 }
 
 TEST(ParticleStepPlannerTest, ARunningEmitterKeepsFramesComingAndItsTimeStaysPrecise) {
-    ParticleStepPlanner planner;
+    Planning planner;
     // A hundred days into the process: a float of the engine time would step by seconds.
     const double start = 100.0 * 86400.0;
     planner.submit(running(1, 0.0f));

@@ -48,11 +48,13 @@ void ParticleCommandRecorder::recordStep(VkCommandBuffer commandBuffer,
                                          const ParticleStep& step, ComputeParams params,
                                          bool initialiseFreeList) {
     // The spawn commands and profiles written by the host, and whatever the
-    // last frame's draws read, before this step's shaders touch them.
+    // last frame's draws read, before this step's shaders and fills touch them.
     memoryBarrier(commandBuffer, VK_PIPELINE_STAGE_2_HOST_BIT | VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
                   VK_ACCESS_2_HOST_WRITE_BIT | VK_ACCESS_2_MEMORY_READ_BIT |
                       VK_ACCESS_2_MEMORY_WRITE_BIT,
-                  computeStage | VK_PIPELINE_STAGE_2_VERTEX_SHADER_BIT, shaderReadWrite);
+                  computeStage | VK_PIPELINE_STAGE_2_VERTEX_SHADER_BIT |
+                      VK_PIPELINE_STAGE_2_TRANSFER_BIT,
+                  shaderReadWrite | VK_ACCESS_2_TRANSFER_WRITE_BIT);
     vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, objects.computeLayout, 0,
                             1, &objects.set, 0, nullptr);
     const std::uint32_t groups =
@@ -69,6 +71,9 @@ void ParticleCommandRecorder::recordStep(VkCommandBuffer commandBuffer,
         computeToCompute(commandBuffer);
     }
     // The alive lists are rebuilt from nothing; the free count carries over.
+    // The initialisation and clears wrote the counters before.
+    memoryBarrier(commandBuffer, computeStage, shaderReadWrite, VK_PIPELINE_STAGE_2_TRANSFER_BIT,
+                  VK_ACCESS_2_TRANSFER_WRITE_BIT);
     vkCmdFillBuffer(commandBuffer, objects.counters, sizeof(std::uint32_t),
                     ParticleGpuLayout::countersBytes - sizeof(std::uint32_t), 0);
     vkCmdFillBuffer(commandBuffer, objects.indirect, 0, ParticleGpuLayout::indirectBytes, 0);

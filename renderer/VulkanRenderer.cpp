@@ -114,6 +114,11 @@ void VulkanRenderer::submitParticleEmitter(const ParticleEmitterSubmission& subm
         particle_backend->submit(submission);
 }
 
+void VulkanRenderer::setParticleWorldToNdc(const glm::mat4& worldToNdc, const Point& origin) {
+    if (particle_backend)
+        particle_backend->setWorldToNdc(worldToNdc, origin);
+}
+
 void VulkanRenderer::mark_post_fx_ui_boundary() {
     if (post_fx_backend)
         post_fx_backend->setUiBoundary(static_cast<std::int64_t>(draw_queue.draws().size()));

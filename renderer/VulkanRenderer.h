@@ -213,6 +213,9 @@ public:
     bool particlesNeedFrame(double time) const;
     // Forwarded to the particle backend; dropped by a window without one.
     void submitParticleEmitter(const ParticleEmitterSubmission& submission);
+    // Draws world particles with this matrix instead of the logical-to-NDC
+    // one, and moves them as the origin moves; nothing without a backend.
+    void setParticleWorldToNdc(const glm::mat4& worldToNdc, const Point& origin);
     // Marks where this frame's scene draws end and its UI draws begin.
     void mark_post_fx_ui_boundary();
     // Post-processing is on with at least one pass on.

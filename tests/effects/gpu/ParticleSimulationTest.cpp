@@ -5,6 +5,9 @@
 #include "renderer/OneShotCommands.h"
 #include "scene/ParticleEmitter.h"
 
+#include <glm/common.hpp>
+#include <glm/vec2.hpp>
+
 #include <cmath>
 #include <map>
 #include <vector>
@@ -56,6 +59,32 @@ std::size_t aliveOf(const ParticlePoolContents& pool, std::uint64_t id) {
 float random01(std::uint32_t seed, std::uint64_t sequence, std::uint32_t lane) {
     return static_cast<float>(Vorel::ParticleStepPlanner::spawnHash(seed, sequence, lane)) *
            0x1p-32f;
+}
+
+std::uint32_t lowbias32(std::uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    return x ^ (x >> 16);
+}
+
+// Value noise as the noise field is defined: a hashed value in [-1, 1) at
+// every integer point, blended smoothly between them.
+float valueNoise(glm::vec2 p, std::uint32_t seed) {
+    const glm::vec2 cell = glm::floor(p);
+    glm::vec2 f = p - cell;
+    f = f * f * (3.0f - 2.0f * f);
+    const auto grid = [&](float dx, float dy) {
+        const auto x = static_cast<std::uint32_t>(static_cast<std::int32_t>(cell.x + dx));
+        const auto y = static_cast<std::uint32_t>(static_cast<std::int32_t>(cell.y + dy));
+        return static_cast<float>(lowbias32(seed ^ (x * 0x8DA6B343u) ^ (y * 0xD8163841u))) *
+                   0x1p-31f -
+               1.0f;
+    };
+    const float bottom = glm::mix(grid(0, 0), grid(1, 0), f.x);
+    const float top = glm::mix(grid(0, 1), grid(1, 1), f.x);
+    return glm::mix(bottom, top, f.y);
 }
 
 // The window's particle backend on lavapipe, stepped one recorded step at a
@@ -245,6 +274,50 @@ TEST_F(ParticleSimulationTest, SpawnPlacesAndDirectionsMatchTheShapeReference) {
             EXPECT_NEAR(particle.velocityLife.x, expected.direction.x, 1e-4f) << where;
             EXPECT_NEAR(particle.velocityLife.y, expected.direction.y, 1e-4f) << where;
         }
+    }
+}
+
+} // namespace ParticleSimulationTest
+
+namespace ParticleSimulationTest {
+
+TEST_F(ParticleSimulationTest, OneOctaveOfNoiseIsPlainValueNoiseAndMoreAreWeighedByHalves) {
+    bringUp(smallPool);
+    const glm::vec2 birth{37.25f, -12.5f};
+    const auto noisy = [&](std::uint64_t id, std::uint32_t octaves) {
+        ParticleEmitterSubmission submission = bursting(id, 1, 1);
+        submission.config.shape.offset = {birth.x, birth.y};
+        submission.config.noiseEnabled = true;
+        submission.config.noiseSeed = 77;
+        submission.config.noiseStrength = {10.0f, 20.0f};
+        submission.config.noiseFrequency = 0.37f;
+        submission.config.noiseOctaves = octaves;
+        return submission;
+    };
+    submit(noisy(1, 1));
+    submit(noisy(2, 2));
+    stepAt(3.0);
+    submit(noisy(1, 1));
+    submit(noisy(2, 2));
+    const auto alive = aliveByEmitter(stepAt(3.05));
+    for (const std::uint64_t id : {1ull, 2ull}) {
+        const ParticleRecord& particle = alive.at(id).at(0);
+        const std::uint32_t seedX = 77u ^ particle.profile[1];
+        const std::uint32_t seedY = 77u ^ particle.profile[2];
+        const glm::vec2 field = birth * 0.37f;
+        glm::vec2 noise{valueNoise(field + glm::vec2(17, 3), seedX),
+                        valueNoise(field + glm::vec2(5, 29), seedY)};
+        if (id == 2) {
+            noise = (noise * 0.5f + glm::vec2(valueNoise(2.0f * field + glm::vec2(34, 6), seedX + 1013),
+                                              valueNoise(2.0f * field + glm::vec2(10, 58), seedY + 1013)) *
+                                        0.25f) /
+                    0.75f;
+        }
+        // Born still: one step of the noise's acceleration is all it moves by.
+        const glm::vec2 expected = noise * glm::vec2(10.0f, 20.0f) * 0.05f;
+        EXPECT_NEAR(particle.velocityLife.x, expected.x, 1e-4f) << "octaves " << id;
+        EXPECT_NEAR(particle.velocityLife.y, expected.y, 1e-4f) << "octaves " << id;
+        EXPECT_NE(expected.x, 0.0f);
     }
 }
 

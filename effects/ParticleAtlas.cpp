@@ -1,5 +1,6 @@
 #include "effects/ParticleAtlas.h"
 
+#include "effects/ParticleAtlasImage.h"
 #include "effects/ParticleAtlasTexels.h"
 #include "effects/ParticleBuffer.h"
 #include "renderer/DeviceMemory.h"
@@ -7,9 +8,6 @@
 #include "renderer/ShaderAssets.h"
 #include "renderer/VkStructure.h"
 
-#include <stb_image.h>
-
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -42,40 +40,16 @@ void recordBarrier(VkCommandBuffer commands, VkPipelineStageFlags from, VkPipeli
     vkCmdPipelineBarrier(commands, from, to, 0, 0, nullptr, 0, nullptr, 1, &barrier);
 }
 
-struct DecodedImage {
-    std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels{nullptr, &stbi_image_free};
-    int width = 0;
-    int height = 0;
-};
-
-// The size comes from the header, so that an image too large for the atlas
-// is refused before it is decoded.
-bool decodeFitting(const std::vector<std::uint8_t>& bytes, DecodedImage& image) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX))
-        return false;
-    const int length = static_cast<int>(bytes.size());
-    int channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), length, &image.width, &image.height, &channels))
-        return false;
-    const auto fits = [](int size) {
-        return size >= 1 && size <= static_cast<int>(ParticleAtlasPacker::largestImage);
-    };
-    if (!fits(image.width) || !fits(image.height))
-        return false;
-    int width = 0;
-    int height = 0;
-    image.pixels.reset(stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4));
-    return image.pixels && width == image.width && height == image.height;
-}
-
 } // namespace
 
 bool ParticleAtlas::create(const Gpu& gpu) {
     gpu_ = gpu;
-    if (!createImage() || !createSampler() || !moveToShaderRead())
+    if (!createImage() || !createSampler())
         return false;
+    // One submission moves every layer to the shader-read layout and fills
+    // the white texel on the way.
     const std::uint8_t white[4] = {255, 255, 255, 255};
-    return uploadPixels({0, 0, 0, 1, 1}, white);
+    return copyToLayers({0, 0, 0, 1, 1}, white, VK_IMAGE_LAYOUT_UNDEFINED, 0, layerCount);
 }
 
 bool ParticleAtlas::createImage() {
@@ -114,20 +88,6 @@ bool ParticleAtlas::createSampler() {
     return true;
 }
 
-bool ParticleAtlas::moveToShaderRead() {
-    try {
-        vk::OneShotCommands commands(*gpu_.frames, gpu_.device, gpu_.queue);
-        recordBarrier(commands.buffer(), VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, sampledStage,
-                      layerBarrier(image_, 0, layerCount, 0, VK_ACCESS_SHADER_READ_BIT,
-                                   VK_IMAGE_LAYOUT_UNDEFINED,
-                                   VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL));
-        commands.submitAndWait();
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
-}
-
 void ParticleAtlas::destroy() {
     const VkDevice device = gpu_.device;
     if (device) {
@@ -164,15 +124,16 @@ ParticleAtlas::Registration ParticleAtlas::registerTexture(const Assets* assets,
 bool ParticleAtlas::placeImage(const Assets* assets, const std::string& path,
                                ParticleAtlasRegion& region) {
     std::vector<std::uint8_t> bytes;
-    DecodedImage image;
-    if (!ShaderAssets::read(assets, path, bytes) || !decodeFitting(bytes, image))
+    if (!ShaderAssets::read(assets, path, bytes))
         return false;
-    const auto width = static_cast<std::uint32_t>(image.width);
-    const auto height = static_cast<std::uint32_t>(image.height);
+    const auto image = ParticleAtlasImage::decode(bytes);
+    if (image.outcome() != ParticleAtlasImage::Outcome::Decoded)
+        return false;
     const ParticleAtlasPacker before = packer_;
-    const auto placed = packer_.place(width, height);
+    const auto placed = packer_.place(image.width(), image.height());
     if (!placed ||
-        !uploadPixels(*placed, prepareAtlasTexels(image.pixels.get(), width, height).data())) {
+        !uploadPixels(*placed,
+                      prepareAtlasTexels(image.pixels(), image.width(), image.height()).data())) {
         packer_ = before;
         return false;
     }
@@ -181,6 +142,12 @@ bool ParticleAtlas::placeImage(const Assets* assets, const std::string& path,
 }
 
 bool ParticleAtlas::uploadPixels(const ParticleAtlasRegion& region, const std::uint8_t* rgba) {
+    return copyToLayers(region, rgba, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, region.layer, 1);
+}
+
+bool ParticleAtlas::copyToLayers(const ParticleAtlasRegion& region, const std::uint8_t* rgba,
+                                 VkImageLayout oldLayout, std::uint32_t firstLayer,
+                                 std::uint32_t layers) {
     const VkDevice device = gpu_.device;
     const VkDeviceSize bytes = VkDeviceSize{region.width} * region.height * 4;
     // Released once the GPU is done with it, also when the wait gives up.
@@ -192,15 +159,17 @@ bool ParticleAtlas::uploadPixels(const ParticleAtlasRegion& region, const std::u
                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT))
         return false;
     std::memcpy(staging->mapped, rgba, bytes);
+    const bool sampledBefore = oldLayout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    const VkPipelineStageFlags readStage =
+        sampledBefore ? sampledStage : VkPipelineStageFlags{VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT};
+    const VkAccessFlags read = sampledBefore ? VkAccessFlags{VK_ACCESS_SHADER_READ_BIT} : 0;
     try {
         vk::OneShotCommands commands(*gpu_.frames, device, gpu_.queue);
         commands.keep([staging] {});
         const VkCommandBuffer buffer = commands.buffer();
-        recordBarrier(buffer, sampledStage, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                      layerBarrier(image_, region.layer, 1, VK_ACCESS_SHADER_READ_BIT,
-                                   VK_ACCESS_TRANSFER_WRITE_BIT,
-                                   VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL));
+        recordBarrier(buffer, readStage, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                      layerBarrier(image_, firstLayer, layers, read, VK_ACCESS_TRANSFER_WRITE_BIT,
+                                   oldLayout, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL));
         VkBufferImageCopy copy{};
         copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, region.layer, 1};
         copy.imageOffset = {static_cast<std::int32_t>(region.x),
@@ -209,7 +178,7 @@ bool ParticleAtlas::uploadPixels(const ParticleAtlasRegion& region, const std::u
         vkCmdCopyBufferToImage(buffer, staging->buffer, image_,
                                VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
         recordBarrier(buffer, VK_PIPELINE_STAGE_TRANSFER_BIT, sampledStage,
-                      layerBarrier(image_, region.layer, 1, VK_ACCESS_TRANSFER_WRITE_BIT,
+                      layerBarrier(image_, firstLayer, layers, VK_ACCESS_TRANSFER_WRITE_BIT,
                                    VK_ACCESS_SHADER_READ_BIT,
                                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                                    VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL));

@@ -57,7 +57,10 @@ public:
 private:
     bool createImage();
     bool createSampler();
-    bool moveToShaderRead();
+    // Copies the texels to the region, moving the layers from `oldLayout`
+    // through a transfer to the shader-read layout.
+    bool copyToLayers(const ParticleAtlasRegion& region, const std::uint8_t* rgba,
+                      VkImageLayout oldLayout, std::uint32_t firstLayer, std::uint32_t layers);
     bool placeImage(const Assets* assets, const std::string& path, ParticleAtlasRegion& region);
 
     Gpu gpu_;

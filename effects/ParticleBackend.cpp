@@ -1,6 +1,7 @@
 #include "effects/ParticleBackend.h"
 
 #include "effects/ParticleProfile.h"
+#include "renderer/ParticleEmitterSubmission.h"
 #include "renderer/VulkanDeviceSelection.h"
 
 #include <cstring>
@@ -178,6 +179,11 @@ std::uint32_t ParticleBackend::resolveProfile(const ParticleEmitterConfig& confi
     const auto slot = static_cast<std::uint32_t>(cursor.profileSlot);
     profiles_.write(slot, particleProfileRecord(config));
     return slot;
+}
+
+ParticleBackend::EmitterCursor&
+ParticleBackend::cursorFor(const ParticleEmitterSubmission& submission) {
+    return cursors_.cursorFor(submission.emitterId, submission.emitterAlive);
 }
 
 void ParticleBackend::publishProfiles(std::uint32_t frameSlot) {

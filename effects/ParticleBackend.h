@@ -77,6 +77,8 @@ public:
     // configuration's record for it; the slot, or 0 (written by nobody) when
     // every slot is taken.
     std::uint32_t resolveProfile(const ParticleEmitterConfig& config, EmitterCursor& cursor);
+    // The submitting emitter's cursor, made with its defaults on first use.
+    EmitterCursor& cursorFor(const ParticleEmitterSubmission& submission);
     // Brings the frame slot's copy of the profile records up to date; run
     // when that frame slot is recorded.
     void publishProfiles(std::uint32_t frameSlot);
@@ -84,6 +86,8 @@ public:
     // `now`, giving their profile slots back.
     void forgetDestroyedEmitters(double now);
 
+    std::size_t emitterCount() const { return cursors_.size(); }
+    std::uint32_t profileSlotsInUse() const { return profiles_.slotsInUse(); }
     std::uint32_t capacity() const { return capacity_; }
     // Spawn commands the GPU can take in one dispatch.
     std::uint32_t maxSpawnCommands() const { return maxSpawnCommands_; }

@@ -59,12 +59,14 @@ bool ParticleBackend::createBuffers() {
                              VkMemoryPropertyFlags memory) {
         return buffer.create(device_, physicalDevice_, bytes, usage, memory);
     };
-    constexpr VkBufferUsageFlags cleared = storage | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    // What only the GPU writes can be copied out to check the simulation.
+    constexpr VkBufferUsageFlags pool = storage | VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
+    constexpr VkBufferUsageFlags cleared = pool | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
     Buffers& b = buffers_;
-    return make(b.particles, slots * particleRecordBytes, storage, deviceLocal) &&
-           make(b.freeList, slots * Layout::indexBytes, storage, deviceLocal) &&
-           make(b.worldAlive, slots * Layout::indexBytes, storage, deviceLocal) &&
-           make(b.overlayAlive, slots * Layout::indexBytes, storage, deviceLocal) &&
+    return make(b.particles, slots * particleRecordBytes, pool, deviceLocal) &&
+           make(b.freeList, slots * Layout::indexBytes, pool, deviceLocal) &&
+           make(b.worldAlive, slots * Layout::indexBytes, pool, deviceLocal) &&
+           make(b.overlayAlive, slots * Layout::indexBytes, pool, deviceLocal) &&
            make(b.counters, Layout::countersBytes, cleared, deviceLocal) &&
            make(b.indirect, Layout::indirectBytes, cleared | VK_BUFFER_USAGE_INDIRECT_BUFFER_BIT,
                 deviceLocal) &&
@@ -121,6 +123,10 @@ void ParticleBackend::shutdown() {
         buffer->destroy(device_);
     cursors_.clear();
     profiles_ = {};
+    planner_ = {};
+    freeListReady_ = false;
+    worldOrigin_ = previousWorldOrigin_ = glm::dvec2(0.0);
+    worldToNdc_.reset();
     device_ = VK_NULL_HANDLE;
     physicalDevice_ = VK_NULL_HANDLE;
     queue_ = VK_NULL_HANDLE;

@@ -2,15 +2,22 @@
 
 #include "effects/ParticleAtlas.h"
 #include "effects/ParticleBuffer.h"
+#include "effects/ParticleCommandRecorder.h"
 #include "effects/ParticleDescriptors.h"
 #include "effects/ParticleEmitterCursors.h"
 #include "effects/ParticleFrames.h"
 #include "effects/ParticlePipelines.h"
+#include "effects/ParticlePoolContents.h"
 #include "effects/ParticleProfileTable.h"
+#include "effects/ParticleStepPlanner.h"
 #include "renderer/ParticleEmitterConfig.h"
 #include "renderer/ParticleSystem.h"
 
+#include <glm/vec2.hpp>
+
 #include <array>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -19,8 +26,8 @@ namespace Vorel {
 // The GPU particles of one renderer: the particle pool and its lists, the
 // counters and indirect draws, the per-frame spawn commands and emitter
 // profiles, the sprite frames and their texture atlas, the descriptor sets
-// and the pipelines. There is no simulation yet, so it records nothing and
-// never asks for a frame.
+// and the pipelines. Each recorded frame steps the pool on the GPU; the CPU
+// never reads it back in the frame path.
 class ParticleBackend : public ParticleSystem {
 public:
     using Buffer = ParticleBuffer;
@@ -43,11 +50,21 @@ public:
     // Replaces the four graphics pipelines; false when the main pass's fail.
     bool recreateGraphicsPipelines(VkRenderPass passRenderPass, VkRenderPass secondRenderPass,
                                    VkSampleCountFlagBits samples);
-    bool recordSimulation(VkCommandBuffer, std::uint32_t, double) override { return true; }
-    void recordDraw(VkCommandBuffer, ParticleChannel, const glm::mat4&, bool) override {}
-    bool needsFrame(double) const override { return false; }
-    // Dropped: nothing is simulated yet.
-    void submit(const ParticleEmitterSubmission&) override {}
+    // Never fails: what cannot be spawned is dropped.
+    bool recordSimulation(VkCommandBuffer commandBuffer, std::uint32_t frameIndex,
+                          double now) override;
+    // The world channel is drawn with the matrix given, or with the one set
+    // by setWorldToNdc; nothing without the pipeline for that pass.
+    void recordDraw(VkCommandBuffer commandBuffer, ParticleChannel channel,
+                    const glm::mat4& logicalToNdc, bool postFxPass) override;
+    // Independent of `now`: particles age by the steps recorded, so frames
+    // are needed until they have aged out.
+    bool needsFrame(double now) const override;
+    void submit(const ParticleEmitterSubmission& submission) override;
+    void setWorldToNdc(const glm::mat4& worldToNdc, Point origin) override;
+    // Copies the pool out after the GPU has finished with it, through a
+    // one-time command buffer; empty on failure. For checking the simulation.
+    ParticlePoolContents readPool();
 
     // Places the asset image in the atlas once; false when it cannot be
     // read, decoded, fitted or uploaded, and from then on for that path.
@@ -90,6 +107,9 @@ private:
     };
 
     bool createBuffers();
+    ParticleFrameObjects frameObjects() const;
+    // The commands of the step, written through the frame slot's mapping.
+    void writeSpawnCommands(std::span<const ParticleGpuLayout::SpawnCommand> commands);
     ParticleDescriptors::Buffers descriptorBuffers() const;
     void writeFrameRecords(std::uint32_t first,
                            const std::vector<ParticleGpuLayout::FrameRecord>& records);
@@ -111,6 +131,17 @@ private:
     std::unordered_map<std::string, FrameSet> frameSets_;
     ParticleProfileTable profiles_;
     ParticleEmitterCursors cursors_;
+    ParticleStepPlanner planner_;
+    // The frame index & 1 of the last step: which spawn commands, profiles
+    // and descriptor set the draws use.
+    std::uint32_t frameSlot_ = 0;
+    bool freeListReady_ = false;
+    // Where the world channel's origin is now and was at the last step:
+    // world particles move by the difference.
+    glm::dvec2 worldOrigin_{0.0};
+    glm::dvec2 previousWorldOrigin_{0.0};
+    // The world channel's matrix, once set.
+    std::optional<glm::mat4> worldToNdc_;
 };
 
 } // namespace Vorel

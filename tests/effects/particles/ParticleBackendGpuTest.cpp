@@ -15,7 +15,9 @@ using Vorel::ParticleVisualConfig;
 using Facts = std::vector<ParticleGpuFixture::BufferFacts>;
 
 constexpr VkBufferUsageFlags storage = VK_BUFFER_USAGE_STORAGE_BUFFER_BIT;
-constexpr VkBufferUsageFlags cleared = storage | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+// What only the GPU writes can also be copied out, to check the simulation.
+constexpr VkBufferUsageFlags pool = storage | VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
+constexpr VkBufferUsageFlags cleared = pool | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
 constexpr VkMemoryPropertyFlags local = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT;
 constexpr VkMemoryPropertyFlags shared =
     VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
@@ -24,10 +26,10 @@ constexpr VkMemoryPropertyFlags shared =
 // flags it must have.
 Facts wantedBuffers(std::uint64_t capacity) {
     Facts wanted{
-        {capacity * Vorel::particleRecordBytes, storage, local},
-        {capacity * 4, storage, local},
-        {capacity * 4, storage, local},
-        {capacity * 4, storage, local},
+        {capacity * Vorel::particleRecordBytes, pool, local},
+        {capacity * 4, pool, local},
+        {capacity * 4, pool, local},
+        {capacity * 4, pool, local},
         {16, cleared, local},
         {32, cleared | VK_BUFFER_USAGE_INDIRECT_BUFFER_BIT, local},
         {131072, storage, shared},

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <memory>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,12 +46,16 @@ public:
 private:
     static std::atomic<std::uint64_t> nextEmitterId;
 
+    // Replaces the visual configuration by a changed copy, under the mutex:
+    // submissions already handed out keep the one they share.
+    void changeVisual(const std::function<void(ParticleVisualConfig&)>& change);
+
     const std::uint64_t emitterId_;
     // Submissions hold it weakly: it expires with the emitter.
     const std::shared_ptr<const std::uint64_t> alive_;
     mutable std::mutex mutex_;
     ParticleEmitterConfig config_;
-    ParticleVisualConfig visual_;
+    std::shared_ptr<const ParticleVisualConfig> visual_ = defaultParticleVisual();
     bool running_ = false;
     std::uint64_t burstSerial_ = 0;
     std::uint32_t burstCount_ = 0;

@@ -11,7 +11,7 @@
 // window. Runs on a private headless compositor through the test-platform
 // layer; no validation layer.
 //
-//   particles_bench [frames]
+//   particle_simulation_bench [frames]
 
 #include "effects/EffectBackends.h"
 #include "effects/GpuParticleEmitter.h"
@@ -19,6 +19,7 @@
 #include "renderer/OneShotCommands.h"
 #include "renderer/VulkanRenderer.h"
 #include "tests/renderer/gpu/MemoryAssets.h"
+#include "tests/support/allocation/CountingAllocation.h"
 #include "tests/support/vulkan/VulkanLayerEnvironment.h"
 #include "tests/support/vulkan/VulkanTestSurface.h"
 #include "tests/support/wayland/HeadlessCompositor.h"
@@ -27,37 +28,13 @@
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <vector>
-
-namespace {
-
-std::atomic<std::uint64_t> allocations{0};
-
-} // namespace
-
-// Every heap allocation of the process is counted.
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -173,13 +150,14 @@ FrameFigures measureFrames(BenchRenderer& bench,
     for (int frame = 0; frame < count; ++frame) {
         if (between)
             between();
-        const std::uint64_t allocationsBefore = allocations.load();
+        const std::size_t allocationsBefore = TeskTest::allocationsOnThisThread();
         const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
         const double threadStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         const auto wallStart = Clock::now();
         bench.frame(emitters);
         const double ownCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadStart;
-        allocated.push_back(static_cast<double>(allocations.load() - allocationsBefore));
+        allocated.push_back(
+            static_cast<double>(TeskTest::allocationsOnThisThread() - allocationsBefore));
         bench.finish();
         wall.push_back(msSince(wallStart));
         executed.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart -
@@ -308,7 +286,7 @@ int main(int argc, char** argv) {
             reportChain(store, live, frames);
         reportKeepAlive(store);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "particles_bench: %s\n", error.what());
+        std::fprintf(stderr, "particle_simulation_bench: %s\n", error.what());
         return 1;
     }
     return 0;

@@ -11,11 +11,16 @@ void ParticleBackend::submit(const ParticleEmitterSubmission& submission) {
     if (!device_)
         return;
     EmitterCursor& cursor = cursors_.cursorFor(submission.emitterId, submission.emitterAlive);
-    const FrameSet frames = resolveFrames(submission.visual);
-    cursor.frameOffset = frames.offset;
-    cursor.frameCount = frames.count;
-    cursor.frameMode = static_cast<std::uint32_t>(submission.visual.mode);
-    cursor.frameParameter = submission.visual.parameter;
+    // The same visual configuration as last time: its frames are resolved.
+    if (!planner_.hasVisual(submission.emitterId, submission.visual)) {
+        const ParticleVisualConfig& visual =
+            submission.visual ? *submission.visual : *defaultParticleVisual();
+        const FrameSet frames = resolveFrames(visual);
+        cursor.frameOffset = frames.offset;
+        cursor.frameCount = frames.count;
+        cursor.frameMode = static_cast<std::uint32_t>(visual.mode);
+        cursor.frameParameter = visual.parameter;
+    }
     resolveProfile(submission.config, cursor);
     planner_.submit(submission);
 }

@@ -88,6 +88,12 @@ void ParticleStepPlanner::submit(const ParticleEmitterSubmission& submission) {
     entry.pending = true;
 }
 
+bool ParticleStepPlanner::hasVisual(std::uint64_t emitterId,
+                                    const std::shared_ptr<const ParticleVisualConfig>& visual) const {
+    const auto found = entries_.find(emitterId);
+    return found != entries_.end() && found->second.submission.visual == visual;
+}
+
 ParticleStep ParticleStepPlanner::step(double now, ParticleEmitterCursors& cursors,
                                        std::uint32_t commandLimit) {
     ParticleStep step;

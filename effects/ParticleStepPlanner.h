@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
 
     // Replaces an earlier submission of the same emitter since the last step.
     void submit(const ParticleEmitterSubmission& submission);
+    // Whether the emitter's last submission, kept while it is drawn every
+    // step, had this visual configuration.
+    bool hasVisual(std::uint64_t emitterId,
+                   const std::shared_ptr<const ParticleVisualConfig>& visual) const;
     // The step at engine time now (seconds), with the emitters' cursors
     // (made when they were submitted); at most commandLimit commands are
     // kept. The result refers to this planner's storage until the next call.

@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -186,12 +187,18 @@ void reportLiveParticles(TeskTest::MemoryAssets& store, std::uint32_t count, int
     print(what, measureFrames(bench, emitters, frames), frames);
 }
 
-// 100 emitters, each bursting 20 particles of a tenth of a second every frame.
+// 100 emitters, each bursting 20 particles of a tenth of a second every
+// frame, drawn from two frames of a texture.
 void reportBursts(TeskTest::MemoryAssets& store, int frames) {
+    const std::string image = "P6\n2 1\n255\n\xff\x80\x00\xff\xff\xff";
+    store.files["/textures/bench-sparks-with-a-long-name.ppm"] = {image.begin(), image.end()};
     BenchRenderer bench(store);
     std::vector<std::unique_ptr<GpuParticleEmitter>> emitters;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         emitters.push_back(emitter(0.1f));
+        emitters.back()->setTextureAsset("/textures/bench-sparks-with-a-long-name.ppm");
+        emitters.back()->setFrames({{0, 0, 1, 1}, {1, 0, 2, 1}}, Vorel::ParticleFrameMode::Random, 0);
+    }
     const auto burstAll = [&] {
         for (const auto& each : emitters)
             each->burst(20);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -166,6 +167,22 @@ TEST(ParticleStepPlannerTest, CommandsGoInAscendingIdAndThoseBeyondTheLimitAreDr
     // A dropped command's cursor has advanced all the same.
     EXPECT_EQ(planner.cursor(9).spawnSequence, 4u);
     EXPECT_EQ(planner.cursor(9).lastBurstSerial, 1u);
+}
+
+TEST(ParticleStepPlannerTest, AVisualConfigurationIsKnownWhileItsEmitterIsDrawnEveryStep) {
+    Planning planner;
+    ParticleEmitterSubmission submission = emitter(1);
+    submission.visual = std::make_shared<const Vorel::ParticleVisualConfig>();
+    const auto other = std::make_shared<const Vorel::ParticleVisualConfig>();
+    EXPECT_FALSE(planner.planner.hasVisual(1, submission.visual));
+    planner.submit(submission);
+    planner.step(1.0, noLimit);
+    EXPECT_TRUE(planner.planner.hasVisual(1, submission.visual));
+    EXPECT_FALSE(planner.planner.hasVisual(1, other));
+    EXPECT_FALSE(planner.planner.hasVisual(2, submission.visual));
+    // A step without it: it may have changed unseen.
+    planner.step(1.1, noLimit);
+    EXPECT_FALSE(planner.planner.hasVisual(1, submission.visual));
 }
 
 TEST(ParticleStepPlannerTest, ACommandCarriesTheEmittersPlaceAndStateInTheWorldMatrixSpace) {

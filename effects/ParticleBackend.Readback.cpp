@@ -1,7 +1,6 @@
 #include "effects/ParticleBackend.h"
 
 #include "renderer/OneShotCommands.h"
-#include "renderer/VkStructure.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -54,15 +53,9 @@ ParticlePoolContents ParticleBackend::readPool() {
             return {};
         // Destroyed once the GPU is done with it, also when the wait fails.
         commands.keep([staging, device = device_]() mutable { staging.destroy(device); });
-        auto barrier = vkStructure<VkMemoryBarrier2>(VK_STRUCTURE_TYPE_MEMORY_BARRIER_2);
-        barrier.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-        barrier.srcAccessMask = VK_ACCESS_2_MEMORY_WRITE_BIT;
-        barrier.dstStageMask = VK_PIPELINE_STAGE_2_TRANSFER_BIT;
-        barrier.dstAccessMask = VK_ACCESS_2_TRANSFER_READ_BIT;
-        auto dependency = vkStructure<VkDependencyInfo>(VK_STRUCTURE_TYPE_DEPENDENCY_INFO);
-        dependency.memoryBarrierCount = 1;
-        dependency.pMemoryBarriers = &barrier;
-        vkCmdPipelineBarrier2(commands.buffer(), &dependency);
+        ParticleCommandRecorder::memoryBarrier(
+            commands.buffer(), VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, VK_ACCESS_2_MEMORY_WRITE_BIT,
+            VK_PIPELINE_STAGE_2_TRANSFER_BIT, VK_ACCESS_2_TRANSFER_READ_BIT);
         for (const Copy& copy : copies) {
             const VkBufferCopy region{0, copy.offset, copy.source->size};
             vkCmdCopyBuffer(commands.buffer(), copy.source->buffer, staging.buffer, 1, &region);

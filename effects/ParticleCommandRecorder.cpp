@@ -13,23 +13,10 @@ constexpr VkPipelineStageFlags2 computeStage = VK_PIPELINE_STAGE_2_COMPUTE_SHADE
 constexpr VkAccessFlags2 shaderReadWrite =
     VK_ACCESS_2_SHADER_STORAGE_READ_BIT | VK_ACCESS_2_SHADER_STORAGE_WRITE_BIT;
 
-void memoryBarrier(VkCommandBuffer commandBuffer, VkPipelineStageFlags2 fromStage,
-                   VkAccessFlags2 fromAccess, VkPipelineStageFlags2 toStage,
-                   VkAccessFlags2 toAccess) {
-    auto barrier = vkStructure<VkMemoryBarrier2>(VK_STRUCTURE_TYPE_MEMORY_BARRIER_2);
-    barrier.srcStageMask = fromStage;
-    barrier.srcAccessMask = fromAccess;
-    barrier.dstStageMask = toStage;
-    barrier.dstAccessMask = toAccess;
-    auto dependency = vkStructure<VkDependencyInfo>(VK_STRUCTURE_TYPE_DEPENDENCY_INFO);
-    dependency.memoryBarrierCount = 1;
-    dependency.pMemoryBarriers = &barrier;
-    vkCmdPipelineBarrier2(commandBuffer, &dependency);
-}
-
 void computeToCompute(VkCommandBuffer commandBuffer) {
-    memoryBarrier(commandBuffer, computeStage, VK_ACCESS_2_SHADER_STORAGE_WRITE_BIT, computeStage,
-                  shaderReadWrite);
+    ParticleCommandRecorder::memoryBarrier(commandBuffer, computeStage,
+                                           VK_ACCESS_2_SHADER_STORAGE_WRITE_BIT, computeStage,
+                                           shaderReadWrite);
 }
 
 // Binds one phase, pushes the step's constants and dispatches.
@@ -88,6 +75,22 @@ void ParticleCommandRecorder::recordStep(VkCommandBuffer commandBuffer,
     memoryBarrier(commandBuffer, computeStage, VK_ACCESS_2_SHADER_STORAGE_WRITE_BIT,
                   VK_PIPELINE_STAGE_2_DRAW_INDIRECT_BIT | VK_PIPELINE_STAGE_2_VERTEX_SHADER_BIT,
                   VK_ACCESS_2_INDIRECT_COMMAND_READ_BIT | VK_ACCESS_2_SHADER_STORAGE_READ_BIT);
+}
+
+void ParticleCommandRecorder::memoryBarrier(VkCommandBuffer commandBuffer,
+                                            VkPipelineStageFlags2 fromStage,
+                                            VkAccessFlags2 fromAccess,
+                                            VkPipelineStageFlags2 toStage,
+                                            VkAccessFlags2 toAccess) {
+    auto barrier = vkStructure<VkMemoryBarrier2>(VK_STRUCTURE_TYPE_MEMORY_BARRIER_2);
+    barrier.srcStageMask = fromStage;
+    barrier.srcAccessMask = fromAccess;
+    barrier.dstStageMask = toStage;
+    barrier.dstAccessMask = toAccess;
+    auto dependency = vkStructure<VkDependencyInfo>(VK_STRUCTURE_TYPE_DEPENDENCY_INFO);
+    dependency.memoryBarrierCount = 1;
+    dependency.pMemoryBarriers = &barrier;
+    vkCmdPipelineBarrier2(commandBuffer, &dependency);
 }
 
 void ParticleCommandRecorder::recordDraw(VkCommandBuffer commandBuffer,

@@ -36,6 +36,10 @@ public:
     // One indirect draw of instanced quads into the open render pass.
     static void recordDraw(VkCommandBuffer commandBuffer, const ParticleFrameObjects& objects,
                            VkPipeline pipeline, ParticleChannel channel, const glm::mat4& mvp);
+    // One global memory dependency.
+    static void memoryBarrier(VkCommandBuffer commandBuffer, VkPipelineStageFlags2 fromStage,
+                              VkAccessFlags2 fromAccess, VkPipelineStageFlags2 toStage,
+                              VkAccessFlags2 toAccess);
 };
 
 } // namespace Vorel

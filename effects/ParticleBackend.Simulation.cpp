@@ -30,8 +30,7 @@ bool ParticleBackend::recordSimulation(VkCommandBuffer commandBuffer, std::uint3
     if (!device_)
         return true;
     frameSlot_ = frameIndex % ParticleGpuLayout::frameSlots;
-    const ParticleStep step =
-        planner_.step(now, cursors_, std::min(capacity_, maxSpawnCommands_));
+    const ParticleStep step = planner_.step(now, cursors_, std::min(capacity_, maxSpawnCommands_));
     writeSpawnCommands(step.commands);
     publishProfiles(frameSlot_);
     // A forgotten emitter's profile slot goes to another one: only once its
@@ -51,7 +50,8 @@ bool ParticleBackend::recordSimulation(VkCommandBuffer commandBuffer, std::uint3
     return true;
 }
 
-void ParticleBackend::writeSpawnCommands(std::span<const ParticleGpuLayout::SpawnCommand> commands) {
+void ParticleBackend::writeSpawnCommands(
+    std::span<const ParticleGpuLayout::SpawnCommand> commands) {
     if (commands.empty())
         return;
     std::memcpy(buffers_.spawnCommands[frameSlot_].mapped, commands.data(), commands.size_bytes());

@@ -13,9 +13,8 @@
 #include "renderer/ParticleEmitterConfig.h"
 #include "renderer/ParticleSystem.h"
 
-#include <glm/vec2.hpp>
-
 #include <array>
+#include <glm/vec2.hpp>
 #include <optional>
 #include <span>
 #include <string>

@@ -36,16 +36,15 @@ void ParticleCommandRecorder::recordStep(VkCommandBuffer commandBuffer,
                                          bool initialiseFreeList) {
     // The spawn commands and profiles written by the host, and whatever the
     // last frame's draws read, before this step's shaders and fills touch them.
-    memoryBarrier(commandBuffer, VK_PIPELINE_STAGE_2_HOST_BIT | VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
-                  VK_ACCESS_2_HOST_WRITE_BIT | VK_ACCESS_2_MEMORY_READ_BIT |
-                      VK_ACCESS_2_MEMORY_WRITE_BIT,
-                  computeStage | VK_PIPELINE_STAGE_2_VERTEX_SHADER_BIT |
-                      VK_PIPELINE_STAGE_2_TRANSFER_BIT,
-                  shaderReadWrite | VK_ACCESS_2_TRANSFER_WRITE_BIT);
+    memoryBarrier(
+        commandBuffer, VK_PIPELINE_STAGE_2_HOST_BIT | VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT,
+        VK_ACCESS_2_HOST_WRITE_BIT | VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT,
+        computeStage | VK_PIPELINE_STAGE_2_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_2_TRANSFER_BIT,
+        shaderReadWrite | VK_ACCESS_2_TRANSFER_WRITE_BIT);
     vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, objects.computeLayout, 0,
                             1, &objects.set, 0, nullptr);
-    const std::uint32_t groups =
-        (objects.capacity + ParticleGpuLayout::workgroupSize - 1) / ParticleGpuLayout::workgroupSize;
+    const std::uint32_t groups = (objects.capacity + ParticleGpuLayout::workgroupSize - 1) /
+                                 ParticleGpuLayout::workgroupSize;
     if (initialiseFreeList) {
         dispatch(commandBuffer, objects, Phase::Initialise, params, groups);
         computeToCompute(commandBuffer);

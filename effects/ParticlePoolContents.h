@@ -3,11 +3,10 @@
 #include "effects/ParticleGpuLayout.h"
 #include "renderer/VulkanDeviceSelection.h"
 
-#include <glm/vec4.hpp>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <glm/vec4.hpp>
 #include <vector>
 
 namespace Vorel {

@@ -1,10 +1,9 @@
 #include "effects/ParticleStepPlanner.h"
 
-#include <glm/geometric.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <limits>
 
 namespace Vorel {
@@ -19,8 +18,7 @@ std::array<std::uint32_t, 2> halvesOf(std::uint64_t value) {
 
 // The configured direction carried into the space the world matrix maps to.
 glm::vec2 worldDirection(const glm::mat4& world, Point direction) {
-    const glm::vec2 turned =
-        glm::vec2(world[0]) * direction.x + glm::vec2(world[1]) * direction.y;
+    const glm::vec2 turned = glm::vec2(world[0]) * direction.x + glm::vec2(world[1]) * direction.y;
     if (glm::dot(turned, turned) > 1e-12f)
         return glm::normalize(turned);
     return {direction.x, direction.y};
@@ -88,8 +86,8 @@ void ParticleStepPlanner::submit(const ParticleEmitterSubmission& submission) {
     entry.pending = true;
 }
 
-bool ParticleStepPlanner::hasVisual(std::uint64_t emitterId,
-                                    const std::shared_ptr<const ParticleVisualConfig>& visual) const {
+bool ParticleStepPlanner::hasVisual(
+    std::uint64_t emitterId, const std::shared_ptr<const ParticleVisualConfig>& visual) const {
     const auto found = entries_.find(emitterId);
     return found != entries_.end() && found->second.submission.visual == visual;
 }
@@ -135,9 +133,9 @@ void ParticleStepPlanner::plan(const ParticleEmitterSubmission& submission,
         state.lastClearSerial = submission.clearSerial;
         clears_.push_back(submission.emitterId);
     }
-    std::uint64_t count = submission.running
-                              ? accumulateRate(submission.config.rate, step.dt, state.spawnAccumulator)
-                              : 0;
+    std::uint64_t count =
+        submission.running ? accumulateRate(submission.config.rate, step.dt, state.spawnAccumulator)
+                           : 0;
     if (submission.burstSerial != state.lastBurstSerial) {
         state.lastBurstSerial = submission.burstSerial;
         count += submission.burstCount;

@@ -91,8 +91,8 @@ public:
             TeskTest::VulkanTestSurface(instance_, window_.display(), window_.surface()).release();
         renderer_ = std::make_unique<Vorel::VulkanRenderer>();
         renderer_->assets = &store.assets;
-        if (!renderer_->initialize(instance_, surface, {}, width, height, 0, VK_NULL_HANDLE,
-                                   nullptr)
+        if (!renderer_
+                 ->initialize(instance_, surface, {}, width, height, 0, VK_NULL_HANDLE, nullptr)
                  .ok())
             throw std::runtime_error("no renderer");
     }
@@ -197,7 +197,8 @@ void reportBursts(TeskTest::MemoryAssets& store, int frames) {
     for (int i = 0; i < 100; ++i) {
         emitters.push_back(emitter(0.1f));
         emitters.back()->setTextureAsset("/textures/bench-sparks-with-a-long-name.ppm");
-        emitters.back()->setFrames({{0, 0, 1, 1}, {1, 0, 2, 1}}, Vorel::ParticleFrameMode::Random, 0);
+        emitters.back()->setFrames({{0, 0, 1, 1}, {1, 0, 2, 1}}, Vorel::ParticleFrameMode::Random,
+                                   0);
     }
     const auto burstAll = [&] {
         for (const auto& each : emitters)
@@ -230,8 +231,7 @@ void reportChain(TeskTest::MemoryAssets& store, std::uint32_t live, int runs) {
         now += frameSeconds;
         vk::OneShotCommands commands(*renderer.frame_backend, renderer.window_backend->device,
                                      renderer.window_backend->queue);
-        bench.particles().recordSimulation(commands.buffer(), static_cast<std::uint32_t>(run),
-                                           now);
+        bench.particles().recordSimulation(commands.buffer(), static_cast<std::uint32_t>(run), now);
         const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
         const double threadStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         const auto wallStart = Clock::now();

@@ -1,9 +1,7 @@
 #include "PostFxFixture.h"
-
 #include "effects/GpuParticleEmitter.h"
 
 #include <glm/gtc/matrix_transform.hpp>
-
 #include <map>
 #include <memory>
 #include <span>
@@ -61,7 +59,8 @@ struct Spot {
     int x;
     int y;
 };
-const Spot overlayInside[] = {{"overlay centre", 60, 60}, {"overlay corner", 42, 42}, {"overlay corner", 78, 78}};
+const Spot overlayInside[] = {
+    {"overlay centre", 60, 60}, {"overlay corner", 42, 42}, {"overlay corner", 78, 78}};
 const Spot overlayOutside[] = {{"left of the overlay", 33, 60}, {"below the overlay", 60, 88}};
 const Spot worldInside[] = {{"world centre", 200, 150}, {"world corner", 192, 142}};
 const Spot worldOutside[] = {{"right of the world", 216, 150}, {"above the world", 200, 134}};
@@ -146,7 +145,8 @@ TEST_F(ParticleFrameTest, AFrameOverLifetimeAdvancesWithTheParticlesAge) {
     emitter.burst(1);
     // Frames a tenth of a second apart: the particle ages by the whole of
     // each. Age 0.5 shows frame 2, and 0.8 the last.
-    const std::map<int, Pixel> shown{{0, redPixel}, {3, greenPixel}, {5, bluePixel}, {8, whitePixel}};
+    const std::map<int, Pixel> shown{
+        {0, redPixel}, {3, greenPixel}, {5, bluePixel}, {8, whitePixel}};
     for (int tenths = 0; tenths <= 8; ++tenths) {
         const CapturedFrame frame = frameAt(20.0 + 0.1 * tenths, {&emitter});
         if (const auto expected = shown.find(tenths); expected != shown.end()) {

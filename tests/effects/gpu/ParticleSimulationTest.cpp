@@ -1,14 +1,12 @@
 #include "RendererFixture.h"
-
 #include "effects/ParticleBackend.h"
 #include "effects/ParticleStepPlanner.h"
 #include "renderer/OneShotCommands.h"
 #include "scene/ParticleEmitter.h"
 
+#include <cmath>
 #include <glm/common.hpp>
 #include <glm/vec2.hpp>
-
-#include <cmath>
 #include <map>
 #include <vector>
 
@@ -21,7 +19,8 @@ using Vorel::ParticleRecord;
 
 constexpr std::uint32_t smallPool = 256;
 
-ParticleEmitterSubmission emitter(std::uint64_t id, ParticleChannel channel = ParticleChannel::Overlay) {
+ParticleEmitterSubmission emitter(std::uint64_t id,
+                                  ParticleChannel channel = ParticleChannel::Overlay) {
     ParticleEmitterSubmission submission;
     submission.emitterId = id;
     submission.config.channel = channel;
@@ -42,7 +41,8 @@ std::uint64_t idOf(const ParticleRecord& particle) {
 }
 
 // Live particles by emitter id.
-std::map<std::uint64_t, std::vector<ParticleRecord>> aliveByEmitter(const ParticlePoolContents& pool) {
+std::map<std::uint64_t, std::vector<ParticleRecord>>
+aliveByEmitter(const ParticlePoolContents& pool) {
     std::map<std::uint64_t, std::vector<ParticleRecord>> alive;
     for (const ParticleRecord& particle : pool.particles)
         if (particle.metadata[3] == 1)
@@ -232,8 +232,8 @@ TEST_F(ParticleSimulationTest, SpawnPlacesAndDirectionsMatchTheShapeReference) {
         float arcAngle;
     };
     const Shape shapes[] = {
-        {0, {0, 0}, 0, 0, 6.2831855f},    {1, {40, 10}, 0, 0, 6.2831855f},
-        {2, {30, 20}, 0, 0, 6.2831855f},  {3, {2, 1}, 0, 0, 6.2831855f},
+        {0, {0, 0}, 0, 0, 6.2831855f},   {1, {40, 10}, 0, 0, 6.2831855f},
+        {2, {30, 20}, 0, 0, 6.2831855f}, {3, {2, 1}, 0, 0, 6.2831855f},
         {4, {25, 15}, 0.4f, 1.0f, 3.0f}, {5, {25, 15}, 0, -0.5f, 6.2831855f},
     };
     constexpr std::uint32_t perEmitter = 12;
@@ -308,9 +308,10 @@ TEST_F(ParticleSimulationTest, OneOctaveOfNoiseIsPlainValueNoiseAndMoreAreWeighe
         glm::vec2 noise{valueNoise(field + glm::vec2(17, 3), seedX),
                         valueNoise(field + glm::vec2(5, 29), seedY)};
         if (id == 2) {
-            noise = (noise * 0.5f + glm::vec2(valueNoise(2.0f * field + glm::vec2(34, 6), seedX + 1013),
-                                              valueNoise(2.0f * field + glm::vec2(10, 58), seedY + 1013)) *
-                                        0.25f) /
+            noise = (noise * 0.5f +
+                     glm::vec2(valueNoise(2.0f * field + glm::vec2(34, 6), seedX + 1013),
+                               valueNoise(2.0f * field + glm::vec2(10, 58), seedY + 1013)) *
+                         0.25f) /
                     0.75f;
         }
         // Born still: one step of the noise's acceleration is all it moves by.

@@ -1,9 +1,9 @@
 #include "effects/ParticleStepPlanner.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -87,7 +87,8 @@ TEST(ParticleStepPlannerTest, RateAccumulationCarriesTheFractionAndIgnoresUnusab
         {10.0f, -1.0, 0.5, 0, 0.5},
         {10.0f, nan, 0.5, 0, 0.5},
         {10.0f, inf, 0.5, 0, 0.5},
-        {std::numeric_limits<float>::max(), 1e300, 0.0, std::numeric_limits<std::uint64_t>::max() - 2047, 0.0},
+        {std::numeric_limits<float>::max(), 1e300, 0.0,
+         std::numeric_limits<std::uint64_t>::max() - 2047, 0.0},
     };
     for (const Case& each : cases) {
         double accumulator = each.accumulator;
@@ -122,7 +123,8 @@ TEST(ParticleStepPlannerTest, RatesSpawnByTheUnclampedStepAndParticlesAgeByTheCl
     for (std::size_t i = 0; i < 4; ++i) {
         planner.submit(running(1, 10.0f));
         const Vorel::ParticleStep step = planner.step(steps[i], noLimit);
-        const std::uint32_t count = step.commands.empty() ? 0 : step.commands[0].emitterCountChannel[2];
+        const std::uint32_t count =
+            step.commands.empty() ? 0 : step.commands[0].emitterCountChannel[2];
         EXPECT_EQ(count, spawned[i]) << i;
         EXPECT_FLOAT_EQ(step.agingDt, aging[i]) << i;
     }
@@ -163,7 +165,8 @@ TEST(ParticleStepPlannerTest, CommandsGoInAscendingIdAndThoseBeyondTheLimitAreDr
     for (const std::uint64_t id : {9ull, (1ull << 40) + 2, 5ull, 2ull})
         planner.submit(bursting(id, 1, 4));
     const Vorel::ParticleStep step = planner.step(1.0, 2);
-    EXPECT_EQ(countsOf(step), (std::vector<std::pair<std::uint64_t, std::uint32_t>>{{2, 4}, {5, 4}}));
+    EXPECT_EQ(countsOf(step),
+              (std::vector<std::pair<std::uint64_t, std::uint32_t>>{{2, 4}, {5, 4}}));
     // A dropped command's cursor has advanced all the same.
     EXPECT_EQ(planner.cursor(9).spawnSequence, 4u);
     EXPECT_EQ(planner.cursor(9).lastBurstSerial, 1u);

@@ -13,7 +13,7 @@
 //   for comparison when they are kept.
 // Timings are medians of the runs, in milliseconds.
 //
-//   particle_bench [runs]
+//   particle_backend_bench [runs]
 
 #include "bench/compositor/ProcessFigures.h"
 #include "effects/GpuParticleEmitter.h"
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
         reportCycles(gpu, true);
         reportCycles(gpu, false);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "particle_bench: %s\n", error.what());
+        std::fprintf(stderr, "particle_backend_bench: %s\n", error.what());
         return 1;
     }
     return 0;

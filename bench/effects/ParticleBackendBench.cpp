@@ -196,7 +196,7 @@ void reportCycles(Gpu& gpu, bool forget) {
             emitter.burst(10);
             const auto submission = emitter.snapshot(glm::mat4(1.0f));
             auto& cursor = backend.cursorFor(submission);
-            backend.resolveFrames(submission.visual);
+            backend.resolveFrames(*submission.visual);
             backend.resolveProfile(submission.config, cursor);
             // As a spawn does: its particles live up to the longest lifetime.
             cursor.aliveUntil = now + submission.config.lifetime.max;

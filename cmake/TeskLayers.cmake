@@ -13,8 +13,9 @@ tesk_layer(platform_wayland app)
 # it makes, which read shaders and textures through it: it names the store's
 # type but includes and calls nothing of it, so assets stays out of its row.
 tesk_layer(compositor app renderer scene ui platform_wayland)
-# One of the compositor's platform outputs.
-tesk_layer(platform_raw app renderer compositor)
+# One of the compositor's platform outputs; it shares the Wayland backend's
+# keyboard state and text-input rules.
+tesk_layer(platform_raw app renderer compositor platform_wayland)
 # The renderer for its device candidates.
 tesk_layer(modules_compositor app scripting renderer ui compositor)
 tesk_layer(native app scripting renderer scene ui compositor)

@@ -27,7 +27,7 @@ void PlatformOutput::setPointerEvents(bool) {}
 void PlatformOutput::setKeyboardInteractivity(std::uint32_t) {}
 
 bool PlatformOutput::setTextInput(TextInputState state, bool) {
-    return TextInputStateCheck::normalise(state);
+    return prepareTextInputState(state);
 }
 
 } // namespace Tesk

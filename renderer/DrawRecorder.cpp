@@ -72,6 +72,8 @@ VkPipeline DrawRecorder::pipelineOf(const PendingDraw& draw) const {
         pipeline = target_.maskIncrement;
     else if (draw.pipelineKind == PipelineKind::MaskDecrement)
         pipeline = target_.maskDecrement;
+    else if (draw.pipelineKind == PipelineKind::Main)
+        pipeline = target_.main;
     return pipeline || !target_.missingPipelineIsMain ? pipeline : target_.main;
 }
 

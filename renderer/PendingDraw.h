@@ -15,8 +15,9 @@
 namespace Vorel {
 
 // Which pipeline a queued draw uses. The built-in ones are looked up in the
-// committed generation when the draw is recorded.
-enum class PipelineKind : std::int32_t { Own = 0, MaskIncrement = 1, MaskDecrement = 2 };
+// committed generation when the draw is recorded, so that a draw queued while
+// presentation was suspended (no generation committed) still finds them.
+enum class PipelineKind : std::int32_t { Own = 0, MaskIncrement = 1, MaskDecrement = 2, Main = 3 };
 
 // One queued draw, captured when it was queued and replayed by the next
 // recording. Queued draws never outlive the render pass or the device they

@@ -78,6 +78,8 @@ void VulkanRenderer::queue_draw(const glm::mat4& mvp, vkr::Model& model,
     draw.model = &model;
     draw.texture = texture;
     draw.pipeline = pipeline;
+    if (pipeline == window_backend->generation.pipeline)
+        draw.pipelineKind = PipelineKind::Main;
     if (params) {
         draw.hasUserParams = true;
         draw.user0 = (*params)[0];

@@ -13,7 +13,7 @@
 //   for comparison when they are kept.
 // Timings are medians of the runs, in milliseconds.
 //
-//   particle_bench [runs]
+//   particle_backend_bench [runs]
 
 #include "bench/compositor/ProcessFigures.h"
 #include "effects/GpuParticleEmitter.h"
@@ -196,7 +196,7 @@ void reportCycles(Gpu& gpu, bool forget) {
             emitter.burst(10);
             const auto submission = emitter.snapshot(glm::mat4(1.0f));
             auto& cursor = backend.cursorFor(submission);
-            backend.resolveFrames(submission.visual);
+            backend.resolveFrames(*submission.visual);
             backend.resolveProfile(submission.config, cursor);
             // As a spawn does: its particles live up to the longest lifetime.
             cursor.aliveUntil = now + submission.config.lifetime.max;
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
         reportCycles(gpu, true);
         reportCycles(gpu, false);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "particle_bench: %s\n", error.what());
+        std::fprintf(stderr, "particle_backend_bench: %s\n", error.what());
         return 1;
     }
     return 0;

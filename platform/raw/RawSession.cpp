@@ -6,22 +6,15 @@
 
 namespace Tesk {
 
-namespace {
-
-constexpr const char* noDisplay = "No DRM/KMS display is available";
-
-} // namespace
-
 RawSession::RawSession(std::string ttyPath)
     : impl(std::make_unique<Impl>(std::move(ttyPath))) {}
 
 RawSession::~RawSession() = default;
 
-std::shared_ptr<PlatformOutput> RawSession::prepare(const std::string&,
-                                                    std::optional<Point>,
+std::shared_ptr<PlatformOutput> RawSession::prepare(const std::string& display,
+                                                    std::optional<Point> position,
                                                     std::string& error) {
-    error = noDisplay;
-    return nullptr;
+    return impl->prepare(*this, display, position, error);
 }
 
 VkInstance RawSession::instance() const {
@@ -48,24 +41,31 @@ bool RawSession::wait(int wakeFd, std::optional<double> timeoutSeconds) {
     return impl->wait(wakeFd, timeoutSeconds);
 }
 
-void RawSession::drawCursor(const std::shared_ptr<PlatformOutput>&, Vorel::VulkanRenderer&) {}
-
-void RawSession::ensureFocus() {}
-
-bool RawSession::focus(const std::shared_ptr<PlatformOutput>&) {
-    return false;
+void RawSession::drawCursor(const std::shared_ptr<PlatformOutput>& output,
+                            Vorel::VulkanRenderer& renderer) {
+    impl->drawCursor(output, renderer);
 }
 
-bool RawSession::position(const std::shared_ptr<PlatformOutput>&, Point) {
-    return false;
+void RawSession::ensureFocus() {
+    if (!impl->keys.focused()) {
+        impl->focus(impl->keyboardTarget());
+    }
+}
+
+bool RawSession::focus(const std::shared_ptr<PlatformOutput>& output) {
+    return impl->focusRequest(output);
+}
+
+bool RawSession::position(const std::shared_ptr<PlatformOutput>& output, Point origin) {
+    return impl->position(output, origin);
 }
 
 std::vector<RawInputDevice> RawSession::devices() const {
-    return {};
+    return impl->devices();
 }
 
-bool RawSession::mapDevice(const std::string&, const std::string&) {
-    return false;
+bool RawSession::mapDevice(const std::string& deviceId, const std::string& displayId) {
+    return impl->mapDevice(deviceId, displayId);
 }
 
 bool RawSession::terminationRequested() const {

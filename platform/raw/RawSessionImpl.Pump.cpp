@@ -2,6 +2,7 @@
 
 #include "app/SteadyClock.h"
 #include "platform/raw/RawDisplayOrder.h"
+#include "platform/raw/RawOutput.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace Tesk {
 
@@ -28,6 +31,11 @@ std::optional<double> earlier(std::optional<double> timeout, double candidate) {
     return timeout ? std::min(*timeout, candidate) : candidate;
 }
 
+struct EventRelease {
+    void operator()(libinput_event* event) const { libinput_event_destroy(event); }
+};
+using InputEvent = std::unique_ptr<libinput_event, EventRelease>;
+
 } // namespace
 
 void RawSession::Impl::pump() {
@@ -36,8 +44,8 @@ void RawSession::Impl::pump() {
         terminationRequested = true;
         return;
     }
-    if (RawVtSignals::releasePending()) {
-        releaseVt();
+    if (RawVtSignals::releasePending() && !releaseVt()) {
+        return;
     }
     if (RawVtSignals::takeAcquire()) {
         acknowledgeAcquire();
@@ -45,6 +53,34 @@ void RawSession::Impl::pump() {
     if (masterRetryPending && Vorel::steadyNowMs() >= nextMasterRetry) {
         retryMaster();
     }
+    retryDeferredSuspensions();
+    pumpHotplug();
+    pumpInput();
+}
+
+void RawSession::Impl::pumpHotplug() {
+    // One re-scan per event: each may be another connector.
+    while (input.hotplugMonitor() != nullptr) {
+        udev_device* event = udev_monitor_receive_device(input.hotplugMonitor());
+        if (event == nullptr) {
+            return;
+        }
+        udev_device_unref(event);
+        refresh();
+    }
+}
+
+void RawSession::Impl::pumpInput() {
+    if (!vtActive || input.input() == nullptr) {
+        return;
+    }
+    if (libinput_dispatch(input.input()) < 0) {
+        throw std::runtime_error("Raw input dispatch failed");
+    }
+    while (const InputEvent event{libinput_get_event(input.input())}) {
+        inputEvent(event.get());
+    }
+    keys.repeat(Vorel::steadyNowMs());
 }
 
 void RawSession::Impl::drainPipe() {
@@ -53,14 +89,25 @@ void RawSession::Impl::drainPipe() {
     }
 }
 
-void RawSession::Impl::releaseVt() {
+bool RawSession::Impl::releaseVt() {
     masterRetryPending = false;
     RawVtSignals::takeRelease();
+    releaseKeys();
+    if (!suspendAll()) {
+        // The kernel keeps this VT; its next release signal tries again.
+        ioctl(ttyFd, VT_RELDISP, 0);
+        refresh();
+        return false;
+    }
+    if (input.input() != nullptr) {
+        libinput_suspend(input.input());
+    }
     if (drmFd >= 0) {
         drmDropMaster(drmFd);
     }
     vtActive = false;
     ioctl(ttyFd, VT_RELDISP, 1);
+    return true;
 }
 
 void RawSession::Impl::acknowledgeAcquire() {
@@ -76,15 +123,35 @@ void RawSession::Impl::retryMaster() {
     }
     masterRetryPending = false;
     vtActive = true;
+    if (input.input() != nullptr) {
+        libinput_resume(input.input());
+    }
     refresh();
 }
 
 bool RawSession::Impl::wait(int wakeFd, std::optional<double> timeoutSeconds) {
+    for (const auto& output : live()) {
+        if (const std::optional<double> retry = output->suspensionRetry()) {
+            timeoutSeconds = earlier(timeoutSeconds, secondsUntil(*retry, Vorel::steadyNowMs()));
+        }
+    }
     if (masterRetryPending) {
         timeoutSeconds = earlier(timeoutSeconds, secondsUntil(nextMasterRetry, Vorel::steadyNowMs()));
     }
-    std::array<pollfd, 2> descriptors{pollfd{wakeFd, POLLIN, 0}, pollfd{pipeRead, POLLIN, 0}};
-    const nfds_t count = pipeRead >= 0 ? 2 : 1;
+    if (const std::optional<double> repeat = keys.nextRepeat()) {
+        timeoutSeconds = earlier(timeoutSeconds, secondsUntil(*repeat, Vorel::steadyNowMs()));
+    }
+    std::vector<pollfd> descriptors{pollfd{wakeFd, POLLIN, 0}};
+    if (pipeRead >= 0) {
+        descriptors.push_back({pipeRead, POLLIN, 0});
+    }
+    if (input.input() != nullptr && vtActive) {
+        descriptors.push_back({libinput_get_fd(input.input()), POLLIN, 0});
+    }
+    if (input.hotplugMonitor() != nullptr) {
+        descriptors.push_back({udev_monitor_get_fd(input.hotplugMonitor()), POLLIN, 0});
+    }
+    const nfds_t count = descriptors.size();
     if (poll(descriptors.data(), count, pollTimeoutMs(timeoutSeconds)) < 0) {
         if (errno == EINTR) {
             return false;

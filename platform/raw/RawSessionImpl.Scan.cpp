@@ -280,6 +280,7 @@ void RawSession::Impl::refresh() {
         // A transient failure to list the cards must not end the runtime.
         return;
     }
+    reconcileOutputs();
     if (displaysChanged) {
         displaysChanged();
     }

@@ -38,6 +38,7 @@ RawSession::Impl::Impl(std::string ttyPath)
 
 RawSession::Impl::~Impl() {
     traceVt("shutdown-start");
+    input.release();
     if (drmFd >= 0 && vtSetUp) {
         traceResult("drmDropMaster", drmDropMaster(drmFd));
     }

@@ -67,12 +67,13 @@ bool TextInputStateCheck::onCharacterStart(std::string_view text, int32_t offset
            !isContinuation(static_cast<unsigned char>(text[static_cast<std::size_t>(offset)]));
 }
 
-bool TextInputStateCheck::normalise(TextInputState& state) {
+bool prepareTextInputState(TextInputState& state) {
     if (!state.enabled) {
         return true;
     }
     const auto& rectangle = state.cursorRectangle;
-    if (state.contentPurpose > lastContentPurpose || state.contentHint > allContentHints ||
+    using Check = TextInputStateCheck;
+    if (state.contentPurpose > Check::lastContentPurpose || state.contentHint > Check::allContentHints ||
         state.changeCause > 1 ||
         (state.hasCursorRectangle && (rectangle[2] < 0 || rectangle[3] < 0))) {
         return false;
@@ -81,15 +82,15 @@ bool TextInputStateCheck::normalise(TextInputState& state) {
         return true;
     }
     const std::string_view text = state.surroundingText;
-    if (!isCleanUtf8(text) || !onCharacterStart(text, state.cursor) ||
-        !onCharacterStart(text, state.anchor)) {
+    if (!Check::isCleanUtf8(text) || !Check::onCharacterStart(text, state.cursor) ||
+        !Check::onCharacterStart(text, state.anchor)) {
         return false;
     }
     const auto span = static_cast<std::size_t>(std::abs(state.cursor - state.anchor));
-    if (span > maxSurroundingBytes) {
+    if (span > Check::maxSurroundingBytes) {
         return false;
     }
-    return text.size() <= maxSurroundingBytes || cutAroundSelection(state);
+    return text.size() <= Check::maxSurroundingBytes || Check::cutAroundSelection(state);
 }
 
 bool TextInputStateCheck::cutAroundSelection(TextInputState& state) {

@@ -520,7 +520,7 @@ bool WaylandClient::cancel_drag() {
 }
 
 bool WaylandClient::set_text_input(TextInputState state, bool newFocus) {
-    if (!TextInputStateCheck::normalise(state) || !session_) {
+    if (!prepareTextInputState(state) || !session_) {
         return false;
     }
     TextInput& textInput = session_->textInput();

@@ -21,21 +21,17 @@ void XkbKeyboard::StateDeleter::operator()(xkb_state* state) const {
 XkbKeyboard::XkbKeyboard() = default;
 XkbKeyboard::~XkbKeyboard() = default;
 
-bool XkbKeyboard::compile(const char* text, std::size_t size) {
+bool XkbKeyboard::prepareContext() {
     if (!context_) {
         context_.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
     }
     state_.reset();
     keymap_.reset();
-    if (!context_ || text == nullptr) {
-        return false;
-    }
-    // The compositor may count the terminating NUL in the size.
-    while (size > 0 && text[size - 1] == '\0') {
-        --size;
-    }
-    keymap_.reset(xkb_keymap_new_from_buffer(context_.get(), text, size, XKB_KEYMAP_FORMAT_TEXT_V1,
-                                             XKB_KEYMAP_COMPILE_NO_FLAGS));
+    return context_ != nullptr;
+}
+
+bool XkbKeyboard::adopt(xkb_keymap* keymap) {
+    keymap_.reset(keymap);
     if (keymap_) {
         state_.reset(xkb_state_new(keymap_.get()));
     }
@@ -43,6 +39,23 @@ bool XkbKeyboard::compile(const char* text, std::size_t size) {
         keymap_.reset();
     }
     return hasState();
+}
+
+bool XkbKeyboard::compile(const char* text, std::size_t size) {
+    if (!prepareContext() || text == nullptr) {
+        return false;
+    }
+    // The compositor may count the terminating NUL in the size.
+    while (size > 0 && text[size - 1] == '\0') {
+        --size;
+    }
+    return adopt(xkb_keymap_new_from_buffer(context_.get(), text, size, XKB_KEYMAP_FORMAT_TEXT_V1,
+                                            XKB_KEYMAP_COMPILE_NO_FLAGS));
+}
+
+bool XkbKeyboard::compileDefault() {
+    return prepareContext() &&
+           adopt(xkb_keymap_new_from_names(context_.get(), nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS));
 }
 
 bool XkbKeyboard::compileFromFd(int fd, std::size_t size) {
@@ -78,8 +91,15 @@ std::string XkbKeyboard::text(uint32_t keycode) const {
         return {};
     }
     std::array<char, 128> buffer{};
-    xkb_state_key_get_utf8(state_.get(), keycode, buffer.data(), buffer.size());
-    return std::string(buffer.data());
+    const int length = xkb_state_key_get_utf8(state_.get(), keycode, buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
+        return {};
+    }
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+uint32_t XkbKeyboard::keysym(uint32_t keycode) const {
+    return state_ ? xkb_state_key_get_one_sym(state_.get(), keycode) : XKB_KEY_NoSymbol;
 }
 
 bool XkbKeyboard::repeats(uint32_t keycode) const {
@@ -103,4 +123,14 @@ uint32_t XkbKeyboard::modifierMask() const {
         }
     }
     return mask;
+}
+
+XkbKeyboard::Modifiers XkbKeyboard::modifiers() const {
+    if (!state_) {
+        return {};
+    }
+    return {xkb_state_serialize_mods(state_.get(), XKB_STATE_MODS_DEPRESSED),
+            xkb_state_serialize_mods(state_.get(), XKB_STATE_MODS_LATCHED),
+            xkb_state_serialize_mods(state_.get(), XKB_STATE_MODS_LOCKED),
+            xkb_state_serialize_layout(state_.get(), XKB_STATE_LAYOUT_EFFECTIVE)};
 }

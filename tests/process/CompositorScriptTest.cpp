@@ -231,39 +231,6 @@ TEST(CompositorScriptTest, OutputsAreListedAsTheyChangeAndTheSessionLockGoesThro
         << outcome.output << outcome.errors;
 }
 
-const std::string rawScript = R"(
-import * as log from 'Vorel/Log';
-import { quit } from 'Vorel/Engine';
-import * as C from 'Tesk/Compositor';
-const outcome = (promise) => promise.then((value) => 'resolved ' + value, (e) => e.message);
-export default async function () {
-  log.info('raw window: ' + await outcome(C.createWindow({role: 'raw', position: {x: 0, y: 0}})));
-  log.info('drm displays: ' + await outcome(C.listDisplays({backend: 'drm'})));
-  log.info('devices: ' + await outcome(C.listInputDevices()));
-  log.info('bind: ' + await outcome(C.setInputDeviceOutput('event0', '')));
-  log.info('focus: ' + await outcome(C.focusWindow(1)));
-  log.info('position: ' + await outcome(C.setOutputPosition(1, {x: 0, y: 0})));
-  quit();
-}
-)";
-
-// Without a DRM device no raw window or raw display listing is made, and
-// without a raw session every raw-only function refuses with its own text.
-TEST(CompositorScriptTest, RawFunctionsRefuseWithoutADrmDevice) {
-    CompositorScriptRun run(rawScript);
-    const TeskProcess::Outcome outcome = run.finish();
-    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
-    EXPECT_EQ(
-        logRowsOf(outcome.output),
-        (std::vector<std::string>{"[ info ] raw window: No DRM/KMS display is available",
-                                  "[ info ] drm displays: Failed to list displays",
-                                  "[ info ] devices: Raw input session is unavailable",
-                                  "[ info ] bind: Unknown raw input device or output",
-                                  "[ info ] focus: Raw window cannot receive keyboard focus",
-                                  "[ info ] position: Invalid or overlapping raw output position"}))
-        << outcome.output << outcome.errors;
-}
-
 const std::string displaysScript = R"(
 import * as log from 'Vorel/Log';
 import { quit } from 'Vorel/Engine';

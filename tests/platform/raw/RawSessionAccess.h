@@ -4,8 +4,8 @@
 
 namespace Tesk {
 
-// What raw tests reach of a session before reservations exist to drive it:
-// its private state, VT set-up and the re-scan.
+// What raw tests reach of a session: its private state, to drive VT set-up,
+// re-scans and outputs directly.
 class RawSessionAccess {
 public:
     static RawSession::Impl& state(RawSession& session) { return *session.impl; }

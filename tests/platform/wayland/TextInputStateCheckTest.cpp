@@ -44,7 +44,7 @@ TEST(TextInputStateCheck, Utf8MustBeWellFormedAndWithoutZeroBytes) {
     }
 }
 
-TEST(TextInputStateCheck, RefusesStatesThatCannotBeSent) {
+TEST(PrepareTextInputState, RefusesStatesThatCannotBeSent) {
     const auto with = [](auto change) {
         TextInputState state = enabledWithText("h\xC3\xA9llo", 1, 1);
         change(state);
@@ -71,6 +71,8 @@ TEST(TextInputStateCheck, RefusesStatesThatCannotBeSent) {
         {"cursor past the end", with([](auto& s) { s.cursor = 7; }), false},
         {"negative anchor", with([](auto& s) { s.anchor = -1; }), false},
         {"zero byte", with([](auto& s) { s.surroundingText[0] = '\0'; }), false},
+        {"overlong form", with([](auto& s) { s.surroundingText.append("\xE0\x80\xAF"); }), false},
+        {"surrogate", with([](auto& s) { s.surroundingText.append("\xED\xA0\x80"); }), false},
         {"bad text unused", with([](auto& s) { s.hasSurroundingText = false; s.surroundingText = "\xFF"; s.cursor = 99; }), true},
         {"disabled is taken as it is", with([](auto& s) { s.enabled = false; s.contentPurpose = 99; s.cursor = 2; }), true},
         {"selection of 4000 bytes", enabledWithText(std::string(4500, 'a'), 100, 4100), true},
@@ -78,11 +80,11 @@ TEST(TextInputStateCheck, RefusesStatesThatCannotBeSent) {
     };
     for (const auto& c : cases) {
         TextInputState state = c.state;
-        EXPECT_EQ(TextInputStateCheck::normalise(state), c.accepted) << c.name;
+        EXPECT_EQ(prepareTextInputState(state), c.accepted) << c.name;
     }
 }
 
-TEST(TextInputStateCheck, LongTextsAreCutTo4000BytesAroundTheSelection) {
+TEST(PrepareTextInputState, LongTextsAreCutTo4000BytesAroundTheSelection) {
     std::string aligned(5000, 'a');
     std::string euroAtCut = aligned;
     euroAtCut.replace(999, 3, "\xE2\x82\xAC");
@@ -95,6 +97,7 @@ TEST(TextInputStateCheck, LongTextsAreCutTo4000BytesAroundTheSelection) {
         std::size_t length;
     } cases[] = {
         {"cursor near the end: the last 4000 bytes", enabledWithText(aligned, 4900, 4900), 1000, 4000},
+        {"10000 bytes, caret at 9000", enabledWithText(std::string(10000, 'a'), 9000, 9000), 6000, 4000},
         {"start moved off a continuation byte", enabledWithText(euroAtCut, 4900, 4900), 1002, 3998},
         {"cursor near the start: the first 4000 bytes", enabledWithText(aligned, 10, 10), 0, 4000},
         {"selection in the middle is centred", enabledWithText(mixed, 2000, 3000), 500, 4000},
@@ -102,7 +105,7 @@ TEST(TextInputStateCheck, LongTextsAreCutTo4000BytesAroundTheSelection) {
     };
     for (const auto& c : cases) {
         TextInputState state = c.state;
-        ASSERT_TRUE(TextInputStateCheck::normalise(state)) << c.name;
+        ASSERT_TRUE(prepareTextInputState(state)) << c.name;
         EXPECT_EQ(state.surroundingText, c.state.surroundingText.substr(c.start, c.length)) << c.name;
         EXPECT_EQ(state.cursor, c.state.cursor - static_cast<int32_t>(c.start)) << c.name;
         EXPECT_EQ(state.anchor, c.state.anchor - static_cast<int32_t>(c.start)) << c.name;

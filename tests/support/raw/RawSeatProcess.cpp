@@ -138,13 +138,21 @@ std::vector<std::string> RawSeatProcess::command(const std::string& line) {
 }
 
 bool RawSeatProcess::waitForLine(std::string_view wanted) {
+    return waitForLineMatching([&](std::string_view line) { return line == wanted; });
+}
+
+bool RawSeatProcess::waitForLineEnding(std::string_view tail) {
+    return waitForLineMatching([tail](std::string_view line) { return line.ends_with(tail); });
+}
+
+bool RawSeatProcess::waitForLineMatching(const std::function<bool(std::string_view)>& matches) {
     for (const auto& line : lines_) {
-        if (line == wanted)
+        if (matches(line))
             return true;
     }
     for (std::string line; readLine(output_, outputBuffer_, line);) {
         lines_.push_back(line);
-        if (line == wanted)
+        if (matches(lines_.back()))
             return true;
     }
     return false;

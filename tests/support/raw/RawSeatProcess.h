@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ public:
     // True once the output has a line equal to `line`, read before or now;
     // false when the output ends first.
     bool waitForLine(std::string_view line);
+    // The same for the first line that `matches` accepts.
+    bool waitForLineMatching(const std::function<bool(std::string_view)>& matches);
+    // The same for the first line that ends with `tail` (a log row after
+    // its time, say).
+    bool waitForLineEnding(std::string_view tail);
     // The lines read so far.
     const std::vector<std::string>& output() const { return lines_; }
     void signal(int number);

@@ -1,0 +1,212 @@
+#include "platform/raw/RawSessionImpl.h"
+
+#include "app/Debug.h"
+#include "app/SteadyClock.h"
+#include "platform/raw/RawOutput.h"
+#include "platform/raw/RawOutputLine.h"
+#include "platform/raw/RawReservation.h"
+#include "renderer/VulkanDeviceSelection.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <xf86drm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace Tesk {
+
+namespace {
+
+constexpr double suspensionRetryIntervalMs = 250.0;
+constexpr std::uint32_t candidateParticleCapacity = 65536;
+
+std::ostream& compositorChannel() {
+    return Vorel::Debug::stream(Vorel::Debug::Channel::Compositor);
+}
+
+std::string unsuitableGpu(const Vorel::VulkanDeviceCandidate* candidate) {
+    std::string error = "Output GPU does not meet Tesk renderer requirements";
+    if (candidate != nullptr) {
+        for (const auto& rejection : candidate->rejections) {
+            error.append("; ").append(rejection.message);
+        }
+    }
+    return error;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<RawSession::Impl::Output>> RawSession::Impl::live() const {
+    std::vector<std::shared_ptr<Output>> existing;
+    for (const std::weak_ptr<Output>& entry : outputs) {
+        if (auto output = entry.lock()) {
+            existing.push_back(std::move(output));
+        }
+    }
+    return existing;
+}
+
+void RawSession::Impl::forgetExpiredOutputs() {
+    std::erase_if(outputs, [](const std::weak_ptr<Output>& entry) { return entry.expired(); });
+}
+
+std::shared_ptr<PlatformOutput> RawSession::Impl::prepare(RawSession& owner,
+                                                          const std::string& selector,
+                                                          std::optional<Point> position,
+                                                          std::string& error) {
+    discover(error);
+    if (!error.empty()) {
+        return nullptr;
+    }
+    std::vector<OutputMetadata> existing;
+    for (const auto& output : live()) {
+        existing.push_back(output->metadata_);
+    }
+    const std::optional<RawReservation> reservation =
+        chooseReservation(connectors, existing, gpu, selector, position, error);
+    if (!reservation) {
+        return nullptr;
+    }
+    // The connector list may be replaced below; the output takes a copy.
+    const Connector connector = *reservation->connector;
+    if (gpu == VK_NULL_HANDLE && !bindFirstGpu(connector, error)) {
+        return nullptr;
+    }
+    auto output = std::make_shared<Output>(*this, owner.shared_from_this(), connector,
+                                           reservation->place.x, reservation->place.y);
+    outputs.push_back(output);
+    compositorChannel() << rawOutputLine(output->metadata_) << '\n';
+    if (!acquireDisplay(*output)) {
+        error = std::string("Could not acquire ")
+                    .append(connector.metadata.name)
+                    .append("; raw mode needs DRM master and a free output");
+        return nullptr;
+    }
+    return output;
+}
+
+bool RawSession::Impl::bindFirstGpu(const Connector& connector, std::string& error) {
+    const auto candidates = Vorel::enumerateVulkanDeviceCandidates(
+        instance, VK_NULL_HANDLE, candidateParticleCapacity, VK_NULL_HANDLE, true);
+    const auto candidate =
+        std::find_if(candidates.begin(), candidates.end(),
+                     [&](const auto& entry) { return entry.physicalDevice == connector.gpu; });
+    if (candidate == candidates.end() || !candidate->suitable) {
+        error = unsuitableGpu(candidate == candidates.end() ? nullptr : &*candidate);
+        return false;
+    }
+    const int descriptor = open(connector.cardPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = std::string("Could not open DRM primary node: ").append(std::strerror(errno));
+        return false;
+    }
+    if (drmFd >= 0) {
+        close(drmFd);
+    }
+    drmFd = descriptor;
+    gpu = connector.gpu;
+    cardPath = connector.cardPath;
+    return setupVt(error) && setupInput(error);
+}
+
+bool RawSession::Impl::acquireDisplay(Output& output) {
+    if (!vtActive || !output.available_ || drmSetMaster(drmFd) < 0 ||
+        acquireDrmDisplay(output.gpu_, drmFd, output.display_) != VK_SUCCESS) {
+        return false;
+    }
+    output.displayAcquired_ = true;
+    return true;
+}
+
+void RawSession::Impl::giveBackDisplay(Output& output) {
+    if (output.displayAcquired_) {
+        const VkResult result = releaseDisplay(output.gpu_, output.display_);
+        compositorChannel() << "[raw] vkReleaseDisplayEXT connector=" << output.connectorId_
+                            << " result=" << static_cast<int>(result) << '\n';
+    }
+    output.displayAcquired_ = false;
+    output.planeIndex_ = -1;
+}
+
+bool RawSession::Impl::position(const std::shared_ptr<PlatformOutput>& target, Point origin) {
+    const auto existing = live();
+    const auto moved = std::find(existing.begin(), existing.end(), target);
+    if (moved == existing.end()) {
+        return false;
+    }
+    Output& output = **moved;
+    std::vector<LayoutRect> others;
+    for (const auto& other : existing) {
+        if (other.get() != &output) {
+            others.push_back(LayoutRect::of(other->metadata_));
+        }
+    }
+    const std::optional<LayoutRect> place =
+        moveInLayout(others, LayoutRect::of(output.metadata_), origin);
+    if (!place) {
+        return false;
+    }
+    cancel(output, "output-moved");
+    output.metadata_.x = place->x;
+    output.metadata_.y = place->y;
+    dirtyCursors();
+    if (!output.active_) {
+        refresh();
+    }
+    return true;
+}
+
+bool RawSession::Impl::suspend(Output& output) {
+    if (!output.active_ && !output.suspensionPending_) {
+        return true;
+    }
+    cancel(output, "output-suspended");
+    if (holdsFocus(output)) {
+        const auto existing = live();
+        const auto next = std::find_if(existing.begin(), existing.end(), [&](const auto& other) {
+            return other.get() != &output && other->takesKeyboard();
+        });
+        focus(next == existing.end() ? nullptr : *next);
+    }
+    if (output.callbacks.suspend && !output.callbacks.suspend()) {
+        output.suspensionPending_ = true;
+        output.suspensionRetryMs_ = Vorel::steadyNowMs() + suspensionRetryIntervalMs;
+        return false;
+    }
+    giveBackDisplay(output);
+    output.active_ = false;
+    output.suspensionPending_ = false;
+    if (output.callbacks.outputState) {
+        output.callbacks.outputState(false);
+    }
+    if (holdsFocus(output)) {
+        focus(keyboardTarget());
+    }
+    return true;
+}
+
+bool RawSession::Impl::suspendAll() {
+    bool all = true;
+    for (const auto& output : live()) {
+        all = suspend(*output) && all;
+    }
+    return all;
+}
+
+void RawSession::Impl::retryDeferredSuspensions() {
+    bool suspended = false;
+    const double now = Vorel::steadyNowMs();
+    for (const auto& output : live()) {
+        if (output->suspensionPending_ && now >= output->suspensionRetryMs_ && suspend(*output) &&
+            output->available_ && vtActive) {
+            suspended = true;
+        }
+    }
+    if (suspended) {
+        refresh();
+    }
+}
+
+} // namespace Tesk

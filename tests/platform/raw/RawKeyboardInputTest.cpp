@@ -1,0 +1,174 @@
+// The raw keyboard on two raw outputs: keys counted across keyboards, the
+// VT-switch chords, repeat, composition, and how the focus moves, injected
+// through the stand-in seat.
+
+#include "KeyboardEnvironment.h"
+#include "RawInputFixture.h"
+#include "app/SteadyClock.h"
+#include "tests/support/raw/PrivateDevices.h"
+#include "tools/raw-seat/SeatControl.h"
+
+#include <gmock/gmock.h>
+#include <linux/input-event-codes.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class RawKeyboardInputTest : public TeskTest::RawInputFixture {
+protected:
+    RawKeyboardInputTest() {
+        TeskTest::writeDeviceFile("input/event3", "name Second keyboard\ncapabilities keyboard\n"
+                                                  "property ID_PATH=usb-keyboard-2\n"
+                                                  "property ID_INPUT_KEYBOARD=1\n");
+    }
+    ~RawKeyboardInputTest() override { TeskTest::removeDeviceFile("input/event3"); }
+
+    void SetUp() override {
+        RawInputFixture::SetUp();
+        ASSERT_TRUE(session_->focus(a_));
+        ASSERT_THAT(pumped(), ElementsAre("A: focus in"));
+        keyTimes_.clear();
+    }
+
+    static void type(const char* device, std::uint32_t code, bool pressed) {
+        ASSERT_EQ(TeskRawSeat::key(device, code, pressed).reached, 1);
+    }
+    // Waits through the session's own wake-ups until the next repeat is due.
+    void awaitRepeat() {
+        const std::optional<double> due = state(*session_).keys.nextRepeat();
+        ASSERT_TRUE(due);
+        while (Vorel::steadyNowMs() < *due) {
+            session_->wait(wake_, std::nullopt);
+        }
+    }
+
+    // Gives the VT back to the session, as the tests that follow expect.
+    void returnToFirstVt() {
+        ASSERT_TRUE(TeskRawSeat::switchVt(1).ok);
+        awaitRawEvent(*session_);
+        pumped();
+    }
+
+    // Dead keys from the international layout, composed for a UTF-8 locale.
+    TeskTest::KeyboardEnvironment keyboardEnvironment_{"us", "intl", "en_US.UTF-8"};
+};
+
+TEST_F(RawKeyboardInputTest, AKeyHeldOnTwoKeyboardsIsOnePressAndOneRelease) {
+    type("event2", KEY_B, true);
+    type("event3", KEY_B, true);
+    type("event2", KEY_B, false);
+    EXPECT_THAT(pumped(), ElementsAre("A: key 48 down", "A: text b"));
+    type("event3", KEY_B, false);
+    EXPECT_THAT(pumped(), ElementsAre("A: key 48 up"));
+}
+
+TEST_F(RawKeyboardInputTest, ControlAltFunctionKeySwitchesTheVtAndIsDeliveredToNobody) {
+    type("event2", KEY_LEFTCTRL, true);
+    type("event2", KEY_F2, true);
+    type("event2", KEY_F2, false);
+    EXPECT_THAT(pumped(), ElementsAre("A: key 29 down", "A: key 60 down", "A: key 60 up"))
+        << "Control+F2 is an ordinary key";
+    log_.fresh();
+    type("event2", KEY_LEFTALT, true);
+    type("event2", KEY_F2, true);
+    EXPECT_THAT(pumped(), ElementsAre("A: key 56 down"));
+    EXPECT_THAT(log_.fresh(), Contains("VT_ACTIVATE tty1 2 = 0"));
+
+    // The kernel asks for the VT: the held keys but F2 are released on A.
+    awaitRawEvent(*session_);
+    EXPECT_THAT(pumped(), ElementsAre("A: key 29 up", "A: key 56 up", "A: focus out",
+                                      "A: cancel * * output-suspended", "A: state off",
+                                      "B: cancel * * output-suspended", "B: state off"));
+    EXPECT_THAT(log_.fresh(), Contains("VT_RELDISP tty1 1 = 0"));
+    EXPECT_FALSE(state(*session_).keys.nextRepeat());
+    returnToFirstVt();
+}
+
+TEST_F(RawKeyboardInputTest, KeysHeldAtAVtReleaseAreReleasedAndNeverRepeat) {
+    type("event2", KEY_B, true);
+    type("event3", KEY_LEFTSHIFT, true);
+    EXPECT_THAT(pumped(), ElementsAre("A: key 48 down", "A: text b", "A: key 42 down"));
+    ASSERT_TRUE(TeskRawSeat::switchVt(3).ok);
+    awaitRawEvent(*session_);
+    EXPECT_THAT(pumped(), ElementsAre("A: key 42 up", "A: key 48 up", "A: focus out",
+                                      "A: cancel * * output-suspended", "A: state off",
+                                      "B: cancel * * output-suspended", "B: state off"));
+    EXPECT_FALSE(state(*session_).keys.nextRepeat());
+    returnToFirstVt();
+}
+
+TEST_F(RawKeyboardInputTest, RepeatsAtTheFirstPumpFourHundredMillisecondsOnThenEveryForty) {
+    type("event2", KEY_B, true);
+    EXPECT_THAT(pumped(), ElementsAre("A: key 48 down", "A: text b"));
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        awaitRepeat();
+        EXPECT_THAT(pumped(), ElementsAre("A: repeat 48", "A: text-repeat b"));
+    }
+    ASSERT_EQ(keyTimes_.size(), 3u);
+    EXPECT_GE(keyTimes_[1] - keyTimes_[0], 400u);
+    EXPECT_GE(keyTimes_[2] - keyTimes_[1], 40u);
+
+    // A pass far behind gives one repeat, and the next is due 40 ms after it.
+    const double late = *state(*session_).keys.nextRepeat() + 200.0;
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
+        late - Vorel::steadyNowMs()));
+    EXPECT_THAT(pumped(), ElementsAre("A: repeat 48", "A: text-repeat b"));
+    EXPECT_GE(*state(*session_).keys.nextRepeat(), late + 40.0);
+    EXPECT_THAT(pumped(), IsEmpty());
+    type("event2", KEY_B, false);
+    EXPECT_THAT(pumped(), ElementsAre("A: key 48 up"));
+}
+
+TEST_F(RawKeyboardInputTest, ADeadKeyThenALetterGivesTheComposedCharacterAndPlainRepeats) {
+    type("event2", KEY_APOSTROPHE, true);
+    type("event2", KEY_APOSTROPHE, false);
+    type("event2", KEY_E, true);
+    EXPECT_THAT(pumped(), ElementsAre("A: key 40 down", "A: key 40 up", "A: key 18 down",
+                                      "A: text \xC3\xA9"));
+    awaitRepeat();
+    EXPECT_THAT(pumped(), ElementsAre("A: repeat 18", "A: text-repeat e"));
+}
+
+TEST_F(RawKeyboardInputTest, HeldKeysFollowTheFocusOnlyWhenTheyAreModifiers) {
+    type("event2", KEY_B, true);
+    pumped();
+    ASSERT_TRUE(session_->focus(b_));
+    type("event2", KEY_B, false);
+    EXPECT_THAT(pumped(), ElementsAre("A: key 48 up", "A: focus out", "B: focus in"))
+        << "the new output never hears of the held letter";
+    EXPECT_FALSE(state(*session_).keys.nextRepeat());
+
+    type("event2", KEY_LEFTSHIFT, true);
+    pumped();
+    ASSERT_TRUE(session_->focus(a_));
+    type("event2", KEY_C, true);
+    type("event2", KEY_C, false);
+    type("event2", KEY_LEFTSHIFT, false);
+    EXPECT_THAT(pumped(), ElementsAre("B: key 42 up", "A: key 42 down", "B: focus out",
+                                      "A: focus in", "A: key 46 down", "A: text C", "A: key 46 up",
+                                      "A: key 42 up"));
+}
+
+TEST_F(RawKeyboardInputTest, FocusLeavesAnOutputThatTakesNoKeyboardOrIsDestroyed) {
+    a_->setKeyboardInteractivity(0);
+    EXPECT_FALSE(session_->focus(a_));
+    type("event2", KEY_B, true);
+    type("event2", KEY_B, false);
+    EXPECT_THAT(pumped(), ElementsAre("A: focus out")) << "no output has the focus";
+
+    ASSERT_TRUE(session_->focus(b_));
+    a_->setKeyboardInteractivity(1);
+    EXPECT_THAT(pumped(), ElementsAre("B: focus in")) << "interactivity takes no focus by itself";
+    b_->beforeDestroy();
+    b_.reset();
+    EXPECT_THAT(pumped(), ElementsAre("B: cancel * * window-destroyed", "B: focus out",
+                                      "A: focus in"));
+}
+
+} // namespace

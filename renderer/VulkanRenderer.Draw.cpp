@@ -79,9 +79,10 @@ void VulkanRenderer::queue_draw(const glm::mat4& mvp, vkr::Model& model,
     draw.texture = texture;
     draw.pipeline = pipeline;
     if (params) {
-        draw.hasUserParams = true;
-        draw.user0 = (*params)[0];
-        draw.user1 = (*params)[1];
+        DrawParameters parameters;
+        parameters.user0 = (*params)[0];
+        parameters.user1 = (*params)[1];
+        draw.parameters = draw_queue.addParameters(std::move(parameters));
     }
 }
 
@@ -124,8 +125,9 @@ bool VulkanRenderer::begin_alpha_mask_scope(const glm::mat4& mvp,
     draw.model = shape.get();
     draw.modelOwner = shape;
     draw.texture = texture;
-    draw.hasUserParams = true;
-    draw.user0 = glm::vec4(alphaCutoff, 0.0f, 0.0f, 0.0f);
+    DrawParameters parameters;
+    parameters.user0 = glm::vec4(alphaCutoff, 0.0f, 0.0f, 0.0f);
+    draw.parameters = draw_queue.addParameters(std::move(parameters));
     return draw_queue.openMask(std::move(draw));
 }
 
@@ -150,7 +152,7 @@ void VulkanRenderer::record_presentation_overlay(DrawRecorder& recorder) {
                   presentation_overlay_transform;
     overlay.model = presentation_overlay_model.get();
     overlay.pipeline = generation.pipeline;
-    recorder.record(overlay, descriptor_sets_for(overlay));
+    recorder.record(overlay, descriptor_sets_for(overlay, nullptr), nullptr);
 }
 
 } // namespace Vorel

@@ -137,7 +137,10 @@ public:
     DrawRecorder::Target recorder_target(VkCommandBuffer commandBuffer, const VkRect2D& full,
                                          bool missingPipelineIsMain) const;
     DrawRecorder::FrameConstants frame_constants() const;
-    DrawRecorder::DescriptorSets descriptor_sets_for(const PendingDraw& draw) const;
+    DrawRecorder::DescriptorSets descriptor_sets_for(const PendingDraw& draw,
+                                                     const DrawParameters* parameters) const;
+    // Records a draw of the queue with its descriptor sets and parameters.
+    void record_queued_draw(DrawRecorder& recorder, const PendingDraw& draw) const;
     // The per-draw buffer of one recording with a place for `draws` draws;
     // empty when none can be made. Taken once per recording: a take frees
     // what an earlier take of an unsubmitted recording held.

@@ -5,6 +5,7 @@
 #include "renderer/ShaderPool.h"
 
 #include <iostream>
+#include <utility>
 
 // Queueing draws, clip rectangles, alpha-mask scopes and the presentation
 // overlay between frames.
@@ -39,34 +40,34 @@ void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::Tex
     queue_draw(mvp, model, texture, resolve_pipeline(shader), &params);
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                           const vk::TextureHandle& texture) {
     if (model)
         draw(mvp, *model, texture);
-    own_last_draw(model);
+    own_last_draw(std::move(model));
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                           const vk::TextureHandle& texture, const vk::ShaderHandle& shader) {
     if (model)
         draw(mvp, *model, texture, shader);
-    own_last_draw(model);
+    own_last_draw(std::move(model));
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                           const vk::TextureHandle& texture, const glm::vec4& user0,
                           const glm::vec4& user1) {
     if (model)
         draw(mvp, *model, texture, user0, user1);
-    own_last_draw(model);
+    own_last_draw(std::move(model));
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                           const vk::TextureHandle& texture, const glm::vec4& user0,
                           const glm::vec4& user1, const vk::ShaderHandle& shader) {
     if (model)
         draw(mvp, *model, texture, user0, user1, shader);
-    own_last_draw(model);
+    own_last_draw(std::move(model));
 }
 
 void VulkanRenderer::queue_draw(const glm::mat4& mvp, vkr::Model& model,
@@ -102,9 +103,9 @@ VkPipeline VulkanRenderer::resolve_pipeline(const vk::ShaderHandle& shader) {
     return pipeline ? pipeline : main;
 }
 
-void VulkanRenderer::own_last_draw(const std::shared_ptr<vkr::Model>& model) {
+void VulkanRenderer::own_last_draw(std::shared_ptr<vkr::Model> model) {
     if (model)
-        draw_queue.lastDraw().modelOwner = model;
+        draw_queue.lastDraw().modelOwner = std::move(model);
 }
 
 void VulkanRenderer::push_scissor(const AABB& bounds, const glm::mat4& transform) {

@@ -294,15 +294,15 @@ private:
               const glm::vec4& user0, const glm::vec4& user1);
     void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
               const glm::vec4& user0, const glm::vec4& user1, const vk::ShaderHandle& shader);
-    // The same, keeping the mesh alive until the draw is recorded; nothing
-    // for a null mesh.
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+    // The same, keeping the mesh alive until the draw is recorded (the
+    // reference moves into the queue); nothing for a null mesh.
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture);
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture, const vk::ShaderHandle& shader);
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1);
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
               const vk::ShaderHandle& shader);
     // Queues one pass of a lit draw: `a` goes to the shaders' extra
@@ -365,7 +365,7 @@ private:
     bool submit_offscreen(VkCommandBuffer commandBuffer, RecordedMeshUploads& uploads);
     void queue_draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
                     VkPipeline pipeline, const std::array<glm::vec4, 2>* params);
-    void own_last_draw(const std::shared_ptr<vkr::Model>& model);
+    void own_last_draw(std::shared_ptr<vkr::Model> model);
     // The current pool's pipeline for the shader's key; the main pipeline
     // when it has none or cannot be built.
     VkPipeline resolve_pipeline(const vk::ShaderHandle& shader);

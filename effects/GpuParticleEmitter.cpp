@@ -72,15 +72,11 @@ void GpuParticleEmitter::burst(unsigned count) {
 }
 
 void GpuParticleEmitter::setTextureAsset(std::string path) {
-    const std::lock_guard lock(mutex_);
-    visual_.texture = std::move(path);
-    bumpContentVersion();
+    changeVisual([&path](ParticleVisualConfig& visual) { visual.texture = std::move(path); });
 }
 
 void GpuParticleEmitter::clearTextureAsset() {
-    const std::lock_guard lock(mutex_);
-    visual_.texture.clear();
-    bumpContentVersion();
+    changeVisual([](ParticleVisualConfig& visual) { visual.texture.clear(); });
 }
 
 void GpuParticleEmitter::setFrames(std::vector<ParticleFrame> frames, ParticleFrameMode mode,
@@ -88,16 +84,24 @@ void GpuParticleEmitter::setFrames(std::vector<ParticleFrame> frames, ParticleFr
     for (ParticleFrame& frame : frames) {
         frame = finiteFrame(frame);
     }
+    changeVisual([&](ParticleVisualConfig& visual) {
+        visual.frames = std::move(frames);
+        visual.mode = mode;
+        visual.parameter = parameter;
+    });
+}
+
+void GpuParticleEmitter::changeVisual(const std::function<void(ParticleVisualConfig&)>& change) {
     const std::lock_guard lock(mutex_);
-    visual_.frames = std::move(frames);
-    visual_.mode = mode;
-    visual_.parameter = parameter;
+    auto changed = std::make_shared<ParticleVisualConfig>(*visual_);
+    change(*changed);
+    visual_ = std::move(changed);
     bumpContentVersion();
 }
 
 ParticleVisualConfig GpuParticleEmitter::getVisualConfig() const {
     const std::lock_guard lock(mutex_);
-    return visual_;
+    return *visual_;
 }
 
 ParticleEmitterSubmission GpuParticleEmitter::snapshot(const glm::mat4& world) const {

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -43,10 +45,14 @@ public:
 private:
     static std::atomic<std::uint64_t> nextEmitterId;
 
+    // Replaces the visual configuration by a changed copy, under the mutex:
+    // submissions already handed out keep the one they share.
+    void changeVisual(const std::function<void(ParticleVisualConfig&)>& change);
+
     const std::uint64_t emitterId_;
     mutable std::mutex mutex_;
     ParticleEmitterConfig config_;
-    ParticleVisualConfig visual_;
+    std::shared_ptr<const ParticleVisualConfig> visual_ = defaultParticleVisual();
     bool running_ = false;
     std::uint64_t burstSerial_ = 0;
     std::uint32_t burstCount_ = 0;

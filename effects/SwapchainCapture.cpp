@@ -31,6 +31,20 @@ bool isEightBitRgba(VkFormat format) {
     }
 }
 
+// The mapped copy into R, G, B, A order in one pass over the bytes.
+void copyAsRgba(const std::uint8_t* mapped, std::vector<std::uint8_t>& pixels, bool bgra) {
+    if (!bgra) {
+        std::memcpy(pixels.data(), mapped, pixels.size());
+        return;
+    }
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        pixels[i] = mapped[i + 2];
+        pixels[i + 1] = mapped[i + 1];
+        pixels[i + 2] = mapped[i];
+        pixels[i + 3] = mapped[i + 3];
+    }
+}
+
 } // namespace
 
 SwapchainCapture::~SwapchainCapture() {
@@ -158,12 +172,8 @@ void SwapchainCapture::collect(VkDevice device, std::uint64_t completedSerial) {
         return;
     }
     std::vector<std::uint8_t> pixels(size_);
-    std::memcpy(pixels.data(), mapped, size_);
+    copyAsRgba(static_cast<const std::uint8_t*>(mapped), pixels, isBgra(format_));
     vkUnmapMemory(device, memory_);
-    if (isBgra(format_)) {
-        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
-            std::swap(pixels[i], pixels[i + 2]);
-    }
     releaseStorage(device);
     pixels_ = std::move(pixels);
     ready_ = true;

@@ -36,6 +36,9 @@ const SrgbLevels& srgbLevels() {
 }
 
 void premultiplyEncoded(std::uint8_t* pixel) {
+    // Opaque pixels, all of a screen's, stay as they are.
+    if (pixel[3] == 255)
+        return;
     const float alpha = static_cast<float>(pixel[3]) / 255.0f;
     for (int c = 0; c < 3; ++c)
         pixel[c] = toByte(static_cast<float>(pixel[c]) * alpha);

@@ -14,7 +14,7 @@ constexpr auto patience = std::chrono::seconds(30);
 
 } // namespace
 
-ScriptRig::ScriptRig(BenchHarness& harness)
+ScriptRig::ScriptRig(BenchHarness& harness, const Modules& moreModules)
     : harness_(harness) {
     runtime_.initializeRuntime();
     runtime_.openProcessThreadTasks();
@@ -24,6 +24,9 @@ ScriptRig::ScriptRig(BenchHarness& harness)
                             "import { on } from 'Vorel/Event';"
                             "globalThis.C = C; globalThis.on = on;",
                             "<bench>", JS_EVAL_TYPE_MODULE);
+    if (moreModules) {
+        moreModules(runtime_);
+    }
     runtime_.processPendingJobsOnly();
 }
 

@@ -9,14 +9,18 @@ namespace TeskBench {
 
 class BenchHarness;
 
-// "Tesk/Compositor" (the global C) and the event module's `on` in a script
-// runtime over the harness's compositor. The calling thread is the
-// runtime's main and script thread at once and runs every queue by hand, as
-// the harness runs the window loop, so a figure holds the module's own work
-// without the waits of two threads.
+// "Tesk/Compositor" (the global C), the event module's `on` and whatever
+// further modules a benchmark registers, in a script runtime over the
+// harness's compositor. The calling thread is the runtime's main and script
+// thread at once and runs every queue by hand, as the harness runs the
+// window loop, so a figure holds the module's own work without the waits of
+// two threads.
 class ScriptRig {
 public:
-    explicit ScriptRig(BenchHarness& harness);
+    // Registers further modules and makes them globals.
+    using Modules = std::function<void(Vorel::Scripting&)>;
+
+    explicit ScriptRig(BenchHarness& harness, const Modules& moreModules = {});
     ~ScriptRig();
     ScriptRig(const ScriptRig&) = delete;
     ScriptRig& operator=(const ScriptRig&) = delete;

@@ -6,8 +6,10 @@
 // - a "wayland" screenshot of a 1920x1080 output;
 // - tesk_image_render of a 400x300 subtree, with and without read-back, each
 //   time into the same key, and the Vulkan objects each repeat creates
-//   (images, views, memory, buffers, render passes, framebuffers; counted by
-//   the layer) beside the one-shot command buffers.
+//   (counted by the layer): those of the target and the pass cache (images,
+//   views, render passes, framebuffers), the buffers with their memory (a
+//   per-draw buffer while the last render is still on the GPU, the read-back's
+//   staging buffer) and the one-shot command buffers.
 // A small driver rather than a Google Benchmark: windows need the event loop.
 //
 //   images_capture_bench [runs]
@@ -32,12 +34,24 @@ using TeskBench::msSince;
 using Harness = TeskBench::BenchHarness;
 using Creations = TeskTest::VulkanLayerEnvironment;
 
-std::uint64_t objectsCreated() {
-    std::uint64_t created = 0;
-    for (const char* kind : {"vkCreateImage", "vkCreateImageView", "vkAllocateMemory",
-                             "vkCreateBuffer", "vkCreateRenderPass", "vkCreateFramebuffer"})
-        created += Creations::calls(kind);
+struct Created {
+    std::uint64_t targetObjects = 0;
+    std::uint64_t buffers = 0;
+    std::uint64_t commandBuffers = 0;
+};
+
+Created createdSoFar() {
+    Created created;
+    for (const char* kind :
+         {"vkCreateImage", "vkCreateImageView", "vkCreateRenderPass", "vkCreateFramebuffer"})
+        created.targetObjects += Creations::calls(kind);
+    created.buffers = Creations::calls("vkCreateBuffer") + Creations::calls("vkAllocateMemory");
+    created.commandBuffers = Creations::calls("vkAllocateCommandBuffers");
     return created;
+}
+
+double perRun(std::uint64_t before, std::uint64_t after, int runs) {
+    return static_cast<double>(after - before) / runs;
 }
 
 // The median time of the call in milliseconds, or a negative time when
@@ -125,15 +139,15 @@ bool reportRender(Harness& harness, int runs) {
         };
         if (!render())
             return false;
-        const std::uint64_t objectsBefore = objectsCreated();
-        const std::uint64_t commandBuffersBefore = Creations::calls("vkAllocateCommandBuffers");
+        const Created before = createdSoFar();
         const double ms = medianOf(runs, render);
-        std::printf("  %-16s %8.2f ms; per repeat %.1f Vulkan objects, %.1f command buffers\n",
+        const Created after = createdSoFar();
+        std::printf("  %-16s %8.2f ms; per repeat %.1f target or pass objects, %.1f buffers and "
+                    "memory, %.1f command buffers\n",
                     readBack ? "with read-back" : "without read-back", ms,
-                    static_cast<double>(objectsCreated() - objectsBefore) / runs,
-                    static_cast<double>(Creations::calls("vkAllocateCommandBuffers") -
-                                        commandBuffersBefore) /
-                        runs);
+                    perRun(before.targetObjects, after.targetObjects, runs),
+                    perRun(before.buffers, after.buffers, runs),
+                    perRun(before.commandBuffers, after.commandBuffers, runs));
     }
     tesk_destroy_window(id);
     return true;

@@ -175,4 +175,23 @@ TEST_F(ImageModulesTest, TasksRejectAnAbsentWindowWithTheirModulesTexts) {
     }
 }
 
+// Run, these tasks would reject with the absent window's texts.
+TEST_F(ImageModulesTest, CallsWhileTheRuntimeClosesAreRejectedUnrun) {
+    eval("track('queued image', Image.encode(1, {src: '/ram/a'}));"
+         "track('queued screenshot', Screenshot.capture(1, {}));");
+    runtime.closeProcessThreadTasks();
+    eval("track('late image', Image.render(1, 2, {}));"
+         "track('late screenshot', Screenshot.capture(1, {source: 'vulkan'}));");
+    runUntilIdle();
+    const std::pair<const char*, const char*> cases[] = {
+        {"queued image", "rejected:Native request cancelled: runtime is closing"},
+        {"queued screenshot", "rejected:Native request cancelled: runtime is closing"},
+        {"late image", "rejected:Native request rejected: runtime is closing"},
+        {"late screenshot", "rejected:Native request rejected: runtime is closing"},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(outcome(name), expected) << name;
+    }
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 // Images and screenshots taken by a script through "Tesk/Image" and
 // "Tesk/Screenshot" in the executable on the test compositor: what each call
-// settles with, pixels read back through crop and encode, and a screenshot
-// of the script's own window, blurred and shown in a sprite.
+// settles with, pixels read back through crop and encode (of both kinds of
+// screenshot too), the store as a restarted script finds it, a screenshot
+// replaced by the next one with its id, and a screenshot of the script's own
+// window, blurred and shown in a sprite.
 #include "CompositorScriptRun.h"
 #include "LogRows.h"
 
@@ -18,11 +20,14 @@ const std::string magentaImage =
     std::string("P6\n2 2\n255\n") +
     std::string("\xff\x00\xff\xff\x00\xff\xff\x00\xff\xff\x00\xff", 12);
 
-// A red box and a sprite of the loaded image on a blue window; `pixel` reads
-// one pixel of a stored image as rrggbb through a 1 by 1 crop encoded as BMP,
-// whose last four bytes hold its blue, green and red.
+// The first run stores an image and a screenshot of its blue window, then
+// restarts the scripts. The second run reads both, draws a red box and a
+// sprite of the loaded image on the window, and takes the screenshots again.
+// `pixel` reads one pixel of a stored image as rrggbb through a 1 by 1 crop
+// encoded as BMP, whose last four bytes hold its blue, green and red.
 const std::string imageScript = R"(
 import * as log from 'Vorel/Log';
+import { setRunState } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
 import * as UI from 'Vorel/UserInterface';
 import * as Image from 'Tesk/Image';
@@ -32,15 +37,25 @@ const settled = (promise) => promise.then((v) => String(v), (e) => 'rejected ' +
 const at = (x, y, w, h) => ({aabb: {min: {x, y}, max: {x: x + w, y: y + h}}, size: {x: w, y: h}});
 const square = (w) => ({min: {x: 0, y: 0}, max: {x: w, y: w}});
 const hex = (n) => n.toString(16).padStart(2, '0');
+const own = '/ram/screenshot/own';
 export default async function () {
-  const id = await C.createWindow({role: 'background'});
-  await C.setClearColour(id, 0, 0, 1, 1);
+  const windows = await C.listWindows();
+  if (windows.length === 0) {
+    const id = await C.createWindow({role: 'background'});
+    await C.setClearColour(id, 0, 0, 1, 1);
+    row('first run', await Image.load(id, {path: 'swatch.ppm', id: 'kept'}) + ' ' +
+        await Screenshot.capture(id, {source: 'vulkan', id: 'own'}));
+    setRunState(7);
+    return;
+  }
+  const id = windows[0];
   const pixel = async (src, x, y) => {
     const one = await Image.crop(id, {src, dst: 'probe', x, y, width: 1, height: 1});
     const bytes = await Image.encode(id, {src: one, format: 'bmp'});
     const n = bytes.length;
     return hex(bytes[n - 2]) + hex(bytes[n - 3]) + hex(bytes[n - 4]);
   };
+  row('restarted', await pixel('/ram/kept', 1, 1) + ' ' + await pixel(own, 30, 30));
   const loading = Image.load(id, {path: 'swatch.ppm', id: 'swatch'});
   const encoding = Image.encode(id, {src: '/ram/swatch'});
   row('load', await loading);
@@ -68,10 +83,12 @@ export default async function () {
   const rendered = await Image.render(id, box, {size: {x: 40, y: 40}});
   row('render', (rendered === '/ram/' + id + ':' + box) + ' ' + await pixel(rendered, 20, 20));
   row('no element', await settled(Image.render(id, 99999, {})));
+  const spots = async (src) =>
+    [await pixel(src, 30, 30), await pixel(src, 80, 30), await pixel(src, 300, 300)].join(' ');
   row('vulkan', await Screenshot.capture(id, {source: 'vulkan', id: 'own'}));
-  const own = '/ram/screenshot/own';
-  row('own', [await pixel(own, 30, 30), await pixel(own, 80, 30), await pixel(own, 300, 300)].join(' '));
+  row('own', await spots(own));
   row('wayland', await Screenshot.capture(id, {}));
+  row('output', await spots('/ram/screenshot/default'));
   row('no window shot', await settled(Screenshot.capture(0, {})));
   row('destroy', await Image.destroy(id, 'swatch') + ' ' + await Image.unload(id, '/ram/big'));
   await Image.crop(id, {src: own, dst: 'corner', width: 60, height: 60});
@@ -80,7 +97,7 @@ export default async function () {
 }
 )";
 
-TEST(ImageScriptTest, ImagesAndScreenshotsSettleAsTheyShouldAndHoldWhatWasDrawn) {
+TEST(ImageScriptTest, ImagesAndScreenshotsSettleAsTheyShouldHoldWhatWasDrawnAndOutliveARestart) {
     CompositorScriptRun run(imageScript, {}, {}, {}, {}, {{"swatch.ppm", magentaImage}});
     if (!run.waitForRow("shown")) {
         const TeskProcess::Outcome outcome = run.finish();
@@ -92,6 +109,8 @@ TEST(ImageScriptTest, ImagesAndScreenshotsSettleAsTheyShouldAndHoldWhatWasDrawn)
     const TeskProcess::Outcome outcome = run.finish();
     const std::vector<std::string> rows = logRowsOf(outcome.output);
     const std::vector<std::string> expected = {
+        "[ info ] first run /ram/kept true",
+        "[ info ] restarted ff00ff 0000ff",
         "[ info ] load /ram/swatch",
         "[ info ] png 137,80,78,71",
         "[ info ] absent asset \"\"",
@@ -108,6 +127,7 @@ TEST(ImageScriptTest, ImagesAndScreenshotsSettleAsTheyShouldAndHoldWhatWasDrawn)
         "[ info ] vulkan true",
         "[ info ] own ff0000 ff00ff 0000ff",
         "[ info ] wayland true",
+        "[ info ] output ff0000 ff00ff 0000ff",
         "[ info ] no window shot rejected Window does not exist",
         "[ info ] destroy true false",
         "[ info ] shown true",

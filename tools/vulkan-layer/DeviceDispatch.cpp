@@ -26,6 +26,8 @@ DeviceDispatch DeviceDispatch::load(VkDevice device, PFN_vkGetDeviceProcAddr nex
     load(dispatch.getFenceStatus, "vkGetFenceStatus");
     load(dispatch.waitForFences, "vkWaitForFences");
     load(dispatch.waitSemaphores, "vkWaitSemaphores", "vkWaitSemaphoresKHR");
+    load(dispatch.getSemaphoreCounterValue, "vkGetSemaphoreCounterValue",
+         "vkGetSemaphoreCounterValueKHR");
     load(dispatch.queueSubmit, "vkQueueSubmit");
     load(dispatch.queueWaitIdle, "vkQueueWaitIdle");
     load(dispatch.queueSubmit2, "vkQueueSubmit2", "vkQueueSubmit2KHR");

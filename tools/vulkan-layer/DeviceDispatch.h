@@ -17,6 +17,7 @@ struct DeviceDispatch {
     PFN_vkGetFenceStatus getFenceStatus = nullptr;
     PFN_vkWaitForFences waitForFences = nullptr;
     PFN_vkWaitSemaphores waitSemaphores = nullptr;
+    PFN_vkGetSemaphoreCounterValue getSemaphoreCounterValue = nullptr;
     PFN_vkQueueSubmit queueSubmit = nullptr;
     PFN_vkQueueWaitIdle queueWaitIdle = nullptr;
     PFN_vkQueueSubmit2 queueSubmit2 = nullptr;

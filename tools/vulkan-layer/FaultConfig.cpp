@@ -2,6 +2,7 @@
 
 #include "tools/vulkan-layer/HiddenFeatures.h"
 #include "tools/vulkan-layer/TextFields.h"
+#include "tools/vulkan-layer/VkFormatNames.h"
 #include "tools/vulkan-layer/VkResultNames.h"
 
 #include <algorithm>
@@ -100,6 +101,11 @@ void addDirective(FaultConfig& config, std::string_view directive) {
         if (!isExtensionName(value))
             reject(directive, "\"" + std::string(value) + "\" is not an extension name");
         config.hiddenExtensions.emplace(value);
+    } else if (key == "hide-surface-format") {
+        const auto format = vkFormatFromName(value);
+        if (!format)
+            reject(directive, "\"" + std::string(value) + "\" is not a surface format name");
+        config.hiddenSurfaceFormats.insert(*format);
     } else if (key == "device-uuid") {
         config.deviceUuid = deviceUuid(value, directive);
     } else if (key.starts_with("device-uuid@")) {

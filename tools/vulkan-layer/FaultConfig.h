@@ -2,6 +2,8 @@
 
 #include "tools/vulkan-layer/FaultRule.h"
 
+#include <vulkan/vulkan_core.h>
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -25,6 +27,8 @@ struct FaultConfig {
     std::vector<FaultRule> rules;
     std::set<std::string, std::less<>> hiddenFeatures;
     std::set<std::string, std::less<>> hiddenExtensions;
+    // Left out of every surface's format list.
+    std::set<VkFormat> hiddenSurfaceFormats;
     std::optional<std::array<uint8_t, 16>> deviceUuid;
     // "device-uuid@<index>=": the UUID of the device at that place in the
     // enumeration, before `deviceUuid`.

@@ -9,7 +9,7 @@ namespace {
 using NamedEntryPoint = std::pair<std::string_view, FaultEntryPoint>;
 
 // Canonical names first, in enum order, then the aliases.
-constexpr std::array<NamedEntryPoint, faultEntryPointCount + 2> names{{
+constexpr std::array<NamedEntryPoint, faultEntryPointCount + 3> names{{
     {"vkCreateDevice", FaultEntryPoint::CreateDevice},
     {"vkAcquireNextImageKHR", FaultEntryPoint::AcquireNextImage},
     {"vkAcquireNextImage2KHR", FaultEntryPoint::AcquireNextImage2},
@@ -18,6 +18,7 @@ constexpr std::array<NamedEntryPoint, faultEntryPointCount + 2> names{{
     {"vkQueueSubmit2", FaultEntryPoint::QueueSubmit2},
     {"vkWaitForFences", FaultEntryPoint::WaitForFences},
     {"vkWaitSemaphores", FaultEntryPoint::WaitSemaphores},
+    {"vkGetSemaphoreCounterValue", FaultEntryPoint::GetSemaphoreCounterValue},
     {"vkWaitForPresentKHR", FaultEntryPoint::WaitForPresent},
     {"vkResetFences", FaultEntryPoint::ResetFences},
     {"vkEndCommandBuffer", FaultEntryPoint::EndCommandBuffer},
@@ -57,6 +58,7 @@ constexpr std::array<NamedEntryPoint, faultEntryPointCount + 2> names{{
     {"vkCreateDisplayPlaneSurfaceKHR", FaultEntryPoint::CreateDisplayPlaneSurface},
     {"vkQueueSubmit2KHR", FaultEntryPoint::QueueSubmit2},
     {"vkWaitSemaphoresKHR", FaultEntryPoint::WaitSemaphores},
+    {"vkGetSemaphoreCounterValueKHR", FaultEntryPoint::GetSemaphoreCounterValue},
 }};
 
 } // namespace

@@ -7,8 +7,8 @@
 namespace TeskVulkanLayer {
 
 // The calls a fault can be injected into. Each has its own call counter per
-// instance; an alias (vkQueueSubmit2KHR, vkWaitSemaphoresKHR) shares the
-// counter of the core name.
+// instance; an alias (vkQueueSubmit2KHR, vkWaitSemaphoresKHR,
+// vkGetSemaphoreCounterValueKHR) shares the counter of the core name.
 enum class FaultEntryPoint {
     CreateDevice,
     AcquireNextImage,
@@ -18,6 +18,8 @@ enum class FaultEntryPoint {
     QueueSubmit2,
     WaitForFences,
     WaitSemaphores,
+    // Reading a timeline semaphore's value.
+    GetSemaphoreCounterValue,
     WaitForPresent,
     ResetFences,
     // Ending the recording of a command buffer.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -36,6 +37,7 @@ public:
     std::shared_ptr<FaultCounters> faults();
     const HiddenFeatures& hiddenFeatures() const { return hiddenFeatures_; }
     bool hidesExtension(std::string_view name) const;
+    const std::set<VkFormat>& hiddenSurfaceFormats() const { return config_.hiddenSurfaceFormats; }
     // The physical devices in the order the instance lists them.
     void rememberDeviceOrder(std::span<const VkPhysicalDevice> devices);
     // The UUID this layer reports for the device instead of the driver's.

@@ -76,6 +76,8 @@ const std::array deviceIntercepts{
     TESK_INTERCEPT("vkFreeCommandBuffers", FreeCommandBuffers),
     TESK_INTERCEPT("vkWaitSemaphores", WaitSemaphores),
     TESK_INTERCEPT("vkWaitSemaphoresKHR", WaitSemaphores),
+    TESK_INTERCEPT("vkGetSemaphoreCounterValue", GetSemaphoreCounterValue),
+    TESK_INTERCEPT("vkGetSemaphoreCounterValueKHR", GetSemaphoreCounterValue),
     TESK_INTERCEPT("vkCreateSwapchainKHR", CreateSwapchainKHR),
     TESK_INTERCEPT("vkDestroySwapchainKHR", DestroySwapchainKHR),
     TESK_INTERCEPT("vkGetSwapchainImagesKHR", GetSwapchainImagesKHR),

@@ -1,8 +1,8 @@
 #include "tools/vulkan-layer/InterceptSupport.h"
 #include "tools/vulkan-layer/LayerEntryPoints.h"
 
-// Submissions, CPU waits, fence resets and the end of a recording only count
-// calls and inject faults.
+// Submissions, CPU waits, timeline reads, fence resets and the end of a
+// recording only count calls and inject faults.
 namespace TeskVulkanLayer {
 
 VKAPI_ATTR VkResult VKAPI_CALL QueueSubmit(VkQueue queue, uint32_t count,
@@ -46,6 +46,13 @@ VKAPI_ATTR VkResult VKAPI_CALL WaitSemaphores(VkDevice device, const VkSemaphore
                                               uint64_t timeout) {
     return deviceCall(device, FaultEntryPoint::WaitSemaphores, [&](DeviceState& state) {
         return state.next().waitSemaphores(device, info, timeout);
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL GetSemaphoreCounterValue(VkDevice device, VkSemaphore semaphore,
+                                                        uint64_t* value) {
+    return deviceCall(device, FaultEntryPoint::GetSemaphoreCounterValue, [&](DeviceState& state) {
+        return state.next().getSemaphoreCounterValue(device, semaphore, value);
     });
 }
 

@@ -3,14 +3,40 @@
 #include "tools/vulkan-layer/InterceptSupport.h"
 #include "tools/vulkan-layer/LayerEntryPoints.h"
 
+#include <vector>
+
 // Surface queries count calls and inject faults; the layer answers them for
-// its own display surfaces and passes the others down. A query that fails
-// reports nothing: no support, no formats, no modes.
+// its own display surfaces and passes the others down, leaving out the
+// formats it was asked to hide. A query that fails reports nothing: no
+// support, no formats, no modes.
 namespace TeskVulkanLayer {
 namespace {
 
 std::shared_ptr<DisplaySurface> displaySurface(InstanceState& instance, VkSurfaceKHR surface) {
     return instance.displaySurfaces().find(surface);
+}
+
+bool formatsGoDown(InstanceState& instance, VkSurfaceKHR surface) {
+    return !displaySurface(instance, surface) && instance.hiddenSurfaceFormats().empty();
+}
+
+// The formats the application is shown: the layer's own for its display
+// surfaces, else those below, without the hidden ones.
+VkResult shownFormats(InstanceState& instance, VkPhysicalDevice physicalDevice,
+                      VkSurfaceKHR surface, std::vector<VkSurfaceFormatKHR>& formats) {
+    VkResult result = VK_SUCCESS;
+    if (displaySurface(instance, surface))
+        formats = displaySurfaceFormats();
+    else
+        result = readArray(
+            [&](uint32_t* count, VkSurfaceFormatKHR* items) {
+                return instance.next().getSurfaceFormats(physicalDevice, surface, count, items);
+            },
+            formats);
+    std::erase_if(formats, [&](const VkSurfaceFormatKHR& item) {
+        return instance.hiddenSurfaceFormats().contains(item.format);
+    });
+    return result;
 }
 
 } // namespace
@@ -69,9 +95,15 @@ VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceSurfaceFormatsKHR(VkPhysicalDevi
     return physicalDeviceCall(
         physicalDevice, FaultEntryPoint::SurfaceFormats,
         [&](InstanceState& instance) {
-            if (displaySurface(instance, surface))
-                return writeArray(displaySurfaceFormats(), count, formats);
-            return instance.next().getSurfaceFormats(physicalDevice, surface, count, formats);
+            if (formatsGoDown(instance, surface))
+                return instance.next().getSurfaceFormats(physicalDevice, surface, count, formats);
+            std::vector<VkSurfaceFormatKHR> shown;
+            if (const VkResult result = shownFormats(instance, physicalDevice, surface, shown);
+                result != VK_SUCCESS) {
+                *count = 0;
+                return result;
+            }
+            return writeArray(shown, count, formats);
         },
         [&] { *count = 0; });
 }
@@ -82,13 +114,19 @@ VKAPI_ATTR VkResult VKAPI_CALL GetPhysicalDeviceSurfaceFormats2KHR(
     return physicalDeviceCall(
         physicalDevice, FaultEntryPoint::SurfaceFormats2,
         [&](InstanceState& instance) {
-            if (displaySurface(instance, surfaceInfo->surface))
-                return writeExtensibleArray(
-                    displaySurfaceFormats(), count, formats,
-                    [](const VkSurfaceFormatKHR& item, VkSurfaceFormat2KHR& out) {
-                        out.surfaceFormat = item;
-                    });
-            return instance.next().getSurfaceFormats2(physicalDevice, surfaceInfo, count, formats);
+            if (formatsGoDown(instance, surfaceInfo->surface))
+                return instance.next().getSurfaceFormats2(physicalDevice, surfaceInfo, count,
+                                                          formats);
+            std::vector<VkSurfaceFormatKHR> shown;
+            if (const VkResult result =
+                    shownFormats(instance, physicalDevice, surfaceInfo->surface, shown);
+                result != VK_SUCCESS) {
+                *count = 0;
+                return result;
+            }
+            return writeExtensibleArray(shown, count, formats,
+                                        [](const VkSurfaceFormatKHR& item,
+                                           VkSurfaceFormat2KHR& out) { out.surfaceFormat = item; });
         },
         [&] { *count = 0; });
 }

@@ -141,6 +141,47 @@ TEST_F(OffscreenBackendTest, ACaptureCopiesTheFirstFrameAfterItsRequestOnce) {
     EXPECT_FALSE(renderer_->request_swapchain_capture()) << "unsupported";
 }
 
+// The surface offers no B8G8R8A8 format, so the swapchain's bytes are
+// already R, G, B, A and must not be swapped.
+class RgbaSwapchainCaptureTest : public OffscreenBackendTest {
+protected:
+    void SetUp() override {
+        bringUp("hide-surface-format=VK_FORMAT_B8G8R8A8_SRGB;"
+                "hide-surface-format=VK_FORMAT_B8G8R8A8_UNORM");
+    }
+};
+
+TEST_F(RgbaSwapchainCaptureTest, AnRgbaSwapchainIsCopiedInItsOwnOrder) {
+    const VkFormat format = renderer_->get_color_format();
+    ASSERT_TRUE(format == VK_FORMAT_R8G8B8A8_SRGB || format == VK_FORMAT_R8G8B8A8_UNORM) << format;
+    renderer_->set_clear_color(1, 0, 0, 1);
+    const CapturedFrame frame = captureFrame();
+    EXPECT_EQ(frame.at(5, 5), redPixel);
+}
+
+// The timeline is never read, so the renderer learns of a finished frame
+// only by waiting for it.
+class UnreadTimelineCaptureTest : public OffscreenBackendTest {
+protected:
+    void SetUp() override {
+        bringUp("fail=vkGetSemaphoreCounterValue@1+:VK_ERROR_OUT_OF_HOST_MEMORY");
+        present(0, 0, 0);
+    }
+};
+
+TEST_F(UnreadTimelineCaptureTest, ACopyIsTakenOnlyOnceItsFrameIsKnownToHaveCompleted) {
+    ASSERT_TRUE(renderer_->request_swapchain_capture());
+    present(1, 0, 0);
+    CapturedFrame frame;
+    EXPECT_FALSE(renderer_->poll_swapchain_capture(frame.pixels, frame.width, frame.height));
+    EXPECT_TRUE(frame.pixels.empty());
+    EXPECT_FALSE(renderer_->request_swapchain_capture()) << "still in flight";
+    waitForGpu();
+    ASSERT_TRUE(renderer_->poll_swapchain_capture(frame.pixels, frame.width, frame.height));
+    EXPECT_EQ(frame.at(5, 5), redPixel);
+    EXPECT_EQ(renderer_->take_swapchain_capture_error(), "");
+}
+
 class CancelledCaptureTest : public OffscreenBackendTest {
 protected:
     // The first frame's submission fails.

@@ -43,7 +43,7 @@ TEST(GpuParticleEmitter, StartsStoppedWithFreshIdsAndTheChannelGiven) {
     const Vorel::ParticleEmitterSubmission state = first.snapshot(glm::mat4(1.0f));
     EXPECT_EQ(state.burstSerial, 0u);
     EXPECT_EQ(state.clearSerial, 0u);
-    EXPECT_TRUE(state.visual.texture.empty());
+    EXPECT_TRUE(state.visual->texture.empty());
 }
 
 // Which requests change the version and what the next submission carries.
@@ -101,6 +101,25 @@ TEST(GpuParticleEmitter, StoresTheValidatedConfigurationAndSanitisedFrames) {
     EXPECT_EQ(visual.frames[1].bottom, 0.0f);
     EXPECT_EQ(visual.mode, Vorel::ParticleFrameMode::Random);
     EXPECT_EQ(visual.parameter, 4u);
+}
+
+// The backend keeps a submission until the next simulation step while a
+// script may change the emitter: what it holds must not change under it.
+TEST(GpuParticleEmitter, SubmissionsShareTheVisualConfigurationUntilItChanges) {
+    GpuParticleEmitter emitter(ParticleChannel::World);
+    emitter.setTextureAsset("/textures/a-long-enough-path/spark.png");
+    emitter.setFrames({{0, 0, 8, 8}}, Vorel::ParticleFrameMode::Fixed, 0);
+    const Vorel::ParticleEmitterSubmission kept = emitter.snapshot(glm::mat4(1.0f));
+    EXPECT_EQ(emitter.snapshot(glm::mat4(1.0f)).visual, kept.visual);
+    emitter.setTextureAsset("/textures/smoke.png");
+    emitter.setFrames({}, Vorel::ParticleFrameMode::Random, 2);
+    const Vorel::ParticleEmitterSubmission next = emitter.snapshot(glm::mat4(1.0f));
+    EXPECT_EQ(kept.visual->texture, "/textures/a-long-enough-path/spark.png");
+    ASSERT_EQ(kept.visual->frames.size(), 1u);
+    EXPECT_EQ(kept.visual->mode, Vorel::ParticleFrameMode::Fixed);
+    EXPECT_EQ(next.visual->texture, "/textures/smoke.png");
+    EXPECT_TRUE(next.visual->frames.empty());
+    EXPECT_EQ(next.visual->parameter, 2u);
 }
 
 TEST(GpuParticleEmitter, KeepsTheWindowDrawingForOneLifetimeAfterStopping) {

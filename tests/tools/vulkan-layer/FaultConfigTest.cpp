@@ -75,12 +75,15 @@ TEST(VulkanLayerFaultConfigTest, CombinesDirectivesInOrder) {
     const auto config = FaultConfig::parse(
         "fail=vkQueuePresentKHR@2:VK_ERROR_OUT_OF_DATE_KHR;hide-feature=presentWait;"
         "fail=vkQueuePresentKHR@every2:VK_SUBOPTIMAL_KHR;hide-extension=VK_KHR_present_id;"
-        "hide-feature=synchronization2;device-uuid=00112233-4455-6677-8899-aabbccddeeFF");
+        "hide-feature=synchronization2;device-uuid=00112233-4455-6677-8899-aabbccddeeFF;"
+        "hide-surface-format=VK_FORMAT_B8G8R8A8_SRGB;hide-surface-format=VK_FORMAT_B8G8R8A8_UNORM");
     ASSERT_EQ(config.rules.size(), 2u);
     EXPECT_EQ(config.rules[0].result, VK_ERROR_OUT_OF_DATE_KHR);
     EXPECT_EQ(config.rules[1].result, VK_SUBOPTIMAL_KHR);
     EXPECT_THAT(config.hiddenFeatures, ::testing::ElementsAre("presentWait", "synchronization2"));
     EXPECT_THAT(config.hiddenExtensions, ::testing::ElementsAre("VK_KHR_present_id"));
+    EXPECT_THAT(config.hiddenSurfaceFormats,
+                ::testing::UnorderedElementsAre(VK_FORMAT_B8G8R8A8_SRGB, VK_FORMAT_B8G8R8A8_UNORM));
     ASSERT_TRUE(config.deviceUuid);
     const std::array<uint8_t, 16> expected{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                                            0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
@@ -145,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownFeature", "hide-feature=presentwait", "cannot be hidden"},
         BadCase{"NotAnExtension", "hide-extension=present_id", "not an extension name"},
         BadCase{"BareExtensionPrefix", "hide-extension=VK_", "not an extension name"},
+        BadCase{"UnknownSurfaceFormat", "hide-surface-format=VK_FORMAT_R16G16B16A16_SFLOAT",
+                "not a surface format name"},
         BadCase{"ShortUuid", "device-uuid=0011", "32 hexadecimal digits"},
         BadCase{"UuidNotHex", "device-uuid=00112233445566778899aabbccddeeXX",
                 "32 hexadecimal digits"},

@@ -11,7 +11,14 @@ using TeskVulkanLayer::PrintTo;
 
 // Device-level calls that need no window, each made so that it succeeds
 // unless a fault is injected.
-enum class Call { CreateDevice, QueueSubmit, QueueSubmit2, WaitForFences, WaitSemaphores };
+enum class Call {
+    CreateDevice,
+    QueueSubmit,
+    QueueSubmit2,
+    WaitForFences,
+    WaitSemaphores,
+    GetSemaphoreCounterValue
+};
 
 struct CallFaultCase {
     const char* name;
@@ -66,6 +73,10 @@ protected:
             return vkWaitForFences(device_, 1, &fence_, VK_TRUE, 0);
         case Call::WaitSemaphores:
             return vkWaitSemaphores(device_, &wait, 0);
+        case Call::GetSemaphoreCounterValue: {
+            uint64_t value = 0;
+            return vkGetSemaphoreCounterValue(device_, timeline_, &value);
+        }
         }
         return VK_ERROR_UNKNOWN;
     }
@@ -132,7 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CallFaultCase{"SemaphoresNth",
                                     "fail=vkWaitSemaphores@1:VK_ERROR_DEVICE_LOST",
                                     Call::WaitSemaphores,
-                                    {lost, ok}}),
+                                    {lost, ok}},
+                      CallFaultCase{"CounterValueByAlias",
+                                    "fail=vkGetSemaphoreCounterValueKHR@2+:"
+                                    "VK_ERROR_OUT_OF_HOST_MEMORY",
+                                    Call::GetSemaphoreCounterValue,
+                                    {ok, noMemory, noMemory}}),
     CaseName());
 
 using VulkanLayerInjectionTest = VulkanLayerCallFaultTest;

@@ -1,5 +1,6 @@
 #include "CaseName.h"
 #include "LayerWindowFixture.h"
+#include "tests/support/vulkan/VulkanTestEnumerate.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,41 @@ TEST_F(VulkanLayerSurfaceQueryTest, FailedQueriesReportNothing) {
                                                    formats.data()),
               surfaceLost);
     EXPECT_EQ(count, 0u);
+}
+
+// Both forms of the query, read whole and read into too small an array.
+TEST_F(VulkanLayerSurfaceQueryTest, HiddenFormatsAreLeftOutOfBothLists) {
+    openSurface("hide-surface-format=VK_FORMAT_B8G8R8A8_SRGB;"
+                "hide-surface-format=VK_FORMAT_B8G8R8A8_UNORM");
+    const VkPhysicalDevice device = physicalDevice();
+    const auto formats = TeskTest::enumerateVk<VkSurfaceFormatKHR>(
+        "vkGetPhysicalDeviceSurfaceFormatsKHR", [&](uint32_t* count, VkSurfaceFormatKHR* items) {
+            return vkGetPhysicalDeviceSurfaceFormatsKHR(device, surface_->handle(), count, items);
+        });
+    auto surfaceInfo = vkStructure<VkPhysicalDeviceSurfaceInfo2KHR>(
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SURFACE_INFO_2_KHR);
+    surfaceInfo.surface = surface_->handle();
+    uint32_t count = 0;
+    ASSERT_EQ(vkGetPhysicalDeviceSurfaceFormats2KHR(device, &surfaceInfo, &count, nullptr),
+              VK_SUCCESS);
+    ASSERT_EQ(count, formats.size());
+    std::vector<VkSurfaceFormat2KHR> formats2(
+        count, vkStructure<VkSurfaceFormat2KHR>(VK_STRUCTURE_TYPE_SURFACE_FORMAT_2_KHR));
+    ASSERT_EQ(vkGetPhysicalDeviceSurfaceFormats2KHR(device, &surfaceInfo, &count, formats2.data()),
+              VK_SUCCESS);
+    bool rgbaOffered = false;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        EXPECT_NE(formats[i].format, VK_FORMAT_B8G8R8A8_SRGB);
+        EXPECT_NE(formats[i].format, VK_FORMAT_B8G8R8A8_UNORM);
+        EXPECT_EQ(formats2[i].surfaceFormat.format, formats[i].format);
+        rgbaOffered = rgbaOffered || formats[i].format == VK_FORMAT_R8G8B8A8_UNORM;
+    }
+    EXPECT_TRUE(rgbaOffered) << "the formats not hidden stay";
+    uint32_t one = 1;
+    VkSurfaceFormatKHR first{};
+    EXPECT_EQ(vkGetPhysicalDeviceSurfaceFormatsKHR(device, surface_->handle(), &one, &first),
+              formats.size() > 1 ? VK_INCOMPLETE : VK_SUCCESS);
+    EXPECT_EQ(first.format, formats.front().format);
 }
 
 using VulkanLayerAcquireTest = LayerWindowFixture;

@@ -135,7 +135,7 @@ void VulkanPostFxBackend::recordDraws(VulkanRenderer& renderer, VkCommandBuffer 
     for (std::size_t i = first; i < last && i < draws.size(); ++i) {
         if (i == worldParticlesAt)
             drawWorldParticles();
-        recorder.record(draws[i], renderer.descriptor_sets_for(draws[i]));
+        renderer.record_queued_draw(recorder, draws[i]);
     }
     if (last == worldParticlesAt)
         drawWorldParticles();
@@ -192,7 +192,7 @@ void VulkanPostFxBackend::recordComposite(VulkanRenderer& renderer, VkCommandBuf
     // The quad's own corners.
     composite.model = shared_.compositeQuad().get();
     composite.pipeline = generation.pipeline;
-    recorder.record(composite, {shared_.compositeSet(result)});
+    recorder.record(composite, {shared_.compositeSet(result)}, nullptr);
     if (renderer.particle_backend) {
         recorder.finish();
         recorder.setScissor(full);

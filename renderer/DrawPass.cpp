@@ -2,28 +2,30 @@
 
 #include "renderer/VulkanRenderer.h"
 
+#include <utility>
+
 namespace Vorel {
 
-void DrawPass::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+void DrawPass::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                     const vk::TextureHandle& texture) {
-    renderer_->draw(mvp, model, texture);
+    renderer_->draw(mvp, std::move(model), texture);
 }
 
-void DrawPass::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+void DrawPass::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                     const vk::TextureHandle& texture, const vk::ShaderHandle& shader) {
-    renderer_->draw(mvp, model, texture, shader);
+    renderer_->draw(mvp, std::move(model), texture, shader);
 }
 
-void DrawPass::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+void DrawPass::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                     const vk::TextureHandle& texture, const glm::vec4& user0,
                     const glm::vec4& user1) {
-    renderer_->draw(mvp, model, texture, user0, user1);
+    renderer_->draw(mvp, std::move(model), texture, user0, user1);
 }
 
-void DrawPass::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+void DrawPass::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                     const vk::TextureHandle& texture, const glm::vec4& user0,
                     const glm::vec4& user1, const vk::ShaderHandle& shader) {
-    renderer_->draw(mvp, model, texture, user0, user1, shader);
+    renderer_->draw(mvp, std::move(model), texture, user0, user1, shader);
 }
 
 void DrawPass::drawLit(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,

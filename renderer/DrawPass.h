@@ -33,13 +33,13 @@ public:
     // Queues the mesh (kept alive until the draw is recorded) with the
     // texture, optionally the two user parameters and a custom shader;
     // nothing for a null mesh.
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture);
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture, const vk::ShaderHandle& shader);
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1);
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
               const vk::ShaderHandle& shader);
     // One pass of a lit draw (see VulkanRenderer::drawLit).

@@ -2,6 +2,8 @@
 
 #include "renderer/ScissorRect.h"
 
+#include <utility>
+
 namespace Vorel {
 
 PendingDraw& DrawQueue::queue(PendingDraw draw) {
@@ -13,6 +15,15 @@ PendingDraw& DrawQueue::append() {
     PendingDraw& draw = draws_.emplace_back();
     placeUnderStacks(draw);
     return draw;
+}
+
+std::uint32_t DrawQueue::addParameters(DrawParameters parameters) {
+    parameters_.push_back(std::move(parameters));
+    return static_cast<std::uint32_t>(parameters_.size() - 1);
+}
+
+const DrawParameters* DrawQueue::parametersOf(const PendingDraw& draw) const {
+    return draw.parameters < parameters_.size() ? &parameters_[draw.parameters] : nullptr;
 }
 
 void DrawQueue::placeUnderStacks(PendingDraw& draw) const {
@@ -58,6 +69,7 @@ void DrawQueue::clearStacks() {
 
 void DrawQueue::clear() {
     draws_.clear();
+    parameters_.clear();
     scissors_.clear();
     masks_.clear();
 }

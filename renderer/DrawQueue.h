@@ -20,6 +20,11 @@ public:
     PendingDraw& queue(PendingDraw draw);
     // The same for a draw filled in place by the caller.
     PendingDraw& append();
+    // Keeps parameters for a draw of this queue (PendingDraw::parameters)
+    // until the queue is emptied.
+    std::uint32_t addParameters(DrawParameters parameters);
+    // The draw's parameters; null for a draw without.
+    const DrawParameters* parametersOf(const PendingDraw& draw) const;
 
     // Pushes the rectangle intersected with the current top.
     void pushScissor(const VkRect2D& rect);
@@ -35,7 +40,7 @@ public:
     // decrement pipeline; nothing without an open level.
     void closeMask();
 
-    // Empties the queue, both stacks and the meshes' references.
+    // Empties the queue, its parameters, both stacks and the meshes' references.
     void clear();
     // Empties both stacks; the draws stay.
     void clearStacks();
@@ -49,6 +54,7 @@ private:
     void placeUnderStacks(PendingDraw& draw) const;
 
     std::vector<PendingDraw> draws_;
+    std::vector<DrawParameters> parameters_;
     std::vector<VkRect2D> scissors_;
     // The draw that opened each mask level, innermost last.
     std::vector<PendingDraw> masks_;

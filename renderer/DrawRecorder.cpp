@@ -55,7 +55,8 @@ void DrawRecorder::begin(const glm::mat4& logicalToNdc) {
                        &push);
 }
 
-void DrawRecorder::record(const PendingDraw& draw, const DescriptorSets& sets) {
+void DrawRecorder::record(const PendingDraw& draw, const DescriptorSets& sets,
+                          const DrawParameters* parameters) {
     setScissor(draw.hasScissor ? ScissorRect::intersect(draw.scissor, target_.full)
                                : target_.full);
     if (const VkPipeline pipeline = pipelineOf(draw))
@@ -63,7 +64,7 @@ void DrawRecorder::record(const PendingDraw& draw, const DescriptorSets& sets) {
     setStencilReference(draw.stencilReference);
     bindSets(sets);
     if (draw.model)
-        drawModel(draw);
+        drawModel(draw, parameters);
 }
 
 VkPipeline DrawRecorder::pipelineOf(const PendingDraw& draw) const {
@@ -116,7 +117,7 @@ void DrawRecorder::bindSets(const DescriptorSets& sets) {
     }
 }
 
-void DrawRecorder::drawModel(const PendingDraw& draw) {
+void DrawRecorder::drawModel(const PendingDraw& draw, const DrawParameters* parameters) {
     if (!draw.model || !meshes_)
         return;
     MeshUploadManager::DrawBinding binding;
@@ -129,11 +130,13 @@ void DrawRecorder::drawModel(const PendingDraw& draw) {
         queueInstanced(draw.mvp, binding);
         return;
     }
-    const PushConstants push{
-        draw.mvp,
-        glm::vec4(constants_.time, draw.timeParams.x, draw.timeParams.y, draw.timeParams.z),
-        draw.hasUserParams ? draw.user0 : constants_.user0,
-        draw.hasUserParams ? draw.user1 : constants_.user1, draw.extraParam};
+    const PushConstants push = parameters
+        ? PushConstants{draw.mvp,
+                        glm::vec4(constants_.time, parameters->timeParams.x,
+                                  parameters->timeParams.y, parameters->timeParams.z),
+                        parameters->user0, parameters->user1, parameters->extraParam}
+        : PushConstants{draw.mvp, glm::vec4(constants_.time, 0.0f, 0.0f, 0.0f), constants_.user0,
+                        constants_.user1, glm::vec4(0.0f)};
     const VkCommandBuffer commandBuffer = target_.commandBuffer;
     vkCmdPushConstants(commandBuffer, target_.layout, pushStages, 0, sizeof(push), &push);
     vkCmdDrawIndexed(commandBuffer, binding.indexCount, 1, binding.firstIndex, binding.firstVertex,

@@ -68,13 +68,15 @@ public:
 
     // Binds the main pipeline and pushes the frame's matrix and constants.
     void begin(const glm::mat4& logicalToNdc);
-    // One draw with the descriptor sets chosen for it (null: left unbound).
-    void record(const PendingDraw& draw, const DescriptorSets& sets);
+    // One draw with the descriptor sets chosen for it (null: left unbound)
+    // and its parameters (null: the frame's).
+    void record(const PendingDraw& draw, const DescriptorSets& sets,
+                const DrawParameters* parameters);
     void setScissor(const VkRect2D& rect);
     void setStencilReference(std::uint32_t reference);
     // Pushes the draw's constants and draws its mesh; nothing when the mesh
     // has no device copy.
-    void drawModel(const PendingDraw& draw);
+    void drawModel(const PendingDraw& draw, const DrawParameters* parameters);
     VkCommandBuffer commandBuffer() const { return target_.commandBuffer; }
     // Records the run of draws still held back.
     void finish();

@@ -19,10 +19,27 @@ namespace Vorel {
 // presentation was suspended (no generation committed) still finds them.
 enum class PipelineKind : std::int32_t { Own = 0, MaskIncrement = 1, MaskDecrement = 2, Main = 3 };
 
+// What a few draws push or bind besides their matrix and texture: the user
+// parameters, lit draws' extra textures and values. Kept apart from the
+// draws, so that the many draws without them stay small.
+struct DrawParameters {
+    glm::vec4 user0{0.0f};
+    glm::vec4 user1{0.0f};
+    // Sets 1 to 4; see the recording for what an empty one binds.
+    std::array<vk::TextureHandle, 4> extraTextures{};
+    // Lit draws: sets 2 to 4 bind the default texture where none is named.
+    bool extraTexturesDefault = false;
+    glm::vec4 extraParam{0.0f};
+    // x, y, z go to the shaders after the frame time.
+    glm::vec4 timeParams{0.0f};
+};
+
 // One queued draw, captured when it was queued and replayed by the next
 // recording. Queued draws never outlive the render pass or the device they
 // were queued for: the queue is emptied when either changes.
 struct PendingDraw {
+    static constexpr std::uint32_t noParameters = UINT32_MAX;
+
     glm::mat4 mvp{1.0f};
     // Not owned; null draws nothing.
     vkr::Model* model = nullptr;
@@ -31,18 +48,11 @@ struct PendingDraw {
     // The pipeline of kind Own; null keeps the one bound before.
     VkPipeline pipeline = VK_NULL_HANDLE;
     PipelineKind pipelineKind = PipelineKind::Own;
-    bool hasUserParams = false;
-    glm::vec4 user0{0.0f};
-    glm::vec4 user1{0.0f};
     // The mask depth the draw is visible at.
     std::uint32_t stencilReference = 0;
-    // Sets 1 to 4; see the recording for what an empty one binds.
-    std::array<vk::TextureHandle, 4> extraTextures{};
-    // Lit draws: sets 2 to 4 bind the default texture where none is named.
-    bool extraTexturesDefault = false;
-    glm::vec4 extraParam{0.0f};
-    // x, y, z go to the shaders after the frame time.
-    glm::vec4 timeParams{0.0f};
+    // The draw's parameters in its queue (DrawQueue::parametersOf), or none:
+    // the frame's user parameters and no extra textures.
+    std::uint32_t parameters = noParameters;
     // Without a clip rectangle the draw covers the whole target.
     bool hasScissor = false;
     VkRect2D scissor{};

@@ -47,15 +47,17 @@ public:
 private:
     void markDirty();
 
+    // The stamp, the values and the matrix share the first cache lines; the
+    // inverse, which few ask for, comes last.
+    std::uint64_t stamp_;
     Point origin_{0.0f, 0.0f};
     Point position_{0.0f, 0.0f};
     Angle rotation_{1, 0.0};
     Point scale_{1.0f, 1.0f};
-    mutable glm::mat4 transform_{0.0f};
     mutable bool transformDirty_ = true;
-    mutable glm::mat4 inverse_{0.0f};
     mutable bool inverseDirty_ = true;
-    std::uint64_t stamp_;
+    mutable glm::mat4 transform_{0.0f};
+    mutable glm::mat4 inverse_{0.0f};
 };
 
 } // namespace vk

@@ -164,7 +164,7 @@ void VulkanRenderer::record_queued_draws(DrawRecorder& recorder, const VkRect2D&
             record_particles(recorder, full, ParticleChannel::World);
             worldDrawn = true;
         }
-        recorder.record(draws[i], descriptor_sets_for(draws[i]));
+        record_queued_draw(recorder, draws[i]);
     }
     if (!particle_backend)
         return;
@@ -182,7 +182,13 @@ void VulkanRenderer::record_particles(DrawRecorder& recorder, const VkRect2D& fu
     recorder.invalidate();
 }
 
-DrawRecorder::DescriptorSets VulkanRenderer::descriptor_sets_for(const PendingDraw& draw) const {
+void VulkanRenderer::record_queued_draw(DrawRecorder& recorder, const PendingDraw& draw) const {
+    const DrawParameters* const parameters = draw_queue.parametersOf(draw);
+    recorder.record(draw, descriptor_sets_for(draw, parameters), parameters);
+}
+
+DrawRecorder::DescriptorSets VulkanRenderer::descriptor_sets_for(
+    const PendingDraw& draw, const DrawParameters* parameters) const {
     // A handle resolves only to a texture its pool still holds: a retired
     // texture is never bound, and checking costs one pointer read.
     const VkDescriptorSet fallback = default_texture.descriptorSet();
@@ -194,14 +200,18 @@ DrawRecorder::DescriptorSets VulkanRenderer::descriptor_sets_for(const PendingDr
         const VkDescriptorSet set = setOf(handle);
         return set ? set : fallback;
     };
+    if (!parameters)
+        return {orDefault(draw.texture), VK_NULL_HANDLE, VK_NULL_HANDLE, VK_NULL_HANDLE,
+                VK_NULL_HANDLE};
     // Sets 2 to 4 fall back only for a texture that was named, or always in
     // a lit draw, whose shaders read all of them.
+    const auto& extra = parameters->extraTextures;
     const auto ifNamed = [&](const vk::TextureHandle& handle) {
-        return handle.key().empty() && !draw.extraTexturesDefault ? VK_NULL_HANDLE
-                                                                  : orDefault(handle);
+        return handle.key().empty() && !parameters->extraTexturesDefault ? VK_NULL_HANDLE
+                                                                         : orDefault(handle);
     };
-    return {orDefault(draw.texture), setOf(draw.extraTextures[0]), ifNamed(draw.extraTextures[1]),
-            ifNamed(draw.extraTextures[2]), ifNamed(draw.extraTextures[3])};
+    return {orDefault(draw.texture), setOf(extra[0]), ifNamed(extra[1]), ifNamed(extra[2]),
+            ifNamed(extra[3])};
 }
 
 } // namespace Vorel

@@ -5,6 +5,7 @@
 #include "renderer/ShaderPool.h"
 
 #include <iostream>
+#include <utility>
 
 // Queueing draws, clip rectangles, alpha-mask scopes and the presentation
 // overlay between frames.
@@ -39,34 +40,34 @@ void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::Tex
     queue_draw(mvp, model, texture, resolve_pipeline(shader), &params);
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                           const vk::TextureHandle& texture) {
     if (model)
         draw(mvp, *model, texture);
-    own_last_draw(model);
+    own_last_draw(std::move(model));
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                           const vk::TextureHandle& texture, const vk::ShaderHandle& shader) {
     if (model)
         draw(mvp, *model, texture, shader);
-    own_last_draw(model);
+    own_last_draw(std::move(model));
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                           const vk::TextureHandle& texture, const glm::vec4& user0,
                           const glm::vec4& user1) {
     if (model)
         draw(mvp, *model, texture, user0, user1);
-    own_last_draw(model);
+    own_last_draw(std::move(model));
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                           const vk::TextureHandle& texture, const glm::vec4& user0,
                           const glm::vec4& user1, const vk::ShaderHandle& shader) {
     if (model)
         draw(mvp, *model, texture, user0, user1, shader);
-    own_last_draw(model);
+    own_last_draw(std::move(model));
 }
 
 void VulkanRenderer::queue_draw(const glm::mat4& mvp, vkr::Model& model,
@@ -81,9 +82,10 @@ void VulkanRenderer::queue_draw(const glm::mat4& mvp, vkr::Model& model,
     if (pipeline == window_backend->generation.pipeline)
         draw.pipelineKind = PipelineKind::Main;
     if (params) {
-        draw.hasUserParams = true;
-        draw.user0 = (*params)[0];
-        draw.user1 = (*params)[1];
+        DrawParameters parameters;
+        parameters.user0 = (*params)[0];
+        parameters.user1 = (*params)[1];
+        draw.parameters = draw_queue.addParameters(std::move(parameters));
     }
 }
 
@@ -103,9 +105,9 @@ VkPipeline VulkanRenderer::resolve_pipeline(const vk::ShaderHandle& shader) {
     return pipeline ? pipeline : main;
 }
 
-void VulkanRenderer::own_last_draw(const std::shared_ptr<vkr::Model>& model) {
+void VulkanRenderer::own_last_draw(std::shared_ptr<vkr::Model> model) {
     if (model)
-        draw_queue.lastDraw().modelOwner = model;
+        draw_queue.lastDraw().modelOwner = std::move(model);
 }
 
 void VulkanRenderer::push_scissor(const AABB& bounds, const glm::mat4& transform) {
@@ -126,8 +128,9 @@ bool VulkanRenderer::begin_alpha_mask_scope(const glm::mat4& mvp,
     draw.model = shape.get();
     draw.modelOwner = shape;
     draw.texture = texture;
-    draw.hasUserParams = true;
-    draw.user0 = glm::vec4(alphaCutoff, 0.0f, 0.0f, 0.0f);
+    DrawParameters parameters;
+    parameters.user0 = glm::vec4(alphaCutoff, 0.0f, 0.0f, 0.0f);
+    draw.parameters = draw_queue.addParameters(std::move(parameters));
     return draw_queue.openMask(std::move(draw));
 }
 
@@ -152,7 +155,7 @@ void VulkanRenderer::record_presentation_overlay(DrawRecorder& recorder) {
                   presentation_overlay_transform;
     overlay.model = presentation_overlay_model.get();
     overlay.pipeline = generation.pipeline;
-    recorder.record(overlay, descriptor_sets_for(overlay));
+    recorder.record(overlay, descriptor_sets_for(overlay, nullptr), nullptr);
 }
 
 } // namespace Vorel

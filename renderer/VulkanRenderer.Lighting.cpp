@@ -31,14 +31,15 @@ void VulkanRenderer::drawLit(const glm::mat4& mvp, const std::shared_ptr<vkr::Mo
     draw.model = model.get();
     draw.modelOwner = model;
     draw.texture = textures[0];
-    std::copy(textures.begin() + 1, textures.end(), draw.extraTextures.begin());
-    draw.extraTexturesDefault = true;
     draw.pipeline = pipeline;
-    draw.hasUserParams = true;
-    draw.user0 = b;
-    draw.user1 = c;
-    draw.extraParam = a;
-    draw.timeParams = d;
+    DrawParameters parameters;
+    std::copy(textures.begin() + 1, textures.end(), parameters.extraTextures.begin());
+    parameters.extraTexturesDefault = true;
+    parameters.user0 = b;
+    parameters.user1 = c;
+    parameters.extraParam = a;
+    parameters.timeParams = d;
+    draw.parameters = draw_queue.addParameters(std::move(parameters));
     draw_queue.queue(std::move(draw));
 }
 

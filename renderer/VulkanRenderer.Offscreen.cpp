@@ -104,7 +104,7 @@ bool VulkanRenderer::record_offscreen(VkCommandBuffer commandBuffer, VkImage tar
     recorder.setScissor(full);
     recorder.begin(mvp);
     for (const PendingDraw& draw : draw_queue.draws())
-        recorder.record(draw, descriptor_sets_for(draw));
+        record_queued_draw(recorder, draw);
     recorder.finish();
     vkCmdEndRenderPass(commandBuffer);
     targetBarrier(commandBuffer, target, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,

@@ -137,7 +137,10 @@ public:
     DrawRecorder::Target recorder_target(VkCommandBuffer commandBuffer, const VkRect2D& full,
                                          bool missingPipelineIsMain) const;
     DrawRecorder::FrameConstants frame_constants() const;
-    DrawRecorder::DescriptorSets descriptor_sets_for(const PendingDraw& draw) const;
+    DrawRecorder::DescriptorSets descriptor_sets_for(const PendingDraw& draw,
+                                                     const DrawParameters* parameters) const;
+    // Records a draw of the queue with its descriptor sets and parameters.
+    void record_queued_draw(DrawRecorder& recorder, const PendingDraw& draw) const;
     // The per-draw buffer of one recording with a place for `draws` draws;
     // empty when none can be made. Taken once per recording: a take frees
     // what an earlier take of an unsubmitted recording held.
@@ -299,15 +302,15 @@ private:
               const glm::vec4& user0, const glm::vec4& user1);
     void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
               const glm::vec4& user0, const glm::vec4& user1, const vk::ShaderHandle& shader);
-    // The same, keeping the mesh alive until the draw is recorded; nothing
-    // for a null mesh.
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+    // The same, keeping the mesh alive until the draw is recorded (the
+    // reference moves into the queue); nothing for a null mesh.
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture);
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture, const vk::ShaderHandle& shader);
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1);
-    void draw(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
               const vk::ShaderHandle& shader);
     // Queues one pass of a lit draw: `a` goes to the shaders' extra
@@ -370,7 +373,7 @@ private:
     bool submit_offscreen(VkCommandBuffer commandBuffer, RecordedMeshUploads& uploads);
     void queue_draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
                     VkPipeline pipeline, const std::array<glm::vec4, 2>* params);
-    void own_last_draw(const std::shared_ptr<vkr::Model>& model);
+    void own_last_draw(std::shared_ptr<vkr::Model> model);
     // The current pool's pipeline for the shader's key; the main pipeline
     // when it has none or cannot be built.
     VkPipeline resolve_pipeline(const vk::ShaderHandle& shader);

@@ -56,15 +56,16 @@ private:
         Leases leases;
     };
 
-    std::unique_ptr<vkr::Model> pending_;
-    std::mutex pendingMutex_;
-    std::array<std::shared_ptr<vkr::Model>, 2> meshes_;
-    std::uint32_t front_ = 0;
-    // Shared with the handed-out meshes, which may outlive this object.
-    std::shared_ptr<Leases> leases_;
+    // What acquiring reads, on every draw, comes first.
     // The lease on the front mesh that acquire hands out copies of; guarded
     // by the swap mutex, dropped when the front flips.
     mutable std::shared_ptr<vkr::Model> frontLease_;
+    // Shared with the handed-out meshes, which may outlive this object.
+    std::shared_ptr<Leases> leases_;
+    std::uint32_t front_ = 0;
+    std::array<std::shared_ptr<vkr::Model>, 2> meshes_;
+    std::unique_ptr<vkr::Model> pending_;
+    std::mutex pendingMutex_;
     std::mutex updateMutex_;
 };
 

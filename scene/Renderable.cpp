@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace Vorel {
 
@@ -135,7 +137,7 @@ void Renderable::renderLit(DrawTarget& target, glm::mat4 parent, glm::mat4 proje
         return;
     }
     prepare();
-    const LitMaterial& material = litMaterial_;
+    const LitMaterial& material = std::as_const(*this).litMaterial();
     const vk::TextureHandle normal =
         material.normalTexture.key().empty() ? target.getFlatNormalTexture() : material.normalTexture;
     if ((texture_.get() == nullptr && target.getDefaultTexture() == nullptr) ||
@@ -159,6 +161,18 @@ void Renderable::renderLit(DrawTarget& target, glm::mat4 parent, glm::mat4 proje
         call.shader = material.shaders[static_cast<std::size_t>(pass.pass)];
         target.drawLit(call);
     }
+}
+
+LitMaterial& Renderable::litMaterial() {
+    if (!litMaterial_) {
+        litMaterial_ = std::make_unique<LitMaterial>();
+    }
+    return *litMaterial_;
+}
+
+const LitMaterial& Renderable::litMaterial() const {
+    static const LitMaterial unlit;
+    return litMaterial_ ? *litMaterial_ : unlit;
 }
 
 AABB Renderable::getLocalBoundsAABB() const {

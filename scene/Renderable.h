@@ -83,8 +83,9 @@ public:
     const glm::vec4& getShaderParameterA() const { return shaderParameterA_; }
     const glm::vec4& getShaderParameterB() const { return shaderParameterB_; }
 
-    LitMaterial& litMaterial() { return litMaterial_; }
-    const LitMaterial& litMaterial() const { return litMaterial_; }
+    // Made when first asked for to change: most renderables are never lit.
+    LitMaterial& litMaterial();
+    const LitMaterial& litMaterial() const;
 
     const glm::mat4& getAnimationTransform() const;
     // Changes whenever the animation transform does (vk::Transformable::getStateStamp).
@@ -143,29 +144,31 @@ private:
     Point noiseSample(const KeyFrame& key, double time) const;
     KeyFrame dynamicZeroKey(const vk::Transformable& current) const;
 
-    Point offset_;
-    std::int32_t layer_ = 0;
-    bool enabled_ = true;
-    LitMaterial litMaterial_;
+    // What every frame reads to draw, prepare and hash comes first, so that
+    // a frame of many renderables touches few cache lines of each.
     Type type_;
-    vk::TextureHandle texture_;
-    MeshHandoff meshes_;
-    std::optional<vk::ShaderHandle> shader_;
-    std::int32_t currentAnimation_ = -1;
+    bool enabled_ = true;
     bool sampling_ = false;
-    double sampleTime_ = 0.0;
-    std::vector<Animation> animations_;
-    vk::Transformable animationTransform_;
     bool shaderParametersActive_ = false;
-    glm::vec4 shaderParameterA_{0.0f};
-    glm::vec4 shaderParameterB_{0.0f};
+    bool animationDrivesOpacity_ = false;
+    std::int32_t currentAnimation_ = -1;
     float inheritedOpacity_ = 1.0f;
     float animationOpacity_ = 1.0f;
-    bool animationDrivesOpacity_ = false;
     float lastAppliedOpacity_ = -1.0f;
     // Publications may come from other threads.
     std::atomic<std::uint64_t> contentVersion_{1};
+    vk::TextureHandle texture_;
+    MeshHandoff meshes_;
+    vk::Transformable animationTransform_;
+    std::optional<vk::ShaderHandle> shader_;
+    std::vector<Animation> animations_;
+    glm::vec4 shaderParameterA_{0.0f};
+    glm::vec4 shaderParameterB_{0.0f};
+    double sampleTime_ = 0.0;
+    Point offset_;
+    std::int32_t layer_ = 0;
     AABB localBounds_;
+    std::unique_ptr<LitMaterial> litMaterial_;
 };
 
 } // namespace Vorel

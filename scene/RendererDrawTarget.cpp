@@ -2,6 +2,8 @@
 
 #include "renderer/VulkanRenderer.h"
 
+#include <utility>
+
 namespace Vorel {
 
 glm::mat4 RendererDrawTarget::getLogicalToNDCTransform() const {
@@ -26,15 +28,15 @@ vk::Texture* RendererDrawTarget::getDefaultTexture() {
 
 void RendererDrawTarget::draw(DrawCall call) {
     if (call.parameters && call.shader) {
-        pass_.draw(call.transform, call.model, call.texture, call.parameters->first,
+        pass_.draw(call.transform, std::move(call.model), call.texture, call.parameters->first,
                    call.parameters->second, *call.shader);
     } else if (call.parameters) {
-        pass_.draw(call.transform, call.model, call.texture, call.parameters->first,
+        pass_.draw(call.transform, std::move(call.model), call.texture, call.parameters->first,
                    call.parameters->second);
     } else if (call.shader) {
-        pass_.draw(call.transform, call.model, call.texture, *call.shader);
+        pass_.draw(call.transform, std::move(call.model), call.texture, *call.shader);
     } else {
-        pass_.draw(call.transform, call.model, call.texture);
+        pass_.draw(call.transform, std::move(call.model), call.texture);
     }
 }
 

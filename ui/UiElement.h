@@ -24,52 +24,57 @@ class UserInterface;
 // One rectangle of a window's element tree. Owned by value by its UI's element
 // map; the tree is kept as id lists, so an element never points at another.
 struct UiElement {
-    bool clipToBounds = false;
-    // Children are clipped by a mask made from this element's own drawing.
-    bool clipToMask = false;
+    // What every frame reads of every element (the walk, preparation, the
+    // state hash and drawing) comes first, so that a frame touches a few
+    // cache lines of each element rather than most of it.
+    uint64_t id = 0;
+    UserInterface* owner = nullptr;
+    std::shared_ptr<Renderable> renderable;
+    std::vector<uint64_t> children;
+    // Canvas rectangle written by the layout.
+    AABB bounds;
+    AABB reportedBounds;
+    Point normalizedOrigin;
+    Point scrollOffset;
     float clipMaskAlphaThreshold = 0.01f;
     // 0 start, 1 centre, 2 end, per axis.
     int32_t contentAlignX = 0;
     int32_t contentAlignY = 0;
-    bool originNormalized = false;
-    Point normalizedOrigin;
     // 1: the aligned content is clamped into the bounds; anything else: raw.
     int32_t contentPositioning = 1;
     // 0 propagate, 1 composite.
     int32_t opacityMode = 0;
+    // A disabled element hides its subtree from drawing, hit testing and its
+    // parent's layout.
+    bool enabled = true;
+    bool hitTarget = false;
+    bool inheritAnimation = true;
+    bool clipToBounds = false;
+    // Children are clipped by a mask made from this element's own drawing.
+    bool clipToMask = false;
+    bool scrollEnabled = false;
+    bool originNormalized = false;
     bool contentFill = false;
     bool reportedBoundsValid = false;
-    AABB reportedBounds;
+    // Set only through the owner's markLayoutDirty.
+    bool layoutDirty = true;
+    // Written while hashing, which leaves the element's state as it is.
+    mutable OwnStateHash ownStateHash;
 
-    bool scrollEnabled = false;
     // 'x', 'y'; anything else scrolls both axes.
     char scrollAxis = 'y';
     float wheelStep = 40.0f;
     float friction = 8.0f;
     float minVelocity = 5.0f;
     double stopDelay = 100.0;
-    Point scrollOffset;
     // Largest offset per axis, written by the layout.
     Point scrollLimit;
 
     InputHandlers handlers;
     std::optional<InputOptions> inputOptions;
-    // A disabled element hides its subtree from drawing, hit testing and its
-    // parent's layout.
-    bool enabled = true;
-    bool hitTarget = false;
-    bool inheritAnimation = true;
 
-    std::shared_ptr<Renderable> renderable;
-    // Canvas rectangle written by the layout.
-    AABB bounds;
     ContainerLayout layout;
     ItemLayout item;
-    // Set only through the owner's markLayoutDirty.
-    bool layoutDirty = true;
-    uint64_t id = 0;
-    UserInterface* owner = nullptr;
-    std::vector<uint64_t> children;
     std::string name;
     std::string compositeKey;
     // Shared with the draws queued of it, which outlive the element when it
@@ -77,8 +82,6 @@ struct UiElement {
     std::shared_ptr<vkr::Model> compositeQuad;
     std::array<float, 2> compositeQuadSize{0.0f, 0.0f};
     int32_t parent = -1;
-    // Written while hashing, which leaves the element's state as it is.
-    mutable OwnStateHash ownStateHash;
 
     int32_t elementId() const { return static_cast<int32_t>(id); }
     bool containsChild(uint64_t childId) const;

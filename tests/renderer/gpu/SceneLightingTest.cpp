@@ -116,12 +116,13 @@ TEST_F(SceneLightingTest, ALitPassChoosesItsPipelineAndFillsTheDraw) {
     }
     const Vorel::PendingDraw& draw = renderer_->draw_queue.lastDraw();
     EXPECT_EQ(draw.modelOwner, model_);
-    EXPECT_EQ(draw.extraParam, glm::vec4(1, 2, 3, 4));
-    EXPECT_TRUE(draw.hasUserParams);
-    EXPECT_EQ(draw.user0, glm::vec4(5, 6, 7, 8));
-    EXPECT_EQ(draw.user1, glm::vec4(9, 10, 11, 12));
-    EXPECT_EQ(draw.timeParams, glm::vec4(13, 14, 15, 16));
-    EXPECT_TRUE(draw.extraTexturesDefault);
+    const Vorel::DrawParameters* parameters = renderer_->draw_queue.parametersOf(draw);
+    ASSERT_NE(parameters, nullptr);
+    EXPECT_EQ(parameters->extraParam, glm::vec4(1, 2, 3, 4));
+    EXPECT_EQ(parameters->user0, glm::vec4(5, 6, 7, 8));
+    EXPECT_EQ(parameters->user1, glm::vec4(9, 10, 11, 12));
+    EXPECT_EQ(parameters->timeParams, glm::vec4(13, 14, 15, 16));
+    EXPECT_TRUE(parameters->extraTexturesDefault);
     EXPECT_EQ(drawLit(Pass::Ambient, nullptr), 1u);
     EXPECT_EQ(renderer_->draw_queue.lastDraw().stencilReference, 0u);
     ASSERT_TRUE(pass().begin_alpha_mask_scope(glm::mat4(1.0f), model_, {}, 0.5f));

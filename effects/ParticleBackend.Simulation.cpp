@@ -23,11 +23,14 @@ void ParticleBackend::submit(const ParticleEmitterSubmission& submission) {
     }
     resolveProfile(submission.config, cursor);
     planner_.submit(submission);
+    submittedOnce_ = true;
 }
 
 bool ParticleBackend::recordSimulation(VkCommandBuffer commandBuffer, std::uint32_t frameIndex,
                                        double now) {
-    if (!device_)
+    // Until the first submission no particle can exist, so the step would
+    // leave an empty pool as empty: most windows never pay for it.
+    if (!device_ || !submittedOnce_)
         return true;
     frameSlot_ = frameIndex % ParticleGpuLayout::frameSlots;
     const ParticleStep step = planner_.step(now, cursors_, std::min(capacity_, maxSpawnCommands_));
@@ -60,7 +63,9 @@ void ParticleBackend::writeSpawnCommands(
 void ParticleBackend::recordDraw(VkCommandBuffer commandBuffer, ParticleChannel channel,
                                  const glm::mat4& logicalToNdc, bool postFxPass) {
     const auto index = static_cast<std::uint32_t>(channel);
-    if (!device_ || index >= ParticleGpuLayout::channelCount)
+    // Before the first step the indirect draws hold nothing meaningful, and
+    // no particle exists to draw.
+    if (!device_ || !freeListReady_ || index >= ParticleGpuLayout::channelCount)
         return;
     const VkPipeline pipeline = pipelines_.graphics(index, postFxPass);
     if (!pipeline)

@@ -125,6 +125,7 @@ void ParticleBackend::shutdown() {
     profiles_ = {};
     planner_ = {};
     freeListReady_ = false;
+    submittedOnce_ = false;
     worldOrigin_ = previousWorldOrigin_ = glm::dvec2(0.0);
     worldToNdc_.reset();
     device_ = VK_NULL_HANDLE;

@@ -135,6 +135,7 @@ private:
     // and descriptor set the draws use.
     std::uint32_t frameSlot_ = 0;
     bool freeListReady_ = false;
+    bool submittedOnce_ = false;
     // Where the world channel's origin is now and was at the last step:
     // world particles move by the difference.
     glm::dvec2 worldOrigin_{0.0};

@@ -153,6 +153,25 @@ TEST_F(ParticleSimulationTest, RatesBurstsAndLifetimesDecideWhatLives) {
     EXPECT_EQ(pool.counters[0], smallPool - 11);
 }
 
+// A window without emitters skips the pool's steps; its first emitter's step
+// still starts the pool from nothing.
+TEST_F(ParticleSimulationTest, StepsBeforeTheFirstSubmissionAreSkippedAndTheFirstStepStartsThePool) {
+    bringUp(smallPool);
+    {
+        vk::OneShotCommands commands(*renderer_->frame_backend, renderer_->window_backend->device,
+                                     renderer_->window_backend->queue);
+        EXPECT_TRUE(backend_->recordSimulation(commands.buffer(), frameIndex_++, 99.0));
+        EXPECT_TRUE(backend_->recordSimulation(commands.buffer(), frameIndex_++, 99.5));
+        commands.submitAndWait();
+    }
+    EXPECT_FALSE(backend_->needsFrame(99.5));
+    submit(bursting(1, 1, 4));
+    const ParticlePoolContents pool = stepAt(100.0);
+    EXPECT_EQ(aliveOf(pool, 1), 4u);
+    EXPECT_EQ(pool.counters[0], smallPool - 4);
+    EXPECT_EQ(pool.indirect[5], 4u);
+}
+
 TEST_F(ParticleSimulationTest, AClearKillsExactlyItsEmittersParticlesBeforeTheFramesBurst) {
     bringUp(smallPool);
     submit(bursting(1, 1, 5, ParticleChannel::World));

@@ -22,7 +22,8 @@ std::atomic<std::uint64_t> GpuParticleEmitter::nextEmitterId{1};
 
 GpuParticleEmitter::GpuParticleEmitter(ParticleChannel channel)
     : ParticleEmitter(channel)
-    , emitterId_(nextEmitterId.fetch_add(1)) {
+    , emitterId_(nextEmitterId.fetch_add(1))
+    , alive_(std::make_shared<const std::uint64_t>(emitterId_)) {
     config_.channel = channel;
 }
 
@@ -106,8 +107,8 @@ ParticleVisualConfig GpuParticleEmitter::getVisualConfig() const {
 
 ParticleEmitterSubmission GpuParticleEmitter::snapshot(const glm::mat4& world) const {
     const std::lock_guard lock(mutex_);
-    return ParticleEmitterSubmission{emitterId_, world,        config_,     visual_,
-                                     running_,   burstSerial_, burstCount_, clearSerial_};
+    return ParticleEmitterSubmission{emitterId_, world,        config_,     visual_,     running_,
+                                     burstSerial_, burstCount_, clearSerial_, alive_};
 }
 
 void GpuParticleEmitter::animate(const double& now) {

@@ -3,6 +3,7 @@
 #include "scene/ParticleEmitter.h"
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,8 @@ private:
     void changeVisual(const std::function<void(ParticleVisualConfig&)>& change);
 
     const std::uint64_t emitterId_;
+    // Submissions hold it weakly: it expires with the emitter.
+    const std::shared_ptr<const std::uint64_t> alive_;
     mutable std::mutex mutex_;
     ParticleEmitterConfig config_;
     std::shared_ptr<const ParticleVisualConfig> visual_ = defaultParticleVisual();

@@ -12,7 +12,7 @@ std::shared_ptr<Vorel::UserInterface> begin(std::uint32_t id, Vorel::Window& win
                                             Vorel::UiRegistry& registry,
                                             Vorel::NativeModules* modules, double time,
                                             double interpolation) {
-    window.renderer->shaderTime = static_cast<float>(time);
+    window.renderer->setFrameTime(time);
     if (modules)
         modules->renderBegin(id, time, interpolation);
     return registry.ensure(id, window.width, window.height);

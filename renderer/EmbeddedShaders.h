@@ -13,5 +13,10 @@ extern const std::span<const std::uint8_t> vertex_spv;
 extern const std::span<const std::uint8_t> draw_vertex_spv;
 extern const std::span<const std::uint8_t> fragment_spv;
 extern const std::span<const std::uint8_t> mask_fragment_spv;
+// The particle pool's step (phase as specialisation constant 0), and the
+// programs that draw one channel's particles (channel as constant 0).
+extern const std::span<const std::uint8_t> particle_compute_spv;
+extern const std::span<const std::uint8_t> particle_vertex_spv;
+extern const std::span<const std::uint8_t> particle_fragment_spv;
 
 } // namespace Vorel::EmbeddedShaders

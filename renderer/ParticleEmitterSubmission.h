@@ -31,6 +31,9 @@ struct ParticleEmitterSubmission {
     std::uint64_t burstSerial = 0;
     std::uint32_t burstCount = 0;
     std::uint64_t clearSerial = 0;
+    // Expires when the emitter is destroyed, so that the backend can forget
+    // it once its particles are gone; empty for an emitter that never goes.
+    std::weak_ptr<const void> emitterAlive;
 };
 
 } // namespace Vorel

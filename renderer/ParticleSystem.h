@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Point.h"
+
 #include <vulkan/vulkan_core.h>
 
 #include <cstdint>
@@ -41,6 +43,9 @@ public:
     virtual bool needsFrame(double now) const = 0;
     // One emitter's state for this frame, kept until the next simulation step.
     virtual void submit(const ParticleEmitterSubmission& submission) = 0;
+    // The world channel's own matrix, and where its origin now is (logical
+    // pixels): world particles keep their place as the origin moves.
+    virtual void setWorldToNdc(const glm::mat4& worldToNdc, Point origin) = 0;
 };
 
 } // namespace Vorel

@@ -67,7 +67,7 @@ bool VulkanRenderer::record_command_buffer(VkCommandBuffer commandBuffer,
     }
     if (particle_backend &&
         !particle_backend->recordSimulation(
-            commandBuffer, static_cast<std::uint32_t>(frame_backend->currentFrame), shaderTime)) {
+            commandBuffer, static_cast<std::uint32_t>(frame_backend->currentFrame), frameTime)) {
         std::cerr << "Failed to record particle simulation\n";
         return false;
     }

@@ -100,6 +100,11 @@ bool VulkanRenderer::check_validation_layer_support() const {
     return false;
 }
 
+void VulkanRenderer::setFrameTime(double seconds) {
+    frameTime = seconds;
+    shaderTime = static_cast<float>(seconds);
+}
+
 bool VulkanRenderer::particlesNeedFrame(double time) const {
     return particle_backend && particle_backend->needsFrame(time);
 }
@@ -107,6 +112,11 @@ bool VulkanRenderer::particlesNeedFrame(double time) const {
 void VulkanRenderer::submitParticleEmitter(const ParticleEmitterSubmission& submission) {
     if (particle_backend)
         particle_backend->submit(submission);
+}
+
+void VulkanRenderer::setParticleWorldToNdc(const glm::mat4& worldToNdc, const Point& origin) {
+    if (particle_backend)
+        particle_backend->setWorldToNdc(worldToNdc, origin);
 }
 
 void VulkanRenderer::mark_post_fx_ui_boundary() {

@@ -207,10 +207,15 @@ public:
     bool read_texture_rgba(const vk::Texture& texture, int width, int height,
                            std::vector<std::uint8_t>& out);
 
+    // The engine time (seconds) the next frame is drawn at.
+    void setFrameTime(double seconds);
     // True while the window's particles need another frame at that engine time.
     bool particlesNeedFrame(double time) const;
     // Forwarded to the particle backend; dropped by a window without one.
     void submitParticleEmitter(const ParticleEmitterSubmission& submission);
+    // Draws world particles with this matrix instead of the logical-to-NDC
+    // one, and moves them as the origin moves; nothing without a backend.
+    void setParticleWorldToNdc(const glm::mat4& worldToNdc, const Point& origin);
     // Marks where this frame's scene draws end and its UI draws begin.
     void mark_post_fx_ui_boundary();
     // Post-processing is on with at least one pass on.
@@ -241,6 +246,9 @@ public:
     std::array<float, 4> clear_color{0.0f, 0.0f, 0.0f, 0.0f};
     // Engine seconds of the frame, pushed to the shaders with every draw.
     float shaderTime = 0.0f;
+    // The same in full precision: a float steps by whole seconds after some
+    // months, which would stall the particles' simulation.
+    double frameTime = 0.0;
     // Shared by every generation's pipeline layout and every texture's descriptor set.
     VkDescriptorSetLayout descriptor_set_layout = VK_NULL_HANDLE;
     // Made with the first device when an asset store is set; kept across

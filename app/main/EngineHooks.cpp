@@ -232,7 +232,7 @@ void EngineHooks::renderWindow(uint32_t id, double time, double alpha, bool cont
         return;
     }
     // Also for a frame that waits to be presented: it is drawn at the latest time.
-    window->renderer->shaderTime = static_cast<float>(time);
+    window->renderer->setFrameTime(time);
     if (!targets.compositor.isWindowConfigured(id) || rawWindowWaits(id, *window)) {
         return;
     }

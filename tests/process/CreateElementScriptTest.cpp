@@ -47,7 +47,9 @@ export default async function () {
     {item: at(10, 130, 280, 40), renderable: {type: 'polyline', width: 10, colour: '#ffff00',
       points: [{x: 0, y: 20}, {x: 280, y: 20}]}},
     {item: at(260, 175, 30, 20), renderable: {type: 'particles', texture: 'swatch.ppm',
-      emission: {rate: 50}, main: {lifetime: 2}}},
+      running: true, emission: {rate: 4000}, main: {lifetime: 1000},
+      shape: {type: 'box', offset: {x: 15, y: 10}, size: {x: 30, y: 20}},
+      appearance: {size: 4, colour: '#ffffff'}}},
   ]});
   log.info('created ' + ((await UI.getElementById(id, 'root')) === root));
   const unreadable = {main: {get seed() { throw new Error('no seed'); }}};
@@ -89,8 +91,10 @@ TEST(CreateElementScriptTest, DescribedTreesDrawWhereTheySayOnceTheRootIsAttache
         {"panel", 230, 130, 0xff00ff},    {"sprite", 280, 130, 0xff00ff},
         {"mesh", 315, 115, 0x0000ff},     {"text", 130, 190, 0xffffff},
         {"polyline", 250, 231, 0xffff00}, {"nothing", 130, 290, 0x000000},
-        // Particles are not drawn yet.
-        {"particles", 375, 285, 0x000000},
+        // Born all over their box, tinted white: the texture's colour.
+        {"particles", 375, 285, 0xff00ff},  {"particles' corner", 362, 277, 0xff00ff},
+        {"left of the particles", 352, 285, 0x000000},
+        {"above the particles", 375, 267, 0x000000},
     };
     for (const Swatch& swatch : swatches) {
         EXPECT_TRUE(run.waitForPixel(swatch.x, swatch.y, swatch.colour))

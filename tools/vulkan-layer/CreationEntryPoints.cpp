@@ -3,7 +3,7 @@
 
 // Object creation only counts calls and injects faults, so that tests can
 // make any step of a renderer's bring-up fail; command buffers are
-// remembered with their device.
+// remembered with their device, and memory and buffers in the ledger.
 namespace TeskVulkanLayer {
 
 VKAPI_ATTR VkResult VKAPI_CALL CreateImageView(VkDevice device, const VkImageViewCreateInfo* info,
@@ -25,7 +25,21 @@ VKAPI_ATTR VkResult VKAPI_CALL AllocateMemory(VkDevice device, const VkMemoryAll
                                               const VkAllocationCallbacks* allocator,
                                               VkDeviceMemory* memory) {
     return creationCall(device, FaultEntryPoint::AllocateMemory, memory, 1, [&](DeviceState& s) {
-        return s.next().allocateMemory(device, info, allocator, memory);
+        const VkResult result = s.next().allocateMemory(device, info, allocator, memory);
+        if (result == VK_SUCCESS)
+            LayerRegistry::get().resources.allocated(device, *memory, info->allocationSize,
+                                                     info->memoryTypeIndex);
+        return result;
+    });
+}
+
+VKAPI_ATTR void VKAPI_CALL FreeMemory(VkDevice device, VkDeviceMemory memory,
+                                      const VkAllocationCallbacks* allocator) {
+    Tesk::guardCApi([&] {
+        auto& registry = LayerRegistry::get();
+        if (memory)
+            registry.resources.freed(memory);
+        registry.devices.require(device)->next().freeMemory(device, memory, allocator);
     });
 }
 
@@ -119,7 +133,32 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateBuffer(VkDevice device, const VkBufferCreat
                                             const VkAllocationCallbacks* allocator,
                                             VkBuffer* buffer) {
     return creationCall(device, FaultEntryPoint::CreateBuffer, buffer, 1, [&](DeviceState& s) {
-        return s.next().createBuffer(device, info, allocator, buffer);
+        const VkResult result = s.next().createBuffer(device, info, allocator, buffer);
+        if (result == VK_SUCCESS)
+            LayerRegistry::get().resources.created(device, *buffer, info->size, info->usage);
+        return result;
+    });
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL BindBufferMemory(VkDevice device, VkBuffer buffer,
+                                                VkDeviceMemory memory, VkDeviceSize offset) {
+    return guarded([&] {
+        auto& registry = LayerRegistry::get();
+        const VkResult result =
+            registry.devices.require(device)->next().bindBufferMemory(device, buffer, memory, offset);
+        if (result == VK_SUCCESS)
+            registry.resources.bound(buffer, memory);
+        return result;
+    });
+}
+
+VKAPI_ATTR void VKAPI_CALL DestroyBuffer(VkDevice device, VkBuffer buffer,
+                                         const VkAllocationCallbacks* allocator) {
+    Tesk::guardCApi([&] {
+        auto& registry = LayerRegistry::get();
+        if (buffer)
+            registry.resources.destroyed(buffer);
+        registry.devices.require(device)->next().destroyBuffer(device, buffer, allocator);
     });
 }
 

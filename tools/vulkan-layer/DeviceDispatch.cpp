@@ -49,6 +49,8 @@ DeviceDispatch DeviceDispatch::load(VkDevice device, PFN_vkGetDeviceProcAddr nex
     load(dispatch.freeCommandBuffers, "vkFreeCommandBuffers");
     load(dispatch.endCommandBuffer, "vkEndCommandBuffer");
     load(dispatch.createBuffer, "vkCreateBuffer");
+    load(dispatch.bindBufferMemory, "vkBindBufferMemory");
+    load(dispatch.destroyBuffer, "vkDestroyBuffer");
     load(dispatch.createShaderModule, "vkCreateShaderModule");
     load(dispatch.createDescriptorSetLayout, "vkCreateDescriptorSetLayout");
     load(dispatch.createPipelineLayout, "vkCreatePipelineLayout");

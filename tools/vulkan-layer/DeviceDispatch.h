@@ -38,6 +38,8 @@ struct DeviceDispatch {
     PFN_vkFreeCommandBuffers freeCommandBuffers = nullptr;
     PFN_vkEndCommandBuffer endCommandBuffer = nullptr;
     PFN_vkCreateBuffer createBuffer = nullptr;
+    PFN_vkBindBufferMemory bindBufferMemory = nullptr;
+    PFN_vkDestroyBuffer destroyBuffer = nullptr;
     PFN_vkCreateShaderModule createShaderModule = nullptr;
     PFN_vkCreateDescriptorSetLayout createDescriptorSetLayout = nullptr;
     PFN_vkCreatePipelineLayout createPipelineLayout = nullptr;

@@ -82,6 +82,7 @@ VKAPI_ATTR void VKAPI_CALL DestroyDevice(VkDevice device, const VkAllocationCall
             return;
         registry.queues.eraseState(state);
         registry.commandBuffers.eraseState(state);
+        registry.resources.forget(device);
         state->shutdown();
         state->next().destroyDevice(device, allocator);
     });

@@ -95,6 +95,9 @@ const std::array deviceIntercepts{
     TESK_INTERCEPT("vkCreateCommandPool", CreateCommandPool),
     TESK_INTERCEPT("vkAllocateCommandBuffers", AllocateCommandBuffers),
     TESK_INTERCEPT("vkCreateBuffer", CreateBuffer),
+    TESK_INTERCEPT("vkBindBufferMemory", BindBufferMemory),
+    TESK_INTERCEPT("vkDestroyBuffer", DestroyBuffer),
+    TESK_INTERCEPT("vkFreeMemory", FreeMemory),
     TESK_INTERCEPT("vkCreateShaderModule", CreateShaderModule),
     TESK_INTERCEPT("vkCreateDescriptorSetLayout", CreateDescriptorSetLayout),
     TESK_INTERCEPT("vkCreatePipelineLayout", CreatePipelineLayout),
@@ -213,6 +216,25 @@ VK_LAYER_EXPORT uint64_t teskVulkanLayerCalls(const char* entryPoint) {
 // it with dlsym in the loaded layer.
 VK_LAYER_EXPORT uint64_t teskVulkanLayerCreationCalls() {
     return TeskVulkanLayer::LayerRegistry::get().creationCalls.load(std::memory_order_relaxed);
+}
+
+// Bytes of the device memory allocations that exist (README.md).
+VK_LAYER_EXPORT uint64_t teskVulkanLayerLiveMemoryBytes() {
+    return Tesk::guardCApi(uint64_t{0}, [] {
+        return TeskVulkanLayer::LayerRegistry::get().resources.liveMemoryBytes();
+    });
+}
+
+// The buffers that exist, in no order: up to `capacity` of them go to
+// `buffers`; the answer is how many exist.
+VK_LAYER_EXPORT uint64_t teskVulkanLayerLiveBuffers(TeskVulkanLayerLiveBuffer* buffers,
+                                                    uint64_t capacity) {
+    return Tesk::guardCApi(uint64_t{0}, [&]() -> uint64_t {
+        const auto live = TeskVulkanLayer::LayerRegistry::get().resources.liveBuffers();
+        for (uint64_t i = 0; buffers && i < capacity && i < live.size(); ++i)
+            buffers[i] = live[i];
+        return live.size();
+    });
 }
 
 } // extern "C"

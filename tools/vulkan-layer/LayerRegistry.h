@@ -3,6 +3,7 @@
 #include "tools/vulkan-layer/DeviceState.h"
 #include "tools/vulkan-layer/HandleMap.h"
 #include "tools/vulkan-layer/InstanceState.h"
+#include "tools/vulkan-layer/ResourceLedger.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,6 +23,9 @@ struct LayerRegistry {
     // device of the process; read by benchmarks through
     // teskVulkanLayerCreationCalls.
     std::atomic<std::uint64_t> creationCalls{0};
+    // Memory and buffers that exist; read through teskVulkanLayerLiveBuffers
+    // and teskVulkanLayerLiveMemoryBytes.
+    ResourceLedger resources;
 
     static LayerRegistry& get();
 };

@@ -206,14 +206,16 @@ TEST_F(EngineHooksTest, ARawSessionTakesTheTerminalAndCanAskToQuit) {
 
 TEST_F(EngineHooksTest, FirstFrameOfAWindowCreatesItsUiAndDrawsIt) {
     Vorel::Window& window = addWindow(1, 800, 600);
-    time = 3.0;
+    // A hundred days in: only a double still tells the quarter second.
+    time = 100.0 * 86400.0 + 0.25;
     hooks.render(time, alpha);
 
     const auto& ui = uiOf(1);
     EXPECT_EQ(ui.outputSize, Point(800.0f, 600.0f));
     EXPECT_EQ(ui.designSize, Point(1920.0f, 1080.0f));
     EXPECT_EQ(ui.scaleMode, Vorel::UserInterface::UiScaleMode::Fixed);
-    EXPECT_EQ(window.renderer->shaderTime, 3.0f);
+    EXPECT_EQ(window.renderer->frameTime, time);
+    EXPECT_EQ(window.renderer->shaderTime, static_cast<float>(time));
     EXPECT_NE(window.uiStateHash, 0u);
     EXPECT_TRUE(window.needsPresent);
     EXPECT_FALSE(window.redrawWanted);

@@ -64,7 +64,8 @@ class PostFxFailedStepTest : public PostFxResourcesTest,
                              public ::testing::WithParamInterface<FailedStep> {};
 
 // The renderer's own bring-up makes one render pass, one set layout, one
-// pipeline layout and three pipelines first.
+// pipeline layout and three pipelines first, and its particles one set
+// layout, two pipeline layouts, two pipelines and their atlas image.
 TEST_P(PostFxFailedStepTest, IsReportedLeavesNothingAndIsTriedAgainNextFrame) {
     bringUpWith(1, GetParam().fault);
     renderer_->set_post_fx_config({true, {effectPass("invert", "invert.frag.spv")}});
@@ -86,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "[postfx] Failed to create scene render pass\n"},
         FailedStep{"fail=vkCreateRenderPass@4:VK_ERROR_OUT_OF_HOST_MEMORY",
                    "[postfx] Failed to create UI overlay render pass\n"},
-        FailedStep{"fail=vkCreateDescriptorSetLayout@2:VK_ERROR_OUT_OF_HOST_MEMORY",
+        FailedStep{"fail=vkCreateDescriptorSetLayout@3:VK_ERROR_OUT_OF_HOST_MEMORY",
                    "[postfx] Failed to create effect descriptor set layout\n"},
-        FailedStep{"fail=vkCreatePipelineLayout@2:VK_ERROR_OUT_OF_HOST_MEMORY",
+        FailedStep{"fail=vkCreatePipelineLayout@4:VK_ERROR_OUT_OF_HOST_MEMORY",
                    "[postfx] Failed to create effect pipeline layout\n"},
         // A scene pipeline: no line of its own.
-        FailedStep{"fail=vkCreateGraphicsPipelines@5:VK_ERROR_OUT_OF_HOST_MEMORY", ""},
-        FailedStep{"fail=vkCreateImage@3:VK_ERROR_OUT_OF_HOST_MEMORY",
+        FailedStep{"fail=vkCreateGraphicsPipelines@7:VK_ERROR_OUT_OF_HOST_MEMORY", ""},
+        FailedStep{"fail=vkCreateImage@4:VK_ERROR_OUT_OF_HOST_MEMORY",
                    "[postfx] Failed to create render target image\n"}));
 
 // Particles whose pipelines for the scene pass cannot be made the first time.

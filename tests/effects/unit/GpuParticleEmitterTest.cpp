@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,14 @@ TEST(GpuParticleEmitter, SubmitsItsWorldMatrixOnlyWhileVisible) {
     EXPECT_EQ(target.submissions[0].worldMatrix[3], glm::vec4(105, 7, 0, 1));
     EXPECT_EQ(target.submissions[0].burstSerial, 1u);
     EXPECT_EQ(target.submissions[0].burstCount, 4u);
+}
+
+TEST(GpuParticleEmitter, ItsSubmissionsTellWhenItIsDestroyed) {
+    auto emitter = std::make_unique<GpuParticleEmitter>(ParticleChannel::Overlay);
+    const auto submission = emitter->snapshot(glm::mat4(1.0f));
+    EXPECT_FALSE(submission.emitterAlive.expired());
+    emitter.reset();
+    EXPECT_TRUE(submission.emitterAlive.expired());
 }
 
 } // namespace GpuParticleEmitterTest

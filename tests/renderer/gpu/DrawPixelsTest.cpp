@@ -188,7 +188,7 @@ TEST_F(DrawPixelsTest, DrawsThatNoFrameRecordedAreDroppedByTheNextPass) {
 class RecoveredDrawsTest : public FrameFixture {};
 
 TEST_F(RecoveredDrawsTest, TexturedDrawsDrawAgainAfterRecovery) {
-    bringUp("fail=vkQueueSubmit@4:VK_ERROR_DEVICE_LOST");
+    bringUp("fail=vkQueueSubmit@5:VK_ERROR_DEVICE_LOST");
     renderer_->set_clear_color(0, 0, 0, 1);
     const std::uint8_t greenTexel[] = {0, 255, 0, 255};
     renderer_->texturePool->create_from_rgba("green", greenTexel, 1, 1, false,

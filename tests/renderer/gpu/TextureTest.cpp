@@ -241,12 +241,13 @@ TEST_F(TextureTest, SizesOutsideTheDeviceLimitsAreRefusedClearly) {
 }
 
 TEST_F(TextureTest, FailedUploadsThrowCacheNothingAndNeverLeaveADanglingDescriptor) {
-    // Bring-up submits once (the white texture); the counts below follow it.
-    bringUp("fail=vkQueueSubmit@2:VK_ERROR_OUT_OF_DEVICE_MEMORY;"
-            "fail=vkWaitSemaphores@2:VK_TIMEOUT;"
-            "fail=vkQueueSubmit@6:VK_ERROR_OUT_OF_DEVICE_MEMORY");
+    // Bring-up submits twice (the white texture, the particle atlas); the
+    // counts below follow it.
+    bringUp("fail=vkQueueSubmit@3:VK_ERROR_OUT_OF_DEVICE_MEMORY;"
+            "fail=vkWaitSemaphores@3:VK_TIMEOUT;"
+            "fail=vkQueueSubmit@7:VK_ERROR_OUT_OF_DEVICE_MEMORY");
     Vorel::VulkanFrameBackend& frames = *renderer_->frame_backend;
-    ASSERT_EQ(frames.lastSubmittedSerial, 1u);
+    ASSERT_EQ(frames.lastSubmittedSerial, 2u);
     const Pixels small = pattern(2, 2);
     const int sets = pool_->live_sets();
 
@@ -318,12 +319,12 @@ std::ostream& operator<<(std::ostream& out, const StagingFailure& row) {
     return out << row.name;
 }
 
-// Bring-up creates 8 buffers and allocates memory 10 times; the texture's
+// Bring-up creates 18 buffers and allocates memory 21 times; the texture's
 // image memory comes before its staging buffer.
 const StagingFailure stagingFailures[] = {
-    {"Buffer", "fail=vkCreateBuffer@9:VK_ERROR_OUT_OF_DEVICE_MEMORY",
+    {"Buffer", "fail=vkCreateBuffer@19:VK_ERROR_OUT_OF_DEVICE_MEMORY",
      "Failed to create staging buffer"},
-    {"Memory", "fail=vkAllocateMemory@12:VK_ERROR_OUT_OF_DEVICE_MEMORY",
+    {"Memory", "fail=vkAllocateMemory@23:VK_ERROR_OUT_OF_DEVICE_MEMORY",
      "Failed to allocate staging memory"},
 };
 

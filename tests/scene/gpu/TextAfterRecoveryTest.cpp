@@ -21,7 +21,7 @@ class TextAfterRecoveryTest : public FrameFixture {};
 
 TEST_F(TextAfterRecoveryTest, TextIsDrawnAgainAfterTheDeviceWasLost) {
     // Far enough for bring-up, the glyph upload and the first frame.
-    bringUp("fail=vkQueueSubmit@10:VK_ERROR_DEVICE_LOST");
+    bringUp("fail=vkQueueSubmit@11:VK_ERROR_DEVICE_LOST");
     renderer_->set_clear_color(0, 0, 0, 1);
     // A loaded machine must not make the glyph upload give up.
     renderer_->frame_backend->oneShotTimeoutNs = 120'000'000'000ull;

@@ -106,6 +106,18 @@ std::uint64_t VulkanLayerEnvironment::calls(const char* entryPoint) {
     return layerFunction<std::uint64_t (*)(const char*)>("teskVulkanLayerCalls")(entryPoint);
 }
 
+std::uint64_t VulkanLayerEnvironment::liveMemoryBytes() {
+    return layerFunction<std::uint64_t (*)()>("teskVulkanLayerLiveMemoryBytes")();
+}
+
+std::vector<TeskVulkanLayerLiveBuffer> VulkanLayerEnvironment::liveBuffers() {
+    const auto list = layerFunction<std::uint64_t (*)(TeskVulkanLayerLiveBuffer*, std::uint64_t)>(
+        "teskVulkanLayerLiveBuffers");
+    std::vector<TeskVulkanLayerLiveBuffer> buffers(list(nullptr, 0));
+    buffers.resize(std::min<std::uint64_t>(list(buffers.data(), buffers.size()), buffers.size()));
+    return buffers;
+}
+
 const char* VulkanLayerEnvironment::layerName() {
     return TESK_VULKAN_LAYER_NAME;
 }

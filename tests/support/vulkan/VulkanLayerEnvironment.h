@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/vulkan/EmulatedCards.h"
+#include "tools/vulkan-layer/LiveBuffer.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,10 @@ public:
     // How often this process called the entry point (named as in the fault
     // directives) through the layer; throws as creationCalls does.
     static std::uint64_t calls(const char* entryPoint);
+    // The device memory allocations and the buffers that exist in this
+    // process; throw as creationCalls does.
+    static std::uint64_t liveMemoryBytes();
+    static std::vector<TeskVulkanLayerLiveBuffer> liveBuffers();
 
     static const char* layerName();
     static const char* upperCopyName();

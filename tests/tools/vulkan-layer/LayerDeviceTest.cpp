@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+
 namespace TeskVulkanLayer {
 namespace {
 
@@ -127,6 +129,40 @@ TEST_F(VulkanLayerDeviceTest, CountsCallsPerInstanceSinceTheFaultsLastChanged) {
     EXPECT_EQ(createDevice({}, nullptr), VK_SUCCESS);
     EXPECT_THAT(::testing::internal::GetCapturedStderr(),
                 HasSubstr("unknown VkResult \"VK_ERROR_DEVICE_LOTS\""));
+}
+
+TEST_F(VulkanLayerDeviceTest, KeepsALedgerOfLiveBuffersAndMemory) {
+    using Environment = TeskTest::VulkanLayerEnvironment;
+    ASSERT_EQ(createInstance(), VK_SUCCESS);
+    VkDevice device = VK_NULL_HANDLE;
+    ASSERT_EQ(createDevice({}, nullptr, &device), VK_SUCCESS);
+    const auto buffersBefore = Environment::liveBuffers().size();
+    const auto bytesBefore = Environment::liveMemoryBytes();
+
+    auto info = vkStructure<VkBufferCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO);
+    info.size = 1000;
+    info.usage = VK_BUFFER_USAGE_STORAGE_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    ASSERT_EQ(vkCreateBuffer(device, &info, nullptr, &buffer), VK_SUCCESS);
+    EXPECT_THAT(Environment::liveBuffers(),
+                Contains(::testing::FieldsAre(1000u, info.usage, UINT32_MAX)));
+
+    VkMemoryRequirements requirements{};
+    vkGetBufferMemoryRequirements(device, buffer, &requirements);
+    auto allocation = vkStructure<VkMemoryAllocateInfo>(VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO);
+    allocation.allocationSize = requirements.size;
+    allocation.memoryTypeIndex = static_cast<uint32_t>(std::countr_zero(requirements.memoryTypeBits));
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    ASSERT_EQ(vkAllocateMemory(device, &allocation, nullptr, &memory), VK_SUCCESS);
+    EXPECT_EQ(Environment::liveMemoryBytes(), bytesBefore + requirements.size);
+    ASSERT_EQ(vkBindBufferMemory(device, buffer, memory, 0), VK_SUCCESS);
+    EXPECT_THAT(Environment::liveBuffers(),
+                Contains(::testing::FieldsAre(1000u, info.usage, allocation.memoryTypeIndex)));
+
+    vkDestroyBuffer(device, buffer, nullptr);
+    vkFreeMemory(device, memory, nullptr);
+    EXPECT_EQ(Environment::liveBuffers().size(), buffersBefore);
+    EXPECT_EQ(Environment::liveMemoryBytes(), bytesBefore);
 }
 
 } // namespace

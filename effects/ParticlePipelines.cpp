@@ -1,0 +1,248 @@
+#include "effects/ParticlePipelines.h"
+
+#include "renderer/EmbeddedShaders.h"
+#include "renderer/VkStructure.h"
+
+#include <span>
+
+namespace Vorel {
+
+namespace Layout = ParticleGpuLayout;
+
+namespace {
+
+// The built-in programs were checked when they were built.
+class ShaderModule {
+public:
+    ShaderModule(VkDevice device, std::span<const std::uint8_t> code)
+        : device_(device) {
+        auto info =
+            vkStructure<VkShaderModuleCreateInfo>(VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO);
+        info.codeSize = code.size();
+        info.pCode = reinterpret_cast<const std::uint32_t*>(code.data());
+        if (vkCreateShaderModule(device, &info, nullptr, &module_) != VK_SUCCESS)
+            module_ = VK_NULL_HANDLE;
+    }
+    ~ShaderModule() {
+        if (module_)
+            vkDestroyShaderModule(device_, module_, nullptr);
+    }
+    ShaderModule(const ShaderModule&) = delete;
+    ShaderModule& operator=(const ShaderModule&) = delete;
+
+    VkShaderModule handle() const { return module_; }
+
+private:
+    VkDevice device_;
+    VkShaderModule module_ = VK_NULL_HANDLE;
+};
+
+// Constant 0, a 32-bit value.
+struct SpecialisationZero {
+    explicit SpecialisationZero(std::uint32_t value)
+        : value_(value) {}
+    SpecialisationZero(const SpecialisationZero&) = delete;
+    SpecialisationZero& operator=(const SpecialisationZero&) = delete;
+    const VkSpecializationInfo* info() const { return &info_; }
+
+private:
+    std::uint32_t value_;
+    VkSpecializationMapEntry entry_{0, 0, sizeof(std::uint32_t)};
+    VkSpecializationInfo info_{1, &entry_, sizeof(std::uint32_t), &value_};
+};
+
+VkPipelineShaderStageCreateInfo stage(VkShaderStageFlagBits stageBit, VkShaderModule module,
+                                      const VkSpecializationInfo* specialisation) {
+    auto info = vkStructure<VkPipelineShaderStageCreateInfo>(
+        VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO);
+    info.stage = stageBit;
+    info.module = module;
+    info.pName = "main";
+    info.pSpecializationInfo = specialisation;
+    return info;
+}
+
+VkPipelineLayout createLayout(VkDevice device, VkDescriptorSetLayout setLayout,
+                              VkShaderStageFlags stages, std::uint32_t pushBytes) {
+    const VkPushConstantRange range{stages, 0, pushBytes};
+    auto info =
+        vkStructure<VkPipelineLayoutCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO);
+    info.setLayoutCount = 1;
+    info.pSetLayouts = &setLayout;
+    info.pushConstantRangeCount = 1;
+    info.pPushConstantRanges = &range;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    if (vkCreatePipelineLayout(device, &info, nullptr, &layout) != VK_SUCCESS)
+        return VK_NULL_HANDLE;
+    return layout;
+}
+
+void destroyPipelines(VkDevice device, std::span<VkPipeline> pipelines) {
+    for (VkPipeline& pipeline : pipelines) {
+        if (pipeline)
+            vkDestroyPipeline(device, pipeline, nullptr);
+        pipeline = VK_NULL_HANDLE;
+    }
+}
+
+// Premultiplied-alpha blending: source x 1 + destination x (1 - source alpha).
+VkPipelineColorBlendAttachmentState premultipliedBlend() {
+    VkPipelineColorBlendAttachmentState blend{};
+    blend.blendEnable = VK_TRUE;
+    blend.srcColorBlendFactor = VK_BLEND_FACTOR_ONE;
+    blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    blend.colorBlendOp = VK_BLEND_OP_ADD;
+    blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+    blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    blend.alphaBlendOp = VK_BLEND_OP_ADD;
+    blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
+                           VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
+    return blend;
+}
+
+} // namespace
+
+bool ParticlePipelines::create(VkDevice device, VkDescriptorSetLayout setLayout) {
+    device_ = device;
+    return createLayouts(setLayout) && createComputePipelines();
+}
+
+bool ParticlePipelines::createLayouts(VkDescriptorSetLayout setLayout) {
+    computeLayout_ = createLayout(device_, setLayout, VK_SHADER_STAGE_COMPUTE_BIT,
+                                  sizeof(Layout::ComputeParams));
+    if (!computeLayout_)
+        return false;
+    graphicsLayout_ =
+        createLayout(device_, setLayout, VK_SHADER_STAGE_VERTEX_BIT, sizeof(Layout::VertexParams));
+    return graphicsLayout_ != VK_NULL_HANDLE;
+}
+
+bool ParticlePipelines::createComputePipelines() {
+    const ShaderModule module(device_, EmbeddedShaders::particle_compute_spv);
+    if (!module.handle())
+        return false;
+    for (std::uint32_t phase = 0; phase < Layout::phaseCount; ++phase) {
+        const SpecialisationZero constant(phase);
+        auto info = vkStructure<VkComputePipelineCreateInfo>(
+            VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO);
+        info.stage = stage(VK_SHADER_STAGE_COMPUTE_BIT, module.handle(), constant.info());
+        info.layout = computeLayout_;
+        if (vkCreateComputePipelines(device_, VK_NULL_HANDLE, 1, &info, nullptr,
+                                     &computePipelines_[phase]) != VK_SUCCESS) {
+            computePipelines_[phase] = VK_NULL_HANDLE;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParticlePipelines::recreateGraphicsPipelines(VkRenderPass passRenderPass,
+                                                  VkRenderPass secondRenderPass,
+                                                  VkSampleCountFlagBits samples) {
+    destroyPipelines(device_, passPipelines_);
+    destroyPipelines(device_, scenePipelines_);
+    for (std::uint32_t channel = 0; channel < Layout::channelCount; ++channel) {
+        passPipelines_[channel] = createGraphicsPipeline(passRenderPass, channel, samples);
+        if (!passPipelines_[channel])
+            return false;
+        if (secondRenderPass)
+            scenePipelines_[channel] = createGraphicsPipeline(secondRenderPass, channel, samples);
+    }
+    return true;
+}
+
+bool ParticlePipelines::createSceneGraphicsPipelines(VkRenderPass sceneRenderPass,
+                                                     VkSampleCountFlagBits samples) {
+    if (!sceneRenderPass)
+        return false;
+    if (scenePipelines_[0] || scenePipelines_[1])
+        return true;
+    for (std::uint32_t channel = 0; channel < Layout::channelCount; ++channel) {
+        scenePipelines_[channel] = createGraphicsPipeline(sceneRenderPass, channel, samples);
+        if (!scenePipelines_[channel]) {
+            destroyPipelines(device_, scenePipelines_);
+            return false;
+        }
+    }
+    return true;
+}
+
+VkPipeline ParticlePipelines::createGraphicsPipeline(VkRenderPass renderPass, std::uint32_t channel,
+                                                     VkSampleCountFlagBits samples) {
+    if (!renderPass || !graphicsLayout_)
+        return VK_NULL_HANDLE;
+    const ShaderModule vertex(device_, EmbeddedShaders::particle_vertex_spv);
+    const ShaderModule fragment(device_, EmbeddedShaders::particle_fragment_spv);
+    if (!vertex.handle() || !fragment.handle())
+        return VK_NULL_HANDLE;
+    const SpecialisationZero constant(channel);
+    const std::array stages{stage(VK_SHADER_STAGE_VERTEX_BIT, vertex.handle(), constant.info()),
+                            stage(VK_SHADER_STAGE_FRAGMENT_BIT, fragment.handle(), nullptr)};
+    const auto vertexInput = vkStructure<VkPipelineVertexInputStateCreateInfo>(
+        VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO);
+    auto assembly = vkStructure<VkPipelineInputAssemblyStateCreateInfo>(
+        VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO);
+    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    auto viewport = vkStructure<VkPipelineViewportStateCreateInfo>(
+        VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO);
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+    auto raster = vkStructure<VkPipelineRasterizationStateCreateInfo>(
+        VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO);
+    raster.polygonMode = VK_POLYGON_MODE_FILL;
+    raster.cullMode = VK_CULL_MODE_NONE;
+    raster.lineWidth = 1.0f;
+    auto multisample = vkStructure<VkPipelineMultisampleStateCreateInfo>(
+        VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO);
+    multisample.rasterizationSamples = samples;
+    // Render passes with a depth/stencil attachment need this state; nothing is tested.
+    const auto depthStencil = vkStructure<VkPipelineDepthStencilStateCreateInfo>(
+        VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO);
+    const VkPipelineColorBlendAttachmentState attachment = premultipliedBlend();
+    auto blend = vkStructure<VkPipelineColorBlendStateCreateInfo>(
+        VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO);
+    blend.attachmentCount = 1;
+    blend.pAttachments = &attachment;
+    const std::array dynamicStates{VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+    auto dynamic = vkStructure<VkPipelineDynamicStateCreateInfo>(
+        VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO);
+    dynamic.dynamicStateCount = static_cast<std::uint32_t>(dynamicStates.size());
+    dynamic.pDynamicStates = dynamicStates.data();
+
+    auto info =
+        vkStructure<VkGraphicsPipelineCreateInfo>(VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO);
+    info.stageCount = static_cast<std::uint32_t>(stages.size());
+    info.pStages = stages.data();
+    info.pVertexInputState = &vertexInput;
+    info.pInputAssemblyState = &assembly;
+    info.pViewportState = &viewport;
+    info.pRasterizationState = &raster;
+    info.pMultisampleState = &multisample;
+    info.pDepthStencilState = &depthStencil;
+    info.pColorBlendState = &blend;
+    info.pDynamicState = &dynamic;
+    info.layout = graphicsLayout_;
+    info.renderPass = renderPass;
+    info.subpass = 0;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    if (vkCreateGraphicsPipelines(device_, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline) !=
+        VK_SUCCESS)
+        return VK_NULL_HANDLE;
+    return pipeline;
+}
+
+void ParticlePipelines::destroy() {
+    if (!device_)
+        return;
+    destroyPipelines(device_, computePipelines_);
+    destroyPipelines(device_, passPipelines_);
+    destroyPipelines(device_, scenePipelines_);
+    for (VkPipelineLayout* layout : {&computeLayout_, &graphicsLayout_}) {
+        if (*layout)
+            vkDestroyPipelineLayout(device_, *layout, nullptr);
+        *layout = VK_NULL_HANDLE;
+    }
+    device_ = VK_NULL_HANDLE;
+}
+
+} // namespace Vorel

@@ -1,6 +1,6 @@
 // The software cursor in the scanout of two raw windows side by side: A
 // (64x48 at 0, 0) and B (32x48 at 64, 0), moved by a stand-in mouse and
-// hidden by a stand-in touchscreen.
+// hidden by a stand-in touchscreen, also over a window's post-processing.
 
 #include "RawWindowsFixture.h"
 #include "platform/raw/RawOutput.h"
@@ -100,6 +100,30 @@ TEST_F(RawCursorPixelsTest, ATouchHidesTheCursorUntilThePointerMoves) {
     EXPECT_EQ(right.at(5, 20), clearB);
     move(1, 0);
     EXPECT_EQ(frames().first.at(25, 20), white);
+}
+
+TEST_F(RawCursorPixelsTest, TheCursorIsDrawnOverTheWindowsPassesUnprocessed) {
+    // The pass's programs come through the compositor's asset store.
+    std::string error;
+    ASSERT_TRUE(assets_.mountPath(TESK_TEST_EFFECT_SHADER_DIR, "/fx", &error)) << error;
+    // Mode 1: the pass sees the whole frame.
+    const TeskPostFxPass invert{.id = "invert",
+                                .enabled = true,
+                                .vert = "/fx/fullscreen.vert.spv",
+                                .frag = "/fx/invert.frag.spv",
+                                .mode = 1,
+                                .params = nullptr,
+                                .paramCount = 0};
+    const TeskPostFxConfig passes{true, &invert, 1};
+    ASSERT_TRUE(tesk_set_window_postfx(a_, &passes));
+    // The pass inverts linear values: only black and white come out exact.
+    paint(a_, black, {0, 0, 0, 0}, 0);
+    move(20, 10);
+    const auto left = frames().first;
+    EXPECT_EQ(left.at(40, 11), white) << "the window goes through the pass";
+    // The pass would turn the outline white and the inside black.
+    EXPECT_EQ(left.at(20, 11), black);
+    EXPECT_EQ(left.at(23, 20), white);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -80,10 +81,10 @@ TEST(RawLayoutTest, AMoveIsRefusedOntoAnotherOutputOrOutOfRange) {
     EXPECT_TRUE(*below == (LayoutRect{0, 100, 50, 50}));
 }
 
-Tesk::Connector connector(const char* id, std::uintptr_t gpu, std::int32_t width = 100) {
+Tesk::Connector connector(const std::string& id, std::uintptr_t gpu, std::int32_t width = 100) {
     Tesk::Connector found;
-    found.metadata.id = id;
-    found.metadata.name = id;
+    found.metadata.id.assign(id);
+    found.metadata.name.assign(id);
     found.metadata.width = width;
     found.metadata.height = 100;
     found.gpu = reinterpret_cast<VkPhysicalDevice>(gpu);

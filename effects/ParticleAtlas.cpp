@@ -4,7 +4,9 @@
 #include "effects/ParticleAtlasTexels.h"
 #include "effects/ParticleBuffer.h"
 #include "renderer/DeviceMemory.h"
+#include "renderer/ImageBarrier.h"
 #include "renderer/OneShotCommands.h"
+#include "renderer/SamplerInfo.h"
 #include "renderer/ShaderAssets.h"
 #include "renderer/VkStructure.h"
 
@@ -19,21 +21,6 @@ namespace {
 constexpr std::uint32_t atlasSize = ParticleAtlasPacker::atlasSize;
 constexpr std::uint32_t layerCount = ParticleAtlasPacker::layerCount;
 constexpr VkPipelineStageFlags sampledStage = VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
-
-VkImageMemoryBarrier layerBarrier(VkImage image, std::uint32_t firstLayer, std::uint32_t layers,
-                                  VkAccessFlags from, VkAccessFlags to, VkImageLayout oldLayout,
-                                  VkImageLayout newLayout) {
-    auto barrier = vkStructure<VkImageMemoryBarrier>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER);
-    barrier.srcAccessMask = from;
-    barrier.dstAccessMask = to;
-    barrier.oldLayout = oldLayout;
-    barrier.newLayout = newLayout;
-    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, firstLayer, layers};
-    return barrier;
-}
 
 void recordBarrier(VkCommandBuffer commands, VkPipelineStageFlags from, VkPipelineStageFlags to,
                    const VkImageMemoryBarrier& barrier) {
@@ -74,13 +61,7 @@ bool ParticleAtlas::createImage() {
 }
 
 bool ParticleAtlas::createSampler() {
-    auto info = vkStructure<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
-    info.magFilter = VK_FILTER_LINEAR;
-    info.minFilter = VK_FILTER_LINEAR;
-    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
-    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    const VkSamplerCreateInfo info = clampedSamplerInfo(VK_FILTER_LINEAR);
     if (vkCreateSampler(gpu_.device, &info, nullptr, &sampler_) != VK_SUCCESS) {
         sampler_ = VK_NULL_HANDLE;
         return false;
@@ -169,7 +150,7 @@ bool ParticleAtlas::copyToLayers(const ParticleAtlasRegion& region, const std::u
         commands.keep([staging] {});
         const VkCommandBuffer buffer = commands.buffer();
         recordBarrier(buffer, readStage, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                      layerBarrier(image_, firstLayer, layers, read, VK_ACCESS_TRANSFER_WRITE_BIT,
+                      colourLayersBarrier(image_, firstLayer, layers, read, VK_ACCESS_TRANSFER_WRITE_BIT,
                                    oldLayout, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL));
         VkBufferImageCopy copy{};
         copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, region.layer, 1};
@@ -179,7 +160,7 @@ bool ParticleAtlas::copyToLayers(const ParticleAtlasRegion& region, const std::u
         vkCmdCopyBufferToImage(buffer, staging->buffer, image_,
                                VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
         recordBarrier(buffer, VK_PIPELINE_STAGE_TRANSFER_BIT, sampledStage,
-                      layerBarrier(image_, firstLayer, layers, VK_ACCESS_TRANSFER_WRITE_BIT,
+                      colourLayersBarrier(image_, firstLayer, layers, VK_ACCESS_TRANSFER_WRITE_BIT,
                                    VK_ACCESS_SHADER_READ_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                                    VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL));
         commands.submitAndWait();

@@ -3,6 +3,7 @@
 #include "app/Debug.h"
 #include "renderer/ColourDepthRenderPass.h"
 #include "renderer/PostFxConfig.h"
+#include "renderer/SamplerInfo.h"
 #include "renderer/VkStructure.h"
 
 #include <iostream>
@@ -139,13 +140,7 @@ bool PostFxSharedResources::createUiOverlayPass() {
 }
 
 bool PostFxSharedResources::createSampler() {
-    auto info = vkStructure<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
-    info.magFilter = VK_FILTER_LINEAR;
-    info.minFilter = VK_FILTER_LINEAR;
-    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
-    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    auto info = clampedSamplerInfo(VK_FILTER_LINEAR);
     info.maxLod = 1.0f;
     if (vkCreateSampler(device_, &info, nullptr, &sampler_) != VK_SUCCESS) {
         sampler_ = VK_NULL_HANDLE;

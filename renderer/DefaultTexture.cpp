@@ -4,6 +4,7 @@
 #include "renderer/DeviceMemory.h"
 #include "renderer/ImageClear.h"
 #include "renderer/OneShotCommands.h"
+#include "renderer/SamplerInfo.h"
 #include "renderer/Texture.h"
 #include "renderer/VkStructure.h"
 #include "renderer/VulkanFrameBackend.h"
@@ -94,13 +95,7 @@ void DefaultTexture::createImage(VkPhysicalDevice physicalDevice) {
              "Failed to create default texture image view"},
             image_, memory_, view_))
         throw std::runtime_error(failure);
-    auto sampler = Vorel::vkStructure<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
-    sampler.magFilter = VK_FILTER_NEAREST;
-    sampler.minFilter = VK_FILTER_NEAREST;
-    sampler.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
-    sampler.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    sampler.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    sampler.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    const VkSamplerCreateInfo sampler = Vorel::clampedSamplerInfo(VK_FILTER_NEAREST);
     if (vkCreateSampler(device_, &sampler, nullptr, &sampler_) != VK_SUCCESS) {
         sampler_ = VK_NULL_HANDLE;
         throw std::runtime_error("Failed to create default texture sampler");

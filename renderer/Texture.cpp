@@ -2,6 +2,7 @@
 
 #include "renderer/DeviceMemory.h"
 #include "renderer/OneShotCommands.h"
+#include "renderer/SamplerInfo.h"
 #include "renderer/VkStructure.h"
 #include "renderer/VulkanFrameBackend.h"
 
@@ -246,14 +247,9 @@ void Texture::finishImage(Image& parts, const Messages& messages) const {
     if (!parts.view)
         throw std::runtime_error(messages.view);
     const bool mipmapped = mipLevels > 1;
-    auto sampler = Vorel::vkStructure<VkSamplerCreateInfo>(VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO);
-    sampler.magFilter = VK_FILTER_LINEAR;
-    sampler.minFilter = VK_FILTER_LINEAR;
-    sampler.mipmapMode =
-        mipmapped ? VK_SAMPLER_MIPMAP_MODE_LINEAR : VK_SAMPLER_MIPMAP_MODE_NEAREST;
-    sampler.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    sampler.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    sampler.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    auto sampler = Vorel::clampedSamplerInfo(VK_FILTER_LINEAR);
+    if (mipmapped)
+        sampler.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
     sampler.maxLod = mipmapped ? static_cast<float>(mipLevels - 1) : 0.0f;
     sampler.borderColor = VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
     if (vkCreateSampler(device, &sampler, nullptr, &parts.sampler) != VK_SUCCESS) {

@@ -2,46 +2,10 @@
 // made to fail; this suite runs as an executable of its own for that reason.
 #include "../UiApiFixture.h"
 
-#include <cstdlib>
+#include "tests/support/allocation/CountingAllocation.h"
+
 #include <map>
-#include <new>
 #include <vector>
-
-namespace {
-
-// The allocation number that fails (1 is the next one), 0 for none.
-thread_local long failingAllocation = 0;
-
-void* allocate(std::size_t size) {
-    if (failingAllocation > 0 && --failingAllocation == 0) {
-        throw std::bad_alloc();
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace UiApiTest {
 namespace {
@@ -64,10 +28,9 @@ TEST_F(ReleaseAllocation, EveryFailingAllocationReleasesTheUserOnce) {
     int succeededAt = 0;
     for (int n = 1; n < 200 && succeededAt == 0; ++n) {
         const size_t rowsBefore = errors().size();
-        failingAllocation = n;
+        TeskTest::failAllocation(n);
         const int result = tesk_ui_set_input_handler(window, element, 0, ignore, &users[n], release);
-        const bool failed = failingAllocation == 0;
-        failingAllocation = 0;
+        const bool failed = TeskTest::endAllocationFailure();
         if (!failed) {
             EXPECT_EQ(result, 1);
             EXPECT_EQ(releases[&users[n]], 0);

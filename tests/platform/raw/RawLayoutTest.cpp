@@ -81,7 +81,7 @@ TEST(RawLayoutTest, AMoveIsRefusedOntoAnotherOutputOrOutOfRange) {
     EXPECT_TRUE(*below == (LayoutRect{0, 100, 50, 50}));
 }
 
-Tesk::Connector connector(const std::string& id, std::uintptr_t gpu, std::int32_t width = 100) {
+Tesk::Connector scanned(const std::string& id, std::uintptr_t gpu, std::int32_t width = 100) {
     Tesk::Connector found;
     found.metadata.id.assign(id);
     found.metadata.name.assign(id);
@@ -113,8 +113,8 @@ struct ReservationCase {
 // Each case breaks one rule and passes the ones checked before it, so the
 // error named is the first that applies.
 TEST(RawReservationTest, TheFirstRuleARequestBreaksNamesTheError) {
-    const std::vector<Tesk::Connector> scan{connector("a1", 1), connector("b1", 2),
-                                            connector("a2", 1), connector("a3", 1, 0)};
+    const std::vector<Tesk::Connector> scan{scanned("a1", 1), scanned("b1", 2),
+                                            scanned("a2", 1), scanned("a3", 1, 0)};
     const std::vector<ReservationCase> cases{
         {"first free connector of any GPU", {}, 0, "", std::nullopt, "a1", ""},
         {"first free of the session's GPU", {output("a1", 0)}, 1, "", std::nullopt, "a2", ""},
@@ -145,7 +145,7 @@ TEST(RawReservationTest, TheFirstRuleARequestBreaksNamesTheError) {
 }
 
 TEST(RawReservationTest, TwoOutputsWithoutSelectorsSitSideBySide) {
-    const std::vector<Tesk::Connector> scan{connector("a1", 1, 640), connector("a2", 1)};
+    const std::vector<Tesk::Connector> scan{scanned("a1", 1, 640), scanned("a2", 1)};
     std::string error;
     const auto first = Tesk::chooseReservation(scan, {}, VK_NULL_HANDLE, "", std::nullopt, error);
     ASSERT_TRUE(first);

@@ -6,9 +6,13 @@
 namespace {
 
 thread_local std::size_t allocations = 0;
+// The allocation number that fails (1 is the next one), 0 for none.
+thread_local long failingAllocation = 0;
 
 void* countedAllocation(std::size_t size) noexcept {
     ++allocations;
+    if (failingAllocation > 0 && --failingAllocation == 0)
+        return nullptr;
     return std::malloc(size == 0 ? 1 : size);
 }
 
@@ -25,6 +29,16 @@ namespace TeskTest {
 
 std::size_t allocationsOnThisThread() {
     return allocations;
+}
+
+void failAllocation(long number) {
+    failingAllocation = number;
+}
+
+bool endAllocationFailure() {
+    const bool failed = failingAllocation == 0;
+    failingAllocation = 0;
+    return failed;
 }
 
 } // namespace TeskTest

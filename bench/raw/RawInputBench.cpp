@@ -19,6 +19,7 @@
 #include "effects/EffectBackends.h"
 #include "platform/raw/RawSession.h"
 #include "tests/support/raw/PrivateDevices.h"
+#include "tests/support/ui/HitTargetBox.h"
 #include "tests/support/vulkan/VulkanLayerEnvironment.h"
 #include "tools/raw-seat/SeatControl.h"
 #include "ui/InputKind.h"
@@ -123,15 +124,8 @@ private:
     void watch(uint32_t id) {
         const Vorel::Window& target = *compositor_.getWindow(id);
         auto ui = registry_.ensure(id, target.width, target.height);
-        const int32_t root = ui->createElement();
-        ui->attach(root);
-        const int32_t element = ui->createElement();
-        ui->attach(root, static_cast<uint64_t>(element));
-        Vorel::UiElement& box = *ui->findElement(element);
-        box.item.hasAabb = true;
-        box.item.aabb = AABB(Point(0, 0), Point(static_cast<float>(target.width),
-                                                static_cast<float>(target.height)));
-        box.hitTarget = true;
+        Vorel::UiElement& box = *ui->findElement(TeskTest::addHitTargetBox(
+            *ui, static_cast<float>(target.width), static_cast<float>(target.height)));
         const bool measured = id == windows_[0];
         box.handlers[Vorel::kindIndex(Vorel::InputKind::Hover)] = [this, measured](
                                                                        const Vorel::InputEvent& event) {

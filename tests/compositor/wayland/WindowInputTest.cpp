@@ -3,6 +3,7 @@
 #include "CompositorFixture.h"
 #include "platform/wayland/WaylandClient.h"
 #include "tests/compositor/support/CallbackRecorder.h"
+#include "tests/support/ui/HitTargetBox.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -43,15 +44,9 @@ protected:
         x_ = state.number("x");
         y_ = state.number("y");
         ui_ = uiRegistry_.ensure(id, 320, 240);
-        // A root fills the canvas; the box is placed inside it.
-        const int32_t root = ui_->createElement();
-        ui_->attach(root);
-        box_ = ui_->createElement();
-        ui_->attach(root, static_cast<uint64_t>(box_));
+        // A root fills the canvas; the box is its left half.
+        box_ = TeskTest::addHitTargetBox(*ui_, 160, 240);
         Vorel::UiElement& box = *ui_->findElement(box_);
-        box.item.hasAabb = true;
-        box.item.aabb = AABB(Point(0, 0), Point(160, 240));
-        box.hitTarget = true;
         for (const Vorel::InputKind kind : {Vorel::InputKind::Press, Vorel::InputKind::Activate}) {
             box.handlers[Vorel::kindIndex(kind)] = [this](const Vorel::InputEvent& event) {
                 uiEvents_.push_back(std::string(Vorel::inputNames[event.kind]) + ":" + event.phase);

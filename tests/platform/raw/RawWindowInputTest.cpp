@@ -5,6 +5,7 @@
 #include "RawWindowsFixture.h"
 
 #include "tests/support/raw/PrivateDevices.h"
+#include "tests/support/ui/HitTargetBox.h"
 #include "tools/raw-seat/SeatControl.h"
 #include "ui/InputKind.h"
 
@@ -33,15 +34,8 @@ protected:
     void watch(uint32_t id, const std::string& name) {
         const Vorel::Window& target = window(id);
         auto ui = uiRegistry_.ensure(id, target.width, target.height);
-        const int32_t root = ui->createElement();
-        ui->attach(root);
-        const int32_t element = ui->createElement();
-        ui->attach(root, static_cast<uint64_t>(element));
-        Vorel::UiElement& box = *ui->findElement(element);
-        box.item.hasAabb = true;
-        box.item.aabb = AABB(Point(0, 0), Point(static_cast<float>(target.width),
-                                                static_cast<float>(target.height)));
-        box.hitTarget = true;
+        Vorel::UiElement& box = *ui->findElement(TeskTest::addHitTargetBox(
+            *ui, static_cast<float>(target.width), static_cast<float>(target.height)));
         for (const Vorel::InputKind kind : {Vorel::InputKind::Press, Vorel::InputKind::Hover}) {
             box.handlers[Vorel::kindIndex(kind)] = [events = events_, name](const Vorel::InputEvent& event) {
                 std::ostringstream line;

@@ -22,11 +22,11 @@
 #include "renderer/VulkanDeviceSelection.h"
 #include "renderer/VulkanFrameBackend.h"
 #include "tests/renderer/gpu/MemoryAssets.h"
+#include "tests/support/images/PngBytes.h"
 #include "tests/support/vulkan/VulkanHeadlessDevice.h"
 #include "tests/support/vulkan/VulkanLayerEnvironment.h"
 #include "tests/support/vulkan/VulkanTestError.h"
 
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,15 +57,7 @@ std::vector<std::uint8_t> png(int width, int height) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<std::uint8_t>(i * 7);
-    std::vector<std::uint8_t> encoded;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-            const auto* bytes = static_cast<const std::uint8_t*>(data);
-            out->insert(out->end(), bytes, bytes + size);
-        },
-        &encoded, width, height, 4, pixels.data(), width * 4);
-    return encoded;
+    return TeskTest::pngBytes(pixels, width, height);
 }
 
 // The layer, an instance without validation, a headless device, its frame

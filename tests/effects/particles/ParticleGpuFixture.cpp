@@ -1,10 +1,10 @@
 #include "ParticleGpuFixture.h"
 
 #include "renderer/ColourDepthRenderPass.h"
+#include "tests/support/images/PngBytes.h"
 #include "tests/support/vulkan/VulkanTestError.h"
 
 #include <gmock/gmock.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 
@@ -91,14 +91,7 @@ std::uint64_t ParticleGpuFixture::calls(const char* entryPoint) {
 
 void ParticleGpuFixture::addImage(const std::string& path, int width, int height) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 255);
-    auto& encoded = assets_.files[path];
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-            const auto* bytes = static_cast<const std::uint8_t*>(data);
-            out->insert(out->end(), bytes, bytes + size);
-        },
-        &encoded, width, height, 4, pixels.data(), width * 4);
+    assets_.files[path] = TeskTest::pngBytes(pixels, width, height);
 }
 
 } // namespace TeskTest

@@ -1,7 +1,7 @@
 #include "effects/ParticleAtlasImage.h"
+#include "tests/support/images/PngBytes.h"
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <array>
 #include <string>
@@ -14,15 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes png(int width, int height) {
     const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4), 200);
-    Bytes encoded;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            auto* out = static_cast<Bytes*>(context);
-            const auto* bytes = static_cast<const std::uint8_t*>(data);
-            out->insert(out->end(), bytes, bytes + size);
-        },
-        &encoded, width, height, 4, pixels.data(), width * 4);
-    return encoded;
+    return TeskTest::pngBytes(pixels, width, height);
 }
 
 void appendBigEndian(Bytes& bytes, std::uint32_t value) {

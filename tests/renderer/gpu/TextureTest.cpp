@@ -6,8 +6,8 @@
 #include "renderer/Texture.h"
 #include "renderer/TexturePool.h"
 #include "renderer/UploadPixels.h"
+#include "tests/support/images/PngBytes.h"
 
-#include <stb_image_write.h>
 
 #include <stdexcept>
 
@@ -33,15 +33,7 @@ Pixels pattern(int width, int height, std::uint8_t alpha = 255) {
 }
 
 Pixels png(const Pixels& rgba, int width, int height) {
-    Pixels encoded;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            auto* out = static_cast<Pixels*>(context);
-            out->insert(out->end(), static_cast<std::uint8_t*>(data),
-                        static_cast<std::uint8_t*>(data) + size);
-        },
-        &encoded, width, height, 4, rgba.data(), width * 4);
-    return encoded;
+    return TeskTest::pngBytes(rgba, width, height);
 }
 
 ::testing::AssertionResult throwsWith(const std::function<void()>& call,

@@ -1,5 +1,6 @@
 #include "effects/ParticlePipelines.h"
 
+#include "effects/VertexlessPipeline.h"
 #include "renderer/EmbeddedShaders.h"
 #include "renderer/VkStructure.h"
 
@@ -176,58 +177,15 @@ VkPipeline ParticlePipelines::createGraphicsPipeline(VkRenderPass renderPass, st
     if (!vertex.handle() || !fragment.handle())
         return VK_NULL_HANDLE;
     const SpecialisationZero constant(channel);
-    const std::array stages{stage(VK_SHADER_STAGE_VERTEX_BIT, vertex.handle(), constant.info()),
-                            stage(VK_SHADER_STAGE_FRAGMENT_BIT, fragment.handle(), nullptr)};
-    const auto vertexInput = vkStructure<VkPipelineVertexInputStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO);
-    auto assembly = vkStructure<VkPipelineInputAssemblyStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO);
-    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    auto viewport = vkStructure<VkPipelineViewportStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO);
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-    auto raster = vkStructure<VkPipelineRasterizationStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO);
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = VK_CULL_MODE_NONE;
-    raster.lineWidth = 1.0f;
-    auto multisample = vkStructure<VkPipelineMultisampleStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO);
-    multisample.rasterizationSamples = samples;
-    // Render passes with a depth/stencil attachment need this state; nothing is tested.
-    const auto depthStencil = vkStructure<VkPipelineDepthStencilStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO);
-    const VkPipelineColorBlendAttachmentState attachment = premultipliedBlend();
-    auto blend = vkStructure<VkPipelineColorBlendStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO);
-    blend.attachmentCount = 1;
-    blend.pAttachments = &attachment;
-    const std::array dynamicStates{VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-    auto dynamic = vkStructure<VkPipelineDynamicStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO);
-    dynamic.dynamicStateCount = static_cast<std::uint32_t>(dynamicStates.size());
-    dynamic.pDynamicStates = dynamicStates.data();
-
-    auto info =
-        vkStructure<VkGraphicsPipelineCreateInfo>(VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO);
-    info.stageCount = static_cast<std::uint32_t>(stages.size());
-    info.pStages = stages.data();
-    info.pVertexInputState = &vertexInput;
-    info.pInputAssemblyState = &assembly;
-    info.pViewportState = &viewport;
-    info.pRasterizationState = &raster;
-    info.pMultisampleState = &multisample;
-    info.pDepthStencilState = &depthStencil;
-    info.pColorBlendState = &blend;
-    info.pDynamicState = &dynamic;
-    info.layout = graphicsLayout_;
-    info.renderPass = renderPass;
-    info.subpass = 0;
+    VertexlessPipeline channelPipeline;
+    channelPipeline.stages = {stage(VK_SHADER_STAGE_VERTEX_BIT, vertex.handle(), constant.info()),
+                              stage(VK_SHADER_STAGE_FRAGMENT_BIT, fragment.handle(), nullptr)};
+    channelPipeline.samples = samples;
+    channelPipeline.blend = premultipliedBlend();
+    channelPipeline.layout = graphicsLayout_;
+    channelPipeline.renderPass = renderPass;
     VkPipeline pipeline = VK_NULL_HANDLE;
-    if (vkCreateGraphicsPipelines(device_, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline) !=
-        VK_SUCCESS)
-        return VK_NULL_HANDLE;
+    channelPipeline.create(device_, pipeline);
     return pipeline;
 }
 

@@ -1,5 +1,6 @@
 #include "effects/VulkanPostFxPassGPU.h"
 
+#include "effects/VertexlessPipeline.h"
 #include "renderer/DeviceMemory.h"
 #include "renderer/ShaderAssets.h"
 #include "renderer/SpirvCode.h"
@@ -13,73 +14,24 @@ namespace {
 
 constexpr VkDeviceSize passBlockBytes = PostFxParamLayout::blockBytes;
 
-// A full-screen pass: no vertex input (the vertex shader makes its triangle
-// from the vertex index), no depth or stencil, one unblended colour output.
+// A full-screen pass: one unblended colour output at one sample.
 VkResult createEffectPipeline(VkDevice device, const PostFxSharedResources& shared,
                               VkShaderModule vertex, VkShaderModule fragment,
                               VkPipeline& pipeline) {
-    std::array<VkPipelineShaderStageCreateInfo, 2> stages{};
-    for (auto& stage : stages) {
+    VertexlessPipeline pass;
+    for (auto& stage : pass.stages) {
         stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
         stage.pName = "main";
     }
-    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stages[0].module = vertex;
-    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = fragment;
-    const auto vertexInput = vkStructure<VkPipelineVertexInputStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO);
-    auto inputAssembly = vkStructure<VkPipelineInputAssemblyStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO);
-    inputAssembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    auto viewport = vkStructure<VkPipelineViewportStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO);
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-    auto rasterization = vkStructure<VkPipelineRasterizationStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO);
-    rasterization.polygonMode = VK_POLYGON_MODE_FILL;
-    rasterization.cullMode = VK_CULL_MODE_NONE;
-    rasterization.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
-    rasterization.lineWidth = 1.0f;
-    auto multisample = vkStructure<VkPipelineMultisampleStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO);
-    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
-    const auto depthStencil = vkStructure<VkPipelineDepthStencilStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO);
-    VkPipelineColorBlendAttachmentState attachment{};
-    attachment.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
+    pass.stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
+    pass.stages[0].module = vertex;
+    pass.stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
+    pass.stages[1].module = fragment;
+    pass.blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
                                 VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
-    auto colourBlend = vkStructure<VkPipelineColorBlendStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO);
-    colourBlend.attachmentCount = 1;
-    colourBlend.pAttachments = &attachment;
-    const std::array<VkDynamicState, 2> dynamicStates{VK_DYNAMIC_STATE_VIEWPORT,
-                                                      VK_DYNAMIC_STATE_SCISSOR};
-    auto dynamic = vkStructure<VkPipelineDynamicStateCreateInfo>(
-        VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO);
-    dynamic.dynamicStateCount = dynamicStates.size();
-    dynamic.pDynamicStates = dynamicStates.data();
-    auto info = vkStructure<VkGraphicsPipelineCreateInfo>(
-        VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO);
-    info.stageCount = stages.size();
-    info.pStages = stages.data();
-    info.pVertexInputState = &vertexInput;
-    info.pInputAssemblyState = &inputAssembly;
-    info.pViewportState = &viewport;
-    info.pRasterizationState = &rasterization;
-    info.pMultisampleState = &multisample;
-    info.pDepthStencilState = &depthStencil;
-    info.pColorBlendState = &colourBlend;
-    info.pDynamicState = &dynamic;
-    info.layout = shared.effectPipelineLayout();
-    info.renderPass = shared.effectPass();
-    info.subpass = 0;
-    const VkResult result =
-        vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
-    if (result != VK_SUCCESS)
-        pipeline = VK_NULL_HANDLE;
-    return result;
+    pass.layout = shared.effectPipelineLayout();
+    pass.renderPass = shared.effectPass();
+    return pass.create(device, pipeline);
 }
 
 } // namespace

@@ -119,8 +119,14 @@ TEST_F(RawKeyboardInputTest, RepeatsAtTheFirstPumpFourHundredMillisecondsOnThenE
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
         late - Vorel::steadyNowMs()));
     EXPECT_THAT(pumped(), ElementsAre("A: repeat 48", "A: text-repeat b"));
-    EXPECT_GE(*state(*session_).keys.nextRepeat(), late + 40.0);
-    EXPECT_THAT(pumped(), IsEmpty());
+    const double next = *state(*session_).keys.nextRepeat();
+    EXPECT_GE(next, late + 40.0);
+    // No catch-up: a pass that ends before the next deadline gives nothing
+    // (a pass delayed past it by a loaded machine proves nothing either way).
+    const auto afterLatePass = pumped();
+    if (Vorel::steadyNowMs() < next) {
+        EXPECT_THAT(afterLatePass, IsEmpty());
+    }
     type("event2", KEY_B, false);
     EXPECT_THAT(pumped(), ElementsAre("A: key 48 up"));
 }
@@ -153,6 +159,18 @@ TEST_F(RawKeyboardInputTest, HeldKeysFollowTheFocusOnlyWhenTheyAreModifiers) {
     EXPECT_THAT(pumped(), ElementsAre("B: key 42 up", "A: key 42 down", "B: focus out",
                                       "A: focus in", "A: key 46 down", "A: text C", "A: key 46 up",
                                       "A: key 42 up"));
+}
+
+TEST_F(RawKeyboardInputTest, AKeyboardUnpluggedWithAKeyHeldReleasesItThenCancels) {
+    type("event3", KEY_B, true);
+    EXPECT_THAT(pumped(), ElementsAre("A: key 48 down", "A: text b"));
+    ASSERT_EQ(TeskRawSeat::removeDevice("event3").reached, 1);
+    EXPECT_THAT(pumped(),
+                ElementsAre("A: key 48 up",
+                            "A: cancel * usb-keyboard-2:keyboard:mouse device-removed",
+                            "A: cancel * usb-keyboard-2:keyboard:touch device-removed",
+                            "B: cancel * usb-keyboard-2:keyboard:mouse device-removed",
+                            "B: cancel * usb-keyboard-2:keyboard:touch device-removed"));
 }
 
 TEST_F(RawKeyboardInputTest, FocusLeavesAnOutputThatTakesNoKeyboardOrIsDestroyed) {

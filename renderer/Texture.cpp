@@ -1,6 +1,7 @@
 #include "renderer/Texture.h"
 
 #include "renderer/DeviceMemory.h"
+#include "renderer/MipChain.h"
 #include "renderer/OneShotCommands.h"
 #include "renderer/SamplerInfo.h"
 #include "renderer/VkStructure.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -53,6 +55,14 @@ void recordBarrier(VkCommandBuffer commands, VkImage image, std::uint32_t baseLe
     info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, baseLevel, levels, 0, 1};
     vkCmdPipelineBarrier(commands, barrier.srcStage, barrier.dstStage, 0, 0, nullptr, 0, nullptr,
                          1, &info);
+}
+
+VkBufferImageCopy levelCopy(std::uint32_t level, VkDeviceSize offset, int width, int height) {
+    VkBufferImageCopy region{};
+    region.bufferOffset = offset;
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1};
+    region.imageExtent = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1};
+    return region;
 }
 
 bool supportsLinearBlit(VkPhysicalDevice physicalDevice, VkFormat format) {
@@ -264,7 +274,17 @@ void Texture::upload(VkPhysicalDevice physicalDevice, VkQueue queue, const Image
                      const std::uint8_t* pixels, bool fromUndefined) {
     if (!frameBackend)
         throw std::runtime_error("Texture cannot be uploaded: it is a render target");
-    const VkDeviceSize bytes = static_cast<VkDeviceSize>(width) * static_cast<VkDeviceSize>(height) * 4;
+    // Small images (glyph pages, icons) take every level from the host.
+    const bool hostLevels = mipLevels > 1 && static_cast<std::int64_t>(width) * height <= hostMipPixels;
+    const std::optional<MipChain> chain =
+        hostLevels ? std::optional<MipChain>(std::in_place, pixels, width, height, mipLevels,
+                                             format == VK_FORMAT_R8G8B8A8_SRGB)
+                   : std::nullopt;
+    if (chain)
+        pixels = chain->bytes().data();
+    const VkDeviceSize bytes =
+        chain ? chain->bytes().size()
+              : static_cast<VkDeviceSize>(width) * static_cast<VkDeviceSize>(height) * 4;
     OneShotCommands commands(*frameBackend, device, queue);
     VkBuffer staging = VK_NULL_HANDLE;
     VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
@@ -293,13 +313,26 @@ void Texture::upload(VkPhysicalDevice physicalDevice, VkQueue queue, const Image
                       VK_ACCESS_SHADER_READ_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
                       VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT};
     recordBarrier(buffer, target.image, 0, mipLevels, toTransfer);
-    VkBufferImageCopy region{};
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageExtent = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1};
-    vkCmdCopyBufferToImage(buffer, staging, target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
-                           &region);
-    recordMipChain(buffer, target.image);
+    if (chain) {
+        const std::vector<VkBufferImageCopy> regions = levelCopies(*chain);
+        vkCmdCopyBufferToImage(buffer, staging, target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                               static_cast<std::uint32_t>(regions.size()), regions.data());
+        recordBarrier(buffer, target.image, 0, mipLevels, transferToShader);
+    } else {
+        const VkBufferImageCopy region = levelCopy(0, 0, width, height);
+        vkCmdCopyBufferToImage(buffer, staging, target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                               1, &region);
+        recordMipChain(buffer, target.image);
+    }
     commands.submitAndWait();
+}
+
+std::vector<VkBufferImageCopy> Texture::levelCopies(const MipChain& chain) const {
+    std::vector<VkBufferImageCopy> regions;
+    for (std::uint32_t level = 0; level < mipLevels; ++level)
+        regions.push_back(levelCopy(level, chain.offsetOf(level), chain.widthOf(level),
+                                    chain.heightOf(level)));
+    return regions;
 }
 
 void Texture::recordMipChain(VkCommandBuffer commands, VkImage target) const {

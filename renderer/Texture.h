@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace Vorel {
 class VulkanFrameBackend;
@@ -14,6 +15,7 @@ class VulkanFrameBackend;
 
 namespace vk {
 
+class MipChain;
 class OneShotCommands;
 
 // One sampled 2D image with what a draw binds: memory, view, sampler and a
@@ -107,6 +109,10 @@ private:
     void upload(VkPhysicalDevice physicalDevice, VkQueue queue, const Image& target,
                 const std::uint8_t* pixels, bool fromUndefined);
     void recordMipChain(VkCommandBuffer commands, VkImage target) const;
+    // One copy per level of a chain made on the host.
+    std::vector<VkBufferImageCopy> levelCopies(const MipChain& chain) const;
+    // Images of up to this many pixels make their mip levels on the host.
+    static constexpr std::int64_t hostMipPixels = 512 * 512;
     void allocateDescriptorSet(VkDescriptorSetLayout layout);
     void writeDescriptorSet() const;
     void adopt(const Image& parts);

@@ -112,7 +112,9 @@ Font::Font(vk::TexturePool& pool)
 
 Font::Font(const Font& other) = default;
 
-Font::~Font() = default;
+Font::~Font() {
+    cancelDeferredUploads();
+}
 
 bool Font::loadFromFile(const std::string& path) {
     return load("font \"" + path + "\"", true, path, nullptr, 0);
@@ -132,6 +134,7 @@ void Font::restoreAtlases() const {
 }
 
 void Font::cleanup() {
+    cancelDeferredUploads();
     face_.reset();
     pages_.clear();
     lastPage_.page = nullptr;
@@ -331,6 +334,19 @@ vk::TextureHandle Font::getTexture(std::uint32_t characterSize) const {
     return target.texture;
 }
 
+FontMetrics::Atlas Font::getAtlas(std::uint32_t characterSize) const {
+    const Page& target = loadPage(characterSize);
+    if (!poolAlive() || !pool_.is_backend_valid()) {
+        const vk::TextureHandle texture = getTexture(characterSize);
+        return texture ? Atlas{texture, texture.get()->getSize()} : Atlas{};
+    }
+    const std::string key = atlasKey(characterSize);
+    if (!target.texture || target.textureCacheId != target.imageCacheId)
+        pool_.defer_upload(key, [this, characterSize] { getTexture(characterSize); });
+    return {pool_.handle(key),
+            Point(static_cast<float>(target.width), static_cast<float>(target.height))};
+}
+
 std::uint64_t Font::getImageCacheId(std::uint32_t characterSize) const {
     return loadPage(characterSize).imageCacheId;
 }
@@ -362,6 +378,7 @@ void Font::setRasterScale(float scale) {
     if (std::fabs(next - rasterScale_) <= 0.000001f)
         return;
     rasterScale_ = next;
+    cancelDeferredUploads();
     pages_.clear();
     lastPage_.page = nullptr;
     pixelBuffer_.clear();
@@ -385,6 +402,13 @@ void Font::setLightHinting(bool light) {
 void Font::invalidateAtlases() {
     for (auto& [size, target] : pages_)
         target.textureCacheId = 0;
+}
+
+void Font::cancelDeferredUploads() const {
+    if (!poolAlive())
+        return;
+    for (const auto& [size, target] : pages_)
+        pool_.cancel_upload(atlasKey(size));
 }
 
 std::string Font::atlasKey(std::uint32_t characterSize) const {

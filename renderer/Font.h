@@ -22,7 +22,8 @@ class GlyphBitmap;
 // One FreeType face that rasterises glyphs on demand into atlas pages, one
 // page per character size. A page is an RGBA8 image in memory that doubles
 // up to 4096 pixels square and is uploaded to the texture pool under
-// `atlasKey` whenever glyphs were added. Glyphs are rasterised at the
+// `atlasKey` when glyphs were added: by `getTexture` at once, by `getAtlas`
+// before the pool's next recording. Glyphs are rasterised at the
 // character size times the raster scale; every measurement is in logical
 // pixels. A glyph larger than the largest page is refused with a warning and
 // never rendered. Copies share the FreeType objects. Process thread only.
@@ -88,6 +89,7 @@ public:
     float getUnderlineThickness(std::uint32_t characterSize) const override;
     float getRasterScale() const override { return rasterScale_; }
     vk::TextureHandle getTexture(std::uint32_t characterSize) const override;
+    Atlas getAtlas(std::uint32_t characterSize) const override;
     std::uint64_t getImageCacheId(std::uint32_t characterSize) const override;
     std::uint64_t getTextureCacheId(std::uint32_t characterSize) const override;
     void addAtlasListener(std::uint32_t characterSize, AtlasListener listener,
@@ -127,6 +129,8 @@ private:
                     float outlineThickness) const;
     void writeGlyph(Page& page, const AABB& rect, const GlyphBitmap& bitmap) const;
     bool poolAlive() const { return !poolAlive_.expired(); }
+    // Before the pages (or the font) go: a deferred upload names this font.
+    void cancelDeferredUploads() const;
 
     vk::TexturePool& pool_;
     std::weak_ptr<int> poolAlive_;

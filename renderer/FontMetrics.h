@@ -44,6 +44,15 @@ public:
     // The page's atlas texture, uploaded when glyphs were added since the last
     // upload; resolves to null without a usable texture pool.
     virtual vk::TextureHandle getTexture(std::uint32_t characterSize) const = 0;
+    // What a text lays its glyphs out against: the handle of the page's
+    // texture and the page's size in pixels. The page is uploaded before the
+    // next recording when glyphs were added, once however many texts added
+    // them; the handle names nothing without a usable texture pool.
+    struct Atlas {
+        vk::TextureHandle texture;
+        Point size;
+    };
+    virtual Atlas getAtlas(std::uint32_t characterSize) const = 0;
     // Moves whenever a glyph is written into the page.
     virtual std::uint64_t getImageCacheId(std::uint32_t characterSize) const = 0;
     // The image cache id the atlas texture was last uploaded from; 0 for never.

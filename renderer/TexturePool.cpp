@@ -187,6 +187,22 @@ TextureHandle TexturePool::handle(const std::string& key) {
     return registry_.handle(key);
 }
 
+void TexturePool::defer_upload(const std::string& key, std::function<void()> upload) {
+    deferredUploads_[key] = std::move(upload);
+}
+
+void TexturePool::cancel_upload(const std::string& key) {
+    deferredUploads_.erase(key);
+}
+
+void TexturePool::upload_deferred() {
+    // One at a time: an upload may cancel another (its owner went away).
+    while (!deferredUploads_.empty()) {
+        const auto next = deferredUploads_.extract(deferredUploads_.begin());
+        next.mapped()();
+    }
+}
+
 void TexturePool::add_listener(const std::string& key, ListenerCallback callback, void* user) {
     if (callback)
         listeners_[key].push_back({callback, user});

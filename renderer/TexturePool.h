@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -86,6 +87,13 @@ public:
     // Follows the key across replacement, unloading and recovery.
     TextureHandle handle(const std::string& key);
 
+    // An upload put off until a frame records: glyph pages change many times
+    // while a window's first texts are laid out, and each upload waits for the
+    // GPU. One per key: a later request replaces the earlier one.
+    void defer_upload(const std::string& key, std::function<void()> upload);
+    void cancel_upload(const std::string& key);
+    // Runs the deferred uploads, in key order; called before a recording.
+    void upload_deferred();
     // A null callback is ignored; duplicates stay.
     void add_listener(const std::string& key, ListenerCallback callback, void* user);
     // Removes every registration of that user for the key.
@@ -121,6 +129,7 @@ private:
     Backend backend_;
     TextureRegistry registry_;
     std::unordered_map<std::string, std::vector<Listener>> listeners_;
+    std::map<std::string, std::function<void()>> deferredUploads_;
     std::function<void(VkImage)> renderTargetReleased_;
     // What `load` made of which path, to load again after a recovery.
     std::unordered_map<std::string, std::pair<std::string, vkr::TextureSemantic>> loads_;

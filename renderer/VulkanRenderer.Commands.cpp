@@ -53,6 +53,8 @@ RecordedMeshUploads VulkanRenderer::record_mesh_uploads(VkCommandBuffer commandB
 bool VulkanRenderer::record_command_buffer(VkCommandBuffer commandBuffer,
                                            std::uint32_t imageIndex,
                                            RecordedMeshUploads& uploads) {
+    if (texturePool)
+        texturePool->upload_deferred();
     auto begin = vkStructure<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
     if (vkBeginCommandBuffer(commandBuffer, &begin) != VK_SUCCESS) {
         std::cerr << "Failed to begin recording command buffer!\n";

@@ -70,6 +70,8 @@ bool VulkanRenderer::render_element_to_texture(vk::Texture& target, int targetWi
 bool VulkanRenderer::record_offscreen(VkCommandBuffer commandBuffer, VkImage target, int targetWidth,
                                       int targetHeight, const glm::vec4& clearColour,
                                       const glm::mat4& mvp, RecordedMeshUploads& uploads) {
+    if (texturePool)
+        texturePool->upload_deferred();
     auto begin = vkStructure<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     if (vkBeginCommandBuffer(commandBuffer, &begin) != VK_SUCCESS)

@@ -632,21 +632,21 @@ void Text::prepare() {
         build.characterIndices.clear();
     }
     inkBox_ = boxOfVertices(build.mesh.vertices);
-    vk::TextureHandle atlas = font_->getTexture(characterSize_);
-    if (!atlas) {
+    vkr::FontMetrics::Atlas atlas = font_->getAtlas(characterSize_);
+    if (atlas.texture.key().empty()) {
         requiresRebuild_ = true;
         return;
     }
-    const Point size = atlas.get()->getSize();
+    const Point size = atlas.size;
     const float scaleU = size.x > 0.0f ? 1.0f / size.x : 0.0f;
     const float scaleV = size.y > 0.0f ? 1.0f / size.y : 0.0f;
     for (vkr::Vertex& vertex : build.mesh.vertices) {
         vertex.u *= scaleU;
         vertex.v *= scaleV;
     }
-    setTexture(atlas);
+    setTexture(atlas.texture);
     builtTextureCacheId_ = font_->getTextureCacheId(characterSize_);
-    atlasTexture_ = atlas;
+    atlasTexture_ = std::move(atlas.texture);
     builtImageCacheId_ = imageId;
     atlasSize_ = size;
     alignBuild(build);

@@ -399,6 +399,51 @@ TEST_F(TextureTest, FontAtlasPagesUploadWithTheWhiteSquareAndTheirGlyphs) {
     EXPECT_GT(font->getTextureCacheId(24), uploaded);
 }
 
+TEST_F(TextureTest, APageLaidOutManyTimesUploadsOnceWhenTheNextFrameRecords) {
+    bringUp();
+    const std::shared_ptr<vkr::Font> font = renderer_->ensure_font("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    int uploads = 0;
+    font->addAtlasListener(40, &countCall, &uploads);
+    vkr::FontMetrics::Atlas atlas;
+    for (std::uint32_t letter = 'A'; letter <= 'z'; ++letter) {
+        font->getGlyph(letter, 40, false, 0.0f);
+        atlas = font->getAtlas(40);
+    }
+    const vkr::Font::Page& page = font->page(40);
+    ASSERT_GT(page.width, 128u) << "the page grew on the way";
+    EXPECT_EQ(atlas.size, Point(static_cast<float>(page.width), static_cast<float>(page.height)));
+    EXPECT_EQ(atlas.texture.key(), font->atlasKey(40));
+    EXPECT_EQ(uploads, 0) << "laid out against the page, not uploaded";
+
+    ASSERT_TRUE(renderer_->render().ok());
+    EXPECT_EQ(uploads, 1);
+    ASSERT_TRUE(atlas.texture);
+    EXPECT_EQ(atlas.texture.get()->getSize(), atlas.size);
+    EXPECT_TRUE(font->isTextureValid(40));
+    const Pixels pixels = readBack(*atlas.texture.get());
+    ASSERT_EQ(pixels.size(), page.pixels.size());
+    for (std::size_t alpha = 3; alpha < pixels.size(); alpha += 4)
+        ASSERT_EQ(pixels[alpha], page.pixels[alpha]) << "every glyph, at byte " << alpha;
+
+    font->getAtlas(40);
+    ASSERT_TRUE(renderer_->render().ok());
+    EXPECT_EQ(uploads, 1) << "nothing new: no upload";
+}
+
+TEST_F(TextureTest, AFontThatGoesBeforeTheFrameTakesItsDeferredUploadAlong) {
+    bringUp();
+    const std::shared_ptr<vkr::Font> font = renderer_->ensure_font("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    auto copy = std::make_unique<vkr::Font>(*font);
+    const std::string key = copy->atlasKey(30);
+    copy->getGlyph('Q', 30, false, 0.0f);
+    EXPECT_EQ(copy->getAtlas(30).texture.key(), key);
+    copy.reset();
+    ASSERT_TRUE(renderer_->render().ok());
+    EXPECT_EQ(pool_->try_get(key), nullptr);
+}
+
 TEST_F(TextureTest, AfterThePoolIsRebuiltHandlesFindReloadedAssetsAndFontAtlases) {
     const Pixels rgba = pattern(2, 2);
     store_.files["/rom/b.png"] = png(rgba, 2, 2);

@@ -4,6 +4,7 @@
 #include "renderer/FontMetrics.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace Vorel::test {
@@ -47,6 +48,13 @@ public:
     vk::TextureHandle getTexture(std::uint32_t) const override {
         return atlasPresent ? atlas.handle() : vk::TextureHandle();
     }
+    Atlas getAtlas(std::uint32_t size) const override {
+        const vk::TextureHandle texture = getTexture(size);
+        if (!texture) {
+            return {};
+        }
+        return {texture, pageSize.value_or(texture.get()->getSize())};
+    }
     std::uint64_t getImageCacheId(std::uint32_t) const override { return imageCacheId; }
     std::uint64_t getTextureCacheId(std::uint32_t) const override { return imageCacheId; }
     void addAtlasListener(std::uint32_t size, AtlasListener listener,
@@ -68,6 +76,8 @@ public:
     float rasterScale = 1.0f;
     bool atlasPresent = true;
     FakeTexture atlas{128, 64};
+    // The page's size when it grew ahead of the texture's next upload.
+    std::optional<Point> pageSize;
     std::uint64_t imageCacheId = 1;
     mutable std::map<void*, std::pair<std::uint32_t, AtlasListener>> listeners;
 

@@ -234,6 +234,11 @@ TEST(TextTest, AtlasChangesRebuildWithTheNewSize) {
     EXPECT_GT(text.getContentVersion(), version);
     EXPECT_FLOAT_EQ(built(text).vertices[0].u, 10.0f / 256);
 
+    font->pageSize = Point(512.0f, 256.0f);
+    ++font->imageCacheId;
+    EXPECT_FLOAT_EQ(built(text).vertices[0].u, 10.0f / 512)
+        << "laid out against the page the next frame uploads";
+
     font->atlasPresent = false;
     text.setString("b");
     built(text);

@@ -18,8 +18,9 @@ DrawPass VulkanRenderer::begin_draw_pass() {
     return DrawPass(*this);
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture) {
-    queue_draw(mvp, model, texture, window_backend->generation.pipeline, nullptr);
+void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
+                          const glm::vec4& tint) {
+    queue_draw(mvp, model, texture, window_backend->generation.pipeline, nullptr, tint);
 }
 
 void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
@@ -28,9 +29,9 @@ void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::Tex
 }
 
 void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-                          const glm::vec4& user0, const glm::vec4& user1) {
+                          const glm::vec4& user0, const glm::vec4& user1, const glm::vec4& tint) {
     const std::array<glm::vec4, 2> params{user0, user1};
-    queue_draw(mvp, model, texture, window_backend->generation.pipeline, &params);
+    queue_draw(mvp, model, texture, window_backend->generation.pipeline, &params, tint);
 }
 
 void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
@@ -41,9 +42,9 @@ void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::Tex
 }
 
 void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-                          const vk::TextureHandle& texture) {
+                          const vk::TextureHandle& texture, const glm::vec4& tint) {
     if (model)
-        draw(mvp, *model, texture);
+        draw(mvp, *model, texture, tint);
     own_last_draw(std::move(model));
 }
 
@@ -56,9 +57,9 @@ void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> mode
 
 void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                           const vk::TextureHandle& texture, const glm::vec4& user0,
-                          const glm::vec4& user1) {
+                          const glm::vec4& user1, const glm::vec4& tint) {
     if (model)
-        draw(mvp, *model, texture, user0, user1);
+        draw(mvp, *model, texture, user0, user1, tint);
     own_last_draw(std::move(model));
 }
 
@@ -72,10 +73,11 @@ void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> mode
 
 void VulkanRenderer::queue_draw(const glm::mat4& mvp, vkr::Model& model,
                                 const vk::TextureHandle& texture, VkPipeline pipeline,
-                                const std::array<glm::vec4, 2>* params) {
+                                const std::array<glm::vec4, 2>* params, const glm::vec4& tint) {
     // Filled in place: a frame queues thousands of these.
     PendingDraw& draw = draw_queue.append();
     draw.mvp = mvp;
+    draw.tint = tint;
     draw.model = &model;
     draw.texture = texture;
     draw.pipeline = pipeline;
@@ -120,11 +122,13 @@ void VulkanRenderer::pop_scissor() {
 
 bool VulkanRenderer::begin_alpha_mask_scope(const glm::mat4& mvp,
                                             const std::shared_ptr<vkr::Model>& shape,
-                                            const vk::TextureHandle& texture, float alphaCutoff) {
+                                            const vk::TextureHandle& texture, float alphaCutoff,
+                                            const glm::vec4& tint) {
     if (!shape)
         return false;
     PendingDraw draw;
     draw.mvp = mvp;
+    draw.tint = tint;
     draw.model = shape.get();
     draw.modelOwner = shape;
     draw.texture = texture;

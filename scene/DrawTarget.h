@@ -19,9 +19,11 @@ namespace Vorel {
 // One queued draw: the final matrix, the mesh (held until the frame is
 // recorded), the texture by handle (an empty handle, or one that no longer
 // resolves, draws with the default texture), and optionally a custom
-// pipeline and the two per-draw shader parameter vectors.
+// pipeline and the two per-draw shader parameter vectors. Without a custom
+// pipeline the tint multiplies the mesh's vertex colours.
 struct DrawCall {
     glm::mat4 transform{1.0f};
+    glm::vec4 tint{1.0f};
     std::shared_ptr<vkr::Model> model;
     vk::TextureHandle texture;
     std::optional<vk::ShaderHandle> shader;

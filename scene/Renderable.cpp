@@ -102,12 +102,13 @@ void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
     if (texture_.get() == nullptr && target.getDefaultTexture() == nullptr) {
         return;
     }
-    refreshOpacityIfChanged();
+    const bool ownShader = shader_ && shader_->pipeline != VK_NULL_HANDLE;
     DrawCall call;
     call.transform = matrix;
+    call.tint = prepareColours(!ownShader);
     call.model = acquireModel();
     call.texture = texture_;
-    if (shader_ && shader_->pipeline != VK_NULL_HANDLE) {
+    if (ownShader) {
         call.shader = *shader_;
     }
     if (shaderParametersActive_) {
@@ -116,9 +117,40 @@ void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
     target.draw(std::move(call));
 }
 
+const glm::vec4& Renderable::prepareColours(bool builtIn) {
+    const std::optional<glm::vec4> uniform = builtIn ? uniformColour() : std::nullopt;
+    const bool white = uniform.has_value();
+    if (white != paintedWhite_) {
+        paintedWhite_ = white;
+        // Painted again either way: white now, or at the opacity below.
+        invalidateAppliedOpacity();
+        if (white) {
+            refreshVertexColorsWithEffectiveOpacity();
+        }
+    }
+    if (!white) {
+        refreshOpacityIfChanged();
+    }
+    drawTint_ = white ? *uniform : glm::vec4(1.0f);
+    return drawTint_;
+}
+
 void Renderable::repaintVertexColours() {
+    if (paintedWhite_) {
+        return;
+    }
     refreshVertexColorsWithEffectiveOpacity();
     lastAppliedOpacity_ = getEffectiveOpacity();
+}
+
+void Renderable::refreshPaintedColours() {
+    if (!paintedWhite_) {
+        refreshVertexColorsWithEffectiveOpacity();
+    }
+}
+
+glm::vec4 Renderable::paintColour(const glm::vec4& colour) const {
+    return paintedWhite_ ? glm::vec4(1.0f) : colour;
 }
 
 void Renderable::refreshOpacityIfChanged() {
@@ -144,7 +176,8 @@ void Renderable::renderLit(DrawTarget& target, glm::mat4 parent, glm::mat4 proje
         normal.get() == nullptr) {
         return;
     }
-    refreshOpacityIfChanged();
+    // The lighting programs read the vertex colours.
+    prepareColours(false);
     const glm::mat4 logical = getLogicalTransform(parent);
     LitDrawCall call;
     call.transform = projection * logical;
@@ -211,6 +244,10 @@ void Renderable::refreshVertexColorsWithEffectiveOpacity() {}
 
 glm::vec4 Renderable::getBaseColour() const {
     return glm::vec4(1.0f);
+}
+
+std::optional<glm::vec4> Renderable::uniformColour() const {
+    return std::nullopt;
 }
 
 void Renderable::setTexture(vk::TextureHandle texture) {

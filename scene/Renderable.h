@@ -66,6 +66,15 @@ public:
     virtual void applyAnimationDerived(const KeyFrame& key);
     virtual void refreshVertexColorsWithEffectiveOpacity();
     virtual glm::vec4 getBaseColour() const;
+    // The one colour of a shape's vertices times the effective opacity;
+    // none for a shape whose vertices carry several colours or none. Draws
+    // through the built-in pipelines carry it as their tint over a mesh
+    // painted white, so that a change of colour or opacity leaves the mesh
+    // as it is.
+    virtual std::optional<glm::vec4> uniformColour() const;
+    // The tint of the last queued draw: the uniform colour over a mesh
+    // painted white, else white.
+    const glm::vec4& getDrawTint() const { return drawTint_; }
 
     Type getType() const { return type_; }
 
@@ -100,7 +109,8 @@ public:
     // Forces the next render to refresh the vertex colours.
     void invalidateAppliedOpacity() { lastAppliedOpacity_ = -1.0f; }
     // Refreshes the vertex colours now, so that the next render, under the
-    // same opacity, need not paint them again.
+    // same opacity, need not paint them again; nothing while the mesh is
+    // painted white.
     void repaintVertexColours();
 
     bool isEnabled() const { return enabled_; }
@@ -133,11 +143,19 @@ public:
 
 protected:
     std::uint64_t textureVersion() const;
+    // What vertices of the colour are painted with: white while the draws
+    // carry the uniform colour.
+    glm::vec4 paintColour(const glm::vec4& colour) const;
+    // Refreshes the vertex colours now unless the mesh is painted white.
+    void refreshPaintedColours();
     // Applies the shader parameters a key frame carries.
     void applyKeyShaderParameters(const KeyFrame& key);
 
 private:
     void queueDraw(DrawTarget& target, const glm::mat4& matrix);
+    // Paints the mesh for a draw through a built-in pipeline (`builtIn`) or
+    // a custom one, which reads the vertex colours alone; the draw's tint.
+    const glm::vec4& prepareColours(bool builtIn);
     void refreshOpacityIfChanged();
     glm::mat4 composeForDraw(DrawTarget& target, const glm::mat4& parent) const;
     Point noiseSample(const KeyFrame& key, double time) const;
@@ -157,6 +175,9 @@ private:
     float inheritedOpacity_ = 1.0f;
     float animationOpacity_ = 1.0f;
     float lastAppliedOpacity_ = -1.0f;
+    // The mesh is painted white and draws carry the uniform colour.
+    bool paintedWhite_ = false;
+    glm::vec4 drawTint_{1.0f};
     // Publications may come from other threads.
     std::atomic<std::uint64_t> contentVersion_{1};
     vk::TextureHandle texture_;

@@ -261,7 +261,7 @@ void Renderable::setTexture(vk::TextureHandle texture) {
 }
 
 void Renderable::setShader(const vk::ShaderHandle& shader) {
-    shader_ = shader;
+    shader_ = std::make_unique<vk::ShaderHandle>(shader);
     bumpContentVersion();
 }
 
@@ -271,7 +271,7 @@ void Renderable::clearShader() {
 }
 
 const vk::ShaderHandle* Renderable::getShader() const {
-    return shader_ ? &*shader_ : nullptr;
+    return shader_.get();
 }
 
 void Renderable::setShaderParameters(const glm::vec4& a, const glm::vec4& b) {
@@ -295,7 +295,8 @@ void Renderable::applyKeyShaderParameters(const KeyFrame& key) {
 }
 
 const glm::mat4& Renderable::getAnimationTransform() const {
-    return animationTransform_.getTransform();
+    static const glm::mat4 rest = vk::Transformable().getTransform();
+    return animationAtRest_ ? rest : animationTransform_.getTransform();
 }
 
 glm::mat4 Renderable::getLogicalTransform(const glm::mat4& parent) const {
@@ -430,6 +431,7 @@ void Renderable::animate(const double& time) {
         animationTransform_.setPosition(position);
         animationTransform_.setScale(scale);
         animationTransform_.setRotation(Angle{});
+        animationAtRest_ = true;
         return;
     }
     const Point ownScale = getScale();
@@ -472,6 +474,7 @@ void Renderable::animate(const double& time) {
     animationTransform_.setPosition(position);
     animationTransform_.setScale(scale);
     animationTransform_.setRotation(Angle{0, rotation});
+    animationAtRest_ = false;
     applyAnimationDerived(key);
     animationDrivesOpacity_ = key.carries(KeyFrame::Opacity);
     animationOpacity_ = animationDrivesOpacity_ ? key.opacity : 1.0f;

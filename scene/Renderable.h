@@ -171,6 +171,9 @@ private:
     bool sampling_ = false;
     bool shaderParametersActive_ = false;
     bool animationDrivesOpacity_ = false;
+    // The animation transform holds its initial values (the usual case): its
+    // matrix is the shared one of those values and is not read.
+    bool animationAtRest_ = true;
     std::int32_t currentAnimation_ = -1;
     float inheritedOpacity_ = 1.0f;
     float animationOpacity_ = 1.0f;
@@ -181,9 +184,10 @@ private:
     // Publications may come from other threads.
     std::atomic<std::uint64_t> contentVersion_{1};
     vk::TextureHandle texture_;
+    // Held apart, so that the many renderables without one read one pointer.
+    std::unique_ptr<vk::ShaderHandle> shader_;
     MeshHandoff meshes_;
     vk::Transformable animationTransform_;
-    std::optional<vk::ShaderHandle> shader_;
     std::vector<Animation> animations_;
     glm::vec4 shaderParameterA_{0.0f};
     glm::vec4 shaderParameterB_{0.0f};

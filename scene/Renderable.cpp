@@ -119,24 +119,24 @@ void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
 
 const glm::vec4& Renderable::prepareColours(bool builtIn) {
     const std::optional<glm::vec4> uniform = builtIn ? uniformColour() : std::nullopt;
-    const bool white = uniform.has_value();
-    if (white != paintedWhite_) {
-        paintedWhite_ = white;
-        // Painted again either way: white now, or at the opacity below.
+    const bool perDraw = uniform.has_value();
+    if (perDraw != coloursPerDraw_) {
+        coloursPerDraw_ = perDraw;
+        // Painted again either way: without the colour now, or with it below.
         invalidateAppliedOpacity();
-        if (white) {
+        if (perDraw) {
             refreshVertexColorsWithEffectiveOpacity();
         }
     }
-    if (!white) {
+    if (!perDraw) {
         refreshOpacityIfChanged();
     }
-    drawTint_ = white ? *uniform : glm::vec4(1.0f);
+    drawTint_ = perDraw ? *uniform : glm::vec4(1.0f);
     return drawTint_;
 }
 
 void Renderable::repaintVertexColours() {
-    if (paintedWhite_) {
+    if (coloursPerDraw_) {
         return;
     }
     refreshVertexColorsWithEffectiveOpacity();
@@ -144,13 +144,17 @@ void Renderable::repaintVertexColours() {
 }
 
 void Renderable::refreshPaintedColours() {
-    if (!paintedWhite_) {
+    if (!coloursPerDraw_) {
         refreshVertexColorsWithEffectiveOpacity();
     }
 }
 
 glm::vec4 Renderable::paintColour(const glm::vec4& colour) const {
-    return paintedWhite_ ? glm::vec4(1.0f) : colour;
+    return coloursPerDraw_ ? glm::vec4(1.0f) : colour;
+}
+
+float Renderable::paintOpacity() const {
+    return coloursPerDraw_ ? 1.0f : getEffectiveOpacity();
 }
 
 void Renderable::refreshOpacityIfChanged() {

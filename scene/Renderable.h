@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Vorel {
@@ -66,14 +67,14 @@ public:
     virtual void applyAnimationDerived(const KeyFrame& key);
     virtual void refreshVertexColorsWithEffectiveOpacity();
     virtual glm::vec4 getBaseColour() const;
-    // The one colour of a shape's vertices times the effective opacity;
-    // none for a shape whose vertices carry several colours or none. Draws
-    // through the built-in pipelines carry it as their tint over a mesh
-    // painted white, so that a change of colour or opacity leaves the mesh
-    // as it is.
+    // The colour all of a shape's vertices share times the effective
+    // opacity, or white times the opacity for vertices of several colours;
+    // none for a shape that paints no colours. Draws through the built-in
+    // pipelines carry it as their tint over a mesh painted without it, so
+    // that a change of the colour or the opacity leaves the mesh as it is.
     virtual std::optional<glm::vec4> uniformColour() const;
-    // The tint of the last queued draw: the uniform colour over a mesh
-    // painted white, else white.
+    // The tint of the last queued draw: the uniform colour while the draws
+    // carry it, else white.
     const glm::vec4& getDrawTint() const { return drawTint_; }
 
     Type getType() const { return type_; }
@@ -109,8 +110,8 @@ public:
     // Forces the next render to refresh the vertex colours.
     void invalidateAppliedOpacity() { lastAppliedOpacity_ = -1.0f; }
     // Refreshes the vertex colours now, so that the next render, under the
-    // same opacity, need not paint them again; nothing while the mesh is
-    // painted white.
+    // same opacity, need not paint them again; nothing while the draws carry
+    // the uniform colour.
     void repaintVertexColours();
 
     bool isEnabled() const { return enabled_; }
@@ -146,7 +147,9 @@ protected:
     // What vertices of the colour are painted with: white while the draws
     // carry the uniform colour.
     glm::vec4 paintColour(const glm::vec4& colour) const;
-    // Refreshes the vertex colours now unless the mesh is painted white.
+    // The opacity vertices are painted with: 1 while the draws carry it.
+    float paintOpacity() const;
+    // Refreshes the vertex colours now unless the draws carry the uniform colour.
     void refreshPaintedColours();
     // Applies the shader parameters a key frame carries.
     void applyKeyShaderParameters(const KeyFrame& key);
@@ -175,8 +178,8 @@ private:
     float inheritedOpacity_ = 1.0f;
     float animationOpacity_ = 1.0f;
     float lastAppliedOpacity_ = -1.0f;
-    // The mesh is painted white and draws carry the uniform colour.
-    bool paintedWhite_ = false;
+    // The draws carry the uniform colour; the mesh is painted without it.
+    bool coloursPerDraw_ = false;
     glm::vec4 drawTint_{1.0f};
     // Publications may come from other threads.
     std::atomic<std::uint64_t> contentVersion_{1};

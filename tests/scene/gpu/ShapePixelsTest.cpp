@@ -45,6 +45,14 @@ protected:
                                                  vkr::TextureSemantic::Colour);
         return renderer_->texturePool->handle(key);
     }
+    // The built-in programs as a shader of a renderable's own: drawn through
+    // it, a renderable keeps the colours painted into its vertices.
+    vk::ShaderHandle ownShader() {
+        store_.files["/own.vert.spv"] = programBytes(Vorel::EmbeddedShaders::vertex_spv);
+        store_.files["/own.frag.spv"] = programBytes(Vorel::EmbeddedShaders::fragment_spv);
+        return renderer_->shader_pool->load("/own.vert.spv", "/own.frag.spv",
+                                            vkr::BlendMode::Premultiplied);
+    }
 
     std::optional<Vorel::RendererDrawTarget> target_;
 };
@@ -153,10 +161,7 @@ TEST_F(ShapePixelsTest, AColourDrawsAtTheLevelsItIsGivenInWhateverDrawsIt) {
 }
 
 TEST_F(ShapePixelsTest, AShapeChangedBetweenFramesDrawsAsAMeshPaintedWithItsNewColour) {
-    store_.files["/own.vert.spv"] = programBytes(Vorel::EmbeddedShaders::vertex_spv);
-    store_.files["/own.frag.spv"] = programBytes(Vorel::EmbeddedShaders::fragment_spv);
-    const vk::ShaderHandle own = renderer_->shader_pool->load("/own.vert.spv", "/own.frag.spv",
-                                                              vkr::BlendMode::Premultiplied);
+    const vk::ShaderHandle own = ownShader();
     const glm::vec4 plum(0.45f, 0.2f, 0.35f, 1);
     const glm::vec4 sky(0.03f, 0.5f, 0.8f, 0.6f);
     const struct {
@@ -212,6 +217,42 @@ TEST_F(ShapePixelsTest, AShapeChangedBetweenFramesDrawsAsAMeshPaintedWithItsNewC
         const CapturedFrame frame = captureFrame();
         EXPECT_EQ(frame.at(40, 40), frame.at(100, 40)) << c.name;
         EXPECT_NE(frame.at(40, 40), redPixel) << c.name;
+    }
+}
+
+TEST_F(ShapePixelsTest, AFadingTextOfSeveralColoursDrawsAsItsTwinWithPaintedVertices) {
+    const std::shared_ptr<vkr::Font> font = renderer_->ensure_font("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    Vorel::Text carried("Sa@", font, 40);
+    Vorel::Text painted("Sa@", font, 40);
+    painted.setShader(ownShader());
+    for (Vorel::Text* text : {&carried, &painted}) {
+        text->setFillColor({0.8f, 0.84f, 0.96f, 1});
+        text->addColourArea(1, 2, {0.45f, 0.2f, 0.35f, 1});
+        text->setPosition(Point(20, 20));
+        for (int attempt = 0; attempt < 5 && text->getModel()->vertices.empty(); ++attempt)
+            text->prepare();
+    }
+    // Each in a frame of its own, at the same place; the first frame's fade changes.
+    const auto drawn = [&](Vorel::Text& text, float opacity) {
+        text.setInheritedOpacity(opacity);
+        target_.emplace(beginPass());
+        render(text);
+        return captureFrame();
+    };
+    drawn(carried, 0.7f);
+    for (const float opacity : {0.7f, 0.3f}) {
+        const CapturedFrame carriedFrame = drawn(carried, opacity);
+        const CapturedFrame paintedFrame = drawn(painted, opacity);
+        int inked = 0;
+        for (int y = 10; y < 100; ++y) {
+            for (int x = 10; x < 200; ++x) {
+                ASSERT_EQ(carriedFrame.at(x, y), paintedFrame.at(x, y))
+                    << x << ", " << y << ": " << opacity;
+                inked += carriedFrame.at(x, y) != blackPixel ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, 100) << opacity;
     }
 }
 

@@ -95,6 +95,8 @@ VkPipeline VulkanRenderer::resolve_pipeline(const vk::ShaderHandle& shader) {
     const VkPipeline main = window_backend->generation.pipeline;
     if (!shader_pool || shader.vertexPath.empty())
         return main;
+    if (shader.kept.generation == shader_pool->generation())
+        return shader.kept.pipeline;
     // A broken shader is reported once, not on every draw of every frame;
     // its files are looked at again once per submission.
     const std::uint64_t filesEpoch = frame_backend ? frame_backend->lastSubmittedSerial : 0;
@@ -104,7 +106,12 @@ VkPipeline VulkanRenderer::resolve_pipeline(const vk::ShaderHandle& shader) {
     if (!failure.empty())
         std::cerr << "Failed to resolve shader " << shader.vertexPath << " + "
                   << shader.fragmentPath << ": " << failure << '\n';
-    return pipeline ? pipeline : main;
+    if (!pipeline)
+        return main;
+    // A failure is not kept: its files are looked at again once per submission.
+    shader.kept.pipeline = pipeline;
+    shader.kept.generation = shader_pool->generation();
+    return pipeline;
 }
 
 void VulkanRenderer::own_last_draw(std::shared_ptr<vkr::Model> model) {

@@ -26,7 +26,9 @@ struct DrawCall {
     glm::vec4 tint{1.0f};
     std::shared_ptr<vkr::Model> model;
     vk::TextureHandle texture;
-    std::optional<vk::ShaderHandle> shader;
+    // The drawing renderable's own, alive during the call: the renderer keeps
+    // what it resolves the handle to in it, for the frames after.
+    const vk::ShaderHandle* shader = nullptr;
     std::optional<std::pair<glm::vec4, glm::vec4>> parameters;
 };
 

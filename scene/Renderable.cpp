@@ -109,7 +109,7 @@ void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
     call.model = acquireModel();
     call.texture = texture_;
     if (ownShader) {
-        call.shader = *shader_;
+        call.shader = shader_.get();
     }
     if (shaderParametersActive_) {
         call.parameters = std::make_pair(shaderParameterA_, shaderParameterB_);

@@ -33,7 +33,7 @@ TEST(RenderableTest, ANewRenderableDrawsItsEmptyMeshWithTheDefaultTexture) {
     // An empty handle: the renderer's default texture.
     EXPECT_EQ(target.draws[0].texture.get(), nullptr);
     EXPECT_TRUE(target.draws[0].model->vertices.empty());
-    EXPECT_FALSE(target.draws[0].shader.has_value());
+    EXPECT_EQ(target.draws[0].shader, nullptr);
     EXPECT_FALSE(target.draws[0].parameters.has_value());
 }
 
@@ -123,13 +123,13 @@ TEST(RenderableTest, ShaderAndParametersChooseTheDrawOverload) {
     // A handle without a pipeline is ignored.
     renderable.setShader(vk::ShaderHandle{});
     renderable.render(target, glm::mat4(1.0f));
-    EXPECT_FALSE(target.draws.back().shader.has_value());
+    EXPECT_EQ(target.draws.back().shader, nullptr);
     vk::ShaderHandle shader;
     shader.pipeline = reinterpret_cast<VkPipeline>(std::uintptr_t{0x1234});
     renderable.setShader(shader);
     renderable.setShaderParameters(glm::vec4(1.0f), glm::vec4(2.0f));
     renderable.render(target, glm::mat4(1.0f));
-    ASSERT_TRUE(target.draws.back().shader.has_value());
+    ASSERT_NE(target.draws.back().shader, nullptr);
     ASSERT_TRUE(target.draws.back().parameters.has_value());
     EXPECT_EQ(target.draws.back().parameters->second, glm::vec4(2.0f));
 }

@@ -102,7 +102,7 @@ void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
     if (texture_.get() == nullptr && target.getDefaultTexture() == nullptr) {
         return;
     }
-    const bool ownShader = shader_ && shader_->pipeline != VK_NULL_HANDLE;
+    const bool ownShader = hasOwnPipeline();
     DrawCall call;
     call.transform = matrix;
     call.tint = prepareColours(!ownShader);
@@ -155,6 +155,14 @@ glm::vec4 Renderable::paintColour(const glm::vec4& colour) const {
 
 float Renderable::paintOpacity() const {
     return coloursPerDraw_ ? 1.0f : getEffectiveOpacity();
+}
+
+float Renderable::nextDrawPaintOpacity() const {
+    return !hasOwnPipeline() && uniformColour() ? 1.0f : getEffectiveOpacity();
+}
+
+bool Renderable::hasOwnPipeline() const {
+    return shader_ && shader_->pipeline != VK_NULL_HANDLE;
 }
 
 void Renderable::refreshOpacityIfChanged() {

@@ -149,6 +149,8 @@ protected:
     glm::vec4 paintColour(const glm::vec4& colour) const;
     // The opacity vertices are painted with: 1 while the draws carry it.
     float paintOpacity() const;
+    // The same for the next draw, for a shape that paints before it draws.
+    float nextDrawPaintOpacity() const;
     // Refreshes the vertex colours now unless the draws carry the uniform colour.
     void refreshPaintedColours();
     // Applies the shader parameters a key frame carries.
@@ -156,6 +158,8 @@ protected:
 
 private:
     void queueDraw(DrawTarget& target, const glm::mat4& matrix);
+    // A custom shader with a pipeline draws it.
+    bool hasOwnPipeline() const;
     // Paints the mesh for a draw through a built-in pipeline (`builtIn`) or
     // a custom one, which reads the vertex colours alone; the draw's tint.
     const glm::vec4& prepareColours(bool builtIn);

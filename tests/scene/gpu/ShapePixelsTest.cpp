@@ -220,39 +220,60 @@ TEST_F(ShapePixelsTest, AShapeChangedBetweenFramesDrawsAsAMeshPaintedWithItsNewC
     }
 }
 
-TEST_F(ShapePixelsTest, AFadingTextOfSeveralColoursDrawsAsItsTwinWithPaintedVertices) {
+TEST_F(ShapePixelsTest, AFadingShapeOfSeveralColoursDrawsAsItsTwinWithPaintedVertices) {
     const std::shared_ptr<vkr::Font> font = renderer_->ensure_font("DejaVu Sans");
     ASSERT_NE(font, nullptr);
-    Vorel::Text carried("Sa@", font, 40);
-    Vorel::Text painted("Sa@", font, 40);
-    painted.setShader(ownShader());
-    for (Vorel::Text* text : {&carried, &painted}) {
-        text->setFillColor({0.8f, 0.84f, 0.96f, 1});
-        text->addColourArea(1, 2, {0.45f, 0.2f, 0.35f, 1});
-        text->setPosition(Point(20, 20));
-        for (int attempt = 0; attempt < 5 && text->getModel()->vertices.empty(); ++attempt)
-            text->prepare();
-    }
-    // Each in a frame of its own, at the same place; the first frame's fade changes.
-    const auto drawn = [&](Vorel::Text& text, float opacity) {
-        text.setInheritedOpacity(opacity);
-        target_.emplace(beginPass());
-        render(text);
-        return captureFrame();
+    const glm::vec4 ink(0.8f, 0.84f, 0.96f, 1);
+    const glm::vec4 plum(0.45f, 0.2f, 0.35f, 1);
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<Vorel::Renderable>()> make;
+    } cases[] = {
+        {"text",
+         [&] {
+             auto text = std::make_unique<Vorel::Text>("Sa@", font, 40);
+             text->setFillColor(ink);
+             text->addColourArea(1, 2, plum);
+             for (int attempt = 0; attempt < 5 && text->getModel()->vertices.empty(); ++attempt)
+                 text->prepare();
+             return text;
+         }},
+        {"polyline",
+         [&] {
+             auto polyline =
+                 std::make_unique<Vorel::Polyline>(12, ink, Vorel::Polyline::WidthSpace::Local);
+             polyline->setPoints({{Point(0, 10), 0, std::nullopt, std::nullopt},
+                                  {Point(80, 60), 0, std::nullopt, plum},
+                                  {Point(170, 20), 0, std::nullopt, std::nullopt}});
+             return polyline;
+         }},
     };
-    drawn(carried, 0.7f);
-    for (const float opacity : {0.7f, 0.3f}) {
-        const CapturedFrame carriedFrame = drawn(carried, opacity);
-        const CapturedFrame paintedFrame = drawn(painted, opacity);
-        int inked = 0;
-        for (int y = 10; y < 100; ++y) {
-            for (int x = 10; x < 200; ++x) {
-                ASSERT_EQ(carriedFrame.at(x, y), paintedFrame.at(x, y))
-                    << x << ", " << y << ": " << opacity;
-                inked += carriedFrame.at(x, y) != blackPixel ? 1 : 0;
+    for (const auto& c : cases) {
+        const std::unique_ptr<Vorel::Renderable> carried = c.make();
+        const std::unique_ptr<Vorel::Renderable> painted = c.make();
+        painted->setShader(ownShader());
+        // Each in a frame of its own, at the same place; the first frame's fade changes.
+        const auto drawn = [&](Vorel::Renderable& shape, float opacity) {
+            shape.setInheritedOpacity(opacity);
+            shape.setPosition(Point(20, 20));
+            target_.emplace(beginPass());
+            render(shape);
+            return captureFrame();
+        };
+        drawn(*carried, 0.7f);
+        for (const float opacity : {0.7f, 0.3f}) {
+            const CapturedFrame carriedFrame = drawn(*carried, opacity);
+            const CapturedFrame paintedFrame = drawn(*painted, opacity);
+            int inked = 0;
+            for (int y = 10; y < 100; ++y) {
+                for (int x = 10; x < 200; ++x) {
+                    ASSERT_EQ(carriedFrame.at(x, y), paintedFrame.at(x, y))
+                        << c.name << " at " << x << ", " << y << ": " << opacity;
+                    inked += carriedFrame.at(x, y) != blackPixel ? 1 : 0;
+                }
             }
+            EXPECT_GT(inked, 100) << c.name << ": " << opacity;
         }
-        EXPECT_GT(inked, 100) << opacity;
     }
 }
 

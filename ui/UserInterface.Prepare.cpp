@@ -51,12 +51,7 @@ uint64_t UserInterface::prepareAndComputeCombinedHash(double frameTime) {
         performLayout();
         layoutCanvas = canvasSize;
     }
-    preparedOrder.clear();
-    size_t enabledRoots = 0;
-    forEnabled(*this, roots, [&](Element& root) {
-        prepareTree(root, frameTime, 1.0f, &preparedOrder);
-        ++enabledRoots;
-    });
+    const size_t enabledRoots = prepareWholeTree(frameTime);
     StateHash hash;
     hash.add(outputSize.x).add(outputSize.y).add(canvasSize.x).add(canvasSize.y).add(uiScale);
     // Preparation changed no enabled flag and no child list: the elements it
@@ -69,17 +64,33 @@ uint64_t UserInterface::prepareAndComputeCombinedHash(double frameTime) {
     return lastCombinedHash;
 }
 
-void UserInterface::prepareElement(Element& element, double frameTime, float parentOpacity) {
-    prepareTree(element, frameTime, parentOpacity, nullptr);
+size_t UserInterface::prepareWholeTree(double frameTime) {
+    const std::vector<TreeOrder::Entry>& entries = treeOrder.of(*this);
+    handedOpacities.resize(treeOrder.deepest() + 1);
+    preparedOrder.clear();
+    size_t enabledRoots = 0;
+    for (size_t index = 0; index < entries.size();) {
+        const TreeOrder::Entry& entry = entries[index];
+        if (!entry.element->enabled) {
+            index = entry.end;
+            continue;
+        }
+        float handed = 1.0f;
+        if (entry.depth == 0) {
+            ++enabledRoots;
+        } else {
+            handed = handedOpacities[entry.depth - 1];
+        }
+        preparedOrder.push_back({entry.element, entry.depth});
+        handedOpacities[entry.depth] = prepareOwn(*entry.element, frameTime, handed);
+        ++index;
+    }
+    return enabledRoots;
 }
 
-void UserInterface::prepareTree(Element& element, double frameTime, float parentOpacity,
-                                std::vector<PreparedElement>* order) {
+void UserInterface::prepareElement(Element& element, double frameTime, float parentOpacity) {
     walkDown(*this, element, parentOpacity, preparationSteps,
-             [&](Element& current, float opacity, uint32_t depth) {
-                 if (order) {
-                     order->push_back({&current, depth});
-                 }
+             [&](Element& current, float opacity, uint32_t) {
                  return prepareOwn(current, frameTime, opacity);
              });
 }

@@ -5,6 +5,7 @@
 #include "ui/InputHandlers.h"
 #include "ui/SiblingOrder.h"
 #include "ui/StateHash.h"
+#include "ui/TreeOrder.h"
 #include "ui/TreeWalk.h"
 #include "ui/UiElement.h"
 #include "ui/UiInput.h"
@@ -145,10 +146,10 @@ private:
         uint32_t depth;
     };
 
-    // Prepares as prepareElement does; with an order, appends each element
-    // visited to it.
-    void prepareTree(Element& element, double frameTime, float parentOpacity,
-                     std::vector<PreparedElement>* order);
+    // Prepares every enabled root with its enabled subtree, in the tree's
+    // order, which it leaves in preparedOrder; returns how many roots it
+    // prepared.
+    size_t prepareWholeTree(double frameTime);
     // Prepares the element's own renderable; returns the opacity its
     // children get.
     float prepareOwn(Element& element, double frameTime, float parentOpacity);
@@ -168,7 +169,7 @@ private:
     void destroySubtree(int32_t id, bool parentGoes);
     void cleanAndSortRoots();
     ElementLookup siblingLookup() const;
-    void sortList(std::vector<uint64_t>& list) const;
+    void sortList(std::vector<uint64_t>& list);
     // Inserts the id into a list kept in sibling order; false when it is
     // there already.
     bool insertInOrder(std::vector<uint64_t>& list, uint64_t id) const;
@@ -192,6 +193,8 @@ private:
     // The elements whose dirty flag was set since the last layout pass.
     std::vector<int32_t> layoutDirtyIds;
     // Kept between frames so that an unchanged frame allocates nothing.
+    TreeOrder treeOrder;
+    std::vector<float> handedOpacities;
     std::vector<PreparedElement> preparedOrder;
     std::vector<WalkStep<Element, float>> preparationSteps;
     mutable std::vector<StateHash> openHashes;

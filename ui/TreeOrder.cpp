@@ -41,6 +41,7 @@ void TreeOrder::appendSubtree(UserInterface& ui, UiElement& top) {
 }
 
 void TreeOrder::open(UiElement& element, uint32_t depth) {
+    element.treeOrderIndex = static_cast<uint32_t>(entries_.size());
     open_.emplace_back(entries_.size(), 0);
     entries_.push_back({&element, depth, 0});
     deepest_ = std::max(deepest_, depth);

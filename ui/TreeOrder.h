@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/UiElement.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -8,7 +10,6 @@
 namespace Vorel {
 
 class UserInterface;
-struct UiElement;
 
 // The elements of a UI's tree as a frame walks them, parents before children
 // and children in order, disabled ones included; each with the index where
@@ -31,6 +32,11 @@ public:
     const std::vector<Entry>& of(UserInterface& ui);
     // The deepest depth in the order, valid after of().
     uint32_t deepest() const { return deepest_; }
+    // Calls the action for every enabled child of the element, in order;
+    // false, with nothing called, when the order is out of date or does not
+    // hold the element.
+    template <typename Action>
+    bool forEnabledChildren(const UiElement& element, Action&& action) const;
 
 private:
     void appendSubtree(UserInterface& ui, UiElement& top);
@@ -43,5 +49,19 @@ private:
     uint32_t deepest_ = 0;
     bool valid_ = false;
 };
+
+template <typename Action>
+bool TreeOrder::forEnabledChildren(const UiElement& element, Action&& action) const {
+    const uint32_t index = element.treeOrderIndex;
+    if (!valid_ || index >= entries_.size() || entries_[index].element != &element) {
+        return false;
+    }
+    for (uint32_t child = index + 1; child < entries_[index].end; child = entries_[child].end) {
+        if (entries_[child].element->enabled) {
+            action(*entries_[child].element);
+        }
+    }
+    return true;
+}
 
 } // namespace Vorel

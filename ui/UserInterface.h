@@ -175,6 +175,10 @@ private:
     bool insertInOrder(std::vector<uint64_t>& list, uint64_t id) const;
     void drawWithRenderable(Element& element, Renderable& renderable, UiDrawSurface& surface,
                             const glm::mat4& parent, float opacity, bool compositeAllowed);
+    // Calls the action for every enabled child of the element, in order:
+    // through the tree order where it holds the element, else by id.
+    template <typename Action>
+    void forEnabledChildren(Element& element, Action&& action);
     void drawChildren(Element& element, UiDrawSurface& surface, const glm::mat4& matrix,
                       float opacity, bool compositeAllowed);
     // Draws the children into an offscreen image of the whole canvas and

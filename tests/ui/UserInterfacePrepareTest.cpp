@@ -256,6 +256,28 @@ TEST(UserInterfacePrepareTest, AReusedHashFollowsEveryChange) {
              t.at(t.leaf).renderable->setPosition(1, 0);
          }},
         {"disabled child", [](TwoElements& t) { t.at(t.leaf).enabled = false; }},
+        {"hit target", [](TwoElements& t) { t.at(t.leaf).hitTarget = false; }},
+        {"clip flag", [](TwoElements& t) { t.at(t.top).clipToBounds = true; }},
+        {"scroll flag", [](TwoElements& t) { t.at(t.top).scrollEnabled = true; }},
+        {"fill flag", [](TwoElements& t) { t.at(t.leaf).contentFill = true; }},
+        {"inherit flag", [](TwoElements& t) { t.at(t.leaf).inheritAnimation = false; }},
+        {"mask threshold", [](TwoElements& t) { t.at(t.leaf).clipMaskAlphaThreshold = 0.5f; }},
+        {"alignment x", [](TwoElements& t) { t.at(t.leaf).contentAlignX = 1; }},
+        {"alignment y", [](TwoElements& t) { t.at(t.leaf).contentAlignY = -1; }},
+        {"positioning", [](TwoElements& t) { t.at(t.leaf).contentPositioning = 0; }},
+        {"opacity mode", [](TwoElements& t) { t.at(t.top).opacityMode = 1; }},
+        {"faded by its animation",
+         [](TwoElements& t) { UiTest::fadeToHalf(*t.at(t.leaf).renderable); }},
+        {"moved by its animation",
+         [](TwoElements& t) {
+             Vorel::KeyFrame key;
+             key.flags = Vorel::KeyFrame::Position;
+             key.position = Point(0, 3);
+             Vorel::Animation move;
+             move.define({{0.0, key}, {10.0, key}});
+             t.at(t.leaf).renderable->addAnimation(std::move(move));
+             t.at(t.leaf).renderable->startAnimation(0, 0.0, false);
+         }},
     };
     const auto withRenderable = [](TwoElements& tree) {
         tree.at(tree.leaf).renderable =

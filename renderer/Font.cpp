@@ -106,7 +106,9 @@ Font::Page::Page() {
 
 Font::Font(vk::TexturePool& pool)
     : pool_(pool)
-    , poolAlive_(pool.liveness()) {}
+    , poolAlive_(pool.liveness()) {
+    tabledIndices_.fill(unknownIndex);
+}
 
 Font::Font(const Font& other) = default;
 
@@ -132,6 +134,8 @@ void Font::restoreAtlases() const {
 void Font::cleanup() {
     face_.reset();
     pages_.clear();
+    lastPage_.page = nullptr;
+    tabledIndices_.fill(unknownIndex);
     glyphIndices_.clear();
     pixelBuffer_.clear();
     pixelBuffer_.shrink_to_fit();
@@ -175,11 +179,18 @@ const Glyph& Font::getGlyph(std::uint32_t codepoint, std::uint32_t characterSize
     if (!face_)
         return empty;
     Page& target = loadPage(characterSize);
+    const bool plain = !bold && outlineThickness == 0.0f && codepoint < tabledCodepoints;
+    if (plain && target.plainGlyphs[codepoint])
+        return *target.plainGlyphs[codepoint];
     const std::uint64_t key = glyphKey(glyphIndex(codepoint), bold, outlineThickness);
-    if (const auto found = target.glyphs.find(key); found != target.glyphs.end())
-        return found->second;
-    return target.glyphs.emplace(key, loadGlyph(codepoint, characterSize, bold, outlineThickness))
-        .first->second;
+    auto found = target.glyphs.find(key);
+    if (found == target.glyphs.end())
+        found = target.glyphs
+                    .emplace(key, loadGlyph(codepoint, characterSize, bold, outlineThickness))
+                    .first;
+    if (plain)
+        target.plainGlyphs[codepoint] = found->second;
+    return found->second;
 }
 
 bool Font::hasGlyph(std::uint32_t codepoint) const {
@@ -190,18 +201,39 @@ float Font::getKerning(std::uint32_t first, std::uint32_t second, std::uint32_t 
                        bool bold) const {
     if (first == 0 || second == 0 || !face_)
         return 0.0f;
+    Page& target = loadPage(characterSize);
+    if (float* const tabled = asciiKerningOf(target, first, second, bold)) {
+        if (std::isnan(*tabled))
+            *tabled = measureKerning(first, second, characterSize, bold);
+        return *tabled;
+    }
     // Codepoints take 21 bits.
     const std::uint64_t key = (static_cast<std::uint64_t>(first) << 22) |
                               (static_cast<std::uint64_t>(second) << 1) | (bold ? 1 : 0);
-    auto& known = loadPage(characterSize).kerning;
-    if (const auto found = known.find(key); found != known.end())
+    if (const auto found = target.kerning.find(key); found != target.kerning.end())
         return found->second;
     const float kerning = measureKerning(first, second, characterSize, bold);
-    known.emplace(key, kerning);
+    target.kerning.emplace(key, kerning);
     return kerning;
 }
 
+float* Font::asciiKerningOf(Page& page, std::uint32_t first, std::uint32_t second, bool bold) {
+    constexpr std::uint32_t firstPrintable = 32;
+    constexpr std::uint32_t printables = 128 - firstPrintable;
+    if (bold || first - firstPrintable >= printables || second - firstPrintable >= printables)
+        return nullptr;
+    if (page.asciiKerning.empty())
+        page.asciiKerning.assign(printables * printables, std::numeric_limits<float>::quiet_NaN());
+    return &page.asciiKerning[(first - firstPrintable) * printables + second - firstPrintable];
+}
+
 std::uint32_t Font::glyphIndex(std::uint32_t codepoint) const {
+    if (codepoint < tabledCodepoints) {
+        std::uint32_t& index = tabledIndices_[codepoint];
+        if (index == unknownIndex)
+            index = static_cast<std::uint32_t>(FT_Get_Char_Index(face_->face, codepoint));
+        return index;
+    }
     if (const auto found = glyphIndices_.find(codepoint); found != glyphIndices_.end())
         return found->second;
     const auto index = static_cast<std::uint32_t>(FT_Get_Char_Index(face_->face, codepoint));
@@ -331,6 +363,7 @@ void Font::setRasterScale(float scale) {
         return;
     rasterScale_ = next;
     pages_.clear();
+    lastPage_.page = nullptr;
     pixelBuffer_.clear();
     pixelBuffer_.shrink_to_fit();
 }
@@ -390,7 +423,11 @@ std::optional<std::uint32_t> Font::rasterSize(std::uint32_t characterSize) const
 }
 
 Font::Page& Font::loadPage(std::uint32_t characterSize) const {
-    return pages_[characterSize];
+    if (!lastPage_.page || lastPage_.characterSize != characterSize) {
+        lastPage_.page = &pages_[characterSize];
+        lastPage_.characterSize = characterSize;
+    }
+    return *lastPage_.page;
 }
 
 bool Font::findGlyphRect(Page& target, std::uint32_t width, std::uint32_t height,

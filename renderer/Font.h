@@ -2,6 +2,7 @@
 
 #include "renderer/FontMetrics.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,12 +36,20 @@ public:
         std::uint32_t top = 0;
         std::uint32_t height = 0;
     };
+    // Codepoints below this are looked up in tables rather than hashed.
+    static constexpr std::uint32_t tabledCodepoints = 256;
+
     struct Page {
         Page();
         std::unordered_map<std::uint64_t, Glyph> glyphs;
         // Kerning of character pairs (and boldness), in logical pixels: a
         // line asks for it at every glyph.
         std::unordered_map<std::uint64_t, float> kerning;
+        // Plain glyphs (regular, no outline) of the first codepoints and the
+        // kerning of regular printable ASCII pairs (NaN: not asked yet), as
+        // tables: most text asks only for these, at every character.
+        std::array<std::optional<Glyph>, tabledCodepoints> plainGlyphs;
+        std::vector<float> asciiKerning;
         // width x height RGBA8, top row first; a 2x2 opaque white square at
         // (0, 0) serves underlines and strike-throughs.
         std::vector<std::uint8_t> pixels;
@@ -107,6 +116,9 @@ private:
     std::optional<std::uint32_t> rasterSize(std::uint32_t characterSize) const;
     Page& loadPage(std::uint32_t characterSize) const;
     std::uint32_t glyphIndex(std::uint32_t codepoint) const;
+    // The page's table entry of a regular printable ASCII pair; null for
+    // other pairs.
+    static float* asciiKerningOf(Page& page, std::uint32_t first, std::uint32_t second, bool bold);
     float measureKerning(std::uint32_t first, std::uint32_t second, std::uint32_t characterSize,
                          bool bold) const;
     // False when the page cannot grow any further (the rect is then (0,0)-(2,2)).
@@ -121,7 +133,20 @@ private:
     std::shared_ptr<FreeTypeFace> face_;
     Info info_;
     mutable std::unordered_map<std::uint32_t, Page> pages_;
-    // The face's glyph index of each codepoint asked for.
+    // The page asked for last: a line asks for the same size at every glyph.
+    // A copy starts without it, as it points into this font's pages.
+    struct LastPage {
+        LastPage() = default;
+        LastPage(const LastPage&) {}
+        LastPage& operator=(const LastPage&) = delete;
+        Page* page = nullptr;
+        std::uint32_t characterSize = 0;
+    };
+    mutable LastPage lastPage_;
+    // The face's glyph index of each codepoint asked for; the first ones,
+    // where most text lives, in a table.
+    static constexpr std::uint32_t unknownIndex = UINT32_MAX;
+    mutable std::array<std::uint32_t, tabledCodepoints> tabledIndices_;
     mutable std::unordered_map<std::uint32_t, std::uint32_t> glyphIndices_;
     mutable std::vector<std::uint8_t> pixelBuffer_;
     bool useMipmapsForAtlas_ = true;

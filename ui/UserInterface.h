@@ -139,23 +139,25 @@ public:
     double time = 0.0;
 
 private:
-    // One element visited by a preparation or a hash, parents before
+    // One element visited by a hash walk, parents before
     // children, with its depth below the top of the walk.
-    struct PreparedElement {
+    struct HashedElement {
         const Element* element;
         uint32_t depth;
     };
 
-    // Prepares every enabled root with its enabled subtree, in the tree's
-    // order, which it leaves in preparedOrder; returns how many roots it
-    // prepared.
-    size_t prepareWholeTree(double frameTime);
+    // Prepares every enabled root with its enabled subtree and folds each
+    // root's state hash into the combined hash, in order.
+    void prepareAndHashTree(double frameTime, StateHash& combined);
     // Prepares the element's own renderable; returns the opacity its
     // children get.
     float prepareOwn(Element& element, double frameTime, float parentOpacity);
     // The state hash of the subtree that starts at `next` in the order,
     // moving `next` past it.
-    uint64_t subtreeStateHash(const std::vector<PreparedElement>& order, size_t& next) const;
+    uint64_t subtreeStateHash(const std::vector<HashedElement>& order, size_t& next) const;
+    // Folds the open hashes below `kept` levels into their parents'; the
+    // value of the outermost one when it closes too, else 0.
+    uint64_t closeOpenHashes(size_t kept) const;
     enum class AttachCheck { Allowed, Refused, TooDeep };
     AttachCheck checkAttach(int32_t parentId, uint64_t childId) const;
     // Levels of the element's subtree, the element included; none when the
@@ -199,7 +201,6 @@ private:
     // Kept between frames so that an unchanged frame allocates nothing.
     TreeOrder treeOrder;
     std::vector<float> handedOpacities;
-    std::vector<PreparedElement> preparedOrder;
     std::vector<WalkStep<Element, float>> preparationSteps;
     mutable std::vector<StateHash> openHashes;
     // Keys of the composite targets drawn by the draw under way and by the

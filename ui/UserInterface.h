@@ -158,6 +158,9 @@ private:
     // Folds the open hashes below `kept` levels into their parents'; the
     // value of the outermost one when it closes too, else 0.
     uint64_t closeOpenHashes(size_t kept) const;
+    // The deepest, last-in-order hit target of the element's subtree that
+    // contains the point, or -1.
+    int32_t findIn(const Element& element, Point point) const;
     enum class AttachCheck { Allowed, Refused, TooDeep };
     AttachCheck checkAttach(int32_t parentId, uint64_t childId) const;
     // Levels of the element's subtree, the element included; none when the

@@ -8,7 +8,7 @@
 namespace Vorel {
 
 void ParticleBackend::submit(const ParticleEmitterSubmission& submission) {
-    if (!device_)
+    if (!device_ || !preparePipelines())
         return;
     EmitterCursor& cursor = cursors_.cursorFor(submission.emitterId, submission.emitterAlive);
     // The same visual configuration as last time: its frames are resolved.

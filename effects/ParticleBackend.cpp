@@ -48,9 +48,32 @@ bool ParticleBackend::initialize(VkDevice device, VkPhysicalDevice physicalDevic
     // The white texel, at the centre of texel (0, 0) of layer 0.
     constexpr float centre = 0.5f / ParticleAtlasPacker::atlasSize;
     writeFrameRecords(0, {{{centre, centre, centre, centre}, {0, 0, 0, 0}}});
-    return descriptors_.create(device, descriptorBuffers(), atlas_.view(), atlas_.sampler()) &&
-           pipelines_.create(device, descriptors_.layout()) &&
-           recreateGraphicsPipelines(mainPass, secondPass, samples);
+    if (!descriptors_.create(device, descriptorBuffers(), atlas_.view(), atlas_.sampler()))
+        return false;
+    passes_ = {mainPass, secondPass, samples};
+    if (deferPipelines_) {
+        pipelineState_ = PipelineState::Deferred;
+        return true;
+    }
+    return makePipelines();
+}
+
+bool ParticleBackend::makePipelines() {
+    const bool made =
+        pipelines_.create(device_, descriptors_.layout()) &&
+        pipelines_.recreateGraphicsPipelines(passes_.main, passes_.second, passes_.samples);
+    pipelineState_ = made ? PipelineState::Made : PipelineState::Failed;
+    return made;
+}
+
+bool ParticleBackend::preparePipelines() {
+    if (pipelineState_ != PipelineState::Deferred)
+        return pipelineState_ == PipelineState::Made;
+    if (makePipelines())
+        return true;
+    std::cerr << "[particles] Failed to create the particle pipelines (capacity=" << capacity_
+              << "); no particle is shown\n";
+    return false;
 }
 
 bool ParticleBackend::createBuffers() {
@@ -100,18 +123,23 @@ ParticleDescriptors::Buffers ParticleBackend::descriptorBuffers() const {
 bool ParticleBackend::recreateGraphicsPipelines(VkRenderPass passRenderPass,
                                                 VkRenderPass secondRenderPass,
                                                 VkSampleCountFlagBits samples) {
+    passes_ = {passRenderPass, secondRenderPass, samples};
+    if (pipelineState_ == PipelineState::Deferred)
+        return true;
     return pipelines_.recreateGraphicsPipelines(passRenderPass, secondRenderPass, samples);
 }
 
 bool ParticleBackend::createSceneGraphicsPipelines(VkRenderPass sceneRenderPass,
                                                    VkSampleCountFlagBits samples) {
-    return device_ && pipelines_.createSceneGraphicsPipelines(sceneRenderPass, samples);
+    return device_ && preparePipelines() &&
+           pipelines_.createSceneGraphicsPipelines(sceneRenderPass, samples);
 }
 
 void ParticleBackend::shutdown() {
     if (!device_)
         return;
     pipelines_.destroy();
+    pipelineState_ = PipelineState::Absent;
     descriptors_.destroy(device_);
     atlas_.destroy();
     frameSets_.clear();

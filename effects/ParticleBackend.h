@@ -44,9 +44,12 @@ public:
                     VkRenderPass mainPass, VkRenderPass secondPass,
                     VkSampleCountFlagBits samples) override;
     void shutdown() override;
+    void deferPipelines() override { deferPipelines_ = true; }
+    bool preparePipelines() override;
     bool createSceneGraphicsPipelines(VkRenderPass sceneRenderPass,
                                       VkSampleCountFlagBits samples) override;
     // Replaces the four graphics pipelines; false when the main pass's fail.
+    // While the pipelines wait for their first use only the passes are kept.
     bool recreateGraphicsPipelines(VkRenderPass passRenderPass, VkRenderPass secondRenderPass,
                                    VkSampleCountFlagBits samples);
     // Never fails: what cannot be spawned is dropped.
@@ -105,7 +108,16 @@ private:
         std::array<Buffer, ParticleGpuLayout::frameSlots> spawnCommands;
     };
 
+    // The render passes the graphics pipelines are made for.
+    struct Passes {
+        VkRenderPass main = VK_NULL_HANDLE;
+        VkRenderPass second = VK_NULL_HANDLE;
+        VkSampleCountFlagBits samples = VK_SAMPLE_COUNT_1_BIT;
+    };
+    enum class PipelineState { Absent, Deferred, Made, Failed };
+
     bool createBuffers();
+    bool makePipelines();
     ParticleFrameObjects frameObjects() const;
     // The commands of the step, written through the frame slot's mapping.
     void writeSpawnCommands(std::span<const ParticleGpuLayout::SpawnCommand> commands);
@@ -125,6 +137,9 @@ private:
     ParticleAtlas atlas_;
     ParticleDescriptors descriptors_;
     ParticlePipelines pipelines_;
+    bool deferPipelines_ = false;
+    PipelineState pipelineState_ = PipelineState::Absent;
+    Passes passes_;
     // First free record of the frames buffer; record 0 is the white frame.
     std::uint32_t nextFrame_ = 1;
     std::unordered_map<std::string, FrameSet> frameSets_;

@@ -117,6 +117,10 @@ bool VulkanPostFxBackend::initializeSharedResources(VulkanRenderer& renderer) {
     if (!window.device)
         return false;
     device_ = window.device;
+    // The particles' pipelines, left for their first use, come before this
+    // pass's own objects: its particle pipelines need their layouts.
+    if (renderer.particle_backend && !renderer.particle_backend->preparePipelines())
+        return false;
     const SwapchainGeneration& generation = window.generation;
     PostFxSharedResources::Settings settings;
     settings.device = window.device;

@@ -26,11 +26,20 @@ public:
     virtual ~ParticleSystem() = default;
 
     // False for a capacity of 0 or when any of its Vulkan objects cannot be made.
+    // After deferPipelines the pipelines are left out: they are made when
+    // first needed, and only their own failure is then reported there.
     virtual bool initialize(VkDevice device, VkPhysicalDevice physicalDevice, VkQueue queue,
                             VulkanFrameBackend& frames, Assets* assets, std::uint32_t capacity,
                             VkRenderPass mainPass, VkRenderPass secondPass,
                             VkSampleCountFlagBits samples) = 0;
     virtual void shutdown() = 0;
+    // From now on initialize leaves the pipelines, the costliest part, for
+    // preparePipelines or the first emitter: a window that never shows a
+    // particle never waits for them.
+    virtual void deferPipelines() = 0;
+    // Makes the pipelines initialize left out, once; false when they cannot
+    // be made (and from then on).
+    virtual bool preparePipelines() = 0;
     // The pipelines that draw the particles into post-processing's scene
     // pass; kept once made. False (nothing made) for a null pass or a failure.
     virtual bool createSceneGraphicsPipelines(VkRenderPass sceneRenderPass,

@@ -189,8 +189,7 @@ RendererResult VulkanRenderer::build_device_resources(const SwapchainGeneration&
                      "failed to initialize mesh uploads");
     }
     draw_data.initialize(backend.device, backend.physicalDevice);
-    if (const auto& factory = EffectBackendFactory::installed().particles)
-        particle_backend = factory();
+    make_particle_backend();
     if (!particle_backend || !particle_backend->initialize(
                                  backend.device, backend.physicalDevice, backend.queue,
                                  *frame_backend, assets, particle_config.capacity,
@@ -203,6 +202,15 @@ RendererResult VulkanRenderer::build_device_resources(const SwapchainGeneration&
     if (scene_lighting_enabled)
         initialize_lighting_resources();
     return RendererResult::success(RendererStage::Frames);
+}
+
+void VulkanRenderer::make_particle_backend() {
+    if (const auto& factory = EffectBackendFactory::installed().particles)
+        particle_backend = factory();
+    // Most windows never show a particle: their first frame does not wait
+    // for the particle pipelines.
+    if (particle_backend)
+        particle_backend->deferPipelines();
 }
 
 void VulkanRenderer::cleanup() {

@@ -1,7 +1,6 @@
 #include "renderer/VulkanRenderer.h"
 
 #include "app/Debug.h"
-#include "renderer/EffectBackendFactory.h"
 #include "renderer/ShaderPool.h"
 
 #include <iostream>
@@ -154,8 +153,7 @@ RendererResult VulkanRenderer::rebuild_render_pass_resources() {
         shader_pool =
             std::make_unique<vk::ShaderPool>(*assets, backend.device, generation.renderPass,
                                              generation.pipelineLayout, generation.sampleCount);
-    if (const auto& factory = EffectBackendFactory::installed().particles)
-        particle_backend = factory();
+    make_particle_backend();
     if (!particle_backend ||
         !particle_backend->initialize(backend.device, backend.physicalDevice, backend.queue,
                                       *frame_backend, assets, particle_config.capacity,

@@ -387,6 +387,8 @@ private:
                        const VulkanDeviceCandidate* selected) const;
     RendererResult fail_initialize(RendererResult result);
     RendererResult build_device_resources(const SwapchainGeneration& generation);
+    // The installed factory's particles, whose pipelines wait for their first use.
+    void make_particle_backend();
     bool build_texture_resources();
     void release_texture_resources();
     void wait_for_gpu_before_teardown();

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 namespace Vorel {
 
@@ -169,7 +168,16 @@ bool Scripting::awaitBootstrapResult() {
         if (scriptStopRequested()) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Until a task or a promise completion is posted for this thread, at
+        // most a millisecond: the other work the result waits for is not
+        // announced. A start-up step that waits for the main thread would
+        // otherwise cost the whole millisecond.
+        std::unique_lock lock(stateMutex);
+        if (!scriptQueuesHaveWork()) {
+            scriptThreadWaiting = true;
+            scriptWakeCondition.wait_for(lock, std::chrono::milliseconds(1));
+            scriptThreadWaiting = false;
+        }
     }
 }
 

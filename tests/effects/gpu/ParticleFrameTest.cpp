@@ -185,4 +185,45 @@ TEST_F(ParticleFrameTest, FramesAreNeededWhileEmittingAndUntilTheLastParticleHas
     EXPECT_EQ(output_.errors, "");
 }
 
+// A window's bring-up leaves the particle pipelines for its first emitter,
+// so that a window without particles never waits for them.
+TEST_F(ParticleFrameTest, ThePipelinesAreMadeForTheFirstEmitter) {
+    using TeskTest::VulkanLayerEnvironment;
+    bringUpOverBlack();
+    const std::uint64_t madeAtBringUp = VulkanLayerEnvironment::calls("vkCreateShaderModule");
+    EXPECT_TRUE(pixelNear(frameAt(10.0, {}).at(60, 60), blackPixel));
+    EXPECT_EQ(VulkanLayerEnvironment::calls("vkCreateShaderModule"), madeAtBringUp);
+    const auto overlay = overlaySquare();
+    expect(frameAt(10.05, {overlay.get()}), overlayInside, redPixel);
+    EXPECT_GT(VulkanLayerEnvironment::calls("vkCreateShaderModule"), madeAtBringUp);
+    EXPECT_EQ(output_.errors, "");
+}
+
+// Pipelines that cannot be made fail the first emitter, not the window's
+// bring-up: the window draws everything else, and says so once.
+TEST_F(ParticleFrameTest, PipelinesThatCannotBeMadeLeaveTheRestOfTheWindowDrawn) {
+    // The renderer's own four modules come first.
+    bringUpWith(1, "fail=vkCreateShaderModule@5+:VK_ERROR_OUT_OF_HOST_MEMORY");
+    renderer_->set_clear_color(0, 0, 0, 1);
+    const auto overlay = overlaySquare();
+    const auto world = worldSquare();
+    std::string errors;
+    for (const double time : {10.0, 10.05}) {
+        renderer_->setFrameTime(time);
+        // The submissions meet the failure.
+        capture([&] {
+            for (const GpuParticleEmitter* emitter : {overlay.get(), world.get()})
+                renderer_->submitParticleEmitter(emitter->snapshot(placeOf(*emitter)));
+            return true;
+        });
+        errors += output_.errors;
+        const CapturedFrame frame = captureFrame();
+        errors += output_.errors;
+        expect(frame, overlayInside, blackPixel);
+        expect(frame, worldInside, blackPixel);
+    }
+    EXPECT_EQ(errors, "[particles] Failed to create the particle pipelines (capacity=65536); no "
+                      "particle is shown\n");
+}
+
 } // namespace ParticleFrameTest

@@ -26,7 +26,8 @@ struct SceneProgram {
 // initialisation, in an order that is not known here.
 std::array<SceneProgram, 3> scenePrograms() {
     return {{
-        {"/rom/shaders/vertex.spv", EmbeddedShaders::vertex_spv, VK_SHADER_STAGE_VERTEX_BIT},
+        {"/rom/shaders/draw_vertex.spv", EmbeddedShaders::draw_vertex_spv,
+         VK_SHADER_STAGE_VERTEX_BIT},
         {"/rom/shaders/fragment.spv", EmbeddedShaders::fragment_spv,
          VK_SHADER_STAGE_FRAGMENT_BIT},
         {"/rom/shaders/mask_fragment.spv", EmbeddedShaders::mask_fragment_spv,
@@ -75,7 +76,8 @@ bool PostFxScenePipelines::create(const Target& target) {
     const auto make = [&](VkShaderModule fragment, StencilUse stencil, VkPipeline& pipeline) {
         return built && GraphicsPipelineFactory::create(pipelineTarget, modules[0], fragment,
                                                         vkr::BlendMode::Premultiplied, stencil,
-                                                        pipeline) == VK_SUCCESS;
+                                                        pipeline,
+                                                        DrawMatrix::Instanced) == VK_SUCCESS;
     };
     built = make(modules[1], StencilUse::TestOnly, scene_) &&
             make(modules[2], StencilUse::Increment, maskPush_) &&

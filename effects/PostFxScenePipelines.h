@@ -17,9 +17,10 @@ class Assets;
 
 // The renderer's main, mask-push and mask-pop pipelines built again for the
 // HDR scene pass, and a pool for the custom pipelines' scene-pass variants.
-// "/rom/shaders/vertex.spv", "fragment.spv" and "mask_fragment.spv" replace
-// the built-in programs, as they do for the renderer. Draws recorded into
-// the scene pass bind these in place of the renderer's pipelines.
+// "/rom/shaders/draw_vertex.spv", "fragment.spv" and "mask_fragment.spv"
+// replace the built-in programs, as they do for the renderer. Draws recorded
+// into the scene pass bind these in place of the renderer's pipelines; the
+// built-in ones read the per-draw buffer as the renderer's do.
 class PostFxScenePipelines : public PipelineVariants {
 public:
     // What the renderer's queued draws name. They stay valid until the

@@ -66,9 +66,9 @@ bool VulkanPostFxBackend::recordFrame(VulkanRenderer& renderer, VkCommandBuffer 
     readySet_.assign(passGpu_.size(), false);
     for (std::size_t i = 0; i < passGpu_.size(); ++i)
         readySet_[i] = passGpu_[i].ready();
-    // Only the composite and the presentation overlay draw through the main
-    // pipeline; the scene and UI passes bind the scene pass's variants.
-    const DrawDataBuffers::Region drawData = renderer.take_draw_data(2);
+    // A place for every queued draw, the composite and the presentation overlay.
+    DrawDataBuffers::Region drawData =
+        renderer.take_draw_data(renderer.draw_queue.draws().size() + 2);
     if (!drawData.capacity) {
         std::cerr << "[postfx] Failed to get the per-draw buffer\n";
         return false;
@@ -76,10 +76,10 @@ bool VulkanPostFxBackend::recordFrame(VulkanRenderer& renderer, VkCommandBuffer 
     const PostFxFramePlan plan = PostFxFramePlan::make(
         {&settings_.passes(), &readySet_, settings_.enabled(), uiBoundary_,
          renderer.draw_queue.draws().size(), shared_.samples()});
-    recordScenePass(renderer, commandBuffer, plan);
+    recordScenePass(renderer, commandBuffer, plan, drawData);
     std::size_t result = recordEffectPasses(renderer, commandBuffer, 0, plan.groups.sceneOnly);
     if (plan.uiPass)
-        recordUiPass(renderer, commandBuffer, result, plan.sceneEnd);
+        recordUiPass(renderer, commandBuffer, result, plan.sceneEnd, drawData);
     result = recordEffectPasses(renderer, commandBuffer, result, plan.groups.ui);
     recordComposite(renderer, commandBuffer, imageIndex, result, drawData);
     renderer.draw_queue.clear();
@@ -88,16 +88,18 @@ bool VulkanPostFxBackend::recordFrame(VulkanRenderer& renderer, VkCommandBuffer 
 }
 
 void VulkanPostFxBackend::recordScenePass(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
-                                          const PostFxFramePlan& plan) {
+                                          const PostFxFramePlan& plan,
+                                          DrawDataBuffers::Region& drawData) {
     const VkExtent2D extent = targets_.extent();
     beginPass(commandBuffer, shared_.scenePass(), targets_.target(0).sceneFramebuffer, extent,
               colourDepthClears(vkr::linearClearColour(renderer.clear_color), shared_.samples()));
-    recordDraws(renderer, commandBuffer, 0, plan.sceneEnd, plan.worldParticlesAt);
+    recordDraws(renderer, commandBuffer, 0, plan.sceneEnd, plan.worldParticlesAt, drawData);
     vkCmdEndRenderPass(commandBuffer);
 }
 
 void VulkanPostFxBackend::recordUiPass(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
-                                       std::size_t target, std::size_t first) {
+                                       std::size_t target, std::size_t first,
+                                       DrawDataBuffers::Region& drawData) {
     transitionImage(commandBuffer, targets_.target(target).image,
                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
                     VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
@@ -108,18 +110,20 @@ void VulkanPostFxBackend::recordUiPass(VulkanRenderer& renderer, VkCommandBuffer
                     VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT);
     beginPass(commandBuffer, shared_.uiOverlayPass(), targets_.target(target).sceneFramebuffer,
               targets_.extent(), colourDepthClears({0, 0, 0, 0}, VK_SAMPLE_COUNT_1_BIT));
-    recordDraws(renderer, commandBuffer, first, renderer.draw_queue.draws().size(), noParticles);
+    recordDraws(renderer, commandBuffer, first, renderer.draw_queue.draws().size(), noParticles,
+                drawData);
     vkCmdEndRenderPass(commandBuffer);
 }
 
 void VulkanPostFxBackend::recordDraws(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
                                       std::size_t first, std::size_t last,
-                                      std::size_t worldParticlesAt) {
+                                      std::size_t worldParticlesAt,
+                                      DrawDataBuffers::Region& drawData) {
     const VkRect2D scissor{{0, 0}, targets_.extent()};
     DrawRecorder::Target target = renderer.recorder_target(commandBuffer, scissor, true);
     target.variants = &scenePipelines_;
-    // The variants draw with pushed constants: no per-draw buffer is needed.
-    DrawRecorder recorder(target, renderer.frame_constants(), renderer.mesh_uploads.get(), {});
+    DrawRecorder recorder(target, renderer.frame_constants(), renderer.mesh_uploads.get(),
+                          drawData);
     recorder.setScissor(scissor);
     recorder.begin(renderer.getLogicalToNDCTransform());
     const auto drawWorldParticles = [&] {
@@ -140,6 +144,7 @@ void VulkanPostFxBackend::recordDraws(VulkanRenderer& renderer, VkCommandBuffer 
     if (last == worldParticlesAt)
         drawWorldParticles();
     recorder.finish();
+    drawData.first = recorder.drawDataEnd();
 }
 
 std::size_t VulkanPostFxBackend::recordEffectPasses(VulkanRenderer& renderer,

@@ -72,21 +72,25 @@ private:
 
     // A world-particle position no draw has.
     static constexpr std::size_t noParticles = static_cast<std::size_t>(-1);
+    // Each pass writes its built-in pipelines' draws to `drawData` from its
+    // first free place on, and moves that place past them.
     void recordScenePass(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
-                         const PostFxFramePlan& plan);
+                         const PostFxFramePlan& plan, DrawDataBuffers::Region& drawData);
     // The UI draws from `first` over what target `target` holds.
     void recordUiPass(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
-                      std::size_t target, std::size_t first);
+                      std::size_t target, std::size_t first, DrawDataBuffers::Region& drawData);
     // Queued draws [first, last) into the open scene or UI pass, as the
     // renderer records them, with the world particles before draw
     // `worldParticlesAt` (or after the last when it is `last`).
     void recordDraws(VulkanRenderer& renderer, VkCommandBuffer commandBuffer, std::size_t first,
-                     std::size_t last, std::size_t worldParticlesAt);
+                     std::size_t last, std::size_t worldParticlesAt,
+                     DrawDataBuffers::Region& drawData);
     // The group's passes from target `source`; the target holding the result.
     std::size_t recordEffectPasses(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
                                    std::size_t source, const std::vector<std::size_t>& group);
     // Target `result` scaled over the swapchain image, then what is drawn
-    // over it unprocessed; its main-pipeline draws go to `drawData`.
+    // over it unprocessed; its main-pipeline draws go to `drawData` from its
+    // first free place on.
     void recordComposite(VulkanRenderer& renderer, VkCommandBuffer commandBuffer,
                          std::uint32_t imageIndex, std::size_t result,
                          const DrawDataBuffers::Region& drawData);

@@ -8,7 +8,7 @@ namespace Vorel {
 namespace {
 
 constexpr std::uint32_t smallestCapacity = 256;
-constexpr VkDeviceSize bytesPerDraw = sizeof(glm::mat4) + sizeof(VkDrawIndexedIndirectCommand);
+constexpr VkDeviceSize bytesPerDraw = sizeof(DrawRecord) + sizeof(VkDrawIndexedIndirectCommand);
 
 } // namespace
 
@@ -89,8 +89,8 @@ void DrawDataBuffers::destroy(Buffer& buffer) const {
 
 DrawDataBuffers::Region DrawDataBuffers::regionOf(const Buffer& buffer) {
     auto* const bytes = static_cast<std::uint8_t*>(buffer.mapping);
-    const VkDeviceSize commandOffset = sizeof(glm::mat4) * VkDeviceSize{buffer.capacity};
-    return {buffer.buffer, reinterpret_cast<glm::mat4*>(bytes),
+    const VkDeviceSize commandOffset = sizeof(DrawRecord) * VkDeviceSize{buffer.capacity};
+    return {buffer.buffer, reinterpret_cast<DrawRecord*>(bytes),
             reinterpret_cast<VkDrawIndexedIndirectCommand*>(bytes + commandOffset), commandOffset,
             buffer.capacity};
 }

@@ -3,15 +3,24 @@
 #include <vulkan/vulkan_core.h>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 
 #include <cstdint>
 #include <vector>
 
 namespace Vorel {
 
+// What the built-in pipelines read per draw as instance attributes: the
+// matrix, and the tint every vertex colour is multiplied by (the colour of a
+// shape whose mesh is painted white, white for a painted mesh).
+struct DrawRecord {
+    glm::mat4 matrix{1.0f};
+    glm::vec4 tint{1.0f};
+};
+
 // The per-draw data of recorded command buffers: each recording takes a
-// host-visible buffer holding one matrix per draw (the main pipeline's
-// instance attribute) followed by one indirect draw command per draw. A
+// host-visible buffer holding one record per draw (the built-in pipelines'
+// instance attributes) followed by one indirect draw command per draw. A
 // buffer is busy until the submission carrying it has completed; one taken
 // by a recording that was never submitted is free again at the next take,
 // as recordings and their submissions follow one another. Process thread only.
@@ -20,10 +29,13 @@ public:
     // What one recording writes; empty when no buffer could be had.
     struct Region {
         VkBuffer buffer = VK_NULL_HANDLE;
-        glm::mat4* matrices = nullptr;
+        DrawRecord* records = nullptr;
         VkDrawIndexedIndirectCommand* commands = nullptr;
         VkDeviceSize commandOffset = 0;
         std::uint32_t capacity = 0;
+        // The first free place: those before it hold the draws of the
+        // recording's earlier render passes.
+        std::uint32_t first = 0;
     };
 
     DrawDataBuffers() = default;

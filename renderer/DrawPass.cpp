@@ -7,8 +7,8 @@
 namespace Vorel {
 
 void DrawPass::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-                    const vk::TextureHandle& texture) {
-    renderer_->draw(mvp, std::move(model), texture);
+                    const vk::TextureHandle& texture, const glm::vec4& tint) {
+    renderer_->draw(mvp, std::move(model), texture, tint);
 }
 
 void DrawPass::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
@@ -18,8 +18,8 @@ void DrawPass::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
 
 void DrawPass::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                     const vk::TextureHandle& texture, const glm::vec4& user0,
-                    const glm::vec4& user1) {
-    renderer_->draw(mvp, std::move(model), texture, user0, user1);
+                    const glm::vec4& user1, const glm::vec4& tint) {
+    renderer_->draw(mvp, std::move(model), texture, user0, user1, tint);
 }
 
 void DrawPass::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
@@ -45,8 +45,9 @@ void DrawPass::pop_scissor() {
 
 bool DrawPass::begin_alpha_mask_scope(const glm::mat4& mvp,
                                       const std::shared_ptr<vkr::Model>& shape,
-                                      const vk::TextureHandle& texture, float alphaCutoff) {
-    return renderer_->begin_alpha_mask_scope(mvp, shape, texture, alphaCutoff);
+                                      const vk::TextureHandle& texture, float alphaCutoff,
+                                      const glm::vec4& tint) {
+    return renderer_->begin_alpha_mask_scope(mvp, shape, texture, alphaCutoff, tint);
 }
 
 void DrawPass::end_alpha_mask_scope() {

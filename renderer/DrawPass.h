@@ -32,13 +32,15 @@ public:
 
     // Queues the mesh (kept alive until the draw is recorded) with the
     // texture, optionally the two user parameters and a custom shader;
-    // nothing for a null mesh.
+    // nothing for a null mesh. Without a custom shader the tint multiplies
+    // the vertex colours.
     void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-              const vk::TextureHandle& texture);
+              const vk::TextureHandle& texture, const glm::vec4& tint = glm::vec4(1.0f));
     void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture, const vk::ShaderHandle& shader);
     void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-              const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1);
+              const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
+              const glm::vec4& tint = glm::vec4(1.0f));
     void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
               const vk::ShaderHandle& shader);
@@ -51,7 +53,8 @@ public:
     void push_scissor(const AABB& bounds, const glm::mat4& transform);
     void pop_scissor();
     bool begin_alpha_mask_scope(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& shape,
-                                const vk::TextureHandle& texture, float alphaCutoff);
+                                const vk::TextureHandle& texture, float alphaCutoff,
+                                const glm::vec4& tint = glm::vec4(1.0f));
     void end_alpha_mask_scope();
 
 private:

@@ -45,7 +45,11 @@ DrawRecorder::DrawRecorder(const Target& target, const FrameConstants& constants
     : target_(target)
     , constants_(constants)
     , meshes_(meshes)
-    , drawData_(drawData) {}
+    , mainBound_(boundFor(target.main))
+    , maskIncrementBound_(boundFor(target.maskIncrement))
+    , maskDecrementBound_(boundFor(target.maskDecrement))
+    , drawData_(drawData)
+    , drawDataUsed_(drawData.first) {}
 
 void DrawRecorder::begin(const glm::mat4& logicalToNdc) {
     bindPipeline(target_.main);
@@ -96,9 +100,12 @@ void DrawRecorder::setStencilReference(std::uint32_t reference) {
     stencilBound_ = true;
 }
 
-void DrawRecorder::bindPipeline(VkPipeline pipeline) {
-    if (target_.variants)
-        pipeline = target_.variants->variantOf(pipeline);
+VkPipeline DrawRecorder::boundFor(VkPipeline named) const {
+    return named && target_.variants ? target_.variants->variantOf(named) : named;
+}
+
+void DrawRecorder::bindPipeline(VkPipeline named) {
+    const VkPipeline pipeline = boundFor(named);
     if (pipeline == boundPipeline_)
         return;
     finish();
@@ -126,10 +133,24 @@ void DrawRecorder::drawModel(const PendingDraw& draw, const DrawParameters* para
         return;
     }
     bindMeshBuffers(binding);
-    if (boundPipeline_ == target_.main && !target_.variants) {
-        queueInstanced(draw.mvp, binding);
+    // A custom pipeline without a variant binds the main one's.
+    if (boundPipeline_ == mainBound_) {
+        queueInstanced(draw, binding);
         return;
     }
+    pushConstants(draw, parameters);
+    std::uint32_t place = 0;
+    if (maskBound() && !writeRecord(draw, place))
+        return;
+    vkCmdDrawIndexed(target_.commandBuffer, binding.indexCount, 1, binding.firstIndex,
+                     binding.firstVertex, place);
+}
+
+bool DrawRecorder::maskBound() const {
+    return boundPipeline_ == maskIncrementBound_ || boundPipeline_ == maskDecrementBound_;
+}
+
+void DrawRecorder::pushConstants(const PendingDraw& draw, const DrawParameters* parameters) {
     const PushConstants push = parameters
         ? PushConstants{draw.mvp,
                         glm::vec4(constants_.time, parameters->timeParams.x,
@@ -137,10 +158,7 @@ void DrawRecorder::drawModel(const PendingDraw& draw, const DrawParameters* para
                         parameters->user0, parameters->user1, parameters->extraParam}
         : PushConstants{draw.mvp, glm::vec4(constants_.time, 0.0f, 0.0f, 0.0f), constants_.user0,
                         constants_.user1, glm::vec4(0.0f)};
-    const VkCommandBuffer commandBuffer = target_.commandBuffer;
-    vkCmdPushConstants(commandBuffer, target_.layout, pushStages, 0, sizeof(push), &push);
-    vkCmdDrawIndexed(commandBuffer, binding.indexCount, 1, binding.firstIndex, binding.firstVertex,
-                     0);
+    vkCmdPushConstants(target_.commandBuffer, target_.layout, pushStages, 0, sizeof(push), &push);
 }
 
 void DrawRecorder::bindMeshBuffers(const MeshUploadManager::DrawBinding& binding) {
@@ -160,21 +178,27 @@ void DrawRecorder::bindMeshBuffers(const MeshUploadManager::DrawBinding& binding
     }
 }
 
-void DrawRecorder::queueInstanced(const glm::mat4& mvp,
-                                  const MeshUploadManager::DrawBinding& binding) {
+bool DrawRecorder::writeRecord(const PendingDraw& draw, std::uint32_t& place) {
     // The region was taken with a place for every draw of the recording.
     if (drawDataUsed_ >= drawData_.capacity)
-        return;
-    const VkCommandBuffer commandBuffer = target_.commandBuffer;
+        return false;
     if (!drawDataBound_) {
         const VkDeviceSize offset = 0;
-        vkCmdBindVertexBuffers(commandBuffer, 1, 1, &drawData_.buffer, &offset);
+        vkCmdBindVertexBuffers(target_.commandBuffer, 1, 1, &drawData_.buffer, &offset);
         drawDataBound_ = true;
     }
-    const std::uint32_t place = drawDataUsed_++;
-    drawData_.matrices[place] = mvp;
+    place = drawDataUsed_++;
+    drawData_.records[place] = {draw.mvp, draw.tint};
+    return true;
+}
+
+void DrawRecorder::queueInstanced(const PendingDraw& draw,
+                                  const MeshUploadManager::DrawBinding& binding) {
+    std::uint32_t place = 0;
+    if (!writeRecord(draw, place))
+        return;
     if (!target_.multiDrawIndirect) {
-        vkCmdDrawIndexed(commandBuffer, binding.indexCount, 1, binding.firstIndex,
+        vkCmdDrawIndexed(target_.commandBuffer, binding.indexCount, 1, binding.firstIndex,
                          binding.firstVertex, place);
         return;
     }

@@ -24,12 +24,13 @@ protected:
 // Records queued draws into an open render pass. It remembers what the
 // command buffer has bound (pipeline, descriptor sets, clip rectangle,
 // stencil reference, buffers) and leaves out every bind that would change
-// nothing. Draws through the main pipeline write their matrix and an
-// indirect command to the recording's per-draw buffer, and each run of them
-// between two changes of state goes to the command buffer as one indirect
-// draw: a frame of many similar draws costs a few commands. Draws through
-// other pipelines push their constants and draw one by one. finish() ends
-// the recording of draws before anything else is recorded.
+// nothing. Draws through the built-in pipelines write their matrix and tint
+// to the recording's per-draw buffer; those through the main pipeline add an
+// indirect command, and each run of them between two changes of state goes
+// to the command buffer as one indirect draw: a frame of many similar draws
+// costs a few commands. Mask draws and draws through custom pipelines push
+// their constants and draw one by one. finish() ends the recording of draws
+// before anything else is recorded.
 class DrawRecorder {
 public:
     static constexpr std::size_t textureSets = 5;
@@ -50,9 +51,8 @@ public:
         // Whether one indirect call may carry a run of draws (else each
         // main-pipeline draw is a call of its own).
         bool multiDrawIndirect = false;
-        // Null: the pipelines are bound as named. A recorder that binds
-        // variants draws every draw with pushed constants, as the variants
-        // are not built for the per-draw buffer.
+        // Null: the pipelines are bound as named. The variants of the
+        // built-in pipelines read the per-draw buffer as they do.
         PipelineVariants* variants = nullptr;
     };
     // The frame-wide values every draw pushes.
@@ -62,7 +62,8 @@ public:
         glm::vec4 user1{0.0f};
     };
 
-    // `drawData` holds a place for every main-pipeline draw to be recorded.
+    // `drawData` holds a place, from its first free one on, for every
+    // built-in pipeline's draw to be recorded.
     DrawRecorder(const Target& target, const FrameConstants& constants,
                  const MeshUploadManager* meshes, const DrawDataBuffers::Region& drawData);
 
@@ -83,18 +84,32 @@ public:
     // Forget what is bound: another recorder wrote to the command buffer
     // (after finish()).
     void invalidate();
+    // The first place of the per-draw buffer left free for the recording's
+    // next recorder.
+    std::uint32_t drawDataEnd() const { return drawDataUsed_; }
 
 private:
     VkPipeline pipelineOf(const PendingDraw& draw) const;
     void bindPipeline(VkPipeline pipeline);
     void bindSets(const DescriptorSets& sets);
     void bindMeshBuffers(const MeshUploadManager::DrawBinding& binding);
+    void pushConstants(const PendingDraw& draw, const DrawParameters* parameters);
+    // Writes the draw's matrix and tint to the per-draw buffer at `place`;
+    // false when the buffer has no place left.
+    bool writeRecord(const PendingDraw& draw, std::uint32_t& place);
     // Writes the draw to the per-draw buffer and adds it to the run.
-    void queueInstanced(const glm::mat4& mvp, const MeshUploadManager::DrawBinding& binding);
+    void queueInstanced(const PendingDraw& draw, const MeshUploadManager::DrawBinding& binding);
+    // What binding the named pipeline binds.
+    VkPipeline boundFor(VkPipeline named) const;
+    bool maskBound() const;
 
     Target target_;
     FrameConstants constants_;
     const MeshUploadManager* meshes_;
+    // The built-in pipelines as bound (their variants, when there are).
+    VkPipeline mainBound_;
+    VkPipeline maskIncrementBound_;
+    VkPipeline maskDecrementBound_;
     VkPipeline boundPipeline_ = VK_NULL_HANDLE;
     DescriptorSets boundSets_{};
     VkRect2D boundScissor_{};

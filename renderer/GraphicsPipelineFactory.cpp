@@ -1,8 +1,9 @@
 #include "renderer/GraphicsPipelineFactory.h"
 
+#include "renderer/DrawDataBuffers.h"
 #include "renderer/Model.h"
 
-#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 
 #include <array>
 #include <cstddef>
@@ -72,24 +73,26 @@ VkResult GraphicsPipelineFactory::create(const PipelineTarget& target, VkShaderM
 
     const std::array<VkVertexInputBindingDescription, 2> bindings{{
         {0, sizeof(vkr::Vertex), VK_VERTEX_INPUT_RATE_VERTEX},
-        {1, sizeof(glm::mat4), VK_VERTEX_INPUT_RATE_INSTANCE},
+        {1, sizeof(DrawRecord), VK_VERTEX_INPUT_RATE_INSTANCE},
     }};
     constexpr VkFormat column = VK_FORMAT_R32G32B32A32_SFLOAT;
-    const std::array<VkVertexInputAttributeDescription, 7> attributes{{
+    const std::array<VkVertexInputAttributeDescription, 8> attributes{{
         {0, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(vkr::Vertex, x)},
         {1, 0, VK_FORMAT_R32G32B32A32_SFLOAT, offsetof(vkr::Vertex, r)},
         {2, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(vkr::Vertex, u)},
-        {3, 1, column, 0},
-        {4, 1, column, sizeof(glm::vec4)},
-        {5, 1, column, 2 * sizeof(glm::vec4)},
-        {6, 1, column, 3 * sizeof(glm::vec4)},
+        {3, 1, column, offsetof(DrawRecord, matrix)},
+        {4, 1, column, offsetof(DrawRecord, matrix) + sizeof(glm::vec4)},
+        {5, 1, column, offsetof(DrawRecord, matrix) + 2 * sizeof(glm::vec4)},
+        {6, 1, column, offsetof(DrawRecord, matrix) + 3 * sizeof(glm::vec4)},
+        {7, 1, column, offsetof(DrawRecord, tint)},
     }};
     const bool instanced = matrix == DrawMatrix::Instanced;
     VkPipelineVertexInputStateCreateInfo vertexInput{};
     vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
     vertexInput.vertexBindingDescriptionCount = instanced ? 2 : 1;
     vertexInput.pVertexBindingDescriptions = bindings.data();
-    vertexInput.vertexAttributeDescriptionCount = instanced ? 7 : 3;
+    vertexInput.vertexAttributeDescriptionCount =
+        instanced ? static_cast<std::uint32_t>(attributes.size()) : 3;
     vertexInput.pVertexAttributeDescriptions = attributes.data();
 
     VkPipelineInputAssemblyStateCreateInfo inputAssembly{};

@@ -12,8 +12,9 @@ namespace Vorel {
 enum class StencilUse { TestOnly, Increment, Decrement };
 
 // Where a pipeline's vertex program takes each draw's matrix from: the push
-// constants, or an instance attribute (binding 1, locations 3 to 6, one
-// matrix per instance) from the frame's per-draw buffer.
+// constants, or instance attributes from the frame's per-draw buffer
+// (binding 1, one DrawRecord per instance: the matrix at locations 3 to 6,
+// the tint at location 7).
 enum class DrawMatrix { PushConstant, Instanced };
 
 // The render pass, layout and sample count a pipeline is built for.

@@ -41,6 +41,9 @@ struct PendingDraw {
     static constexpr std::uint32_t noParameters = UINT32_MAX;
 
     glm::mat4 mvp{1.0f};
+    // Multiplies the mesh's vertex colours in the built-in pipelines (custom
+    // ones read the vertex colours alone).
+    glm::vec4 tint{1.0f};
     // Not owned; null draws nothing.
     vkr::Model* model = nullptr;
     // Set 0; a handle that resolves to nothing: the renderer's default texture.

@@ -4,6 +4,7 @@
 #include "renderer/GraphicsPipelineFactory.h"
 #include "renderer/SpirvCode.h"
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 
@@ -32,6 +33,11 @@ private:
     VkShaderModule module_ = VK_NULL_HANDLE;
 };
 
+std::uint64_t nextPoolGeneration() {
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 } // namespace
 
 std::size_t ShaderPool::KeyHash::operator()(const Key& key) const {
@@ -46,7 +52,8 @@ ShaderPool::ShaderPool(Vorel::Assets& assets, VkDevice device, VkRenderPass rend
     , device_(device)
     , renderPass_(renderPass)
     , layout_(layout)
-    , samples_(samples) {}
+    , samples_(samples)
+    , generation_(nextPoolGeneration()) {}
 
 ShaderPool::~ShaderPool() {
     cleanup();
@@ -125,6 +132,7 @@ void ShaderPool::cleanup() {
     for (const auto& [key, pipeline] : cache_)
         vkDestroyPipeline(device_, pipeline, nullptr);
     cache_.clear();
+    generation_ = nextPoolGeneration();
     // A new render pass (or device) may take what failed before.
     failures_.clear();
 }

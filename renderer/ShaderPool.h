@@ -56,6 +56,11 @@ public:
     bool getInfoForPipeline(VkPipeline pipeline, std::string& vertexPath, std::string& fragmentPath,
                             vkr::BlendMode& blendMode) const;
 
+    // Names the pipelines the pool holds now: it changes whenever they are
+    // destroyed, and no two pools share one, so a pipeline kept with it
+    // (ShaderHandle::kept) is current while the two agree.
+    std::uint64_t generation() const { return generation_; }
+
     // Destroys every pooled pipeline and adopts the new render pass.
     void updateRenderPass(VkRenderPass renderPass);
     // Destroys every pooled pipeline.
@@ -95,6 +100,7 @@ private:
     VkPipelineLayout layout_;
     VkSampleCountFlagBits samples_;
     std::unordered_map<Key, VkPipeline, KeyHash> cache_;
+    std::uint64_t generation_;
     std::unordered_map<Key, Failure, KeyHash> failures_;
 };
 

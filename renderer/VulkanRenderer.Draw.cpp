@@ -18,8 +18,9 @@ DrawPass VulkanRenderer::begin_draw_pass() {
     return DrawPass(*this);
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture) {
-    queue_draw(mvp, model, texture, window_backend->generation.pipeline, nullptr);
+void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
+                          const glm::vec4& tint) {
+    queue_draw(mvp, model, texture, window_backend->generation.pipeline, nullptr, tint);
 }
 
 void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
@@ -28,9 +29,9 @@ void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::Tex
 }
 
 void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-                          const glm::vec4& user0, const glm::vec4& user1) {
+                          const glm::vec4& user0, const glm::vec4& user1, const glm::vec4& tint) {
     const std::array<glm::vec4, 2> params{user0, user1};
-    queue_draw(mvp, model, texture, window_backend->generation.pipeline, &params);
+    queue_draw(mvp, model, texture, window_backend->generation.pipeline, &params, tint);
 }
 
 void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
@@ -41,9 +42,9 @@ void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::Tex
 }
 
 void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-                          const vk::TextureHandle& texture) {
+                          const vk::TextureHandle& texture, const glm::vec4& tint) {
     if (model)
-        draw(mvp, *model, texture);
+        draw(mvp, *model, texture, tint);
     own_last_draw(std::move(model));
 }
 
@@ -56,9 +57,9 @@ void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> mode
 
 void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
                           const vk::TextureHandle& texture, const glm::vec4& user0,
-                          const glm::vec4& user1) {
+                          const glm::vec4& user1, const glm::vec4& tint) {
     if (model)
-        draw(mvp, *model, texture, user0, user1);
+        draw(mvp, *model, texture, user0, user1, tint);
     own_last_draw(std::move(model));
 }
 
@@ -72,10 +73,11 @@ void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> mode
 
 void VulkanRenderer::queue_draw(const glm::mat4& mvp, vkr::Model& model,
                                 const vk::TextureHandle& texture, VkPipeline pipeline,
-                                const std::array<glm::vec4, 2>* params) {
+                                const std::array<glm::vec4, 2>* params, const glm::vec4& tint) {
     // Filled in place: a frame queues thousands of these.
     PendingDraw& draw = draw_queue.append();
     draw.mvp = mvp;
+    draw.tint = tint;
     draw.model = &model;
     draw.texture = texture;
     draw.pipeline = pipeline;
@@ -93,6 +95,8 @@ VkPipeline VulkanRenderer::resolve_pipeline(const vk::ShaderHandle& shader) {
     const VkPipeline main = window_backend->generation.pipeline;
     if (!shader_pool || shader.vertexPath.empty())
         return main;
+    if (shader.kept.generation == shader_pool->generation())
+        return shader.kept.pipeline;
     // A broken shader is reported once, not on every draw of every frame;
     // its files are looked at again once per submission.
     const std::uint64_t filesEpoch = frame_backend ? frame_backend->lastSubmittedSerial : 0;
@@ -102,7 +106,12 @@ VkPipeline VulkanRenderer::resolve_pipeline(const vk::ShaderHandle& shader) {
     if (!failure.empty())
         std::cerr << "Failed to resolve shader " << shader.vertexPath << " + "
                   << shader.fragmentPath << ": " << failure << '\n';
-    return pipeline ? pipeline : main;
+    if (!pipeline)
+        return main;
+    // A failure is not kept: its files are looked at again once per submission.
+    shader.kept.pipeline = pipeline;
+    shader.kept.generation = shader_pool->generation();
+    return pipeline;
 }
 
 void VulkanRenderer::own_last_draw(std::shared_ptr<vkr::Model> model) {
@@ -120,11 +129,13 @@ void VulkanRenderer::pop_scissor() {
 
 bool VulkanRenderer::begin_alpha_mask_scope(const glm::mat4& mvp,
                                             const std::shared_ptr<vkr::Model>& shape,
-                                            const vk::TextureHandle& texture, float alphaCutoff) {
+                                            const vk::TextureHandle& texture, float alphaCutoff,
+                                            const glm::vec4& tint) {
     if (!shape)
         return false;
     PendingDraw draw;
     draw.mvp = mvp;
+    draw.tint = tint;
     draw.model = shape.get();
     draw.modelOwner = shape;
     draw.texture = texture;

@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint32_t textureSets = 5;
 constexpr std::uint32_t pushConstantBytes = 128;
 
-void destroyModules(VkDevice device, const std::array<VkShaderModule, 4>& modules) {
+void destroyModules(VkDevice device, const std::array<VkShaderModule, 3>& modules) {
     for (VkShaderModule module : modules) {
         if (module)
             vkDestroyShaderModule(device, module, nullptr);
@@ -37,21 +37,18 @@ bool VulkanRenderer::load_builtin_shader(const char* assetPath,
 }
 
 bool VulkanRenderer::create_graphics_pipeline(SwapchainGeneration& generation) {
-    std::array<VkShaderModule, 4> modules{};
+    std::array<VkShaderModule, 3> modules{};
     const VkDevice device = generation.device;
     const bool loaded =
-        load_builtin_shader("/rom/shaders/vertex.spv", EmbeddedShaders::vertex_spv,
-                            VK_SHADER_STAGE_VERTEX_BIT, "Failed to create vertex shader module",
-                            modules[0]) &&
         load_builtin_shader("/rom/shaders/draw_vertex.spv", EmbeddedShaders::draw_vertex_spv,
                             VK_SHADER_STAGE_VERTEX_BIT,
-                            "Failed to create per-draw vertex shader module", modules[1]) &&
+                            "Failed to create per-draw vertex shader module", modules[0]) &&
         load_builtin_shader("/rom/shaders/fragment.spv", EmbeddedShaders::fragment_spv,
                             VK_SHADER_STAGE_FRAGMENT_BIT, "Failed to create fragment shader module",
-                            modules[2]) &&
+                            modules[1]) &&
         load_builtin_shader("/rom/shaders/mask_fragment.spv", EmbeddedShaders::mask_fragment_spv,
                             VK_SHADER_STAGE_FRAGMENT_BIT,
-                            "Failed to create mask fragment shader module", modules[3]);
+                            "Failed to create mask fragment shader module", modules[2]);
     const bool built = loaded && create_pipeline_layout(generation) &&
                        create_builtin_pipelines(generation, modules);
     destroyModules(device, modules);
@@ -102,31 +99,30 @@ bool VulkanRenderer::create_pipeline_layout(SwapchainGeneration& generation) {
 }
 
 bool VulkanRenderer::create_builtin_pipelines(SwapchainGeneration& generation,
-                                              const std::array<VkShaderModule, 4>& modules) {
+                                              const std::array<VkShaderModule, 3>& modules) {
     struct Step {
         VkPipeline* pipeline;
-        VkShaderModule vertex;
         VkShaderModule fragment;
         StencilUse stencil;
-        DrawMatrix matrix;
         const char* failure;
     };
-    // The main pipeline takes its draws' matrices from the per-draw buffer;
-    // the mask pipelines' fragment program reads the push constants.
+    // Every built-in pipeline takes its draws' matrices and tints from the
+    // per-draw buffer; the mask pipelines' fragment program reads its
+    // cut-off from the push constants.
     const std::array<Step, 3> steps{{
-        {&generation.pipeline, modules[1], modules[2], StencilUse::TestOnly, DrawMatrix::Instanced,
+        {&generation.pipeline, modules[1], StencilUse::TestOnly,
          "Failed to create graphics pipeline!"},
-        {&generation.maskIncrementPipeline, modules[0], modules[3], StencilUse::Increment,
-         DrawMatrix::PushConstant, "Failed to create mask increment pipeline!"},
-        {&generation.maskDecrementPipeline, modules[0], modules[3], StencilUse::Decrement,
-         DrawMatrix::PushConstant, "Failed to create mask decrement pipeline!"},
+        {&generation.maskIncrementPipeline, modules[2], StencilUse::Increment,
+         "Failed to create mask increment pipeline!"},
+        {&generation.maskDecrementPipeline, modules[2], StencilUse::Decrement,
+         "Failed to create mask decrement pipeline!"},
     }};
     const PipelineTarget target{generation.device, generation.renderPass, generation.pipelineLayout,
                                 generation.sampleCount, generation.extent};
     for (const Step& step : steps) {
-        if (GraphicsPipelineFactory::create(target, step.vertex, step.fragment,
+        if (GraphicsPipelineFactory::create(target, modules[0], step.fragment,
                                             vkr::BlendMode::Premultiplied, step.stencil,
-                                            *step.pipeline, step.matrix) == VK_SUCCESS)
+                                            *step.pipeline, DrawMatrix::Instanced) == VK_SUCCESS)
             continue;
         std::cerr << step.failure << '\n';
         // The generation never holds a destroyed object; the shared set layout stays.

@@ -295,21 +295,24 @@ public:
 
 private:
     friend class DrawPass;
-    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture);
+    // Draws through the main pipeline carry a tint for the vertex colours.
+    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
+              const glm::vec4& tint);
     void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
               const vk::ShaderHandle& shader);
     void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-              const glm::vec4& user0, const glm::vec4& user1);
+              const glm::vec4& user0, const glm::vec4& user1, const glm::vec4& tint);
     void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
               const glm::vec4& user0, const glm::vec4& user1, const vk::ShaderHandle& shader);
     // The same, keeping the mesh alive until the draw is recorded (the
     // reference moves into the queue); nothing for a null mesh.
     void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-              const vk::TextureHandle& texture);
+              const vk::TextureHandle& texture, const glm::vec4& tint = glm::vec4(1.0f));
     void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture, const vk::ShaderHandle& shader);
     void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-              const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1);
+              const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
+              const glm::vec4& tint = glm::vec4(1.0f));
     void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
               const vk::ShaderHandle& shader);
@@ -326,11 +329,12 @@ private:
     void push_scissor(const AABB& bounds, const glm::mat4& transform);
     void pop_scissor();
     // Opens a mask level: draws queued until the matching end appear only
-    // where the shape's alpha (texture times vertex) exceeds the cut-off,
-    // and inside every enclosing mask. False at the deepest level (254) or
-    // without a shape. The end replays the shape exactly as opened.
+    // where the shape's alpha (texture times vertex times tint) exceeds the
+    // cut-off, and inside every enclosing mask. False at the deepest level
+    // (254) or without a shape. The end replays the shape exactly as opened.
     bool begin_alpha_mask_scope(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& shape,
-                                const vk::TextureHandle& texture, float alphaCutoff);
+                                const vk::TextureHandle& texture, float alphaCutoff,
+                                const glm::vec4& tint = glm::vec4(1.0f));
     void end_alpha_mask_scope();
 
     bool redraw_needed_ = true;
@@ -372,7 +376,8 @@ private:
                           RecordedMeshUploads& uploads);
     bool submit_offscreen(VkCommandBuffer commandBuffer, RecordedMeshUploads& uploads);
     void queue_draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-                    VkPipeline pipeline, const std::array<glm::vec4, 2>* params);
+                    VkPipeline pipeline, const std::array<glm::vec4, 2>* params,
+                    const glm::vec4& tint = glm::vec4(1.0f));
     void own_last_draw(std::shared_ptr<vkr::Model> model);
     // The current pool's pipeline for the shader's key; the main pipeline
     // when it has none or cannot be built.
@@ -397,8 +402,9 @@ private:
                              VkShaderStageFlagBits stage, const char* failure,
                              VkShaderModule& module) const;
     bool create_pipeline_layout(SwapchainGeneration& generation);
+    // The modules: the per-draw vertex program, the fragment and mask fragment programs.
     bool create_builtin_pipelines(SwapchainGeneration& generation,
-                                  const std::array<VkShaderModule, 4>& modules);
+                                  const std::array<VkShaderModule, 3>& modules);
     // A 2D attachment image of the generation's extent and sample count.
     static VkImageCreateInfo attachment_image_info(const SwapchainGeneration& generation,
                                                    VkFormat format, VkImageUsageFlags usage);

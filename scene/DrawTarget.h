@@ -19,12 +19,16 @@ namespace Vorel {
 // One queued draw: the final matrix, the mesh (held until the frame is
 // recorded), the texture by handle (an empty handle, or one that no longer
 // resolves, draws with the default texture), and optionally a custom
-// pipeline and the two per-draw shader parameter vectors.
+// pipeline and the two per-draw shader parameter vectors. Without a custom
+// pipeline the tint multiplies the mesh's vertex colours.
 struct DrawCall {
     glm::mat4 transform{1.0f};
+    glm::vec4 tint{1.0f};
     std::shared_ptr<vkr::Model> model;
     vk::TextureHandle texture;
-    std::optional<vk::ShaderHandle> shader;
+    // The drawing renderable's own, alive during the call: the renderer keeps
+    // what it resolves the handle to in it, for the frames after.
+    const vk::ShaderHandle* shader = nullptr;
     std::optional<std::pair<glm::vec4, glm::vec4>> parameters;
 };
 

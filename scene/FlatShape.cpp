@@ -62,8 +62,12 @@ AABB FlatShape::getGlobalBoundsAABB() const {
     return normalisedBox(rect_);
 }
 
-glm::vec4 FlatShape::vertexColour() const {
+std::optional<glm::vec4> FlatShape::uniformColour() const {
     return withOpacity(colour_, getEffectiveOpacity());
+}
+
+glm::vec4 FlatShape::vertexColour() const {
+    return paintColour(*FlatShape::uniformColour());
 }
 
 void FlatShape::refreshVertexColorsWithEffectiveOpacity() {
@@ -85,12 +89,12 @@ void FlatShape::applyAnimationDerived(const KeyFrame& key) {
             colour_ = key.colour;
             ++version_;
         }
-        refreshVertexColorsWithEffectiveOpacity();
+        refreshPaintedColours();
         invalidateAppliedOpacity();
     }
     applyKeyShaderParameters(key);
     if (key.carries(KeyFrame::Opacity)) {
-        refreshVertexColorsWithEffectiveOpacity();
+        refreshPaintedColours();
     }
 }
 

@@ -19,6 +19,7 @@ public:
     float getInset() const { return inset_; }
 
     glm::vec4 getBaseColour() const override;
+    std::optional<glm::vec4> uniformColour() const override;
     std::uint64_t getContentVersion() const override;
     AABB getLocalBoundsAABB() const override;
     AABB getGlobalBoundsAABB() const override;
@@ -31,6 +32,7 @@ protected:
     void markChanged();
     bool rebuildNeeded() const { return rebuildNeeded_; }
     void clearRebuildNeeded() { rebuildNeeded_ = false; }
+    // What the vertices are painted with (white while draws carry the colour).
     glm::vec4 vertexColour() const;
     // Texture coordinates spanning the rectangle from 0 to 1; on an axis of
     // size 0 the offset along it is multiplied by `zeroSizeFactor` instead.

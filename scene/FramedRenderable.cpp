@@ -57,8 +57,12 @@ glm::vec4 FramedRenderable::getBaseColour() const {
     return frame != nullptr ? frame->colour * tint_ : glm::vec4(1.0f);
 }
 
-glm::vec4 FramedRenderable::vertexColour() const {
+std::optional<glm::vec4> FramedRenderable::uniformColour() const {
     return withOpacity(getBaseColour(), getEffectiveOpacity());
+}
+
+glm::vec4 FramedRenderable::vertexColour() const {
+    return paintColour(*FramedRenderable::uniformColour());
 }
 
 std::uint64_t FramedRenderable::getContentVersion() const {
@@ -78,12 +82,12 @@ void FramedRenderable::applyAnimationDerived(const KeyFrame& key) {
             ++version_;
         }
         tint_ = key.colour;
-        refreshVertexColorsWithEffectiveOpacity();
+        refreshPaintedColours();
         invalidateAppliedOpacity();
     }
     applyKeyShaderParameters(key);
     if (key.carries(KeyFrame::Opacity)) {
-        refreshVertexColorsWithEffectiveOpacity();
+        refreshPaintedColours();
     }
 }
 

@@ -26,6 +26,7 @@ public:
     const std::vector<Frame>& frames() const { return frames_; }
 
     glm::vec4 getBaseColour() const override;
+    std::optional<glm::vec4> uniformColour() const override;
     std::uint64_t getContentVersion() const override;
     void refreshVertexColorsWithEffectiveOpacity() override;
     void applyAnimationDerived(const KeyFrame& key) override;
@@ -40,6 +41,7 @@ protected:
     Frame* currentFrame();
     const Frame* currentFrame() const;
     void setCurrentIndex(std::uint32_t index) { currentIndex_ = index; }
+    // What the vertices are painted with (white while draws carry the colour).
     glm::vec4 vertexColour() const;
     bool rebuildNeeded() const { return rebuildNeeded_; }
     void setRebuildNeeded(bool needed) { rebuildNeeded_ = needed; }

@@ -157,6 +157,10 @@ AABB Polyline::getGlobalBoundsAABB() const {
 
 void Polyline::prepare() {}
 
+std::optional<glm::vec4> Polyline::uniformColour() const {
+    return glm::vec4(1.0f, 1.0f, 1.0f, getEffectiveOpacity());
+}
+
 void Polyline::render(DrawTarget& target, glm::mat4 parent) {
     if (!isEnabled()) {
         return;
@@ -245,7 +249,7 @@ void Polyline::updateGeometry(DrawTarget& target, const glm::mat4& parent,
     const glm::mat4 local = getTransform() * getAnimationTransform();
     const int width = std::max(target.getRenderWidth(), 1);
     const int height = std::max(target.getRenderHeight(), 1);
-    const float opacity = getEffectiveOpacity();
+    const float opacity = nextDrawPaintOpacity();
     const GeometryKey key = keyFor(header, parent, local, projection, width, height);
     if (sameKey(publishedKey_, key) && opacity == publishedOpacity_) {
         return;

@@ -13,8 +13,9 @@ namespace Vorel {
 // colour and optional per-point widths and colours. The strip depends on the
 // matrices it is drawn with, so it is built in render and published through
 // the mesh hand-off; a frame whose geometry key is unchanged reuses the last
-// build, and an opacity change alone only recolours it. Settings may be
-// written from any thread; the polyline's mutex guards them.
+// build. Its draws carry the opacity, unless a shader of its own draws it:
+// then an opacity change alone only recolours it. Settings may be written
+// from any thread; the polyline's mutex guards them.
 class Polyline : public Renderable {
 public:
     enum class WidthSpace : std::int32_t { Local = 0, Screen = 1 };
@@ -74,6 +75,8 @@ public:
     AABB getLocalBoundsAABB() const override;
     AABB getGlobalBoundsAABB() const override;
     void prepare() override;
+    // White times the opacity: the vertices carry the colours.
+    std::optional<glm::vec4> uniformColour() const override;
     void render(DrawTarget& target, glm::mat4 parent) override;
     void render(DrawTarget& target, glm::mat4 parent, glm::mat4 projection) override;
     void updateGeometry(DrawTarget& target, const glm::mat4& parent, const glm::mat4& projection);

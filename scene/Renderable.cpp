@@ -102,13 +102,14 @@ void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
     if (texture_.get() == nullptr && target.getDefaultTexture() == nullptr) {
         return;
     }
-    refreshOpacityIfChanged();
+    const bool ownShader = hasOwnPipeline();
     DrawCall call;
     call.transform = matrix;
+    call.tint = prepareColours(!ownShader);
     call.model = acquireModel();
     call.texture = texture_;
-    if (shader_ && shader_->pipeline != VK_NULL_HANDLE) {
-        call.shader = *shader_;
+    if (ownShader) {
+        call.shader = shader_.get();
     }
     if (shaderParametersActive_) {
         call.parameters = std::make_pair(shaderParameterA_, shaderParameterB_);
@@ -116,9 +117,52 @@ void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
     target.draw(std::move(call));
 }
 
+const glm::vec4& Renderable::prepareColours(bool builtIn) {
+    const std::optional<glm::vec4> uniform = builtIn ? uniformColour() : std::nullopt;
+    const bool perDraw = uniform.has_value();
+    if (perDraw != coloursPerDraw_) {
+        coloursPerDraw_ = perDraw;
+        // Painted again either way: without the colour now, or with it below.
+        invalidateAppliedOpacity();
+        if (perDraw) {
+            refreshVertexColorsWithEffectiveOpacity();
+        }
+    }
+    if (!perDraw) {
+        refreshOpacityIfChanged();
+    }
+    drawTint_ = perDraw ? *uniform : glm::vec4(1.0f);
+    return drawTint_;
+}
+
 void Renderable::repaintVertexColours() {
+    if (coloursPerDraw_) {
+        return;
+    }
     refreshVertexColorsWithEffectiveOpacity();
     lastAppliedOpacity_ = getEffectiveOpacity();
+}
+
+void Renderable::refreshPaintedColours() {
+    if (!coloursPerDraw_) {
+        refreshVertexColorsWithEffectiveOpacity();
+    }
+}
+
+glm::vec4 Renderable::paintColour(const glm::vec4& colour) const {
+    return coloursPerDraw_ ? glm::vec4(1.0f) : colour;
+}
+
+float Renderable::paintOpacity() const {
+    return coloursPerDraw_ ? 1.0f : getEffectiveOpacity();
+}
+
+float Renderable::nextDrawPaintOpacity() const {
+    return !hasOwnPipeline() && uniformColour() ? 1.0f : getEffectiveOpacity();
+}
+
+bool Renderable::hasOwnPipeline() const {
+    return shader_ && shader_->pipeline != VK_NULL_HANDLE;
 }
 
 void Renderable::refreshOpacityIfChanged() {
@@ -144,7 +188,8 @@ void Renderable::renderLit(DrawTarget& target, glm::mat4 parent, glm::mat4 proje
         normal.get() == nullptr) {
         return;
     }
-    refreshOpacityIfChanged();
+    // The lighting programs read the vertex colours.
+    prepareColours(false);
     const glm::mat4 logical = getLogicalTransform(parent);
     LitDrawCall call;
     call.transform = projection * logical;
@@ -213,6 +258,10 @@ glm::vec4 Renderable::getBaseColour() const {
     return glm::vec4(1.0f);
 }
 
+std::optional<glm::vec4> Renderable::uniformColour() const {
+    return std::nullopt;
+}
+
 void Renderable::setTexture(vk::TextureHandle texture) {
     texture_ = std::move(texture);
     onTextureChanged();
@@ -220,7 +269,7 @@ void Renderable::setTexture(vk::TextureHandle texture) {
 }
 
 void Renderable::setShader(const vk::ShaderHandle& shader) {
-    shader_ = shader;
+    shader_ = std::make_unique<vk::ShaderHandle>(shader);
     bumpContentVersion();
 }
 
@@ -230,7 +279,7 @@ void Renderable::clearShader() {
 }
 
 const vk::ShaderHandle* Renderable::getShader() const {
-    return shader_ ? &*shader_ : nullptr;
+    return shader_.get();
 }
 
 void Renderable::setShaderParameters(const glm::vec4& a, const glm::vec4& b) {
@@ -254,7 +303,8 @@ void Renderable::applyKeyShaderParameters(const KeyFrame& key) {
 }
 
 const glm::mat4& Renderable::getAnimationTransform() const {
-    return animationTransform_.getTransform();
+    static const glm::mat4 rest = vk::Transformable().getTransform();
+    return animationAtRest_ ? rest : animationTransform_.getTransform();
 }
 
 glm::mat4 Renderable::getLogicalTransform(const glm::mat4& parent) const {
@@ -389,6 +439,7 @@ void Renderable::animate(const double& time) {
         animationTransform_.setPosition(position);
         animationTransform_.setScale(scale);
         animationTransform_.setRotation(Angle{});
+        animationAtRest_ = true;
         return;
     }
     const Point ownScale = getScale();
@@ -431,6 +482,7 @@ void Renderable::animate(const double& time) {
     animationTransform_.setPosition(position);
     animationTransform_.setScale(scale);
     animationTransform_.setRotation(Angle{0, rotation});
+    animationAtRest_ = false;
     applyAnimationDerived(key);
     animationDrivesOpacity_ = key.carries(KeyFrame::Opacity);
     animationOpacity_ = animationDrivesOpacity_ ? key.opacity : 1.0f;

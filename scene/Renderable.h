@@ -67,6 +67,15 @@ public:
     virtual void applyAnimationDerived(const KeyFrame& key);
     virtual void refreshVertexColorsWithEffectiveOpacity();
     virtual glm::vec4 getBaseColour() const;
+    // The colour all of a shape's vertices share times the effective
+    // opacity, or white times the opacity for vertices of several colours;
+    // none for a shape that paints no colours. Draws through the built-in
+    // pipelines carry it as their tint over a mesh painted without it, so
+    // that a change of the colour or the opacity leaves the mesh as it is.
+    virtual std::optional<glm::vec4> uniformColour() const;
+    // The tint of the last queued draw: the uniform colour while the draws
+    // carry it, else white.
+    const glm::vec4& getDrawTint() const { return drawTint_; }
 
     Type getType() const { return type_; }
 
@@ -101,7 +110,8 @@ public:
     // Forces the next render to refresh the vertex colours.
     void invalidateAppliedOpacity() { lastAppliedOpacity_ = -1.0f; }
     // Refreshes the vertex colours now, so that the next render, under the
-    // same opacity, need not paint them again.
+    // same opacity, need not paint them again; nothing while the draws carry
+    // the uniform colour.
     void repaintVertexColours();
 
     bool isEnabled() const { return enabled_; }
@@ -134,11 +144,25 @@ public:
 
 protected:
     std::uint64_t textureVersion() const;
+    // What vertices of the colour are painted with: white while the draws
+    // carry the uniform colour.
+    glm::vec4 paintColour(const glm::vec4& colour) const;
+    // The opacity vertices are painted with: 1 while the draws carry it.
+    float paintOpacity() const;
+    // The same for the next draw, for a shape that paints before it draws.
+    float nextDrawPaintOpacity() const;
+    // Refreshes the vertex colours now unless the draws carry the uniform colour.
+    void refreshPaintedColours();
     // Applies the shader parameters a key frame carries.
     void applyKeyShaderParameters(const KeyFrame& key);
 
 private:
     void queueDraw(DrawTarget& target, const glm::mat4& matrix);
+    // A custom shader with a pipeline draws it.
+    bool hasOwnPipeline() const;
+    // Paints the mesh for a draw through a built-in pipeline (`builtIn`) or
+    // a custom one, which reads the vertex colours alone; the draw's tint.
+    const glm::vec4& prepareColours(bool builtIn);
     void refreshOpacityIfChanged();
     glm::mat4 composeForDraw(DrawTarget& target, const glm::mat4& parent) const;
     Point noiseSample(const KeyFrame& key, double time) const;
@@ -151,16 +175,23 @@ private:
     bool sampling_ = false;
     bool shaderParametersActive_ = false;
     bool animationDrivesOpacity_ = false;
+    // The animation transform holds its initial values (the usual case): its
+    // matrix is the shared one of those values and is not read.
+    bool animationAtRest_ = true;
     std::int32_t currentAnimation_ = -1;
     float inheritedOpacity_ = 1.0f;
     float animationOpacity_ = 1.0f;
     float lastAppliedOpacity_ = -1.0f;
+    // The draws carry the uniform colour; the mesh is painted without it.
+    bool coloursPerDraw_ = false;
+    glm::vec4 drawTint_{1.0f};
     // Publications may come from other threads.
     std::atomic<std::uint64_t> contentVersion_{1};
     vk::TextureHandle texture_;
+    // Held apart, so that the many renderables without one read one pointer.
+    std::unique_ptr<vk::ShaderHandle> shader_;
     MeshHandoff meshes_;
     vk::Transformable animationTransform_;
-    std::optional<vk::ShaderHandle> shader_;
     std::vector<Animation> animations_;
     glm::vec4 shaderParameterA_{0.0f};
     glm::vec4 shaderParameterB_{0.0f};

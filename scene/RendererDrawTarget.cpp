@@ -32,11 +32,11 @@ void RendererDrawTarget::draw(DrawCall call) {
                    call.parameters->second, *call.shader);
     } else if (call.parameters) {
         pass_.draw(call.transform, std::move(call.model), call.texture, call.parameters->first,
-                   call.parameters->second);
+                   call.parameters->second, call.tint);
     } else if (call.shader) {
         pass_.draw(call.transform, std::move(call.model), call.texture, *call.shader);
     } else {
-        pass_.draw(call.transform, std::move(call.model), call.texture);
+        pass_.draw(call.transform, std::move(call.model), call.texture, call.tint);
     }
 }
 

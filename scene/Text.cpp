@@ -328,13 +328,17 @@ void Text::applyAnimationDerived(const KeyFrame& key) {
     }
     applyKeyShaderParameters(key);
     if (key.carries(KeyFrame::Opacity)) {
-        refreshVertexColorsWithEffectiveOpacity();
+        refreshPaintedColours();
     }
+}
+
+std::optional<glm::vec4> Text::uniformColour() const {
+    return glm::vec4(1.0f, 1.0f, 1.0f, getEffectiveOpacity());
 }
 
 void Text::refreshVertexColorsWithEffectiveOpacity() {
     vkr::Model& mesh = *getModel();
-    const float opacity = getEffectiveOpacity();
+    const float opacity = paintOpacity();
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
         const bool styled =
             i < vertexCharacterIndices_.size() && vertexCharacterIndices_[i] != decorationIndex;
@@ -610,7 +614,7 @@ void Text::prepare() {
     build.mesh.vertices.clear();
     build.mesh.indices.clear();
     build.characterIndices.clear();
-    build.opacity = getEffectiveOpacity();
+    build.opacity = paintOpacity();
     build.baseColour = withOpacity(fillColour_, build.opacity);
     metricBox_ = AABB();
     inkBox_ = AABB();

@@ -90,6 +90,8 @@ public:
     void onElementFillDisabled() override;
     std::uint64_t getContentVersion() const override;
     void applyAnimationDerived(const KeyFrame& key) override;
+    // White times the opacity: the vertices carry the colours.
+    std::optional<glm::vec4> uniformColour() const override;
     void refreshVertexColorsWithEffectiveOpacity() override;
     glm::vec4 getBaseColour() const override;
 

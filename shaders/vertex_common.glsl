@@ -16,10 +16,12 @@ vec3 decodeSrgb(vec3 encoded) {
                greaterThan(encoded, vec3(0.04045)));
 }
 
-// Places the vertex by the draw's matrix and passes its colour and texture
-// coordinates on.
-void emitVertex(mat4 mvp) {
+// Places the vertex by the draw's matrix and passes its colour, multiplied
+// by the draw's tint (before decoding, as if the vertex had been painted
+// with the product), and its texture coordinates on.
+void emitVertex(mat4 mvp, vec4 tint) {
     gl_Position = mvp * vec4(inPosition, 1.0);
-    fragColor = vec4(decodeSrgb(inColor.rgb), inColor.a);
+    vec4 colour = inColor * tint;
+    fragColor = vec4(decodeSrgb(colour.rgb), colour.a);
     fragTexCoord = inTexCoord;
 }

@@ -2,9 +2,7 @@
 
 #include "ui/UiElement.h"
 
-#include <array>
 #include <bit>
-#include <cstring>
 
 namespace Vorel {
 
@@ -24,130 +22,123 @@ void addVector(StateHash& hash, const glm::vec4& vector) {
     }
 }
 
-} // namespace
-
-template <typename Values>
-bool OwnStateHash::sameBytes(const Values& a, const Values& b) {
-    using Words = std::array<uint64_t, sizeof(Values) / sizeof(uint64_t)>;
-    const Words left = std::bit_cast<Words>(a);
-    const Words right = std::bit_cast<Words>(b);
-    uint64_t difference = 0;
-    for (size_t i = 0; i < left.size(); ++i) {
-        difference |= left[i] ^ right[i];
-    }
-    return difference == 0;
+uint64_t bitsOf(float value) {
+    return std::bit_cast<uint32_t>(value);
 }
 
+uint64_t bitsOf(int32_t value) {
+    return std::bit_cast<uint32_t>(value);
+}
+
+template <typename Low, typename High>
+uint64_t pair(Low low, High high) {
+    return bitsOf(low) | bitsOf(high) << 32;
+}
+
+uint64_t flagWord(const UiElement& element) {
+    const bool flags[] = {element.enabled,       element.hitTarget,        element.clipToBounds,
+                          element.scrollEnabled, element.clipToMask,       element.contentFill,
+                          element.inheritAnimation, element.layoutDirty,
+                          element.renderable != nullptr};
+    uint64_t word = 0;
+    for (const bool flag : flags) {
+        word = word << 1 | (flag ? 1 : 0);
+    }
+    return word;
+}
+
+// Stores the words one by one, each written and compared whole; true when
+// any differed.
+template <size_t count, typename... Words>
+bool refreshWords(std::array<uint64_t, count>& kept, Words... words) {
+    static_assert(sizeof...(Words) == count, "one value per stored word");
+    uint64_t difference = 0;
+    size_t index = 0;
+    ((difference |= kept[index] ^ words, kept[index++] = words), ...);
+    return difference != 0;
+}
+
+} // namespace
+
 StateHash OwnStateHash::of(const UiElement& element) {
-    const Leading leading = captureLeading(element);
+    const bool leadingChanged = refreshLeading(element) || !valid_;
+    valid_ = true;
+    if (leadingChanged) {
+        leadingHash_ = foldLeading(element);
+    }
     const Renderable* renderable = element.renderable.get();
-    const bool sameLeading = valid_ && sameBytes(leading, leading_);
     if (!renderable) {
-        if (!sameLeading) {
-            leading_ = leading;
-            leadingHash_ = hash_ = foldLeading(leading, nullptr);
-            valid_ = true;
+        if (leadingChanged) {
+            hash_ = leadingHash_;
         }
         return hash_;
     }
-    const Trailing trailing = captureTrailing(*renderable);
-    if (sameLeading && sameBytes(trailing, trailing_)) {
-        return hash_;
+    if (refreshTrailing(*renderable) || leadingChanged) {
+        hash_ = foldTrailing(leadingHash_, *renderable);
     }
-    if (!sameLeading) {
-        leading_ = leading;
-        leadingHash_ = foldLeading(leading, renderable);
-    }
-    trailing_ = trailing;
-    hash_ = foldTrailing(leadingHash_, trailing, *renderable);
-    valid_ = true;
     return hash_;
 }
 
-OwnStateHash::Leading OwnStateHash::captureLeading(const UiElement& element) {
-    static_assert(sizeof(Leading) == 2 * 8 + 13 * 4 + 12, "Leading must have no padding");
-    Leading values;
-    std::memset(static_cast<void*>(&values), 0, sizeof(Leading));
-    values.id = element.id;
-    values.scrollOffsetX = element.scrollOffset.x;
-    values.scrollOffsetY = element.scrollOffset.y;
-    values.clipMaskAlphaThreshold = element.clipMaskAlphaThreshold;
-    values.boundsMinX = element.bounds.min.x;
-    values.boundsMinY = element.bounds.min.y;
-    values.boundsMaxX = element.bounds.max.x;
-    values.boundsMaxY = element.bounds.max.y;
-    values.contentAlignX = element.contentAlignX;
-    values.contentAlignY = element.contentAlignY;
-    values.contentPositioning = element.contentPositioning;
-    values.opacityMode = element.opacityMode;
-    values.enabled = element.enabled;
-    values.hitTarget = element.hitTarget;
-    values.clipToBounds = element.clipToBounds;
-    values.scrollEnabled = element.scrollEnabled;
-    values.clipToMask = element.clipToMask;
-    values.contentFill = element.contentFill;
-    values.inheritAnimation = element.inheritAnimation;
-    values.layoutDirty = element.layoutDirty;
-    if (const Renderable* renderable = element.renderable.get()) {
-        values.hasRenderable = 1;
-        values.renderableType = static_cast<int32_t>(renderable->getType());
-        values.effectiveOpacity = renderable->getEffectiveOpacity();
-        values.transformStamp = renderable->getStateStamp();
-    }
-    return values;
+bool OwnStateHash::refreshLeading(const UiElement& element) {
+    const Renderable* renderable = element.renderable.get();
+    const AABB& bounds = element.bounds;
+    return refreshWords(
+        leading_, element.id, renderable ? renderable->getStateStamp() : uint64_t{0},
+        pair(element.scrollOffset.x, element.scrollOffset.y),
+        pair(element.clipMaskAlphaThreshold, bounds.min.x), pair(bounds.min.y, bounds.max.x),
+        pair(bounds.max.y, renderable ? renderable->getEffectiveOpacity() : 0.0f),
+        pair(element.contentAlignX, element.contentAlignY),
+        pair(element.contentPositioning, element.opacityMode),
+        pair(renderable ? static_cast<int32_t>(renderable->getType()) : 0,
+             static_cast<int32_t>(flagWord(element))));
 }
 
-OwnStateHash::Trailing OwnStateHash::captureTrailing(const Renderable& renderable) {
-    static_assert(sizeof(Trailing) == 2 * 8 + 2 * 16 + 8, "Trailing must have no padding");
-    Trailing values;
-    std::memset(static_cast<void*>(&values), 0, sizeof(Trailing));
-    values.animationTransformStamp = renderable.getAnimationTransformStamp();
-    values.contentVersion = renderable.getContentVersion();
-    values.shaderParametersSet = renderable.shaderParametersActive();
-    if (renderable.shaderParametersActive()) {
-        values.shaderParameterA = renderable.getShaderParameterA();
-        values.shaderParameterB = renderable.getShaderParameterB();
-    }
-    return values;
+bool OwnStateHash::refreshTrailing(const Renderable& renderable) {
+    const bool shaded = renderable.shaderParametersActive();
+    const glm::vec4 a = shaded ? renderable.getShaderParameterA() : glm::vec4(0.0f);
+    const glm::vec4 b = shaded ? renderable.getShaderParameterB() : glm::vec4(0.0f);
+    return refreshWords(trailing_, renderable.getAnimationTransformStamp(),
+                        renderable.getContentVersion(), pair(a.x, a.y), pair(a.z, a.w),
+                        pair(b.x, b.y), pair(b.z, b.w), uint64_t{shaded ? 1u : 0u});
 }
 
-StateHash OwnStateHash::foldLeading(const Leading& values, const Renderable* renderable) {
+StateHash OwnStateHash::foldLeading(const UiElement& element) {
     StateHash hash;
-    hash.add(values.id)
-        .add(values.enabled != 0)
-        .add(values.hitTarget != 0)
-        .add(values.clipToBounds != 0)
-        .add(values.scrollEnabled != 0)
-        .add(values.scrollOffsetX)
-        .add(values.scrollOffsetY)
-        .add(values.clipToMask != 0)
-        .add(values.clipMaskAlphaThreshold)
-        .addByte(values.contentFill != 0)
-        .addByte(values.inheritAnimation != 0)
-        .addByte(values.layoutDirty != 0)
-        .add(values.contentAlignX)
-        .add(values.contentAlignY)
-        .add(values.contentPositioning)
-        .add(values.opacityMode)
-        .add(values.boundsMinX)
-        .add(values.boundsMinY)
-        .add(values.boundsMaxX)
-        .add(values.boundsMaxY);
+    hash.add(element.id)
+        .add(element.enabled)
+        .add(element.hitTarget)
+        .add(element.clipToBounds)
+        .add(element.scrollEnabled)
+        .add(element.scrollOffset.x)
+        .add(element.scrollOffset.y)
+        .add(element.clipToMask)
+        .add(element.clipMaskAlphaThreshold)
+        .addByte(element.contentFill)
+        .addByte(element.inheritAnimation)
+        .addByte(element.layoutDirty)
+        .add(element.contentAlignX)
+        .add(element.contentAlignY)
+        .add(element.contentPositioning)
+        .add(element.opacityMode)
+        .add(element.bounds.min.x)
+        .add(element.bounds.min.y)
+        .add(element.bounds.max.x)
+        .add(element.bounds.max.y);
+    const Renderable* renderable = element.renderable.get();
     if (renderable == nullptr) {
         return hash;
     }
-    hash.add(values.renderableType).add(values.effectiveOpacity);
+    hash.add(static_cast<int32_t>(renderable->getType())).add(renderable->getEffectiveOpacity());
     addMatrix(hash, renderable->getTransform());
     return hash;
 }
 
-StateHash OwnStateHash::foldTrailing(StateHash hash, const Trailing& values,
-                                     const Renderable& renderable) {
+StateHash OwnStateHash::foldTrailing(StateHash hash, const Renderable& renderable) {
     addMatrix(hash, renderable.getAnimationTransform());
-    hash.add(values.contentVersion).add(values.shaderParametersSet != 0);
-    if (values.shaderParametersSet != 0) {
-        addVector(hash, values.shaderParameterA);
-        addVector(hash, values.shaderParameterB);
+    hash.add(renderable.getContentVersion()).add(renderable.shaderParametersActive());
+    if (renderable.shaderParametersActive()) {
+        addVector(hash, renderable.getShaderParameterA());
+        addVector(hash, renderable.getShaderParameterB());
     }
     return hash;
 }

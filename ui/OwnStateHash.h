@@ -2,8 +2,8 @@
 
 #include "ui/StateHash.h"
 
+#include <array>
 #include <cstdint>
-#include <glm/vec4.hpp>
 
 namespace Vorel {
 
@@ -22,54 +22,22 @@ public:
     StateHash of(const UiElement& element);
 
 private:
-    // Everything up to the renderable's own transform. Laid out without
-    // padding, so that two captures compare as bytes.
-    struct Leading {
-        uint64_t id;
-        // The matrix by its stamp (vk::Transformable::getStateStamp).
-        uint64_t transformStamp;
-        float scrollOffsetX;
-        float scrollOffsetY;
-        float clipMaskAlphaThreshold;
-        float boundsMinX;
-        float boundsMinY;
-        float boundsMaxX;
-        float boundsMaxY;
-        float effectiveOpacity;
-        int32_t contentAlignX;
-        int32_t contentAlignY;
-        int32_t contentPositioning;
-        int32_t opacityMode;
-        int32_t renderableType;
-        uint8_t enabled;
-        uint8_t hitTarget;
-        uint8_t clipToBounds;
-        uint8_t scrollEnabled;
-        uint8_t clipToMask;
-        uint8_t contentFill;
-        uint8_t inheritAnimation;
-        uint8_t layoutDirty;
-        uint8_t hasRenderable;
-        uint8_t unused[3];
-    };
-    // The rest: the animation transform onwards.
-    struct Trailing {
-        uint64_t animationTransformStamp;
-        uint64_t contentVersion;
-        glm::vec4 shaderParameterA;
-        glm::vec4 shaderParameterB;
-        uint8_t shaderParametersSet;
-        uint8_t unused[7];
-    };
+    // The values of each part packed into whole words, two 32-bit values or
+    // a set of flags to a word, and compared as they are stored, a word at a
+    // time: a record of narrow fields read back as wide words would stall
+    // every comparison until its stores drained.
+    // Everything up to the renderable's own transform, which counts by its
+    // stamp (vk::Transformable::getStateStamp).
+    using Leading = std::array<uint64_t, 9>;
+    // The rest: the animation transform, by its stamp, onwards.
+    using Trailing = std::array<uint64_t, 7>;
 
-    // Compared as whole words, not field by field.
-    template <typename Values>
-    static bool sameBytes(const Values& a, const Values& b);
-    static Leading captureLeading(const UiElement& element);
-    static Trailing captureTrailing(const Renderable& renderable);
-    static StateHash foldLeading(const Leading& values, const Renderable* renderable);
-    static StateHash foldTrailing(StateHash hash, const Trailing& values,
-                                  const Renderable& renderable);
+    // Each stores the values as they are now; true when any differed.
+    bool refreshLeading(const UiElement& element);
+    bool refreshTrailing(const Renderable& renderable);
+    // Both fold the values as they are now, which are the ones stored.
+    static StateHash foldLeading(const UiElement& element);
+    static StateHash foldTrailing(StateHash hash, const Renderable& renderable);
 
     Leading leading_{};
     Trailing trailing_{};

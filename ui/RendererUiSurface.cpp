@@ -37,7 +37,8 @@ void RendererUiSurface::popScissor() {
 
 bool RendererUiSurface::beginMask(const glm::mat4& mvp, Renderable& renderable, float threshold) {
     return pass_.begin_alpha_mask_scope(mvp, renderable.acquireModel(),
-                                        renderable.getTextureHandle(), threshold);
+                                        renderable.getTextureHandle(), threshold,
+                                        renderable.getDrawTint());
 }
 
 void RendererUiSurface::endMask() {

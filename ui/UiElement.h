@@ -58,6 +58,8 @@ struct UiElement {
     bool reportedBoundsValid = false;
     // Set only through the owner's markLayoutDirty.
     bool layoutDirty = true;
+    // Where the owner's tree order last put the element.
+    uint32_t treeOrderIndex = 0;
     // Written while hashing, which leaves the element's state as it is.
     mutable OwnStateHash ownStateHash;
 

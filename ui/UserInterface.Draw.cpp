@@ -112,6 +112,13 @@ void logCompositeFallback(const UiElement& element, const char* why) {
 
 } // namespace
 
+template <typename Action>
+void UserInterface::forEnabledChildren(Element& element, Action&& action) {
+    if (!treeOrder.forEnabledChildren(element, action)) {
+        forEnabled(*this, element.children, action);
+    }
+}
+
 void UserInterface::drawPrepared(VulkanRenderer& renderer) {
     RendererUiSurface surface(renderer);
     drawPrepared(surface);
@@ -122,6 +129,9 @@ void UserInterface::drawPrepared(UiDrawSurface& surface) {
     const glm::mat4 root = uiScale == 1.0f
                                ? glm::mat4(1.0f)
                                : glm::scale(glm::mat4(1.0f), glm::vec3(uiScale, uiScale, 1.0f));
+    // Built before the walk, so that every element drawn finds its children
+    // in it.
+    treeOrder.of(*this);
     forEnabled(*this, roots,
                [&](Element& element) { drawElement(element, surface, root, 1.0f, true); });
     releaseUnusedComposites(surface);
@@ -184,6 +194,10 @@ void UserInterface::drawWithRenderable(Element& element, Renderable& renderable,
         }
         renderable.render(surface.drawTarget(), placed);
     }
+    if (element.children.empty() && !(element.clipToMask && drawable)) {
+        // Nothing below to place: most elements are leaves.
+        return;
+    }
     // Children follow the element's animation around its placed content, not
     // its own transform: they are laid out in canvas coordinates already.
     const glm::mat4 childMatrix =
@@ -219,7 +233,7 @@ void UserInterface::drawWithRenderable(Element& element, Renderable& renderable,
 
 void UserInterface::drawChildren(Element& element, UiDrawSurface& surface, const glm::mat4& matrix,
                                  float opacity, bool compositeAllowed) {
-    forEnabled(*this, element.children, [&](Element& child) {
+    forEnabledChildren(element, [&](Element& child) {
         drawElement(child, surface, matrix, opacity, compositeAllowed);
     });
 }
@@ -237,7 +251,7 @@ bool UserInterface::drawComposite(Element& element, UiDrawSurface& surface,
         return false;
     }
     compositesDrawn.push_back(element.compositeKey);
-    forEnabled(*this, element.children, [&](Element& child) {
+    forEnabledChildren(element, [&](Element& child) {
         prepareElement(child, time, 1.0f);
         drawElement(child, surface, childMatrix, 1.0f, false);
     });

@@ -51,35 +51,46 @@ uint64_t UserInterface::prepareAndComputeCombinedHash(double frameTime) {
         performLayout();
         layoutCanvas = canvasSize;
     }
-    preparedOrder.clear();
-    size_t enabledRoots = 0;
-    forEnabled(*this, roots, [&](Element& root) {
-        prepareTree(root, frameTime, 1.0f, &preparedOrder);
-        ++enabledRoots;
-    });
     StateHash hash;
     hash.add(outputSize.x).add(outputSize.y).add(canvasSize.x).add(canvasSize.y).add(uiScale);
-    // Preparation changed no enabled flag and no child list: the elements it
-    // visited, in its order, are the ones hashed, without looking them up.
-    size_t next = 0;
-    for (size_t root = 0; root < enabledRoots; ++root) {
-        hash.add(subtreeStateHash(preparedOrder, next));
-    }
+    prepareAndHashTree(frameTime, hash);
     lastCombinedHash = hash.value();
     return lastCombinedHash;
 }
 
-void UserInterface::prepareElement(Element& element, double frameTime, float parentOpacity) {
-    prepareTree(element, frameTime, parentOpacity, nullptr);
+// One walk prepares each element and hashes it right away, so that a large
+// tree comes from memory once per frame rather than once for each. Preparing
+// the rest of the tree changes other elements' renderables only: each
+// element's values are final once it is prepared.
+void UserInterface::prepareAndHashTree(double frameTime, StateHash& combined) {
+    const std::vector<TreeOrder::Entry>& entries = treeOrder.of(*this);
+    handedOpacities.resize(treeOrder.deepest() + 1);
+    openHashes.clear();
+    for (size_t index = 0; index < entries.size();) {
+        const TreeOrder::Entry& entry = entries[index];
+        if (!entry.element->enabled) {
+            index = entry.end;
+            continue;
+        }
+        float handed = 1.0f;
+        if (entry.depth > 0) {
+            closeOpenHashes(entry.depth);
+            handed = handedOpacities[entry.depth - 1];
+        } else if (!openHashes.empty()) {
+            combined.add(closeOpenHashes(0));
+        }
+        handedOpacities[entry.depth] = prepareOwn(*entry.element, frameTime, handed);
+        openHashes.push_back(entry.element->ownStateHash.of(*entry.element));
+        ++index;
+    }
+    if (!openHashes.empty()) {
+        combined.add(closeOpenHashes(0));
+    }
 }
 
-void UserInterface::prepareTree(Element& element, double frameTime, float parentOpacity,
-                                std::vector<PreparedElement>* order) {
+void UserInterface::prepareElement(Element& element, double frameTime, float parentOpacity) {
     walkDown(*this, element, parentOpacity, preparationSteps,
-             [&](Element& current, float opacity, uint32_t depth) {
-                 if (order) {
-                     order->push_back({&current, depth});
-                 }
+             [&](Element& current, float opacity, uint32_t) {
                  return prepareOwn(current, frameTime, opacity);
              });
 }
@@ -126,7 +137,7 @@ void UserInterface::reportBounds(Element& element, Renderable& renderable) {
 }
 
 uint64_t UserInterface::elementStateHash(const Element& element) const {
-    std::vector<PreparedElement> order;
+    std::vector<HashedElement> order;
     std::vector<WalkStep<const Element, bool>> steps;
     walkDown(*this, element, false, steps, [&](const Element& current, bool, uint32_t depth) {
         order.push_back({&current, depth});
@@ -136,30 +147,31 @@ uint64_t UserInterface::elementStateHash(const Element& element) const {
     return subtreeStateHash(order, next);
 }
 
-uint64_t UserInterface::subtreeStateHash(const std::vector<PreparedElement>& order,
+uint64_t UserInterface::subtreeStateHash(const std::vector<HashedElement>& order,
                                          size_t& next) const {
-    // openHashes holds the hashes of the elements from the top of the
-    // subtree down to the one visited last; an element closes every open
-    // hash at its own depth or below, folding each into its parent's.
     const uint32_t top = order[next].depth;
-    const auto closeBelow = [this](size_t kept) {
-        while (openHashes.size() > kept) {
-            const uint64_t closed = openHashes.back().value();
-            openHashes.pop_back();
-            if (openHashes.empty()) {
-                return closed;
-            }
-            openHashes.back().add(closed);
-        }
-        return uint64_t{0};
-    };
     openHashes.clear();
     do {
-        const PreparedElement& prepared = order[next++];
-        closeBelow(prepared.depth - top);
-        openHashes.push_back(prepared.element->ownStateHash.of(*prepared.element));
+        const HashedElement& visited = order[next++];
+        closeOpenHashes(visited.depth - top);
+        openHashes.push_back(visited.element->ownStateHash.of(*visited.element));
     } while (next < order.size() && order[next].depth > top);
-    return closeBelow(0);
+    return closeOpenHashes(0);
+}
+
+// openHashes holds the hashes of the elements from the top of a walk down to
+// the one visited last; an element closes every open hash at its own depth
+// or below, folding each into its parent's.
+uint64_t UserInterface::closeOpenHashes(size_t kept) const {
+    while (openHashes.size() > kept) {
+        const uint64_t closed = openHashes.back().value();
+        openHashes.pop_back();
+        if (openHashes.empty()) {
+            return closed;
+        }
+        openHashes.back().add(closed);
+    }
+    return 0;
 }
 
 } // namespace Vorel

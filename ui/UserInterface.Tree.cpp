@@ -91,6 +91,7 @@ int32_t UserInterface::attach(int32_t id) {
         // Attaching a root again re-sorts, as an order change would.
         cleanAndSortRoots();
     }
+    treeOrder.invalidate();
     markLayoutDirty(*findElement(id));
     return 1;
 }
@@ -169,6 +170,7 @@ bool UserInterface::attach(int32_t parentId, uint64_t childId) {
         return false;
     }
     removeAll(roots, childId);
+    treeOrder.invalidate();
     const int32_t oldParent = findElement(child)->parent;
     if (oldParent != -1 && oldParent != parentId) {
         detach(oldParent, childId);
@@ -181,6 +183,7 @@ bool UserInterface::attach(int32_t parentId, uint64_t childId) {
         // Attaching a child again re-sorts, as an order change would.
         resortChildren(parentId);
     }
+    treeOrder.invalidate();
     markLayoutDirty(parent);
     Element& attached = *findElement(child);
     markLayoutDirty(attached);
@@ -199,6 +202,7 @@ int32_t UserInterface::detach(int32_t parentId, uint64_t childId) {
         return 0;
     }
     removeAll(current->children, childId);
+    treeOrder.invalidate();
     markLayoutDirty(*current);
     if (Element* child = childId <= largestId ? findElement(static_cast<int32_t>(childId)) : nullptr) {
         child->parent = -1;
@@ -210,7 +214,8 @@ ElementLookup UserInterface::siblingLookup() const {
     return [this](uint64_t id) { return findElement(static_cast<int32_t>(id)); };
 }
 
-void UserInterface::sortList(std::vector<uint64_t>& list) const {
+void UserInterface::sortList(std::vector<uint64_t>& list) {
+    treeOrder.invalidate();
     remove_invalid_child_ids(list, this, elements);
     stable_sort_children(list, siblingLookup());
 }
@@ -282,6 +287,7 @@ void UserInterface::destroySubtree(int32_t id, bool parentGoes) {
         removeAll(roots, static_cast<uint64_t>(id));
     }
     names.forget(id);
+    treeOrder.invalidate();
     elements.erase(id);
 }
 

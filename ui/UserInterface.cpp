@@ -83,9 +83,7 @@ void UserInterface::setCanvasSize(Point size) {
     }
 }
 
-namespace {
-
-int32_t findIn(const UserInterface& ui, const UiElement& element, Point point) {
+int32_t UserInterface::findIn(const Element& element, Point point) const {
     if (!element.enabled || !element.contains(point)) {
         return -1;
     }
@@ -95,19 +93,21 @@ int32_t findIn(const UserInterface& ui, const UiElement& element, Point point) {
             << "' hitTarget=" << (element.hitTarget ? "true" : "false");
     });
     int32_t result = element.hitTarget ? element.elementId() : -1;
-    for (const uint64_t childId : element.children) {
-        const UiElement* child = ui.findElement(static_cast<int32_t>(childId));
-        const int32_t hit = child ? findIn(ui, *child, point) : -1;
+    const auto visit = [&](const Element& child) {
+        const int32_t hit = findIn(child, point);
         if (hit >= 0) {
             result = hit;
             debugLine(Debug::Channel::MouseEvents,
                       [&](std::ostream& out) { out << "[mouse] UI findAt: child element matched id=" << hit; });
         }
+    };
+    // A long list is hit through the tree order, without looking up each of
+    // its children.
+    if (!treeOrder.forEnabledChildren(element, visit)) {
+        forEnabled(*this, element.children, visit);
     }
     return result;
 }
-
-} // namespace
 
 int32_t UserInterface::findAt(Point point) const {
     int32_t result = -1;
@@ -116,7 +116,7 @@ int32_t UserInterface::findAt(Point point) const {
         if (!root) {
             continue;
         }
-        if (const int32_t hit = findIn(*this, *root, point); hit != -1) {
+        if (const int32_t hit = findIn(*root, point); hit != -1) {
             result = hit;
         }
     }

@@ -5,6 +5,7 @@
 #include "ui/InputHandlers.h"
 #include "ui/SiblingOrder.h"
 #include "ui/StateHash.h"
+#include "ui/TreeOrder.h"
 #include "ui/TreeWalk.h"
 #include "ui/UiElement.h"
 #include "ui/UiInput.h"
@@ -138,23 +139,28 @@ public:
     double time = 0.0;
 
 private:
-    // One element visited by a preparation or a hash, parents before
+    // One element visited by a hash walk, parents before
     // children, with its depth below the top of the walk.
-    struct PreparedElement {
+    struct HashedElement {
         const Element* element;
         uint32_t depth;
     };
 
-    // Prepares as prepareElement does; with an order, appends each element
-    // visited to it.
-    void prepareTree(Element& element, double frameTime, float parentOpacity,
-                     std::vector<PreparedElement>* order);
+    // Prepares every enabled root with its enabled subtree and folds each
+    // root's state hash into the combined hash, in order.
+    void prepareAndHashTree(double frameTime, StateHash& combined);
     // Prepares the element's own renderable; returns the opacity its
     // children get.
     float prepareOwn(Element& element, double frameTime, float parentOpacity);
     // The state hash of the subtree that starts at `next` in the order,
     // moving `next` past it.
-    uint64_t subtreeStateHash(const std::vector<PreparedElement>& order, size_t& next) const;
+    uint64_t subtreeStateHash(const std::vector<HashedElement>& order, size_t& next) const;
+    // Folds the open hashes below `kept` levels into their parents'; the
+    // value of the outermost one when it closes too, else 0.
+    uint64_t closeOpenHashes(size_t kept) const;
+    // The deepest, last-in-order hit target of the element's subtree that
+    // contains the point, or -1.
+    int32_t findIn(const Element& element, Point point) const;
     enum class AttachCheck { Allowed, Refused, TooDeep };
     AttachCheck checkAttach(int32_t parentId, uint64_t childId) const;
     // Levels of the element's subtree, the element included; none when the
@@ -168,12 +174,16 @@ private:
     void destroySubtree(int32_t id, bool parentGoes);
     void cleanAndSortRoots();
     ElementLookup siblingLookup() const;
-    void sortList(std::vector<uint64_t>& list) const;
+    void sortList(std::vector<uint64_t>& list);
     // Inserts the id into a list kept in sibling order; false when it is
     // there already.
     bool insertInOrder(std::vector<uint64_t>& list, uint64_t id) const;
     void drawWithRenderable(Element& element, Renderable& renderable, UiDrawSurface& surface,
                             const glm::mat4& parent, float opacity, bool compositeAllowed);
+    // Calls the action for every enabled child of the element, in order:
+    // through the tree order where it holds the element, else by id.
+    template <typename Action>
+    void forEnabledChildren(Element& element, Action&& action);
     void drawChildren(Element& element, UiDrawSurface& surface, const glm::mat4& matrix,
                       float opacity, bool compositeAllowed);
     // Draws the children into an offscreen image of the whole canvas and
@@ -192,7 +202,8 @@ private:
     // The elements whose dirty flag was set since the last layout pass.
     std::vector<int32_t> layoutDirtyIds;
     // Kept between frames so that an unchanged frame allocates nothing.
-    std::vector<PreparedElement> preparedOrder;
+    TreeOrder treeOrder;
+    std::vector<float> handedOpacities;
     std::vector<WalkStep<Element, float>> preparationSteps;
     mutable std::vector<StateHash> openHashes;
     // Keys of the composite targets drawn by the draw under way and by the

@@ -77,6 +77,29 @@ void BM_HitTest(benchmark::State& state) {
     }
 }
 
+// One column of `count` hit targets, as a long list: a pointer sample
+// looks at every child of the list.
+void BM_HitTestLongList(benchmark::State& state) {
+    auto ui = std::make_shared<Vorel::UserInterface>(Point(1920, 1080));
+    const int32_t list = ui->createElement();
+    ui->attach(list);
+    ui->findElement(list)->layout.type = Vorel::ContainerLayout::Column;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        const int32_t item = ui->createElement();
+        ui->attach(list, static_cast<uint64_t>(item));
+        Vorel::UiElement& element = *ui->findElement(item);
+        element.item.size = Point(200, 16);
+        element.hitTarget = true;
+    }
+    ui->prepareAndComputeCombinedHash(0.0);
+    float y = 0;
+    for (auto _ : state) {
+        y = y > 1000 ? 0 : y + 7;
+        benchmark::DoNotOptimize(ui->findAt(Point(100, y)));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
 // A root with `count` children, destroyed whole; building it is not timed.
@@ -99,4 +122,5 @@ BENCHMARK(BM_LayoutFull)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameAfterOneChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HitTest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HitTestLongList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DestroyWideTree)->Arg(1000)->Unit(benchmark::kMicrosecond);

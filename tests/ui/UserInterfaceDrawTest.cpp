@@ -251,6 +251,46 @@ TEST(UserInterfaceDrawTest, ACompositeTargetIsReleasedOnceItsElementNoLongerDraw
     }
 }
 
+// A draw walks the tree as it was last changed, changes under parents that
+// stay as they were included.
+TEST(UserInterfaceDrawTest, EveryChangeOfTheStructureIsDrawnByTheNextDraw) {
+    // Root A holds B and C; B holds D.
+    struct Letters : DrawTree {
+        int32_t a = add(-1, "A", box(0, 0, 100, 50));
+        int32_t b = add(a, "B", box(10, 10, 20, 20));
+        int32_t c = add(a, "C", box(30, 10, 40, 20));
+        int32_t d = add(b, "D", box(12, 12, 14, 14));
+    };
+    const struct {
+        const char* change;
+        void (*apply)(Letters&);
+        Log drawn;
+    } cases[] = {
+        {"attached under an unchanged parent", [](Letters& t) { t.add(t.d, "E", box(0, 0, 1, 1)); },
+         {"A at 0,0 o=1", "B at 10,10 o=1", "D at 12,12 o=1", "E at 0,0 o=1", "C at 30,10 o=1"}},
+        {"destroyed", [](Letters& t) { t.ui->destroyElement(t.b); },
+         {"A at 0,0 o=1", "C at 30,10 o=1"}},
+        {"moved", [](Letters& t) { t.ui->attach(t.c, static_cast<uint64_t>(t.d)); },
+         {"A at 0,0 o=1", "B at 10,10 o=1", "C at 30,10 o=1", "D at 12,12 o=1"}},
+        {"reordered",
+         [](Letters& t) {
+             t.at(t.c).item.order = -1;
+             t.ui->resortContainingParents(t.c);
+         },
+         {"A at 0,0 o=1", "C at 30,10 o=1", "B at 10,10 o=1", "D at 12,12 o=1"}},
+        {"disabled", [](Letters& t) { t.at(t.b).enabled = false; },
+         {"A at 0,0 o=1", "C at 30,10 o=1"}},
+    };
+    for (const auto& c : cases) {
+        Letters tree;
+        EXPECT_EQ(tree.draw(), (Log{"A at 0,0 o=1", "B at 10,10 o=1", "D at 12,12 o=1",
+                                    "C at 30,10 o=1"}))
+            << c.change;
+        c.apply(tree);
+        EXPECT_EQ(tree.draw(), c.drawn) << c.change;
+    }
+}
+
 TEST(UserInterfaceDrawTest, DrawingAnElementAloneDrawsOnlyItsRenderable) {
     DrawTree tree;
     const int32_t a = tree.add(-1, "A", box(0, 0, 100, 20));

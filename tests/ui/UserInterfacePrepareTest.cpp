@@ -256,6 +256,28 @@ TEST(UserInterfacePrepareTest, AReusedHashFollowsEveryChange) {
              t.at(t.leaf).renderable->setPosition(1, 0);
          }},
         {"disabled child", [](TwoElements& t) { t.at(t.leaf).enabled = false; }},
+        {"hit target", [](TwoElements& t) { t.at(t.leaf).hitTarget = false; }},
+        {"clip flag", [](TwoElements& t) { t.at(t.top).clipToBounds = true; }},
+        {"scroll flag", [](TwoElements& t) { t.at(t.top).scrollEnabled = true; }},
+        {"fill flag", [](TwoElements& t) { t.at(t.leaf).contentFill = true; }},
+        {"inherit flag", [](TwoElements& t) { t.at(t.leaf).inheritAnimation = false; }},
+        {"mask threshold", [](TwoElements& t) { t.at(t.leaf).clipMaskAlphaThreshold = 0.5f; }},
+        {"alignment x", [](TwoElements& t) { t.at(t.leaf).contentAlignX = 1; }},
+        {"alignment y", [](TwoElements& t) { t.at(t.leaf).contentAlignY = -1; }},
+        {"positioning", [](TwoElements& t) { t.at(t.leaf).contentPositioning = 0; }},
+        {"opacity mode", [](TwoElements& t) { t.at(t.top).opacityMode = 1; }},
+        {"faded by its animation",
+         [](TwoElements& t) { UiTest::fadeToHalf(*t.at(t.leaf).renderable); }},
+        {"moved by its animation",
+         [](TwoElements& t) {
+             Vorel::KeyFrame key;
+             key.flags = Vorel::KeyFrame::Position;
+             key.position = Point(0, 3);
+             Vorel::Animation move;
+             move.define({{0.0, key}, {10.0, key}});
+             t.at(t.leaf).renderable->addAnimation(std::move(move));
+             t.at(t.leaf).renderable->startAnimation(0, 0.0, false);
+         }},
     };
     const auto withRenderable = [](TwoElements& tree) {
         tree.at(tree.leaf).renderable =
@@ -269,6 +291,57 @@ TEST(UserInterfacePrepareTest, AReusedHashFollowsEveryChange) {
         c.change(warm);
         TwoElements cold;
         withRenderable(cold);
+        c.change(cold);
+        const uint64_t after = warm.ui->prepareAndComputeCombinedHash(2.0);
+        EXPECT_NE(after, before) << c.name;
+        EXPECT_EQ(after, cold.ui->prepareAndComputeCombinedHash(2.0)) << c.name;
+    }
+}
+
+// A frame walks the tree as it was when last changed: after any change of
+// its structure the hash must be the one of a UI that never hashed the old
+// structure, changes under unchanged parents included.
+TEST(UserInterfacePrepareTest, EveryChangeOfTheStructureIsWalkedByTheNextFrame) {
+    // The leaf's sibling `branch` holds `twig`.
+    struct Branches : TwoElements {
+        int32_t branch = child(top);
+        int32_t twig = child(branch);
+    };
+    using Change = void (*)(Branches&);
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"attached under an unchanged parent", [](Branches& t) { t.child(t.twig); }},
+        {"detached", [](Branches& t) { t.ui->detach(t.top, static_cast<uint64_t>(t.branch)); }},
+        {"destroyed", [](Branches& t) { t.ui->destroyElement(t.branch); }},
+        {"destroyed below", [](Branches& t) { t.ui->destroyElement(t.twig); }},
+        {"moved to another parent",
+         [](Branches& t) { t.ui->attach(t.leaf, static_cast<uint64_t>(t.twig)); }},
+        {"made a root", [](Branches& t) { t.ui->attach(t.twig); }},
+        {"another root", [](Branches& t) { t.root(); }},
+        {"reordered",
+         [](Branches& t) {
+             t.at(t.branch).item.order = -1;
+             t.ui->resortContainingParents(t.branch);
+         }},
+        {"enabled again",
+         [](Branches& t) {
+             const auto enable = [&t](int32_t id, bool enabled) {
+                 t.at(id).enabled = enabled;
+                 t.ui->markLayoutDirty(t.at(id));
+             };
+             enable(t.branch, false);
+             t.ui->prepareAndComputeCombinedHash(1.5);
+             enable(t.branch, true);
+             enable(t.twig, false);
+         }},
+    };
+    for (const auto& c : cases) {
+        Branches warm;
+        const uint64_t before = warm.ui->prepareAndComputeCombinedHash(0.0);
+        c.change(warm);
+        Branches cold;
         c.change(cold);
         const uint64_t after = warm.ui->prepareAndComputeCombinedHash(2.0);
         EXPECT_NE(after, before) << c.name;

@@ -110,12 +110,20 @@ TEST(UserInterfaceTest, HitTestingFindsTheDeepestLastTarget) {
     for (const auto& [point, expected] : cases) {
         EXPECT_EQ(tree.ui->findAt(point), expected) << point.x << "," << point.y;
     }
+    // A frame keeps the tree's order, through which later hits find children.
+    tree.ui->prepareAndComputeCombinedHash(0.0);
+    for (const auto& [point, expected] : cases) {
+        EXPECT_EQ(tree.ui->findAt(point), expected) << "after a frame " << point.x << "," << point.y;
+    }
     // Point validation turns NaN into the origin, so build the NaN point raw.
     Point raw;
     raw.x = nan;
     raw.y = 20;
     EXPECT_EQ(tree.ui->findAt(raw), -1);
 
+    tree.ui->detach(3, 4);
+    EXPECT_EQ(tree.ui->findAt(Point(50, 50)), 3);
+    tree.ui->attach(3, 4);
     tree.at(3).enabled = false;
     EXPECT_EQ(tree.ui->findAt(Point(50, 50)), 2);
     tree.at(1).enabled = false;

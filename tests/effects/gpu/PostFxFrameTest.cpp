@@ -77,6 +77,35 @@ INSTANTIATE_TEST_SUITE_P(Samples, PostFxSceneOnlyTest,
                          ::testing::Values(SceneOnlyCase{1, greenPixel},
                                            SceneOnlyCase{4, magentaPixel}));
 
+TEST_F(PostFxFrameTest, TintedMeshesAndMasksDrawInTheScenePassAsInTheWindow) {
+    bringUpOverBlackWith(1);
+    renderer_->set_post_fx_config({true, {effectPass("invert", "invert.frag.spv", 0)}});
+    const std::array<float, 4> white{1, 1, 1, 1};
+    const struct {
+        const char* name;
+        // The mask shape's alpha comes from its tint; the cut-off is 0.5.
+        float maskAlpha;
+        Pixel scene;
+    } cases[] = {
+        {"inside the mask", 0.8f, cyanPixel},
+        {"mask too transparent", 0.3f, whitePixel},
+    };
+    for (const auto& c : cases) {
+        Vorel::DrawPass& drawPass = beginPass();
+        drawPass.begin_alpha_mask_scope(screen(), quad(0, 0, 100, 100, white), {}, 0.5f,
+                                        {1, 1, 1, c.maskAlpha});
+        drawPass.draw(screen(), quad(0, 0, 100, 100, white), {}, glm::vec4(1, 0, 0, 1));
+        drawPass.end_alpha_mask_scope();
+        renderer_->mark_post_fx_ui_boundary();
+        drawPass.draw(screen(), quad(200, 0, 300, 100, white), {}, glm::vec4(0, 1, 0, 1));
+        const auto pixels = sceneUiAndBackground();
+        EXPECT_TRUE(pixelNear(pixels[0], c.scene)) << c.name;
+        EXPECT_TRUE(pixelNear(pixels[1], greenPixel)) << c.name;
+        EXPECT_TRUE(pixelNear(pixels[2], whitePixel)) << c.name;
+    }
+    EXPECT_EQ(output_.errors, "");
+}
+
 TEST_F(PostFxFrameTest, PassesSkippedBetweenOthersLeaveNoGapInThePingPong) {
     bringUpOverBlackWith(1);
     auto constant = effectPass("constant", "slot0.frag.spv");

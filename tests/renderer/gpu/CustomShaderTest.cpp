@@ -4,6 +4,8 @@
 #include "renderer/ShaderPool.h"
 #include "tests/renderer/SpirvSamples.h"
 
+#include <functional>
+
 namespace TeskTest {
 namespace {
 
@@ -110,6 +112,56 @@ TEST_F(CustomShaderTest, ACustomShaderDrawsAgainAfterRecovery) {
     drawTwice();
     EXPECT_TRUE(pixelNear(captureFrame().at(10, 10), redPixel));
     EXPECT_EQ(rows(output_.errors), 0);
+}
+
+// A handle drawn frame after frame keeps what its key resolved to; whatever
+// destroys the pool's pipelines makes it resolve again instead of drawing
+// with a destroyed pipeline, and a copy of the handle keeps nothing.
+TEST_F(CustomShaderTest, AKeptPipelineIsOnlyUsedWhileItsPoolStillHoldsIt) {
+    useFiles(programBytes(Vorel::EmbeddedShaders::vertex_spv));
+    bringUpOverBlack();
+    const vk::ShaderHandle shader{VK_NULL_HANDLE, vkr::BlendMode::Additive, vertexPath,
+                                  fragmentPath};
+    // The pipeline a one-draw frame of the handle used, checked to be one
+    // the current pool holds.
+    const auto drawFrame = [&](const vk::ShaderHandle& handle) {
+        beginPass().draw(renderer_->getLogicalToNDCTransform(), quad(0, 0, 10, 10, {1, 0, 0, 1}),
+                         {}, handle);
+        const VkPipeline used = renderer_->draw_queue.lastDraw().pipeline;
+        std::string vertex, fragment;
+        EXPECT_TRUE(renderer_->shader_pool->getPathsForPipeline(used, vertex, fragment));
+        EXPECT_TRUE(renderFrame().ok());
+        return used;
+    };
+    const VkPipeline first = drawFrame(shader);
+    EXPECT_NE(first, mainPipeline());
+    EXPECT_EQ(shader.kept.pipeline, first);
+    const vk::ShaderHandle copy = shader;
+    EXPECT_EQ(copy.kept.pipeline, VK_NULL_HANDLE);
+
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        bool resolvedAgain;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false},
+        {"the pool's pipelines destroyed",
+         [&] {
+             // Only once no frame in flight uses them.
+             waitForGpu();
+             renderer_->shader_pool->cleanup();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t keptGeneration = shader.kept.generation;
+        c.between();
+        drawFrame(shader);
+        EXPECT_EQ(shader.kept.generation != keptGeneration, c.resolvedAgain);
+        EXPECT_EQ(shader.kept.generation, renderer_->shader_pool->generation());
+    }
 }
 
 } // namespace

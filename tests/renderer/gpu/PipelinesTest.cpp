@@ -61,8 +61,9 @@ TEST_F(PipelinesTest, ABadShaderOverrideFailsWithoutReachingTheDriver) {
          "Failed to create fragment shader module\n"},
         {"vertex program as fragment", "/rom/shaders/fragment.spv",
          programBytes(Vorel::EmbeddedShaders::vertex_spv), "Failed to create fragment shader module\n"},
-        {"fragment program as vertex", "/rom/shaders/vertex.spv",
-         programBytes(Vorel::EmbeddedShaders::fragment_spv), "Failed to create vertex shader module\n"},
+        {"fragment program as vertex", "/rom/shaders/draw_vertex.spv",
+         programBytes(Vorel::EmbeddedShaders::fragment_spv),
+         "Failed to create per-draw vertex shader module\n"},
     };
     openWindow();
     renderer_->assets = &store_.assets;
@@ -80,7 +81,8 @@ TEST_F(PipelinesTest, ABadShaderOverrideFailsWithoutReachingTheDriver) {
 }
 
 TEST_F(PipelinesTest, AGoodOverrideIsUsedAndAMissingOneFallsBack) {
-    store_.files["/rom/shaders/vertex.spv"] = programBytes(Vorel::EmbeddedShaders::vertex_spv);
+    store_.files["/rom/shaders/draw_vertex.spv"] =
+        programBytes(Vorel::EmbeddedShaders::draw_vertex_spv);
     openWindow();
     renderer_->assets = &store_.assets;
     ASSERT_TRUE(initialize().ok());

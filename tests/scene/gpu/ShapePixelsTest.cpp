@@ -1,6 +1,8 @@
 #include "FrameFixture.h"
 
+#include "renderer/EmbeddedShaders.h"
 #include "renderer/Font.h"
+#include "renderer/ShaderPool.h"
 #include "renderer/TexturePool.h"
 #include "scene/Box.h"
 #include "scene/Circle.h"
@@ -9,6 +11,7 @@
 #include "scene/RendererDrawTarget.h"
 #include "scene/Sprite.h"
 #include "scene/Text.h"
+#include "tests/renderer/SpirvSamples.h"
 
 #include <cmath>
 #include <functional>
@@ -41,6 +44,14 @@ protected:
         renderer_->texturePool->create_from_rgba(key, rgba.data(), width, 1, false,
                                                  vkr::TextureSemantic::Colour);
         return renderer_->texturePool->handle(key);
+    }
+    // The built-in programs as a shader of a renderable's own: drawn through
+    // it, a renderable keeps the colours painted into its vertices.
+    vk::ShaderHandle ownShader() {
+        store_.files["/own.vert.spv"] = programBytes(Vorel::EmbeddedShaders::vertex_spv);
+        store_.files["/own.frag.spv"] = programBytes(Vorel::EmbeddedShaders::fragment_spv);
+        return renderer_->shader_pool->load("/own.vert.spv", "/own.frag.spv",
+                                            vkr::BlendMode::Premultiplied);
     }
 
     std::optional<Vorel::RendererDrawTarget> target_;
@@ -147,6 +158,123 @@ TEST_F(ShapePixelsTest, AColourDrawsAtTheLevelsItIsGivenInWhateverDrawsIt) {
             EXPECT_TRUE(pixelNear(frame.at(x, y), levels(colours[i]), 1)) << x << ", " << y;
     }
     EXPECT_TRUE(pixelNear(frame.at(300, 200), levels({0.12f, 0.2f, 0.3f, 1}), 1)) << "clear";
+}
+
+TEST_F(ShapePixelsTest, AShapeChangedBetweenFramesDrawsAsAMeshPaintedWithItsNewColour) {
+    const vk::ShaderHandle own = ownShader();
+    const glm::vec4 plum(0.45f, 0.2f, 0.35f, 1);
+    const glm::vec4 sky(0.03f, 0.5f, 0.8f, 0.6f);
+    const struct {
+        const char* name;
+        // Before the first frame, and between the two.
+        std::function<void(Vorel::Box&)> first;
+        std::function<void(Vorel::Box&)> change;
+        // What a mesh painted by hand is given to draw the same.
+        glm::vec4 painted;
+    } cases[] = {
+        {"recoloured", {}, [&](Vorel::Box& box) { box.setColor(plum); }, plum},
+        {"faded", {}, [](Vorel::Box& box) { box.setInheritedOpacity(0.5f); }, {1, 0, 0, 0.5f}},
+        {"both",
+         {},
+         [&](Vorel::Box& box) {
+             box.setColor(sky);
+             box.setInheritedOpacity(0.5f);
+         },
+         {sky.r, sky.g, sky.b, 0.3f}},
+        // A shader of its own reads the vertex colours.
+        {"own shader",
+         {},
+         [&](Vorel::Box& box) {
+             box.setShader(own);
+             box.setColor(sky);
+             box.setInheritedOpacity(0.5f);
+         },
+         {sky.r, sky.g, sky.b, 0.3f}},
+        {"own shader dropped",
+         [&](Vorel::Box& box) {
+             box.setShader(own);
+             box.setInheritedOpacity(0.5f);
+         },
+         [&](Vorel::Box& box) {
+             box.clearShader();
+             box.setColor(plum);
+         },
+         {plum.r, plum.g, plum.b, 0.5f}},
+    };
+    for (const auto& c : cases) {
+        Vorel::Box box(AABB(Point(20, 20), Point(60, 60)), 0.0f, 1, red);
+        if (c.first)
+            c.first(box);
+        target_.emplace(beginPass());
+        render(box);
+        captureFrame();
+        c.change(box);
+        target_.emplace(beginPass());
+        render(box);
+        pass().draw(renderer_->getLogicalToNDCTransform(),
+                    quad(80, 20, 120, 60, {c.painted.r, c.painted.g, c.painted.b, c.painted.a}),
+                    {});
+        const CapturedFrame frame = captureFrame();
+        EXPECT_EQ(frame.at(40, 40), frame.at(100, 40)) << c.name;
+        EXPECT_NE(frame.at(40, 40), redPixel) << c.name;
+    }
+}
+
+TEST_F(ShapePixelsTest, AFadingShapeOfSeveralColoursDrawsAsItsTwinWithPaintedVertices) {
+    const std::shared_ptr<vkr::Font> font = renderer_->ensure_font("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    const glm::vec4 ink(0.8f, 0.84f, 0.96f, 1);
+    const glm::vec4 plum(0.45f, 0.2f, 0.35f, 1);
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<Vorel::Renderable>()> make;
+    } cases[] = {
+        {"text",
+         [&] {
+             auto text = std::make_unique<Vorel::Text>("Sa@", font, 40);
+             text->setFillColor(ink);
+             text->addColourArea(1, 2, plum);
+             for (int attempt = 0; attempt < 5 && text->getModel()->vertices.empty(); ++attempt)
+                 text->prepare();
+             return text;
+         }},
+        {"polyline",
+         [&] {
+             auto polyline =
+                 std::make_unique<Vorel::Polyline>(12, ink, Vorel::Polyline::WidthSpace::Local);
+             polyline->setPoints({{Point(0, 10), 0, std::nullopt, std::nullopt},
+                                  {Point(80, 60), 0, std::nullopt, plum},
+                                  {Point(170, 20), 0, std::nullopt, std::nullopt}});
+             return polyline;
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<Vorel::Renderable> carried = c.make();
+        const std::unique_ptr<Vorel::Renderable> painted = c.make();
+        painted->setShader(ownShader());
+        // Each in a frame of its own, at the same place; the first frame's fade changes.
+        const auto drawn = [&](Vorel::Renderable& shape, float opacity) {
+            shape.setInheritedOpacity(opacity);
+            shape.setPosition(Point(20, 20));
+            target_.emplace(beginPass());
+            render(shape);
+            return captureFrame();
+        };
+        drawn(*carried, 0.7f);
+        for (const float opacity : {0.7f, 0.3f}) {
+            const CapturedFrame carriedFrame = drawn(*carried, opacity);
+            const CapturedFrame paintedFrame = drawn(*painted, opacity);
+            int inked = 0;
+            for (int y = 10; y < 100; ++y) {
+                for (int x = 10; x < 200; ++x) {
+                    ASSERT_EQ(carriedFrame.at(x, y), paintedFrame.at(x, y))
+                        << c.name << " at " << x << ", " << y << ": " << opacity;
+                    inked += carriedFrame.at(x, y) != blackPixel ? 1 : 0;
+                }
+            }
+            EXPECT_GT(inked, 100) << c.name << ": " << opacity;
+        }
+    }
 }
 
 TEST_F(ShapePixelsTest, TheEdgesOfTextBlendBetweenItsColourAndWhatLiesBelow) {

@@ -44,8 +44,11 @@ TEST_F(SteadyMeshTest, AnUnchangedRenderableKeepsItsDeviceRangeAndIsNotCopiedAga
         EXPECT_EQ(steady.vertexOffset, first.vertexOffset) << "frame " << frame + 2;
         EXPECT_EQ(steady.indexOffset, first.indexOffset) << "frame " << frame + 2;
     }
-    // A change is copied again.
+    // A colour or opacity travels with the draw; a change of shape is copied again.
     box.setColor(glm::vec4(0, 1, 0, 1));
+    box.setInheritedOpacity(0.5f);
+    EXPECT_FALSE(drawFrame(box));
+    box.setRect(AABB(Point(10, 10), Point(90, 60)));
     EXPECT_TRUE(drawFrame(box));
 }
 

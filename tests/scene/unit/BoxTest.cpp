@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace Vorel {
 namespace {
@@ -149,22 +151,63 @@ TEST(BoxTest, SettersChangeTheVersionOnlyForRealChanges) {
     EXPECT_FLOAT_EQ(box.getModel()->vertices[0].x, 11.0f);
 }
 
-TEST(BoxTest, ColourAndOpacityRecolourWithoutRebuilding) {
+// What the built-in pipelines draw each vertex with: its colour times the draw's tint.
+std::vector<glm::vec4> drawnColours(const DrawCall& call) {
+    std::vector<glm::vec4> colours;
+    for (const vkr::Vertex& vertex : call.model->vertices) {
+        colours.push_back(glm::vec4(vertex.r, vertex.g, vertex.b, vertex.a) * call.tint);
+    }
+    return colours;
+}
+
+TEST(BoxTest, ColourAndOpacityChangesLeaveTheMeshAsItIs) {
     test::FakeTexture texture(1, 1);
     test::FakeDrawTarget target;
     Box box(wide, 10.0f, 4, glm::vec4(1, 0, 0, 0.5f));
     box.setTexture(texture.handle());
     box.setInheritedOpacity(0.5f);
     box.render(target, glm::mat4(1.0f));
-    for (const vkr::Vertex& vertex : box.getModel()->vertices) {
-        EXPECT_EQ(glm::vec4(vertex.r, vertex.g, vertex.b, vertex.a), glm::vec4(1, 0, 0, 0.25f));
+    for (const glm::vec4& colour : drawnColours(target.draws.back())) {
+        EXPECT_EQ(colour, glm::vec4(1, 0, 0, 0.25f));
     }
+    // As the upload does once the device copy is current.
+    box.getModel()->cacheInvalid = false;
     const std::uint64_t version = box.getContentVersion();
     KeyFrame key;
     key.flags = KeyFrame::Colour;
     key.colour = box.getColor();
     box.applyAnimationDerived(key);
     EXPECT_EQ(box.getContentVersion(), version);
+
+    box.setColor(glm::vec4(0, 1, 0, 1));
+    box.setInheritedOpacity(0.25f);
+    box.render(target, glm::mat4(1.0f));
+    EXPECT_FALSE(box.getModel()->cacheInvalid);
+    for (const glm::vec4& colour : drawnColours(target.draws.back())) {
+        EXPECT_EQ(colour, glm::vec4(0, 1, 0, 0.25f));
+    }
+}
+
+TEST(BoxTest, AShaderOfItsOwnReadsThePaintedColourAndBackAgain) {
+    test::FakeTexture texture(1, 1);
+    test::FakeDrawTarget target;
+    Box box(wide, 0.0f, 1, glm::vec4(1, 0, 0, 0.5f));
+    box.setTexture(texture.handle());
+    box.render(target, glm::mat4(1.0f));
+    vk::ShaderHandle shader;
+    shader.pipeline = reinterpret_cast<VkPipeline>(std::uintptr_t{0x1234});
+    box.setShader(shader);
+    box.setInheritedOpacity(0.5f);
+    box.render(target, glm::mat4(1.0f));
+    EXPECT_EQ(target.draws.back().tint, glm::vec4(1.0f));
+    const vkr::Vertex& painted = box.getModel()->vertices[0];
+    EXPECT_EQ(glm::vec4(painted.r, painted.g, painted.b, painted.a), glm::vec4(1, 0, 0, 0.25f));
+    box.clearShader();
+    box.setColor(glm::vec4(0, 0, 1, 1));
+    box.render(target, glm::mat4(1.0f));
+    for (const glm::vec4& colour : drawnColours(target.draws.back())) {
+        EXPECT_EQ(colour, glm::vec4(0, 0, 1, 0.5f));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 #include <limits>
 #include <thread>
@@ -124,18 +125,37 @@ TEST(PolylineTest, ScreenWidthsRebuildOnViewportChanges) {
     EXPECT_EQ(polyline.getContentVersion(), version + 1);
 }
 
-TEST(PolylineTest, OpacityAloneRestagesTheSameStrip) {
-    Scene scene;
-    Polyline polyline(2, glm::vec4(1, 1, 1, 0.8f), Polyline::WidthSpace::Local);
-    polyline.setPoints(line({Point(0, 0), Point(10, 0)}));
-    polyline.render(scene.target, glm::mat4(1.0f));
-    scene.target.draws.clear();
-    polyline.setInheritedOpacity(0.5f);
-    polyline.render(scene.target, glm::mat4(1.0f));
-    const vkr::Model& mesh = *scene.target.draws.back().model;
-    ASSERT_EQ(mesh.vertices.size(), 4u);
-    EXPECT_FLOAT_EQ(mesh.vertices[0].a, 0.4f);
-    EXPECT_FLOAT_EQ(mesh.vertices[0].y, 1.0f);
+TEST(PolylineTest, OpacityAloneTravelsWithTheDrawOrRestagesTheSameStripForAShaderOfItsOwn) {
+    const struct {
+        bool ownShader;
+        float vertexAlpha;
+        float tintAlpha;
+        // Content versions the opacity change adds: a restaged strip is published.
+        std::uint64_t published;
+    } cases[] = {
+        {false, 0.8f, 0.5f, 0},
+        {true, 0.4f, 1.0f, 1},
+    };
+    for (const auto& c : cases) {
+        Scene scene;
+        Polyline polyline(2, glm::vec4(1, 1, 1, 0.8f), Polyline::WidthSpace::Local);
+        if (c.ownShader) {
+            vk::ShaderHandle shader;
+            shader.pipeline = reinterpret_cast<VkPipeline>(std::uintptr_t{0x1234});
+            polyline.setShader(shader);
+        }
+        polyline.setPoints(line({Point(0, 0), Point(10, 0)}));
+        polyline.render(scene.target, glm::mat4(1.0f));
+        const std::uint64_t version = polyline.getContentVersion();
+        polyline.setInheritedOpacity(0.5f);
+        polyline.render(scene.target, glm::mat4(1.0f));
+        EXPECT_EQ(polyline.getContentVersion(), version + c.published) << c.ownShader;
+        const DrawCall& draw = scene.target.draws.back();
+        ASSERT_EQ(draw.model->vertices.size(), 4u);
+        EXPECT_FLOAT_EQ(draw.model->vertices[0].a, c.vertexAlpha) << c.ownShader;
+        EXPECT_FLOAT_EQ(draw.tint.a, c.tintAlpha) << c.ownShader;
+        EXPECT_FLOAT_EQ(draw.model->vertices[0].y, 1.0f);
+    }
 }
 
 TEST(PolylineTest, BusyBackMeshRetriesWithoutRebuilding) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace Vorel {
 namespace {
 
@@ -33,7 +35,7 @@ TEST(RenderableTest, ANewRenderableDrawsItsEmptyMeshWithTheDefaultTexture) {
     // An empty handle: the renderer's default texture.
     EXPECT_EQ(target.draws[0].texture.get(), nullptr);
     EXPECT_TRUE(target.draws[0].model->vertices.empty());
-    EXPECT_FALSE(target.draws[0].shader.has_value());
+    EXPECT_EQ(target.draws[0].shader, nullptr);
     EXPECT_FALSE(target.draws[0].parameters.has_value());
 }
 
@@ -123,15 +125,71 @@ TEST(RenderableTest, ShaderAndParametersChooseTheDrawOverload) {
     // A handle without a pipeline is ignored.
     renderable.setShader(vk::ShaderHandle{});
     renderable.render(target, glm::mat4(1.0f));
-    EXPECT_FALSE(target.draws.back().shader.has_value());
+    EXPECT_EQ(target.draws.back().shader, nullptr);
     vk::ShaderHandle shader;
     shader.pipeline = reinterpret_cast<VkPipeline>(std::uintptr_t{0x1234});
     renderable.setShader(shader);
     renderable.setShaderParameters(glm::vec4(1.0f), glm::vec4(2.0f));
     renderable.render(target, glm::mat4(1.0f));
-    ASSERT_TRUE(target.draws.back().shader.has_value());
+    ASSERT_NE(target.draws.back().shader, nullptr);
     ASSERT_TRUE(target.draws.back().parameters.has_value());
     EXPECT_EQ(target.draws.back().parameters->second, glm::vec4(2.0f));
+}
+
+// A renderable at animation rest draws with the matrix of the rest values
+// without reading its own: every step that moves it away from rest, or back,
+// must show in the drawn matrix.
+TEST(RenderableTest, TheDrawnMatrixFollowsTheAnimationIntoAndOutOfRest) {
+    FakeTexture fallback(1, 1);
+    FakeDrawTarget target;
+    target.defaultTexture = fallback.get();
+    Renderable renderable(Renderable::Type::None);
+    renderable.setPosition(3.0f, 4.0f);
+    KeyFrame from;
+    from.flags = KeyFrame::Position;
+    KeyFrame to = from;
+    to.position = Point(100, 0);
+    Animation animation;
+    animation.define({{0.0, from}, {1.0, to}});
+    renderable.addAnimation(std::move(animation));
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        float animatedX;
+    };
+    const Step steps[] = {
+        {"never animated", [] {}, 0.0f},
+        {"animating halfway",
+         [&] {
+             renderable.startAnimation(0, 0.0, false);
+             renderable.animate(0.5);
+         },
+         50.0f},
+        {"stopped, not animated since", [&] { renderable.startAnimation(-1, 0.5, false); }, 50.0f},
+        {"animated after stopping", [&] { renderable.animate(0.6); }, 0.0f},
+        {"sampled at a quarter",
+         [&] {
+             renderable.sampleAnimation(0, 0.25);
+             renderable.animate(0.7);
+         },
+         25.0f},
+        {"sampling cleared and animated", [&] {
+             renderable.clearSampling();
+             renderable.animate(0.8);
+         },
+         0.0f},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        renderable.render(target, glm::mat4(1.0f));
+        const glm::mat4& drawn = target.draws.back().transform;
+        EXPECT_FLOAT_EQ(drawn[3][0], 3.0f + step.animatedX);
+        EXPECT_FLOAT_EQ(drawn[3][1], 4.0f);
+        // Both transforms negate z: drawn together they keep it.
+        EXPECT_FLOAT_EQ(drawn[2][2], 1.0f);
+    }
 }
 
 } // namespace

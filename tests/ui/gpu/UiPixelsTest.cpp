@@ -85,6 +85,28 @@ TEST_F(UiPixelsTest, AMaskShowsItsSubtreeOnlyInsideItsOwnShape) {
     EXPECT_TRUE(pixelNear(frame.at(110, 110), greenPixel));
 }
 
+TEST_F(UiPixelsTest, AMaskCutsAtItsShapesAlphaAndHalfTransparentShapesBlendInsideIt) {
+    const struct {
+        const char* name;
+        float maskAlpha;
+        // Inside the mask: the mask's own shape, and under the child's half blue when shown.
+        Pixel inside;
+    } cases[] = {
+        {"above the cut-off", 0.8f, {level(0.4f), 0, level(0.5f), 255}},
+        {"at or below it", 0.4f, {level(0.4f), 0, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        tree_ = UiTest::UiTree(Point(windowWidth, windowHeight));
+        const int32_t mask = add(-1, box(20, 20, 60, 60), {1, 0, 0, c.maskAlpha});
+        at(mask).clipToMask = true;
+        at(mask).clipMaskAlphaThreshold = 0.5f;
+        add(mask, box(0, 0, windowWidth, windowHeight), {0, 0, 1, 0.5f});
+        const CapturedFrame frame = drawFrame();
+        EXPECT_TRUE(pixelNear(frame.at(40, 40), c.inside, 3)) << c.name;
+        EXPECT_TRUE(pixelNear(frame.at(80, 40), blackPixel)) << c.name;
+    }
+}
+
 TEST_F(UiPixelsTest, ACompositeBlendsItsSubtreeAsOneImage) {
     const int half = level(0.5f);
     const struct {

@@ -661,6 +661,40 @@ void Text::prepare() {
     keepScratch(build);
 }
 
+void Text::render(DrawTarget& target, glm::mat4 parent) {
+    if (!isEnabled()) {
+        return;
+    }
+    prepare();
+    if (atlasOnDevice()) {
+        Renderable::render(target, parent);
+    }
+}
+
+void Text::render(DrawTarget& target, glm::mat4 parent, glm::mat4 projection) {
+    if (!isEnabled()) {
+        return;
+    }
+    prepare();
+    if (atlasOnDevice()) {
+        Renderable::render(target, parent, projection);
+    }
+}
+
+bool Text::atlasOnDevice() {
+    if (atlasTexture_.key().empty() || atlasTexture_.get() != nullptr) {
+        return true;
+    }
+    if (font_ != nullptr) {
+        font_->getTexture(characterSize_);
+    }
+    if (atlasTexture_.get() != nullptr) {
+        return true;
+    }
+    requiresRebuild_ = true;
+    return false;
+}
+
 void Text::keepScratch(Build& build) {
     scratch_.mesh.vertices = std::move(build.mesh.vertices);
     scratch_.mesh.indices = std::move(build.mesh.indices);

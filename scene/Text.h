@@ -83,6 +83,12 @@ public:
     const std::vector<Point>& caretPositions();
 
     void prepare() override;
+    // Draws only with its glyph page on the device. A page never uploaded is
+    // uploaded at the first draw that needs it, after every text of the frame
+    // was laid out on it; one that cannot be uploaded draws nothing (not the
+    // default texture) and the text is built again.
+    void render(DrawTarget& target, glm::mat4 parent) override;
+    void render(DrawTarget& target, glm::mat4 parent, glm::mat4 projection) override;
     AABB getLocalBoundsAABB() const override;
     AABB getGlobalBoundsAABB() const override;
     AABB getContentAlignmentBoundsAABB() const override;
@@ -106,6 +112,9 @@ private:
     static void reserveQuads(Build& build, std::size_t quads);
     // Keeps the storage a build no longer needs for the next one.
     void keepScratch(Build& build);
+    // Whether the built mesh's glyph page is on the device, uploading it now
+    // when it never was.
+    bool atlasOnDevice();
     void alignBuild(Build& build) const;
     bool publish(Build& build);
     void traceBuild(std::uint64_t imageBefore, std::size_t vertices, bool published) const;

@@ -46,9 +46,20 @@ public:
     float getUnderlineThickness(std::uint32_t) const override { return 1.0f; }
     float getRasterScale() const override { return rasterScale; }
     vk::TextureHandle getTexture(std::uint32_t) const override {
+        if (pageOnlyLaidOut) {
+            ++uploads;
+            if (uploadsFail) {
+                return {};
+            }
+            pageOnlyLaidOut = false;
+            page_->texture = atlas.handle().get();
+        }
         return atlasPresent ? atlas.handle() : vk::TextureHandle();
     }
     Atlas getAtlas(std::uint32_t size) const override {
+        if (pageOnlyLaidOut) {
+            return {vk::TextureHandle(page_), Point(128.0f, 64.0f)};
+        }
         const vk::TextureHandle texture = getTexture(size);
         if (!texture) {
             return {};
@@ -78,10 +89,18 @@ public:
     FakeTexture atlas{128, 64};
     // The page's size when it grew ahead of the texture's next upload.
     std::optional<Point> pageSize;
+    // A page laid out but never uploaded: getAtlas names it without a texture
+    // until getTexture uploads it, which fails while uploadsFail.
+    mutable bool pageOnlyLaidOut = false;
+    bool uploadsFail = false;
+    mutable int uploads = 0;
     std::uint64_t imageCacheId = 1;
     mutable std::map<void*, std::pair<std::uint32_t, AtlasListener>> listeners;
 
 private:
+    std::shared_ptr<vk::TextureHandle::Entry> page_ =
+        std::make_shared<vk::TextureHandle::Entry>(vk::TextureHandle::Entry{"test/page", nullptr});
+
     static vkr::Glyph makeGlyph(std::uint32_t codepoint, bool bold) {
         vkr::Glyph glyph;
         if (codepoint == ' ') {

@@ -50,6 +50,27 @@ TEST(TextTest, GlyphQuadsCarryTheirAtlasCellsAndAlignToTheInkTop) {
     EXPECT_EQ(text.getTexture(), font->atlas.get());
 }
 
+TEST(TextTest, APageNeverUploadedIsUploadedAtTheFirstDrawAndOneThatFailsDrawsNothing) {
+    const auto font = std::make_shared<FakeFont>();
+    font->pageOnlyLaidOut = true;
+    font->uploadsFail = true;
+    Text text("ab", font, 30);
+    test::FakeTexture fallback(1, 1);
+    test::FakeDrawTarget target;
+    target.defaultTexture = fallback.get();
+    text.render(target, glm::mat4(1.0f));
+    EXPECT_TRUE(target.draws.empty()) << "never the default texture in place of the glyphs";
+    EXPECT_EQ(font->uploads, 1);
+
+    font->uploadsFail = false;
+    text.render(target, glm::mat4(1.0f));
+    ASSERT_EQ(target.draws.size(), 1u) << "built again and drawn once the page is up";
+    EXPECT_EQ(target.draws[0].texture.get(), font->atlas.get());
+    EXPECT_EQ(font->uploads, 2);
+    text.render(target, glm::mat4(1.0f));
+    EXPECT_EQ(font->uploads, 2) << "a page on the device is not uploaded again";
+}
+
 TEST(TextTest, GlyphsWithoutABitmapEmitNoQuadButStillAdvance) {
     struct Case {
         std::string string;

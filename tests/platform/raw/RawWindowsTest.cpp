@@ -8,9 +8,12 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -19,6 +22,15 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 
 using Lines = std::vector<std::string>;
+
+// `lines` less those that start with one of `prefixes`.
+Lines withoutPrefixes(Lines lines, std::initializer_list<std::string_view> prefixes) {
+    std::erase_if(lines, [&](const std::string& line) {
+        return std::ranges::any_of(
+            prefixes, [&](std::string_view prefix) { return line.starts_with(prefix); });
+    });
+    return lines;
+}
 
 class RawWindowsTest : public RawWindowsFixture {
 protected:
@@ -63,25 +75,9 @@ protected:
 
     // The output-state and display reports since the last call; keyboard
     // focus and the modifiers sent with it have their own tests.
-    Lines outputReports() {
-        Lines reports;
-        for (std::string& line : recorder_.take()) {
-            if (!line.starts_with("focus ") && !line.starts_with("modifiers ")) {
-                reports.push_back(std::move(line));
-            }
-        }
-        return reports;
-    }
+    Lines outputReports() { return withoutPrefixes(recorder_.take(), {"focus ", "modifiers "}); }
     // The seat requests since the last call, less the traces' queries.
-    Lines seatChanges() {
-        Lines changes;
-        for (std::string& line : log_.fresh()) {
-            if (!line.starts_with("KDG") && !line.starts_with("VT_GET")) {
-                changes.push_back(std::move(line));
-            }
-        }
-        return changes;
-    }
+    Lines seatChanges() { return withoutPrefixes(log_.fresh(), {"KDG", "VT_GET"}); }
 
     TeskTest::CallbackRecorder recorder_;
 };

@@ -7,7 +7,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <filesystem>
 
 namespace {
 
@@ -30,14 +29,12 @@ TEST(ExampleRawTest, EachDisplayShowsItsNameAndSquareUntilSigterm) {
     TeskTest::writeDeviceFile("dri/card0", twoDisplays);
     RawScriptRun run(exampleFiles("raw"));
     ASSERT_TRUE(run.waitForRow("raw window on HDMI-A-2"));
-    for (const std::uint32_t connector : {41u, 42u}) {
-        std::filesystem::remove(run.picture(connector));
+    for (int round = 0; round < 2; ++round) {
+        for (const std::uint32_t connector : {41u, 42u}) {
+            std::filesystem::remove(run.picture(connector));
+        }
+        run.switchVtAwayAndBack();
     }
-    run.switchVtAwayAndBack();
-    for (const std::uint32_t connector : {41u, 42u}) {
-        std::filesystem::remove(run.picture(connector));
-    }
-    run.switchVtAwayAndBack();
     const struct {
         std::uint32_t connector;
         int width, height;

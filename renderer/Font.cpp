@@ -134,12 +134,16 @@ void Font::restoreAtlases() const {
 }
 
 void Font::cleanup() {
-    cancelDeferredUploads();
+    dropPages();
     face_.reset();
-    pages_.clear();
-    lastPage_.page = nullptr;
     tabledIndices_.fill(unknownIndex);
     glyphIndices_.clear();
+}
+
+void Font::dropPages() {
+    cancelDeferredUploads();
+    pages_.clear();
+    lastPage_.page = nullptr;
     pixelBuffer_.clear();
     pixelBuffer_.shrink_to_fit();
 }
@@ -378,11 +382,7 @@ void Font::setRasterScale(float scale) {
     if (std::fabs(next - rasterScale_) <= 0.000001f)
         return;
     rasterScale_ = next;
-    cancelDeferredUploads();
-    pages_.clear();
-    lastPage_.page = nullptr;
-    pixelBuffer_.clear();
-    pixelBuffer_.shrink_to_fit();
+    dropPages();
 }
 
 void Font::setUseMipmapsForAtlas(bool useMipmaps) {

@@ -131,6 +131,8 @@ private:
     bool poolAlive() const { return !poolAlive_.expired(); }
     // Before the pages (or the font) go: a deferred upload names this font.
     void cancelDeferredUploads() const;
+    // Every page, with its pending upload and the page asked for last.
+    void dropPages();
 
     vk::TexturePool& pool_;
     std::weak_ptr<int> poolAlive_;

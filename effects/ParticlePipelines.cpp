@@ -1,5 +1,6 @@
 #include "effects/ParticlePipelines.h"
 
+#include "effects/PushPipelineLayout.h"
 #include "effects/VertexlessPipeline.h"
 #include "renderer/EmbeddedShaders.h"
 #include "renderer/VkStructure.h"
@@ -63,21 +64,6 @@ VkPipelineShaderStageCreateInfo stage(VkShaderStageFlagBits stageBit, VkShaderMo
     return info;
 }
 
-VkPipelineLayout createLayout(VkDevice device, VkDescriptorSetLayout setLayout,
-                              VkShaderStageFlags stages, std::uint32_t pushBytes) {
-    const VkPushConstantRange range{stages, 0, pushBytes};
-    auto info =
-        vkStructure<VkPipelineLayoutCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO);
-    info.setLayoutCount = 1;
-    info.pSetLayouts = &setLayout;
-    info.pushConstantRangeCount = 1;
-    info.pPushConstantRanges = &range;
-    VkPipelineLayout layout = VK_NULL_HANDLE;
-    if (vkCreatePipelineLayout(device, &info, nullptr, &layout) != VK_SUCCESS)
-        return VK_NULL_HANDLE;
-    return layout;
-}
-
 void destroyPipelines(VkDevice device, std::span<VkPipeline> pipelines) {
     for (VkPipeline& pipeline : pipelines) {
         if (pipeline)
@@ -109,12 +95,12 @@ bool ParticlePipelines::create(VkDevice device, VkDescriptorSetLayout setLayout)
 }
 
 bool ParticlePipelines::createLayouts(VkDescriptorSetLayout setLayout) {
-    computeLayout_ = createLayout(device_, setLayout, VK_SHADER_STAGE_COMPUTE_BIT,
-                                  sizeof(Layout::ComputeParams));
+    computeLayout_ = createPushPipelineLayout(device_, setLayout, VK_SHADER_STAGE_COMPUTE_BIT,
+                                              sizeof(Layout::ComputeParams));
     if (!computeLayout_)
         return false;
-    graphicsLayout_ =
-        createLayout(device_, setLayout, VK_SHADER_STAGE_VERTEX_BIT, sizeof(Layout::VertexParams));
+    graphicsLayout_ = createPushPipelineLayout(device_, setLayout, VK_SHADER_STAGE_VERTEX_BIT,
+                                               sizeof(Layout::VertexParams));
     return graphicsLayout_ != VK_NULL_HANDLE;
 }
 

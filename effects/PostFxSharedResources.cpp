@@ -1,6 +1,7 @@
 #include "effects/PostFxSharedResources.h"
 
 #include "app/Debug.h"
+#include "effects/PushPipelineLayout.h"
 #include "renderer/ColourDepthRenderPass.h"
 #include "renderer/PostFxConfig.h"
 #include "renderer/SamplerInfo.h"
@@ -73,9 +74,9 @@ VkFormat PostFxSharedResources::chooseHdrFormat(const Settings& settings) const 
 }
 
 bool PostFxSharedResources::createEffectPass() {
-    const VkAttachmentDescription attachment = attachmentDescription(
-        hdrFormat_, VK_SAMPLE_COUNT_1_BIT, {ignoreLoad, storeOp}, VK_IMAGE_LAYOUT_UNDEFINED,
-        shaderRead);
+    const VkAttachmentDescription attachment =
+        attachmentDescription(hdrFormat_, VK_SAMPLE_COUNT_1_BIT, {ignoreLoad, storeOp},
+                              VK_IMAGE_LAYOUT_UNDEFINED, shaderRead);
     const VkAttachmentReference colour{0, colourAttachment};
     VkSubpassDescription subpass{};
     subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
@@ -115,8 +116,8 @@ bool PostFxSharedResources::createScenePass() {
         attachments.push_back(attachmentDescription(hdrFormat_, VK_SAMPLE_COUNT_1_BIT,
                                                     {ignoreLoad, storeOp}, undefined, shaderRead));
     } else {
-        attachments.push_back(attachmentDescription(hdrFormat_, samples_, {clearOp, storeOp},
-                                                    undefined, shaderRead));
+        attachments.push_back(
+            attachmentDescription(hdrFormat_, samples_, {clearOp, storeOp}, undefined, shaderRead));
     }
     attachments.push_back(attachmentDescription(depthStencilFormat_, samples_,
                                                 {ignoreLoad, ignoreStore, clearOp, ignoreStore},
@@ -165,19 +166,11 @@ bool PostFxSharedResources::createEffectLayouts() {
         effectSetLayout_ = VK_NULL_HANDLE;
         return failedWith("[postfx] Failed to create effect descriptor set layout");
     }
-    const VkPushConstantRange push{VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0,
-                                   pushBytes};
-    auto layoutInfo =
-        vkStructure<VkPipelineLayoutCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO);
-    layoutInfo.setLayoutCount = 1;
-    layoutInfo.pSetLayouts = &effectSetLayout_;
-    layoutInfo.pushConstantRangeCount = 1;
-    layoutInfo.pPushConstantRanges = &push;
-    if (vkCreatePipelineLayout(device_, &layoutInfo, nullptr, &effectPipelineLayout_) !=
-        VK_SUCCESS) {
-        effectPipelineLayout_ = VK_NULL_HANDLE;
+    effectPipelineLayout_ = createPushPipelineLayout(
+        device_, effectSetLayout_, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT,
+        pushBytes);
+    if (!effectPipelineLayout_)
         return failedWith("[postfx] Failed to create effect pipeline layout");
-    }
     return true;
 }
 
@@ -189,8 +182,8 @@ bool PostFxSharedResources::createPool(std::uint32_t framesInFlight) {
         {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 2 * sets},
         {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, sets},
     }};
-    auto info = vkStructure<VkDescriptorPoolCreateInfo>(
-        VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO);
+    auto info =
+        vkStructure<VkDescriptorPoolCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO);
     info.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
     info.maxSets = sets;
     info.poolSizeCount = sizes.size();

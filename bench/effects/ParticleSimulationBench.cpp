@@ -13,6 +13,7 @@
 //
 //   particle_simulation_bench [frames]
 
+#include "bench/effects/EffectsBenchFigures.h"
 #include "effects/EffectBackends.h"
 #include "effects/GpuParticleEmitter.h"
 #include "effects/ParticleBackend.h"
@@ -24,8 +25,6 @@
 #include "tests/support/vulkan/VulkanTestSurface.h"
 #include "tests/support/wayland/HeadlessCompositor.h"
 #include "tests/support/wayland/TestToplevel.h"
-
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,7 +38,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using EffectsBench::Clock;
+using EffectsBench::median;
+using EffectsBench::msSince;
+using EffectsBench::processCpuMs;
+using EffectsBench::threadCpuMs;
 using Vorel::GpuParticleEmitter;
 using Vorel::ParticleChannel;
 
@@ -47,21 +50,6 @@ constexpr int width = 1920;
 constexpr int height = 1080;
 constexpr std::uint64_t waitNs = 5'000'000'000;
 constexpr double frameSeconds = 1.0 / 60.0;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double cpuMs(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Still particles over the whole window, living long enough to stay.
 std::unique_ptr<GpuParticleEmitter> emitter(float lifetime) {
@@ -152,17 +140,16 @@ FrameFigures measureFrames(BenchRenderer& bench,
         if (between)
             between();
         const std::size_t allocationsBefore = TeskTest::allocationsOnThisThread();
-        const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-        const double threadStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        const double processStart = processCpuMs();
+        const double threadStart = threadCpuMs();
         const auto wallStart = Clock::now();
         bench.frame(emitters);
-        const double ownCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadStart;
+        const double ownCpu = threadCpuMs() - threadStart;
         allocated.push_back(
             static_cast<double>(TeskTest::allocationsOnThisThread() - allocationsBefore));
         bench.finish();
         wall.push_back(msSince(wallStart));
-        executed.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart -
-                           (cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadStart));
+        executed.push_back(processCpuMs() - processStart - (threadCpuMs() - threadStart));
         cpu.push_back(ownCpu);
     }
     return {median(cpu), median(executed), median(wall), median(allocated)};
@@ -232,13 +219,12 @@ void reportChain(TeskTest::MemoryAssets& store, std::uint32_t live, int runs) {
         vk::OneShotCommands commands(*renderer.frame_backend, renderer.window_backend->device,
                                      renderer.window_backend->queue);
         bench.particles().recordSimulation(commands.buffer(), static_cast<std::uint32_t>(run), now);
-        const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-        const double threadStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        const double processStart = processCpuMs();
+        const double threadStart = threadCpuMs();
         const auto wallStart = Clock::now();
         commands.submitAndWait();
         wall.push_back(msSince(wallStart));
-        executed.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart -
-                           (cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadStart));
+        executed.push_back(processCpuMs() - processStart - (threadCpuMs() - threadStart));
     }
     std::printf("step alone (capacity %u, %u live, nothing spawned), median of %d: lavapipe "
                 "%.3f ms CPU, %.3f ms wall from submission to completion\n",

@@ -67,7 +67,7 @@ std::unique_ptr<GpuParticleEmitter> emitter(float lifetime) {
     return made;
 }
 
-// A renderer on its own window, brought up to its first presented frame.
+// A renderer on its own window, brought up; nothing presented yet.
 class BenchRenderer {
 public:
     explicit BenchRenderer(TeskTest::MemoryAssets& store)

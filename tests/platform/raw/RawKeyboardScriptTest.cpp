@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <linux/input-event-codes.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -21,16 +22,12 @@ using ::testing::ElementsAre;
 constexpr const char* typingScript = R"(
 import * as log from 'Vorel/Log';
 import { on } from 'Vorel/Event';
-import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
 export default async function () {
   // The window takes the keyboard as it is made: listen first.
   const window = {id: 0};
   on('windowFocusChanged', (e) => log.info('focused ' + e.focused));
-  on('textInput', (e) => {
-    log.info('typed ' + e.text + ' ' + (e.id === window.id));
-    if (e.text === '.') quit();
-  });
+  on('textInput', (e) => log.info('typed ' + e.text + ' ' + (e.id === window.id)));
   window.id = await C.createWindow({role: 'raw'});
 }
 )";
@@ -79,6 +76,11 @@ TEST_F(RawKeyboardScriptTest, TypedKeysAndAComposedCharacterReachTheScript) {
             ASSERT_EQ(reply.back(), "ok 1");
         }
     }
+    // Ended only once every key was answered: a script quitting on the last
+    // press would race the test's release of that key.
+    ASSERT_TRUE(tesk.waitForLineEnding("[ info ] typed . true"))
+        << ::testing::PrintToString(tesk.output());
+    tesk.signal(SIGTERM);
     EXPECT_EQ(tesk.finish(), 0);
     EXPECT_THAT(rowsOf(tesk.output()),
                 ElementsAre("[ info ] focused true", "[ info ] typed h true",

@@ -89,6 +89,10 @@ void SurfaceScale::preferredScale(void* data, wp_fractional_scale_v1*, uint32_t 
 }
 
 void SurfaceScale::enter(void* data, wl_surface*, wl_output* output) {
+    // A retired surface's window is gone.
+    if (data == nullptr) {
+        return;
+    }
     auto& client = *static_cast<WaylandClient*>(data);
     auto& entered = client.enteredOutputs_;
     if (output != nullptr && std::find(entered.begin(), entered.end(), output) == entered.end()) {
@@ -98,6 +102,9 @@ void SurfaceScale::enter(void* data, wl_surface*, wl_output* output) {
 }
 
 void SurfaceScale::leave(void* data, wl_surface*, wl_output* output) {
+    if (data == nullptr) {
+        return;
+    }
     auto& client = *static_cast<WaylandClient*>(data);
     auto& entered = client.enteredOutputs_;
     entered.erase(std::remove(entered.begin(), entered.end(), output), entered.end());

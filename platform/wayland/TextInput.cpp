@@ -86,6 +86,11 @@ void TextInput::deliver(const TextInputEdit& edit) {
 
 void TextInput::onEnter(void* data, zwp_text_input_v3*, wl_surface* surface) {
     auto* self = static_cast<TextInput*>(data);
+    // A surface whose window is gone (its proxy retired, soon freed) takes
+    // no focus: its address may come back for another surface.
+    if (self->session_.registry().owner(surface) == 0) {
+        return;
+    }
     self->focus_ = surface;
     self->sync_.enter();
     self->sync(false);

@@ -89,7 +89,10 @@ void WaylandClient::releaseConnection() {
     }
     destroyWith(lockSurface_, ext_session_lock_surface_v1_destroy);
     destroyWith(layerSurface_, zwlr_layer_surface_v1_destroy);
-    destroyWith(surface_, wl_surface_destroy);
+    if (surface_ != nullptr && session_) {
+        session_->retireSurface(surface_);
+    }
+    surface_ = nullptr;
     globals_ = WaylandGlobals{};
     output_ = nullptr;
     outputs_.clear();

@@ -365,6 +365,8 @@ void WaylandSession::pump() {
         wl_display_cancel_read(display);
     }
     wl_display_dispatch_pending(display);
+    // The queue is drained: nothing in it names a retired surface any more.
+    retired_.release();
     repeatKeys();
     wl_display_flush(display);
 }
@@ -410,6 +412,7 @@ void WaylandSession::cleanup() {
         [](uint64_t, WaylandClient& client) { client.cancel_input("connection-lost", "", "*"); });
     // Clients let go of their surfaces while the connection still exists.
     registry_.forEach([](uint64_t, WaylandClient& client) { client.releaseConnection(); });
+    retired_.release();
     lock_.release();
     seat_.release();
     textInput_.release();

@@ -2,6 +2,7 @@
 
 #include "app/SteadyClock.h"
 #include "platform/wayland/DataDevice.h"
+#include "platform/wayland/RetiredProxies.h"
 #include "platform/wayland/SessionLock.h"
 #include "platform/wayland/TextInput.h"
 #include "platform/wayland/WaylandCursor.h"
@@ -39,6 +40,9 @@ public:
     uint64_t attach(WaylandClient* client);
     void detach(uint64_t clientId);
     void bindSurface(uint64_t clientId, wl_surface* surface);
+    // Destroys a window's surface; its proxy is freed by a later pump or the
+    // cleanup, once no queued event can name it.
+    void retireSurface(wl_surface* surface) { retired_.retire(surface); }
     // Copies the globals and the output list into every client.
     void syncClients();
     // Blocks until Wayland events were read, the wake descriptor is
@@ -97,6 +101,7 @@ private:
 
     WaylandGlobals globals_;
     SessionLock lock_;
+    RetiredProxies retired_;
     std::vector<WaylandOutputInfo> outputs_;
     WaylandSessionRegistry registry_;
     WaylandSeat seat_{*this};

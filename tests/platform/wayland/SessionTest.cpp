@@ -13,6 +13,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <stdexcept>
 
 namespace TeskTest {
@@ -182,6 +186,30 @@ TEST_F(Session, ARemovedOutputMovesItsLayerClientsToTheFirstAndLeavesLockClients
     // The output is free for a lock surface again, on the one left.
     auto relock = makeClient();
     EXPECT_TRUE(relock->initialize_lock_surface("HEADLESS-1")) << relock->last_error();
+}
+
+// A window may go while an event naming its surface waits in the queue,
+// read there by the dispatch of another queue (as the Vulkan driver's present
+// does). libwayland frees no proxy destroyed under such an event: the pump
+// frees the surface once it has dispatched the event.
+TEST_F(Session, ASurfaceNamedByAQueuedEventIsFreedByThePumpAfterItsWindowWent) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only AddressSanitizer tells whether the proxy was freed";
+#else
+    auto bar = makeLayer("top", 0, 40);
+    present(*bar);
+    ASSERT_TRUE(control().waitFor("mapped role=layer"));
+    const wl_surface* surface = bar->surface();
+    control().run("pointer move 100 20");
+    // The pointer's enter, naming the surface, is read but not dispatched.
+    wl_display* display = session_->globals().display;
+    wl_event_queue* own = wl_display_create_queue(display);
+    ASSERT_GE(wl_display_roundtrip_queue(display, own), 0);
+    wl_event_queue_destroy(own);
+    bar.reset();
+    session_->pump();
+    EXPECT_TRUE(__asan_address_is_poisoned(surface)) << "the surface's proxy is still allocated";
+#endif
 }
 
 TEST_F(Session, TheWaitReturnsForWaylandEventsAndForTheWakeAlike) {

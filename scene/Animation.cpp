@@ -39,9 +39,13 @@ void interpolateNoise(const KeyFrame& a, const KeyFrame& b, double e, KeyFrame& 
     out.noiseRotationAmplitude = lerpWide(a.noiseRotationAmplitude, b.noiseRotationAmplitude, e);
 }
 
-KeyFrame sampleKeys(const Animation::KeyMap& keys, double x) {
+// The key at time x of time-sorted (time, key) pairs: an end key itself, or
+// the interpolation, written to `between`.
+template <class Keys>
+const KeyFrame& sampleKeys(const Keys& keys, double x, KeyFrame& between) {
+    static const KeyFrame none;
     if (keys.empty()) {
-        return {};
+        return none;
     }
     if (keys.size() == 1 || x <= keys.begin()->first) {
         return keys.begin()->second;
@@ -49,10 +53,12 @@ KeyFrame sampleKeys(const Animation::KeyMap& keys, double x) {
     if (x >= keys.rbegin()->first) {
         return keys.rbegin()->second;
     }
-    const auto later = keys.upper_bound(x);
+    const auto later = std::upper_bound(keys.begin(), keys.end(), x,
+                                        [](double t, const auto& entry) { return t < entry.first; });
     const auto earlier = std::prev(later);
     const double u = (x - earlier->first) / (later->first - earlier->first);
-    return interpolateKeys(earlier->second, later->second, std::clamp(u, 0.0, 1.0));
+    between = interpolateKeys(earlier->second, later->second, std::clamp(u, 0.0, 1.0));
+    return between;
 }
 
 } // namespace
@@ -117,26 +123,30 @@ void Animation::finaliseDefinition() {
             needsDynamicZero = false;
         }
     }
-    effective = definition;
+    effective.assign(definition.begin(), definition.end());
 }
 
 void Animation::setDynamicZeroKeyFrame(const KeyFrame& key) {
-    if (needsDynamicZero) {
-        effective[0.0] = key;
+    if (!needsDynamicZero) {
+        return;
+    }
+    const auto at = std::lower_bound(effective.begin(), effective.end(), 0.0,
+                                     [](const auto& entry, double t) { return entry.first < t; });
+    if (at != effective.end() && at->first == 0.0) {
+        at->second = key;
+    } else {
+        effective.insert(at, {0.0, key});
     }
 }
 
-KeyFrame Animation::sample(double time) const {
-    return sampleKeys(definition, time);
+const KeyFrame& Animation::sample(double time) {
+    return sampleKeys(definition, time, stepped_);
 }
 
-KeyFrame Animation::apply(const double& now) {
-    if (effective.size() <= 1) {
-        return effective.empty() ? KeyFrame{} : effective.begin()->second;
-    }
+const KeyFrame& Animation::apply(const double& now) {
     const double relative = now - startTime;
-    if (relative < effective.rbegin()->first) {
-        return sampleKeys(effective, relative);
+    if (effective.size() <= 1 || relative < effective.back().first) {
+        return sampleKeys(effective, relative, stepped_);
     }
     if (!completed) {
         completed = true;
@@ -145,7 +155,7 @@ KeyFrame Animation::apply(const double& now) {
     if (looping) {
         restart(now);
     }
-    return effective.rbegin()->second;
+    return effective.back().second;
 }
 
 void Animation::restart(double now) {

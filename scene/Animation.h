@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace Vorel {
 
@@ -14,6 +16,8 @@ namespace Vorel {
 class Animation {
 public:
     using KeyMap = std::map<double, KeyFrame>;
+    // Sorted by time: stepped through on every frame, so kept contiguous.
+    using KeyList = std::vector<std::pair<double, KeyFrame>>;
 
     // The one generator shared by every animation; process thread only.
     static Noise& noise();
@@ -23,10 +27,12 @@ public:
     // Completes a definition whose keys were inserted directly.
     void finaliseDefinition();
     void setDynamicZeroKeyFrame(const KeyFrame& key);
-    // The definition at an animation-relative time, without completion handling.
-    KeyFrame sample(double time) const;
+    // The definition at an animation-relative time, without completion
+    // handling. Valid until the next sample or apply.
+    const KeyFrame& sample(double time);
     // The running keys at an absolute time; detects completion and loops.
-    KeyFrame apply(const double& now);
+    // Valid until the next sample or apply, or a change of the keys.
+    const KeyFrame& apply(const double& now);
     // Clears completion and sets the start time.
     void restart(double now);
 
@@ -35,9 +41,14 @@ public:
     bool looping = false;
     double startTime = 0.0;
     KeyMap definition;
-    KeyMap effective;
+    // The definition with the dynamic zero key, once set.
+    KeyList effective;
     bool needsDynamicZero = false;
     std::uint16_t flags = 0;
+
+private:
+    // The interpolation sample() or apply() returned last.
+    KeyFrame stepped_;
 };
 
 // Interpolates two keys with the later key's easing at the fraction u in [0, 1].

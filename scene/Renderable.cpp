@@ -446,7 +446,7 @@ void Renderable::animate(const double& time) {
     const Point ownOrigin = getOrigin();
     const float ownRotation = narrowToFloat(getRotation().value);
     Animation& animation = animations_[static_cast<std::size_t>(currentAnimation_)];
-    const KeyFrame key = sampling_ ? animation.sample(sampleTime_) : animation.apply(time);
+    const KeyFrame& key = sampling_ ? animation.sample(sampleTime_) : animation.apply(time);
     const bool noisy = key.carries(KeyFrame::Noise);
     const bool noiseScales = noisy && key.noiseScaleAmplitude.x + key.noiseScaleAmplitude.y > 0.0f;
     const bool noiseMoves =

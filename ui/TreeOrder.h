@@ -27,7 +27,13 @@ public:
     };
 
     // The next use builds the order again.
-    void invalidate() { valid_ = false; }
+    void invalidate() {
+        valid_ = false;
+        ++generation_;
+    }
+    // Changes with every invalidation: what was taken from the order before
+    // (element pointers) may be out of date.
+    uint64_t generation() const { return generation_; }
     // The order of the UI's tree, built again when it was invalidated.
     const std::vector<Entry>& of(UserInterface& ui);
     // The deepest depth in the order, valid after of().
@@ -37,6 +43,9 @@ public:
     // hold the element.
     template <typename Action>
     bool forEnabledChildren(const UiElement& element, Action&& action) const;
+    // The same for every child, disabled ones included.
+    template <typename Action>
+    bool forChildren(const UiElement& element, Action&& action) const;
 
 private:
     void appendSubtree(UserInterface& ui, UiElement& top);
@@ -48,18 +57,26 @@ private:
     std::vector<std::pair<size_t, size_t>> open_;
     uint32_t deepest_ = 0;
     bool valid_ = false;
+    uint64_t generation_ = 0;
 };
 
 template <typename Action>
 bool TreeOrder::forEnabledChildren(const UiElement& element, Action&& action) const {
+    return forChildren(element, [&](UiElement& child) {
+        if (child.enabled) {
+            action(child);
+        }
+    });
+}
+
+template <typename Action>
+bool TreeOrder::forChildren(const UiElement& element, Action&& action) const {
     const uint32_t index = element.treeOrderIndex;
     if (!valid_ || index >= entries_.size() || entries_[index].element != &element) {
         return false;
     }
     for (uint32_t child = index + 1; child < entries_[index].end; child = entries_[child].end) {
-        if (entries_[child].element->enabled) {
-            action(*entries_[child].element);
-        }
+        action(*entries_[child].element);
     }
     return true;
 }

@@ -34,7 +34,7 @@ bool animationNeedsFrames(Renderable& renderable) {
     if (animation.effective.size() > 1 && (animation.looping || !animation.completed)) {
         return true;
     }
-    return noiseStillMoves(animation.effective.rbegin()->second);
+    return noiseStillMoves(animation.effective.back().second);
 }
 
 bool differs(float a, float b) {

@@ -101,9 +101,15 @@ int32_t UserInterface::findIn(const Element& element, Point point) const {
                       [&](std::ostream& out) { out << "[mouse] UI findAt: child element matched id=" << hit; });
         }
     };
-    // A long list is hit through the tree order, without looking up each of
-    // its children.
-    if (!treeOrder.forEnabledChildren(element, visit)) {
+    // A long list is hit through its grid, or else through the tree order,
+    // without looking up each of its children.
+    if (const HitGrid* grid = hitIndex.gridFor(treeOrder, element, layoutPasses)) {
+        for (const UiElement* child : grid->candidatesAt(point)) {
+            if (child->enabled) {
+                visit(*child);
+            }
+        }
+    } else if (!treeOrder.forEnabledChildren(element, visit)) {
         forEnabled(*this, element.children, visit);
     }
     return result;
@@ -124,6 +130,7 @@ int32_t UserInterface::findAt(Point point) const {
 }
 
 void UserInterface::performLayout() {
+    ++layoutPasses;
     for (const uint64_t rootId : roots) {
         if (Element* root = findElement(static_cast<int32_t>(rootId))) {
             root->bounds = AABB(Point(0.0f, 0.0f), canvasSize);

@@ -2,6 +2,7 @@
 
 #include "app/Point.h"
 #include "ui/ElementNames.h"
+#include "ui/HitIndex.h"
 #include "ui/InputHandlers.h"
 #include "ui/SiblingOrder.h"
 #include "ui/StateHash.h"
@@ -203,6 +204,9 @@ private:
     std::vector<int32_t> layoutDirtyIds;
     // Kept between frames so that an unchanged frame allocates nothing.
     TreeOrder treeOrder;
+    // Counts the layout passes, the only writers of the elements' bounds.
+    uint64_t layoutPasses = 0;
+    mutable HitIndex hitIndex;
     std::vector<float> handedOpacities;
     std::vector<WalkStep<Element, float>> preparationSteps;
     mutable std::vector<StateHash> openHashes;

@@ -75,7 +75,8 @@ TEST(AnimationTest, DynamicZeroKeyStartsFromTheRenderablesState) {
     renderable.startAnimation(0, 5.0, true);
     const Animation& started = *renderable.getAnimation(0);
     ASSERT_EQ(started.effective.size(), 2u);
-    EXPECT_EQ(started.effective.at(0.0).position, Point(0, 0));
+    EXPECT_EQ(started.effective.front().first, 0.0);
+    EXPECT_EQ(started.effective.front().second.position, Point(0, 0));
     renderable.animate(6.0);
     const glm::mat4& transform = renderable.getAnimationTransform();
     EXPECT_FLOAT_EQ(transform[3][0], 5.0f);

@@ -48,7 +48,7 @@ MeshContentIndex::Range* MeshContentIndex::share(const Key& key, const vkr::Mode
     for (auto candidate = first; candidate != last; ++candidate) {
         Range& range = *candidate->second;
         if (holds(range, key, model)) {
-            ++range.references;
+            ++range.references_;
             return &range;
         }
     }
@@ -60,9 +60,9 @@ MeshContentIndex::Range* MeshContentIndex::add(
     const vkr::Model& model) {
     const std::uint64_t id = nextId_++;
     Range& range = ranges_[id];
-    range.id = id;
-    range.allocation = allocation;
-    range.references = 1;
+    range.id_ = id;
+    range.allocation_ = allocation;
+    range.references_ = 1;
     index(range, key, model);
     return &range;
 }
@@ -73,16 +73,16 @@ void MeshContentIndex::rewrite(Range& range, const Key& key, const vkr::Model& m
 }
 
 bool MeshContentIndex::holds(const Range& range, const Key& key, const vkr::Model& model) const {
-    return key.shareable && range.key && range.key->hash == key.hash &&
-           sameBytes(range.vertices, model.vertices) && sameBytes(range.indices, model.indices);
+    return key.shareable && range.key_ && range.key_->hash == key.hash &&
+           sameBytes(range.vertices_, model.vertices) && sameBytes(range.indices_, model.indices);
 }
 
 std::optional<MeshBufferAllocator::AllocationHandle> MeshContentIndex::leave(Range& range) {
-    if (--range.references != 0)
+    if (--range.references_ != 0)
         return std::nullopt;
-    const MeshBufferAllocator::AllocationHandle allocation = range.allocation;
+    const MeshBufferAllocator::AllocationHandle allocation = range.allocation_;
     unindex(range);
-    ranges_.erase(range.id);
+    ranges_.erase(range.id_);
     return allocation;
 }
 
@@ -92,7 +92,7 @@ void MeshContentIndex::undoFrame() {
         if (found == ranges_.end())
             continue;
         unindex(found->second);
-        found->second.stale = true;
+        found->second.stale_ = true;
     }
     writtenThisFrame_.clear();
 }
@@ -104,28 +104,28 @@ void MeshContentIndex::clear() {
 }
 
 void MeshContentIndex::index(Range& range, const Key& key, const vkr::Model& model) {
-    writtenThisFrame_.push_back(range.id);
+    writtenThisFrame_.push_back(range.id_);
     if (!key.shareable)
         return;
-    range.key = key;
-    range.vertices = model.vertices;
-    range.indices = model.indices;
+    range.key_ = key;
+    range.vertices_ = model.vertices;
+    range.indices_ = model.indices;
     byHash_.emplace(key.hash, &range);
 }
 
 void MeshContentIndex::unindex(Range& range) {
-    if (!range.key)
+    if (!range.key_)
         return;
-    const auto [first, last] = byHash_.equal_range(range.key->hash);
+    const auto [first, last] = byHash_.equal_range(range.key_->hash);
     for (auto entry = first; entry != last; ++entry) {
         if (entry->second == &range) {
             byHash_.erase(entry);
             break;
         }
     }
-    range.key.reset();
-    range.vertices.clear();
-    range.indices.clear();
+    range.key_.reset();
+    range.vertices_.clear();
+    range.indices_.clear();
 }
 
 } // namespace Vorel

@@ -28,19 +28,22 @@ public:
         // would cost more than the copy it saves.
         bool shareable = false;
     };
-    struct Range {
-        MeshBufferAllocator::AllocationHandle allocation;
+    class Range {
+    public:
+        const MeshBufferAllocator::AllocationHandle& allocation() const { return allocation_; }
         // Written in a frame that never ran: the device holds no known content.
-        bool stale = false;
+        bool stale() const { return stale_; }
 
     private:
         friend class MeshContentIndex;
-        std::uint64_t id = 0;
-        std::uint32_t references = 0;
+        MeshBufferAllocator::AllocationHandle allocation_;
+        bool stale_ = false;
+        std::uint64_t id_ = 0;
+        std::uint32_t references_ = 0;
         // The content the range holds, while it may be shared.
-        std::optional<Key> key;
-        std::vector<vkr::Vertex> vertices;
-        std::vector<std::uint16_t> indices;
+        std::optional<Key> key_;
+        std::vector<vkr::Vertex> vertices_;
+        std::vector<std::uint16_t> indices_;
     };
 
     static std::uint64_t hashOfContent(const vkr::Model& model);
@@ -61,7 +64,7 @@ public:
     void rewrite(Range& range, const Key& key, const vkr::Model& model);
     // The range holds exactly the model's content.
     bool holds(const Range& range, const Key& key, const vkr::Model& model) const;
-    bool exclusive(const Range& range) const { return range.references == 1; }
+    bool exclusive(const Range& range) const { return range.references_ == 1; }
     // One model fewer on the range; the allocation to retire when it was the
     // last (the range is gone then).
     std::optional<MeshBufferAllocator::AllocationHandle> leave(Range& range);

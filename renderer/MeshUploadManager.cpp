@@ -197,11 +197,11 @@ MeshUploadManager::ModelState& MeshUploadManager::stateOf(const vkr::Model& mode
 bool MeshUploadManager::rangesOf(const ModelState& state,
                                  MeshBufferAllocator::AllocationBinding& out) const {
     // A stale range holds no known content: never drawn, written anew.
-    if (!state.range || state.range->stale)
+    if (!state.range || state.range->stale())
         return false;
     const std::uint64_t version = allocator_->layoutVersion();
     if (state.resolvedVersion != version) {
-        if (!allocator_->resolve(state.range->allocation, state.ranges))
+        if (!allocator_->resolve(state.range->allocation(), state.ranges))
             return false;
         state.resolvedVersion = version;
     }

@@ -82,8 +82,8 @@ TEST_P(MeshContentIndexTest, RangesWrittenInAFrameThatNeverRunsAreStaleAndFoundN
     MeshContentIndex::Range* lost = added(undone, 2);
     const vkr::Model rewritten = squareOf(0.25f);
     index_.undoFrame();
-    EXPECT_TRUE(lost->stale);
-    EXPECT_FALSE(kept->stale);
+    EXPECT_TRUE(lost->stale());
+    EXPECT_FALSE(kept->stale());
     EXPECT_EQ(shared(undone), nullptr);
     EXPECT_EQ(shared(committed), kept);
 
@@ -93,7 +93,7 @@ TEST_P(MeshContentIndexTest, RangesWrittenInAFrameThatNeverRunsAreStaleAndFoundN
     EXPECT_EQ(index_.size(), 1u);
     index_.rewrite(*kept, index_.keyOf(rewritten), rewritten);
     index_.undoFrame();
-    EXPECT_TRUE(kept->stale);
+    EXPECT_TRUE(kept->stale());
     EXPECT_EQ(shared(rewritten), nullptr);
 }
 

@@ -30,9 +30,9 @@ protected:
 // indirect command, and each run of them between two changes of state goes
 // to the command buffer as one indirect draw: a frame of many similar draws
 // costs a few commands. Consecutive draws of one mesh in a run are one
-// instanced command (without indirect runs, one instanced draw). Mask draws and draws through custom pipelines push
-// their constants and draw one by one. finish() ends the recording of draws
-// before anything else is recorded.
+// instanced command (without indirect runs, one instanced draw). Mask draws
+// and draws through custom pipelines push their constants and draw one by
+// one. finish() ends the recording of draws before anything else is recorded.
 class DrawRecorder {
 public:
     static constexpr std::size_t textureSets = 5;

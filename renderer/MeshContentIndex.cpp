@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t shareableBytes = 16384;
 
 template <class Element>
-std::string_view bytesOf(const std::vector<Element>& elements) {
+std::string_view contentBytes(const std::vector<Element>& elements) {
     return {reinterpret_cast<const char*>(elements.data()), elements.size() * sizeof(Element)};
 }
 
@@ -19,15 +19,15 @@ std::string_view bytesOf(const std::vector<Element>& elements) {
 // -0 for 0 and never match NaN.
 template <class Element>
 bool sameBytes(const std::vector<Element>& a, const std::vector<Element>& b) {
-    return bytesOf(a) == bytesOf(b);
+    return contentBytes(a) == contentBytes(b);
 }
 
 } // namespace
 
 std::uint64_t MeshContentIndex::hashOfContent(const vkr::Model& model) {
     const std::hash<std::string_view> hash;
-    const std::uint64_t vertices = hash(bytesOf(model.vertices));
-    return vertices ^ (hash(bytesOf(model.indices)) + 0x9e3779b97f4a7c15u + (vertices << 6) +
+    const std::uint64_t vertices = hash(contentBytes(model.vertices));
+    return vertices ^ (hash(contentBytes(model.indices)) + 0x9e3779b97f4a7c15u + (vertices << 6) +
                        (vertices >> 2));
 }
 
@@ -35,7 +35,7 @@ MeshContentIndex::MeshContentIndex(ContentHash hash)
     : hash_(hash) {}
 
 MeshContentIndex::Key MeshContentIndex::keyOf(const vkr::Model& model) const {
-    const std::size_t bytes = bytesOf(model.vertices).size() + bytesOf(model.indices).size();
+    const std::size_t bytes = contentBytes(model.vertices).size() + contentBytes(model.indices).size();
     if (bytes > shareableBytes)
         return {};
     return {hash_(model), true};

@@ -11,8 +11,8 @@ using Vorel::HeldDrawCommand;
 
 // One instance of a mesh (its index count, first index and first vertex)
 // reading the record at `place`.
-VkDrawIndexedIndirectCommand drawOf(std::uint32_t indexCount, std::uint32_t firstIndex,
-                                    std::int32_t firstVertex, std::uint32_t place) {
+VkDrawIndexedIndirectCommand oneInstance(std::uint32_t indexCount, std::uint32_t firstIndex,
+                                         std::int32_t firstVertex, std::uint32_t place) {
     return {indexCount, 1, firstIndex, firstVertex, place};
 }
 
@@ -45,23 +45,23 @@ struct MergeCase {
 TEST(HeldDrawCommandTest, ConsecutiveRecordsOfOneMeshBecomeOneInstancedCommand) {
     const std::vector<MergeCase> cases{
         {"one mesh at consecutive places",
-         {drawOf(6, 0, 0, 3), drawOf(6, 0, 0, 4), drawOf(6, 0, 0, 5)},
+         {oneInstance(6, 0, 0, 3), oneInstance(6, 0, 0, 4), oneInstance(6, 0, 0, 5)},
          {3},
          {3}},
         {"another mesh between two runs of one",
-         {drawOf(6, 0, 0, 0), drawOf(6, 0, 0, 1), drawOf(6, 6, 4, 2), drawOf(6, 0, 0, 3)},
+         {oneInstance(6, 0, 0, 0), oneInstance(6, 0, 0, 1), oneInstance(6, 6, 4, 2), oneInstance(6, 0, 0, 3)},
          {2, 1, 1},
          {0, 2, 3}},
         {"meshes that differ only in index count, first index or first vertex",
-         {drawOf(6, 0, 0, 0), drawOf(3, 0, 0, 1), drawOf(3, 3, 0, 2), drawOf(3, 3, 4, 3)},
+         {oneInstance(6, 0, 0, 0), oneInstance(3, 0, 0, 1), oneInstance(3, 3, 0, 2), oneInstance(3, 3, 4, 3)},
          {1, 1, 1, 1},
          {0, 1, 2, 3}},
         {"a gap between the records",
-         {drawOf(6, 0, 0, 0), drawOf(6, 0, 0, 2), drawOf(6, 0, 0, 3)},
+         {oneInstance(6, 0, 0, 0), oneInstance(6, 0, 0, 2), oneInstance(6, 0, 0, 3)},
          {1, 2},
          {0, 2}},
-        {"records out of order", {drawOf(6, 0, 0, 5), drawOf(6, 0, 0, 4)}, {1, 1}, {5, 4}},
-        {"the last place of all", {drawOf(6, 0, 0, UINT32_MAX - 1), drawOf(6, 0, 0, UINT32_MAX)},
+        {"records out of order", {oneInstance(6, 0, 0, 5), oneInstance(6, 0, 0, 4)}, {1, 1}, {5, 4}},
+        {"the last place of all", {oneInstance(6, 0, 0, UINT32_MAX - 1), oneInstance(6, 0, 0, UINT32_MAX)},
          {2}, {UINT32_MAX - 1}},
     };
     for (const MergeCase& test : cases) {
@@ -76,12 +76,12 @@ TEST(HeldDrawCommandTest, ConsecutiveRecordsOfOneMeshBecomeOneInstancedCommand) 
 
 TEST(HeldDrawCommandTest, NothingHeldExtendsNothingAndReleasesNothing) {
     HeldDrawCommand held;
-    EXPECT_FALSE(held.extend(drawOf(6, 0, 0, 0)));
+    EXPECT_FALSE(held.extend(oneInstance(6, 0, 0, 0)));
     EXPECT_FALSE(held.release());
-    held.hold(drawOf(6, 0, 0, 0));
+    held.hold(oneInstance(6, 0, 0, 0));
     ASSERT_TRUE(held.release());
     EXPECT_FALSE(held.release());
-    EXPECT_FALSE(held.extend(drawOf(6, 0, 0, 1)));
+    EXPECT_FALSE(held.extend(oneInstance(6, 0, 0, 1)));
 }
 
 } // namespace

@@ -225,16 +225,23 @@ TEST_F(MeshUploadTest, AFrameThatIsNeverSubmittedLeavesTheModelsDirtyAndTheOldBu
     ASSERT_TRUE(uploadFrame({settled}));
     const VkBuffer before = allocator_->vertexBuffer();
 
+    // New meshes, two of them drawn from the range the growth made, one
+    // from the settled model's.
     const auto large = makeModel(40, 200.0f);
-    uploadFrameThatNeverRuns({large});
-    EXPECT_TRUE(dirty(*large));
+    const auto largeTwin = makeModel(40, 200.0f);
+    const auto settledTwin = makeModel(8, 1.0f);
+    uploadFrameThatNeverRuns({large, largeTwin, settledTwin});
+    for (const auto& model : {large, largeTwin, settledTwin})
+        EXPECT_TRUE(dirty(*model));
     EXPECT_EQ(allocator_->vertexBuffer(), before);
     EXPECT_EQ(allocator_->vertexCapacity(), 1024u);
     EXPECT_TRUE(onDevice(*settled));
 
-    ASSERT_TRUE(uploadFrame({large, settled}));
-    EXPECT_TRUE(onDevice(*large));
-    EXPECT_TRUE(onDevice(*settled));
+    ASSERT_TRUE(uploadFrame({large, settled, largeTwin, settledTwin}));
+    for (const auto& model : {large, settled, largeTwin, settledTwin})
+        EXPECT_TRUE(onDevice(*model));
+    EXPECT_EQ(rangeOf(*large), rangeOf(*largeTwin));
+    EXPECT_EQ(rangeOf(*settled), rangeOf(*settledTwin));
 }
 
 TEST_F(MeshUploadTest, EmptyGeometryGivesUpItsRangeAndDroppedOwnersReleaseTheirs) {

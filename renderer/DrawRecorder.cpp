@@ -4,6 +4,7 @@
 #include "renderer/ScissorRect.h"
 
 #include <cstring>
+#include <optional>
 
 namespace Vorel {
 namespace {
@@ -197,19 +198,33 @@ void DrawRecorder::queueInstanced(const PendingDraw& draw,
     std::uint32_t place = 0;
     if (!writeRecord(draw, place))
         return;
+    const VkDrawIndexedIndirectCommand command{binding.indexCount, 1, binding.firstIndex,
+                                               binding.firstVertex, place};
+    if (held_.extend(command))
+        return;
+    recordHeld();
+    held_.hold(command);
+}
+
+void DrawRecorder::recordHeld() {
+    const std::optional<VkDrawIndexedIndirectCommand> command = held_.release();
+    if (!command)
+        return;
     if (!target_.multiDrawIndirect) {
-        vkCmdDrawIndexed(target_.commandBuffer, binding.indexCount, 1, binding.firstIndex,
-                         binding.firstVertex, place);
+        vkCmdDrawIndexed(target_.commandBuffer, command->indexCount, command->instanceCount,
+                         command->firstIndex, command->vertexOffset, command->firstInstance);
         return;
     }
-    drawData_.commands[place] = {binding.indexCount, 1, binding.firstIndex, binding.firstVertex,
-                                 place};
+    // A run's commands are fewer than its records: they fit from the place
+    // of its first record on.
     if (runLength_ == 0)
-        runFirst_ = place;
+        runFirst_ = command->firstInstance;
+    drawData_.commands[runFirst_ + runLength_] = *command;
     ++runLength_;
 }
 
 void DrawRecorder::finish() {
+    recordHeld();
     if (runLength_ == 0)
         return;
     constexpr VkDeviceSize stride = sizeof(VkDrawIndexedIndirectCommand);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/DrawDataBuffers.h"
+#include "renderer/HeldDrawCommand.h"
 #include "renderer/MeshUploadManager.h"
 #include "renderer/PendingDraw.h"
 
@@ -28,9 +29,10 @@ protected:
 // to the recording's per-draw buffer; those through the main pipeline add an
 // indirect command, and each run of them between two changes of state goes
 // to the command buffer as one indirect draw: a frame of many similar draws
-// costs a few commands. Mask draws and draws through custom pipelines push
-// their constants and draw one by one. finish() ends the recording of draws
-// before anything else is recorded.
+// costs a few commands. Consecutive draws of one mesh in a run are one
+// instanced command (without indirect runs, one instanced draw). Mask draws
+// and draws through custom pipelines push their constants and draw one by
+// one. finish() ends the recording of draws before anything else is recorded.
 class DrawRecorder {
 public:
     static constexpr std::size_t textureSets = 5;
@@ -99,6 +101,9 @@ private:
     bool writeRecord(const PendingDraw& draw, std::uint32_t& place);
     // Writes the draw to the per-draw buffer and adds it to the run.
     void queueInstanced(const PendingDraw& draw, const MeshUploadManager::DrawBinding& binding);
+    // Adds the held command to the run, or records it when runs are not
+    // drawn indirectly.
+    void recordHeld();
     // What binding the named pipeline binds.
     VkPipeline boundFor(VkPipeline named) const;
     bool maskBound() const;
@@ -120,10 +125,12 @@ private:
     VkBuffer boundIndexBuffer_ = VK_NULL_HANDLE;
     DrawDataBuffers::Region drawData_;
     bool drawDataBound_ = false;
-    // Places used in the per-draw buffer, and the run not yet recorded.
+    // Places used in the per-draw buffer, and the run not yet recorded: its
+    // commands from place runFirst_ on, and the last one still held back.
     std::uint32_t drawDataUsed_ = 0;
     std::uint32_t runFirst_ = 0;
     std::uint32_t runLength_ = 0;
+    HeldDrawCommand held_;
 };
 
 } // namespace Vorel

@@ -79,6 +79,7 @@ void MeshUploadManager::shutdown() {
         destroyArena(arena);
     arenas_.clear();
     states_.clear();
+    contents_.clear();
     ++statesEpoch_;
     visits_.clear();
     modelsVisited_ = 0;
@@ -156,8 +157,8 @@ void MeshUploadManager::sweepExpiredOwners() {
         const ModelState& state = entry.second;
         if (state.lastVisit == visitCount_ || !state.tracksOwner || !state.owner.expired())
             return false;
-        if (state.allocated && state.allocation.valid)
-            handlesToRetire_.push_back(state.allocation);
+        if (state.range)
+            leaveRange(*state.range);
         return true;
     });
     if (dropped != 0)
@@ -195,11 +196,12 @@ MeshUploadManager::ModelState& MeshUploadManager::stateOf(const vkr::Model& mode
 
 bool MeshUploadManager::rangesOf(const ModelState& state,
                                  MeshBufferAllocator::AllocationBinding& out) const {
-    if (!state.allocated)
+    // A stale range holds no known content: never drawn, written anew.
+    if (!state.range || state.range->stale())
         return false;
     const std::uint64_t version = allocator_->layoutVersion();
     if (state.resolvedVersion != version) {
-        if (!allocator_->resolve(state.allocation, state.ranges))
+        if (!allocator_->resolve(state.range->allocation(), state.ranges))
             return false;
         state.resolvedVersion = version;
     }
@@ -250,7 +252,7 @@ void MeshUploadManager::adoptOwner(ModelState& state, const UploadRequest& reque
     // A record whose owner is gone was its model's, which died: the model
     // now at that address starts afresh, as if the record had been dropped.
     if (state.tracksOwner && state.owner.expired()) {
-        if (state.allocated)
+        if (state.range)
             giveUpAllocation(state);
         state.owner.reset();
         state.tracksOwner = false;
@@ -270,10 +272,8 @@ bool MeshUploadManager::plan(std::uint64_t& vertexBytes, std::uint64_t& indexByt
         const std::uint64_t ib = indexBytesOf(model);
         if (vb == 0 || ib == 0)
             continue;
-        MeshBufferAllocator::AllocationBinding binding;
-        const UploadNeeds needs = needsFor(model, usableAllocation(*visit.state, model, binding));
-        if ((needs.vertices && !reserve(vertexBytes, vertexAlignment, vb)) ||
-            (needs.indices && !reserve(indexBytes, indexAlignment, ib)))
+        // Both in full: a model may have to leave a range that became shared.
+        if (!reserve(vertexBytes, vertexAlignment, vb) || !reserve(indexBytes, indexAlignment, ib))
             return false;
     }
     return true;
@@ -286,20 +286,27 @@ bool MeshUploadManager::recordModel(const Visit& visit, VkCommandBuffer commandB
     ModelState& state = *visit.state;
     MeshBufferAllocator::AllocationBinding binding;
     const bool usable = usableAllocation(state, model, binding);
-    if (state.allocated && !usable)
+    if (state.range && !usable)
         giveUpAllocation(state);
-    const UploadNeeds needs = needsFor(model, usable);
+    UploadNeeds needs = needsFor(model, usable);
     if (!needs.vertices && !needs.indices)
         return true;
     const std::uint64_t vb = vertexBytesOf(model);
     const std::uint64_t ib = indexBytesOf(model);
     if (vb == 0 || ib == 0) {
         // Empty geometry gives up its device ranges and is not drawn.
-        if (state.allocated)
+        if (state.range)
             giveUpAllocation(state);
         clearFlags(request);
         return true;
     }
+    const MeshContentIndex::Key key = contents_.keyOf(model);
+    if (drawsResidentContent(state, key, model)) {
+        clearFlags(request);
+        return true;
+    }
+    if (!state.range)
+        needs = {true, true};
     FrameArena& arena = arenas_[currentArena_];
     StagingOffsets staging;
     if (!allocateStaging(arena, needs.vertices ? vb : 0, needs.indices ? ib : 0, staging))
@@ -308,22 +315,10 @@ bool MeshUploadManager::recordModel(const Visit& visit, VkCommandBuffer commandB
         std::memcpy(arena.vertexMapping + staging.vertex, model.vertices.data(), vb);
     if (needs.indices)
         std::memcpy(arena.indexMapping + staging.index, model.indices.data(), ib);
-    if (!state.allocated) {
-        MeshBufferAllocator::AllocationHandle handle;
-        if (!allocator_->allocate(vb, ib, rangeAlignment, handle)) {
-            // The copies so far target the buffers that growing replaces:
-            // they go first, and the migration carries their data over.
-            recordPendingCopies(commandBuffer);
-            if (!allocator_->growAndMigrate(commandBuffer, vb, ib) ||
-                !allocator_->allocate(vb, ib, rangeAlignment, handle))
-                return false;
-        }
-        state.allocation = handle;
-        state.allocated = true;
-        state.resolvedVersion.reset();
-        if (!rangesOf(state, binding))
-            return false;
-    }
+    if (state.range)
+        contents_.rewrite(*state.range, key, model);
+    else if (!allocateRange(state, key, model, commandBuffer) || !rangesOf(state, binding))
+        return false;
     if (needs.vertices) {
         vertexCopies_.push_back({staging.vertex, binding.vertexOffset, vb});
         vertexCopied = true;
@@ -336,11 +331,53 @@ bool MeshUploadManager::recordModel(const Visit& visit, VkCommandBuffer commandB
     return true;
 }
 
-void MeshUploadManager::giveUpAllocation(ModelState& state) {
-    handlesToRetire_.push_back(state.allocation);
-    state.allocation = {};
-    state.allocated = false;
+bool MeshUploadManager::drawsResidentContent(ModelState& state, const MeshContentIndex::Key& key,
+                                             const vkr::Model& model) {
+    if (state.range && contents_.holds(*state.range, key, model))
+        return true;
+    if (MeshContentIndex::Range* shared = contents_.share(key, model)) {
+        if (state.range)
+            giveUpAllocation(state);
+        useRange(state, shared);
+        return true;
+    }
+    // Other models still draw the range's old content.
+    if (state.range && !contents_.exclusive(*state.range))
+        giveUpAllocation(state);
+    return false;
+}
+
+bool MeshUploadManager::allocateRange(ModelState& state, const MeshContentIndex::Key& key,
+                                      const vkr::Model& model, VkCommandBuffer commandBuffer) {
+    const std::uint64_t vb = vertexBytesOf(model);
+    const std::uint64_t ib = indexBytesOf(model);
+    MeshBufferAllocator::AllocationHandle handle;
+    if (!allocator_->allocate(vb, ib, rangeAlignment, handle)) {
+        // The copies so far target the buffers that growing replaces: they
+        // go first, and the migration carries their data over.
+        recordPendingCopies(commandBuffer);
+        if (!allocator_->growAndMigrate(commandBuffer, vb, ib) ||
+            !allocator_->allocate(vb, ib, rangeAlignment, handle))
+            return false;
+    }
+    useRange(state, contents_.add(handle, key, model));
+    return true;
+}
+
+void MeshUploadManager::useRange(ModelState& state, MeshContentIndex::Range* range) {
+    state.range = range;
     state.resolvedVersion.reset();
+}
+
+void MeshUploadManager::giveUpAllocation(ModelState& state) {
+    leaveRange(*state.range);
+    state.range = nullptr;
+    state.resolvedVersion.reset();
+}
+
+void MeshUploadManager::leaveRange(MeshContentIndex::Range& range) {
+    if (const auto retired = contents_.leave(range))
+        handlesToRetire_.push_back(*retired);
 }
 
 void MeshUploadManager::clearFlags(const UploadRequest& request) {
@@ -410,6 +447,7 @@ void MeshUploadManager::endFrame(std::uint64_t serial) {
     }
     handlesToRetire_.clear();
     clearedThisFrame_.clear();
+    contents_.commitFrame();
 }
 
 void MeshUploadManager::finalizeImmediate() {
@@ -427,6 +465,7 @@ void MeshUploadManager::finalizeImmediate() {
         model.cacheDestroy = model.cacheDestroy || cleared.cacheDestroy;
     }
     clearedThisFrame_.clear();
+    contents_.undoFrame();
     if (allocator_)
         allocator_->finalizeImmediate();
 }

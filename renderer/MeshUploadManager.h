@@ -1,6 +1,7 @@
 #pragma once
 
 #include "renderer/MeshBufferAllocator.h"
+#include "renderer/MeshContentIndex.h"
 #include "renderer/Model.h"
 #include "renderer/RecordedMeshUploads.h"
 
@@ -15,8 +16,11 @@
 namespace Vorel {
 
 // Moves changed meshes to the GPU: stages them in a host-visible arena of the
-// current frame, keeps a device range per model in the allocator and records
-// the copies (and one barrier) into the frame's command buffer. Uploads
+// current frame, keeps a device range per content in the allocator (models
+// of the same content share it, so that their draws can be one instanced
+// draw) and records the copies (and one barrier) into the frame's command
+// buffer. A model that changes leaves a range it shares for one of its new
+// content; one that has its range alone rewrites it in place. Uploads
 // count only once the submission carrying them is committed through the
 // guard that recording returns: a recording or submission that fails leaves
 // its models dirty. Process thread only.
@@ -92,8 +96,8 @@ private:
     };
     struct ModelState {
         const vkr::Model* model = nullptr;
-        MeshBufferAllocator::AllocationHandle allocation;
-        bool allocated = false;
+        // The range the model draws from; null when it has none.
+        MeshContentIndex::Range* range = nullptr;
         std::weak_ptr<vkr::Model> owner;
         bool tracksOwner = false;
         // The recordUploads call that last saw the model, to skip repeats.
@@ -159,7 +163,17 @@ private:
     // Records one model's copies; sets the copy flags it recorded.
     bool recordModel(const Visit& visit, VkCommandBuffer commandBuffer, bool& vertexCopied,
                      bool& indexCopied);
+    // The model draws its content from a range that holds it already (its
+    // own or another's); else it keeps only a range it has alone.
+    bool drawsResidentContent(ModelState& state, const MeshContentIndex::Key& key,
+                              const vkr::Model& model);
+    // A new range for the model's content, growing the buffers when needed.
+    bool allocateRange(ModelState& state, const MeshContentIndex::Key& key,
+                       const vkr::Model& model, VkCommandBuffer commandBuffer);
+    void useRange(ModelState& state, MeshContentIndex::Range* range);
+    // The model leaves its range; a range nobody draws from any more is retired.
     void giveUpAllocation(ModelState& state);
+    void leaveRange(MeshContentIndex::Range& range);
     void clearFlags(const UploadRequest& request);
     // One copy command per direction for all the regions noted so far.
     void recordPendingCopies(VkCommandBuffer commandBuffer);
@@ -172,6 +186,7 @@ private:
     std::vector<FrameArena> arenas_;
     std::vector<FrameArena> pendingArenas_;
     std::vector<RetiredArena> retiredArenas_;
+    MeshContentIndex contents_;
     std::unordered_map<const vkr::Model*, ModelState> states_;
     // This manager among all (hints name it), and how often records were
     // dropped (a hint left before is stale).

@@ -185,6 +185,53 @@ TEST_F(DrawPixelsTest, DrawsThatNoFrameRecordedAreDroppedByTheNextPass) {
     EXPECT_TRUE(pixelNear(captureFrame().at(50, 50), blackPixel));
 }
 
+// Draws of one mesh in a row: each reads its own matrix and tint, and
+// translucent ones stacked on one spot blend in the order they were drawn,
+// exactly as when a change of clip rectangle draws each on its own; with
+// runs drawn indirectly and, as on devices without that, one by one.
+class MergedDrawPixelsTest : public DrawPixelsTest,
+                             public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MergedDrawPixelsTest, DrawsOfOneMeshInARowKeepTheirOwnPlaceTintAndOrder) {
+    renderer_->window_backend->multiDrawIndirect = GetParam();
+    const std::array<glm::vec4, 3> tints{glm::vec4(1, 0, 0, 1), glm::vec4(0, 1, 0, 1),
+                                         glm::vec4(0, 0, 1, 1)};
+    const auto at = [this](float x) {
+        return screen() * glm::translate(glm::mat4(1.0f), glm::vec3(x, 0.0f, 0.0f));
+    };
+    beginPass();
+    const auto square = quad(0, 0, 20, 20, {1, 1, 1, 1});
+    for (std::size_t i = 0; i < tints.size(); ++i)
+        pass().draw(at(20.0f * static_cast<float>(i)), square, {}, tints[i]);
+    // Meshes of the same content made apart, stacked in a row, then each
+    // drawn alone between two clip rectangles.
+    for (std::size_t i = 0; i < tints.size(); ++i)
+        pass().draw(at(100.0f), quad(0, 0, 20, 20, {1, 1, 1, 0.5f}), {}, tints[i]);
+    for (std::size_t i = 0; i < tints.size(); ++i) {
+        const bool clipped = i % 2 == 0;
+        if (clipped)
+            pass().push_scissor(AABB(Point{140, 0}, Point{160, 20}), glm::mat4(1.0f));
+        pass().draw(at(140.0f), quad(0, 0, 20, 20, {1, 1, 1, 0.5f}), {}, tints[i]);
+        if (clipped)
+            pass().pop_scissor();
+    }
+    const CapturedFrame frame = captureFrame();
+    EXPECT_TRUE(pixelNear(frame.at(10, 10), redPixel));
+    EXPECT_TRUE(pixelNear(frame.at(30, 10), greenPixel));
+    EXPECT_TRUE(pixelNear(frame.at(50, 10), bluePixel));
+    EXPECT_TRUE(pixelNear(frame.at(70, 10), blackPixel));
+    const Pixel alone = frame.at(150, 10);
+    EXPECT_TRUE(pixelNear(frame.at(110, 10), alone, 0));
+    // Blue, drawn last, outweighs green, which outweighs red.
+    EXPECT_GT(alone[2], alone[1]);
+    EXPECT_GT(alone[1], alone[0]);
+    EXPECT_GT(alone[0], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, MergedDrawPixelsTest, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "Indirect" : "Direct";
+});
+
 class RecoveredDrawsTest : public FrameFixture {};
 
 TEST_F(RecoveredDrawsTest, TexturedDrawsDrawAgainAfterRecovery) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace TeskTest {
 namespace {
@@ -55,11 +56,17 @@ protected:
         return serial;
     }
 
-    // One frame's uploads, submitted; false when recording failed.
-    bool uploadFrame(const std::vector<std::shared_ptr<vkr::Model>>& models) {
+    static std::vector<Vorel::MeshUploadManager::UploadRequest> requestsFor(
+        const std::vector<std::shared_ptr<vkr::Model>>& models) {
         std::vector<Vorel::MeshUploadManager::UploadRequest> requests;
         for (const auto& model : models)
             requests.push_back({model.get(), &model});
+        return requests;
+    }
+
+    // One frame's uploads, submitted; false when recording failed.
+    bool uploadFrame(const std::vector<std::shared_ptr<vkr::Model>>& models) {
+        const auto requests = requestsFor(models);
         const std::uint64_t completed = renderer_->frame_backend->completed(device_);
         allocator_->beginFrame(completed);
         uploads_->beginFrame(frame_++, completed);
@@ -140,6 +147,35 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // One frame's uploads, recorded and never submitted (the submission
+    // failed); checks that the models were clean while it was recorded.
+    void uploadFrameThatNeverRuns(const std::vector<std::shared_ptr<vkr::Model>>& models) {
+        const auto requests = requestsFor(models);
+        uploads_->beginFrame(frame_++, renderer_->frame_backend->completed(device_));
+        VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
+        ASSERT_EQ(renderer_->frame_backend->allocateTransientCommandBuffer(commandBuffer),
+                  VK_SUCCESS);
+        const VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO, nullptr,
+                                             0, nullptr};
+        vkBeginCommandBuffer(commandBuffer, &begin);
+        {
+            const Vorel::RecordedMeshUploads recorded =
+                uploads_->recordUploads(requests, commandBuffer);
+            EXPECT_TRUE(recorded.complete());
+            vkEndCommandBuffer(commandBuffer);
+            for (const auto& model : models)
+                EXPECT_FALSE(model->cacheInvalid || model->indexCacheInvalid);
+        }
+        renderer_->frame_backend->freeTransientCommandBuffer(commandBuffer);
+    }
+
+    // Where the model is drawn from: its first vertex and first index.
+    std::pair<std::int32_t, std::uint32_t> rangeOf(const vkr::Model& model) {
+        Vorel::MeshUploadManager::DrawBinding binding;
+        EXPECT_TRUE(uploads_->bindingFor(model, binding));
+        return {binding.firstVertex, binding.firstIndex};
+    }
+
     static bool dirty(const vkr::Model& model) {
         return model.cacheInvalid && model.indexCacheInvalid && model.cacheDestroy;
     }
@@ -189,30 +225,23 @@ TEST_F(MeshUploadTest, AFrameThatIsNeverSubmittedLeavesTheModelsDirtyAndTheOldBu
     ASSERT_TRUE(uploadFrame({settled}));
     const VkBuffer before = allocator_->vertexBuffer();
 
+    // New meshes, two of them drawn from the range the growth made, one
+    // from the settled model's.
     const auto large = makeModel(40, 200.0f);
-    std::vector<Vorel::MeshUploadManager::UploadRequest> requests{{large.get(), &large}};
-    uploads_->beginFrame(frame_++, renderer_->frame_backend->completed(device_));
-    VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
-    ASSERT_EQ(renderer_->frame_backend->allocateTransientCommandBuffer(commandBuffer), VK_SUCCESS);
-    const VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO, nullptr, 0,
-                                         nullptr};
-    vkBeginCommandBuffer(commandBuffer, &begin);
-    {
-        const Vorel::RecordedMeshUploads recorded = uploads_->recordUploads(requests, commandBuffer);
-        ASSERT_TRUE(recorded.complete());
-        vkEndCommandBuffer(commandBuffer);
-        EXPECT_FALSE(dirty(*large));
-        // Never committed: the submission failed, nothing recorded will run.
-    }
-    renderer_->frame_backend->freeTransientCommandBuffer(commandBuffer);
-    EXPECT_TRUE(dirty(*large));
+    const auto largeTwin = makeModel(40, 200.0f);
+    const auto settledTwin = makeModel(8, 1.0f);
+    uploadFrameThatNeverRuns({large, largeTwin, settledTwin});
+    for (const auto& model : {large, largeTwin, settledTwin})
+        EXPECT_TRUE(dirty(*model));
     EXPECT_EQ(allocator_->vertexBuffer(), before);
     EXPECT_EQ(allocator_->vertexCapacity(), 1024u);
     EXPECT_TRUE(onDevice(*settled));
 
-    ASSERT_TRUE(uploadFrame({large, settled}));
-    EXPECT_TRUE(onDevice(*large));
-    EXPECT_TRUE(onDevice(*settled));
+    ASSERT_TRUE(uploadFrame({large, settled, largeTwin, settledTwin}));
+    for (const auto& model : {large, settled, largeTwin, settledTwin})
+        EXPECT_TRUE(onDevice(*model));
+    EXPECT_EQ(rangeOf(*large), rangeOf(*largeTwin));
+    EXPECT_EQ(rangeOf(*settled), rangeOf(*settledTwin));
 }
 
 TEST_F(MeshUploadTest, EmptyGeometryGivesUpItsRangeAndDroppedOwnersReleaseTheirs) {
@@ -232,6 +261,55 @@ TEST_F(MeshUploadTest, EmptyGeometryGivesUpItsRangeAndDroppedOwnersReleaseTheirs
     ASSERT_TRUE(uploadFrame({}));
     EXPECT_NE(allocator_->vertexFreeList().blocks(), blocksWhileLive);
     EXPECT_EQ(allocator_->vertexFreeList().blocks().size(), 1u);
+}
+
+TEST_F(MeshUploadTest, ModelsOfTheSameContentShareOneRangeWhileTheirContentIsTheSame) {
+    const auto first = makeModel(4, 1.0f);
+    auto second = makeModel(4, 1.0f);
+    const auto other = makeModel(4, 2.0f);
+    ASSERT_TRUE(uploadFrame({first, second, other}));
+    EXPECT_EQ(rangeOf(*first), rangeOf(*second));
+    EXPECT_NE(rangeOf(*first), rangeOf(*other));
+
+    // A change moves the model to a range of its own; the other keeps drawing the old content.
+    first->vertices[0].r = 0.0f;
+    first->cacheInvalid = true;
+    ASSERT_TRUE(uploadFrame({first, second}));
+    EXPECT_NE(rangeOf(*first), rangeOf(*second));
+    for (const auto& model : {first, second, other})
+        EXPECT_TRUE(onDevice(*model));
+
+    // The same content as another's again: drawn from that one's range.
+    first->vertices[0].r = 1.0f;
+    first->cacheInvalid = true;
+    ASSERT_TRUE(uploadFrame({first}));
+    EXPECT_EQ(rangeOf(*first), rangeOf(*second));
+
+    // The range stays while one model draws from it, though another of its
+    // models is gone and new meshes take the space freed since.
+    const auto shared = rangeOf(*first);
+    second.reset();
+    ASSERT_TRUE(uploadFrame({first}));
+    ASSERT_TRUE(uploadFrame({first, makeModel(4, 3.0f), makeModel(8, 4.0f)}));
+    EXPECT_EQ(rangeOf(*first), shared);
+    EXPECT_TRUE(onDevice(*first));
+}
+
+TEST_F(MeshUploadTest, AModelThatLeftASharedRangeInAFrameThatNeverRanIsWrittenInFullAfterwards) {
+    const auto moving = makeModel(4, 1.0f);
+    const auto staying = makeModel(4, 1.0f);
+    ASSERT_TRUE(uploadFrame({moving, staying}));
+    // Only the vertices change, and their copy never runs.
+    moving->vertices[1].g = 0.0f;
+    moving->cacheInvalid = true;
+    uploadFrameThatNeverRuns({moving, staying});
+    EXPECT_TRUE(moving->cacheInvalid);
+    EXPECT_FALSE(moving->indexCacheInvalid);
+
+    ASSERT_TRUE(uploadFrame({moving, staying}));
+    EXPECT_TRUE(onDevice(*moving));
+    EXPECT_TRUE(onDevice(*staying));
+    EXPECT_NE(rangeOf(*moving), rangeOf(*staying));
 }
 
 } // namespace

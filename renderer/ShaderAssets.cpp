@@ -14,9 +14,10 @@ VkResult ShaderAssets::createModule(VkDevice device, const Assets* assets, const
                                     std::span<const std::uint8_t> builtin,
                                     VkShaderStageFlagBits stage, VkShaderModule& module) {
     std::vector<std::uint8_t> asset;
-    const bool overridden = read(assets, assetPath, asset);
-    return SpirvCode::createModule(
-        device, overridden ? std::span<const std::uint8_t>(asset) : builtin, stage, module);
+    if (read(assets, assetPath, asset)) {
+        return SpirvCode::createModule(device, asset, stage, module);
+    }
+    return SpirvCode::createBuiltInModule(device, builtin, module);
 }
 
 } // namespace Vorel

@@ -20,8 +20,8 @@ public:
                      std::vector<std::uint8_t>& bytes);
 
     // The asset's program at `assetPath` when there is one, else the
-    // built-in copy; checked before it reaches the driver, and a bad asset
-    // fails rather than falling back.
+    // built-in copy. An asset is checked before it reaches the driver, and a
+    // bad one fails rather than falling back.
     static VkResult createModule(VkDevice device, const Assets* assets, const char* assetPath,
                                  std::span<const std::uint8_t> builtin,
                                  VkShaderStageFlagBits stage, VkShaderModule& module);

@@ -78,10 +78,24 @@ VkResult SpirvCode::createModule(VkDevice device, std::span<const std::uint8_t> 
             << "[vulkan] SPIR-V module refused: " << refusal << std::endl;
         return VK_ERROR_INITIALIZATION_FAILED;
     }
+    return createModule(device, code->words(), module);
+}
+
+VkResult SpirvCode::createBuiltInModule(VkDevice device, std::span<const std::uint8_t> bytes,
+                                        VkShaderModule& module) {
+    module = VK_NULL_HANDLE;
+    // Copied: the driver reads whole aligned words.
+    std::vector<std::uint32_t> words(bytes.size() / sizeof(std::uint32_t));
+    std::memcpy(words.data(), bytes.data(), words.size() * sizeof(std::uint32_t));
+    return createModule(device, words, module);
+}
+
+VkResult SpirvCode::createModule(VkDevice device, const std::vector<std::uint32_t>& words,
+                                 VkShaderModule& module) {
     VkShaderModuleCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
-    info.codeSize = code->words().size() * sizeof(std::uint32_t);
-    info.pCode = code->words().data();
+    info.codeSize = words.size() * sizeof(std::uint32_t);
+    info.pCode = words.data();
     return vkCreateShaderModule(device, &info, nullptr, &module);
 }
 

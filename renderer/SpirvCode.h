@@ -32,12 +32,18 @@ public:
     // the driver (the reason goes to the vulkan debug channel).
     static VkResult createModule(VkDevice device, std::span<const std::uint8_t> bytes,
                                  VkShaderStageFlagBits stage, VkShaderModule& module);
+    // The same for a program built into the executable, which the validator
+    // checked when the project was built: not checked again at every start.
+    static VkResult createBuiltInModule(VkDevice device, std::span<const std::uint8_t> bytes,
+                                        VkShaderModule& module);
 
 private:
     explicit SpirvCode(std::vector<std::uint32_t> words)
         : words_(std::move(words)) {}
 
     static std::string validate(const std::vector<std::uint32_t>& words);
+    static VkResult createModule(VkDevice device, const std::vector<std::uint32_t>& words,
+                                 VkShaderModule& module);
     static bool hasMainEntryPoint(const std::vector<std::uint32_t>& words,
                                   VkShaderStageFlagBits stage);
 

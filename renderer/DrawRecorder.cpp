@@ -53,6 +53,7 @@ DrawRecorder::DrawRecorder(const Target& target, const FrameConstants& constants
     , drawDataUsed_(drawData.first) {}
 
 void DrawRecorder::begin(const glm::mat4& logicalToNdc) {
+    lastTexturedBound_ = false;
     bindPipeline(target_.main);
     const PushConstants push{logicalToNdc, glm::vec4(constants_.time, 0.0f, 0.0f, 0.0f),
                              constants_.user0, constants_.user1, glm::vec4(0.0f)};
@@ -62,14 +63,43 @@ void DrawRecorder::begin(const glm::mat4& logicalToNdc) {
 
 void DrawRecorder::record(const PendingDraw& draw, const DescriptorSets& sets,
                           const DrawParameters* parameters) {
-    setScissor(draw.hasScissor ? ScissorRect::intersect(draw.scissor, target_.full)
-                               : target_.full);
+    // The sets may be any: a later draw of the same state may need others.
+    lastTexturedBound_ = false;
+    bindScissor(draw.hasScissor ? ScissorRect::intersect(draw.scissor, target_.full)
+                                : target_.full);
     if (const VkPipeline pipeline = pipelineOf(draw))
         bindPipeline(pipeline);
-    setStencilReference(draw.stencilReference);
+    bindStencilReference(draw.stencilReference);
     bindSets(sets);
     if (draw.model)
         drawModel(draw, parameters);
+}
+
+void DrawRecorder::recordTextured(const PendingDraw& draw, const DescriptorSets& sets) {
+    record(draw, sets, nullptr);
+    lastTextured_ = TexturedState::of(draw);
+    lastTexturedBound_ = true;
+}
+
+bool DrawRecorder::recordRepeat(const PendingDraw& draw) {
+    if (!lastTexturedBound_ || !lastTextured_.matches(draw))
+        return false;
+    if (draw.model)
+        drawModel(draw, nullptr);
+    return true;
+}
+
+DrawRecorder::TexturedState DrawRecorder::TexturedState::of(const PendingDraw& draw) {
+    return {draw.hasScissor,        draw.scissor,           draw.pipelineKind, draw.pipeline,
+            draw.stencilReference, draw.texture.get()};
+}
+
+bool DrawRecorder::TexturedState::matches(const PendingDraw& draw) const {
+    // The same texture resolves to the same set; a clip rectangle is
+    // compared only where there is one.
+    return draw.pipelineKind == pipelineKind && draw.pipeline == pipeline &&
+           draw.stencilReference == stencilReference && draw.hasScissor == hasScissor &&
+           (!hasScissor || sameRect(draw.scissor, scissor)) && draw.texture.get() == texture;
 }
 
 VkPipeline DrawRecorder::pipelineOf(const PendingDraw& draw) const {
@@ -84,6 +114,11 @@ VkPipeline DrawRecorder::pipelineOf(const PendingDraw& draw) const {
 }
 
 void DrawRecorder::setScissor(const VkRect2D& rect) {
+    lastTexturedBound_ = false;
+    bindScissor(rect);
+}
+
+void DrawRecorder::bindScissor(const VkRect2D& rect) {
     if (scissorBound_ && sameRect(rect, boundScissor_))
         return;
     finish();
@@ -93,6 +128,11 @@ void DrawRecorder::setScissor(const VkRect2D& rect) {
 }
 
 void DrawRecorder::setStencilReference(std::uint32_t reference) {
+    lastTexturedBound_ = false;
+    bindStencilReference(reference);
+}
+
+void DrawRecorder::bindStencilReference(std::uint32_t reference) {
     if (stencilBound_ && reference == boundStencil_)
         return;
     finish();
@@ -235,6 +275,7 @@ void DrawRecorder::finish() {
 
 void DrawRecorder::invalidate() {
     finish();
+    lastTexturedBound_ = false;
     drawDataBound_ = false;
     boundPipeline_ = VK_NULL_HANDLE;
     boundSets_ = {};

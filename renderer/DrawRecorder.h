@@ -75,6 +75,14 @@ public:
     // and its parameters (null: the frame's).
     void record(const PendingDraw& draw, const DescriptorSets& sets,
                 const DrawParameters* parameters);
+    // A draw without parameters whose sets follow from its texture alone:
+    // recorded as record() would, and remembered for recordRepeat().
+    void recordTextured(const PendingDraw& draw, const DescriptorSets& sets);
+    // Records only the mesh of a draw without parameters whose clip
+    // rectangle, pipeline, stencil reference and texture are those of the
+    // draw recordTextured() recorded last, when nothing was bound since: each
+    // of its binds would change nothing. False, and nothing recorded, else.
+    bool recordRepeat(const PendingDraw& draw);
     void setScissor(const VkRect2D& rect);
     void setStencilReference(std::uint32_t reference);
     // Pushes the draw's constants and draws its mesh; nothing when the mesh
@@ -91,6 +99,21 @@ public:
     std::uint32_t drawDataEnd() const { return drawDataUsed_; }
 
 private:
+    // What decides the binds of a draw recorded by recordTextured().
+    struct TexturedState {
+        bool hasScissor = false;
+        VkRect2D scissor{};
+        PipelineKind pipelineKind = PipelineKind::Own;
+        VkPipeline pipeline = VK_NULL_HANDLE;
+        std::uint32_t stencilReference = 0;
+        const vk::Texture* texture = nullptr;
+
+        static TexturedState of(const PendingDraw& draw);
+        bool matches(const PendingDraw& draw) const;
+    };
+
+    void bindScissor(const VkRect2D& rect);
+    void bindStencilReference(std::uint32_t reference);
     VkPipeline pipelineOf(const PendingDraw& draw) const;
     void bindPipeline(VkPipeline pipeline);
     void bindSets(const DescriptorSets& sets);
@@ -131,6 +154,10 @@ private:
     std::uint32_t runFirst_ = 0;
     std::uint32_t runLength_ = 0;
     HeldDrawCommand held_;
+    // The state of the draw recordTextured() recorded last, while every
+    // bind since was one of its own.
+    TexturedState lastTextured_;
+    bool lastTexturedBound_ = false;
 };
 
 } // namespace Vorel

@@ -194,25 +194,28 @@ MeshUploadManager::ModelState& MeshUploadManager::stateOf(const vkr::Model& mode
     return state;
 }
 
-bool MeshUploadManager::rangesOf(const ModelState& state,
-                                 MeshBufferAllocator::AllocationBinding& out) const {
+const MeshBufferAllocator::AllocationBinding*
+MeshUploadManager::rangesOf(const ModelState& state) const {
     // A stale range holds no known content: never drawn, written anew.
     if (!state.range || state.range->stale())
-        return false;
+        return nullptr;
     const std::uint64_t version = allocator_->layoutVersion();
     if (state.resolvedVersion != version) {
         if (!allocator_->resolve(state.range->allocation(), state.ranges))
-            return false;
+            return nullptr;
         state.resolvedVersion = version;
     }
-    out = state.ranges;
-    return true;
+    return &state.ranges;
 }
 
-bool MeshUploadManager::usableAllocation(const ModelState& state, const vkr::Model& model,
-                                         MeshBufferAllocator::AllocationBinding& binding) const {
-    return rangesOf(state, binding) && binding.vertexSize >= vertexBytesOf(model) &&
-           binding.indexSize >= indexBytesOf(model);
+bool MeshUploadManager::usableAllocation(const ModelState& state, const vkr::Model& model) const {
+    const MeshBufferAllocator::AllocationBinding* ranges = rangesOf(state);
+    return ranges && ranges->vertexSize >= vertexBytesOf(model) &&
+           ranges->indexSize >= indexBytesOf(model);
+}
+
+bool MeshUploadManager::dirty(const vkr::Model& model) {
+    return model.cacheInvalid || model.indexCacheInvalid || model.cacheDestroy;
 }
 
 MeshUploadManager::UploadNeeds MeshUploadManager::needsFor(const vkr::Model& model, bool usable) {
@@ -235,10 +238,7 @@ void MeshUploadManager::visitRequests(const std::vector<UploadRequest>& requests
         state.lastVisit = visitCount_;
         ++modelsVisited_;
         adoptOwner(state, request);
-        MeshBufferAllocator::AllocationBinding binding;
-        const UploadNeeds needs =
-            needsFor(*request.model, usableAllocation(state, *request.model, binding));
-        if (needs.vertices || needs.indices)
+        if (dirty(*request.model) || !usableAllocation(state, *request.model))
             visits_.push_back({&request, &state});
     }
 }
@@ -284,8 +284,7 @@ bool MeshUploadManager::recordModel(const Visit& visit, VkCommandBuffer commandB
     const UploadRequest& request = *visit.request;
     vkr::Model& model = *request.model;
     ModelState& state = *visit.state;
-    MeshBufferAllocator::AllocationBinding binding;
-    const bool usable = usableAllocation(state, model, binding);
+    const bool usable = usableAllocation(state, model);
     if (state.range && !usable)
         giveUpAllocation(state);
     UploadNeeds needs = needsFor(model, usable);
@@ -317,14 +316,17 @@ bool MeshUploadManager::recordModel(const Visit& visit, VkCommandBuffer commandB
         std::memcpy(arena.indexMapping + staging.index, model.indices.data(), ib);
     if (state.range)
         contents_.rewrite(*state.range, key, model);
-    else if (!allocateRange(state, key, model, commandBuffer) || !rangesOf(state, binding))
+    else if (!allocateRange(state, key, model, commandBuffer))
+        return false;
+    const MeshBufferAllocator::AllocationBinding* ranges = rangesOf(state);
+    if (!ranges)
         return false;
     if (needs.vertices) {
-        vertexCopies_.push_back({staging.vertex, binding.vertexOffset, vb});
+        vertexCopies_.push_back({staging.vertex, ranges->vertexOffset, vb});
         vertexCopied = true;
     }
     if (needs.indices) {
-        indexCopies_.push_back({staging.index, binding.indexOffset, ib});
+        indexCopies_.push_back({staging.index, ranges->indexOffset, ib});
         indexCopied = true;
     }
     clearFlags(request);
@@ -422,16 +424,17 @@ void MeshUploadManager::recordUploadBarrier(VkCommandBuffer commandBuffer, bool 
 bool MeshUploadManager::bindingFor(const vkr::Model& model, DrawBinding& out) const {
     out = {};
     const ModelState* state = findState(model);
-    MeshBufferAllocator::AllocationBinding binding;
-    if (!state || !allocator_ || !rangesOf(*state, binding))
+    const MeshBufferAllocator::AllocationBinding* ranges =
+        state && allocator_ ? rangesOf(*state) : nullptr;
+    if (!ranges)
         return false;
     out = {allocator_->vertexBuffer(),
-           binding.vertexOffset,
+           ranges->vertexOffset,
            allocator_->indexBuffer(),
-           binding.indexOffset,
+           ranges->indexOffset,
            static_cast<std::uint32_t>(model.indices.size()),
-           static_cast<std::int32_t>(binding.vertexOffset / rangeAlignment),
-           static_cast<std::uint32_t>(binding.indexOffset / sizeof(std::uint16_t)),
+           static_cast<std::int32_t>(ranges->vertexOffset / rangeAlignment),
+           static_cast<std::uint32_t>(ranges->indexOffset / sizeof(std::uint16_t)),
            true};
     return true;
 }

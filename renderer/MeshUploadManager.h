@@ -148,12 +148,14 @@ private:
     ModelState& stateOf(const vkr::Model& model);
     const ModelState* findState(const vkr::Model& model) const;
     void leaveHint(const vkr::Model& model, const ModelState& state) const;
-    // The state's ranges, resolved again only after the layout changed.
-    bool rangesOf(const ModelState& state, MeshBufferAllocator::AllocationBinding& out) const;
+    // The state's ranges, resolved again only after the layout changed;
+    // null when it has none to draw from.
+    const MeshBufferAllocator::AllocationBinding* rangesOf(const ModelState& state) const;
     // The model's ranges resolve and hold its current sizes.
-    bool usableAllocation(const ModelState& state, const vkr::Model& model,
-                          MeshBufferAllocator::AllocationBinding& binding) const;
+    bool usableAllocation(const ModelState& state, const vkr::Model& model) const;
     static UploadNeeds needsFor(const vkr::Model& model, bool usableAllocation);
+    // A writer changed the model since its last upload.
+    static bool dirty(const vkr::Model& model);
     // Notes the owner of each model's first request, and fills visits_ with
     // those of the models that need an upload: a steady mesh costs one look.
     void visitRequests(const std::vector<UploadRequest>& requests);

@@ -186,7 +186,10 @@ void VulkanRenderer::record_particles(DrawRecorder& recorder, const VkRect2D& fu
 
 void VulkanRenderer::record_queued_draw(DrawRecorder& recorder, const PendingDraw& draw) const {
     const DrawParameters* const parameters = draw_queue.parametersOf(draw);
-    recorder.record(draw, descriptor_sets_for(draw, parameters), parameters);
+    if (parameters)
+        recorder.record(draw, descriptor_sets_for(draw, parameters), parameters);
+    else if (!recorder.recordRepeat(draw))
+        recorder.recordTextured(draw, descriptor_sets_for(draw, nullptr));
 }
 
 DrawRecorder::DescriptorSets VulkanRenderer::descriptor_sets_for(

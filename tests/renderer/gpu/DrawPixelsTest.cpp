@@ -185,6 +185,67 @@ TEST_F(DrawPixelsTest, DrawsThatNoFrameRecordedAreDroppedByTheNextPass) {
     EXPECT_TRUE(pixelNear(captureFrame().at(50, 50), blackPixel));
 }
 
+// A row of cells, each drawn right after a draw that shares all its state
+// but one thing (or nothing): every cell shows its own texture, and clip
+// rectangles and masks apply to exactly the draws inside them.
+TEST_F(DrawPixelsTest, EachDrawInARowBindsWhatDiffersFromTheDrawBefore) {
+    for (const auto& [key, texel] :
+         {std::pair{"green", std::array<std::uint8_t, 4>{0, 255, 0, 255}},
+          std::pair{"blue", std::array<std::uint8_t, 4>{0, 0, 255, 255}}})
+        renderer_->texturePool->create_from_rgba(key, texel.data(), 1, 1, false,
+                                                 vkr::TextureSemantic::Colour);
+    const vk::TextureHandle greenTexture = renderer_->texturePool->handle("green");
+    const vk::TextureHandle blueTexture = renderer_->texturePool->handle("blue");
+    constexpr Pixel whitePixel{255, 255, 255, 255};
+    enum class Kind { Plain, WithParameters, Clipped, Masked };
+    struct Cell {
+        Kind kind;
+        const vk::TextureHandle* texture;
+        Pixel expected;
+    };
+    const vk::TextureHandle none;
+    const std::array cells{
+        Cell{Kind::Plain, &greenTexture, greenPixel},
+        Cell{Kind::Plain, &greenTexture, greenPixel},
+        Cell{Kind::Plain, &blueTexture, bluePixel},
+        Cell{Kind::Plain, &none, whitePixel},
+        Cell{Kind::WithParameters, &greenTexture, greenPixel},
+        Cell{Kind::Plain, &none, whitePixel},
+        Cell{Kind::Clipped, &blueTexture, bluePixel},
+        Cell{Kind::Plain, &blueTexture, bluePixel},
+        Cell{Kind::Plain, &greenTexture, greenPixel},
+        Cell{Kind::Masked, &blueTexture, bluePixel},
+        Cell{Kind::Plain, &blueTexture, bluePixel},
+        Cell{Kind::Plain, &greenTexture, greenPixel},
+    };
+    constexpr float size = 10.0f;
+    beginPass();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const float x = size * static_cast<float>(i);
+        const Cell& cell = cells[i];
+        // Clipped and masked draws cover the cell before too, which they must leave.
+        const bool limited = cell.kind == Kind::Clipped || cell.kind == Kind::Masked;
+        const auto square = quad(limited ? x - size : x, 0, x + size, size, {1, 1, 1, 1});
+        if (cell.kind == Kind::Clipped)
+            pass().push_scissor(AABB(Point{x, 0}, Point{x + size, size}), glm::mat4(1.0f));
+        if (cell.kind == Kind::Masked) {
+            ASSERT_TRUE(mask(x, 0, x + size, size));
+        }
+        if (cell.kind == Kind::WithParameters)
+            pass().draw(screen(), square, *cell.texture, glm::vec4(0.0f), glm::vec4(0.0f));
+        else
+            pass().draw(screen(), square, *cell.texture);
+        if (cell.kind == Kind::Clipped)
+            pass().pop_scissor();
+        if (cell.kind == Kind::Masked)
+            pass().end_alpha_mask_scope();
+    }
+    const CapturedFrame frame = captureFrame();
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        EXPECT_TRUE(pixelNear(frame.at(static_cast<int>(i) * 10 + 5, 5), cells[i].expected))
+            << "cell " << i;
+}
+
 // Draws of one mesh in a row: each reads its own matrix and tint, and
 // translucent ones stacked on one spot blend in the order they were drawn,
 // exactly as when a change of clip rectangle draws each on its own; with

@@ -169,7 +169,7 @@ void DrawRecorder::drawModel(const PendingDraw& draw, const DrawParameters* para
     if (!draw.model || !meshes_)
         return;
     MeshUploadManager::DrawBinding binding;
-    if (!meshes_->bindingFor(*draw.model, binding) || !binding.valid) {
+    if (!meshes_->bindingFor(*draw.model, binding)) {
         traceMissingBinding(*draw.model);
         return;
     }

@@ -170,14 +170,8 @@ void MeshUploadManager::leaveHint(const vkr::Model& model, const ModelState& sta
                              const_cast<void*>(static_cast<const void*>(&state))};
 }
 
-const MeshUploadManager::ModelState* MeshUploadManager::findState(const vkr::Model& model) const {
-    const vkr::Model::UploadStateHint& hint = model.uploadStateHint;
-    // A copied model carries its original's hint: the record names its model.
-    if (hint.manager == identity_ && hint.epoch == statesEpoch_) {
-        const auto* state = static_cast<const ModelState*>(hint.state);
-        if (state->model == &model)
-            return state;
-    }
+const MeshUploadManager::ModelState*
+MeshUploadManager::lookUpState(const vkr::Model& model) const {
     const auto found = states_.find(&model);
     if (found == states_.end())
         return nullptr;
@@ -195,16 +189,10 @@ MeshUploadManager::ModelState& MeshUploadManager::stateOf(const vkr::Model& mode
 }
 
 const MeshBufferAllocator::AllocationBinding*
-MeshUploadManager::rangesOf(const ModelState& state) const {
-    // A stale range holds no known content: never drawn, written anew.
-    if (!state.range || state.range->stale())
+MeshUploadManager::resolveRanges(const ModelState& state) const {
+    if (!allocator_->resolve(state.range->allocation(), state.ranges))
         return nullptr;
-    const std::uint64_t version = allocator_->layoutVersion();
-    if (state.resolvedVersion != version) {
-        if (!allocator_->resolve(state.range->allocation(), state.ranges))
-            return nullptr;
-        state.resolvedVersion = version;
-    }
+    state.resolvedVersion = allocator_->layoutVersion();
     return &state.ranges;
 }
 
@@ -422,7 +410,6 @@ void MeshUploadManager::recordUploadBarrier(VkCommandBuffer commandBuffer, bool 
 }
 
 bool MeshUploadManager::bindingFor(const vkr::Model& model, DrawBinding& out) const {
-    out = {};
     const ModelState* state = findState(model);
     const MeshBufferAllocator::AllocationBinding* ranges =
         state && allocator_ ? rangesOf(*state) : nullptr;
@@ -434,8 +421,7 @@ bool MeshUploadManager::bindingFor(const vkr::Model& model, DrawBinding& out) co
            ranges->indexOffset,
            static_cast<std::uint32_t>(model.indices.size()),
            static_cast<std::int32_t>(ranges->vertexOffset / rangeAlignment),
-           static_cast<std::uint32_t>(ranges->indexOffset / sizeof(std::uint16_t)),
-           true};
+           static_cast<std::uint32_t>(ranges->indexOffset / sizeof(std::uint16_t))};
     return true;
 }
 

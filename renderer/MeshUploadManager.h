@@ -45,7 +45,6 @@ public:
         // buffers bound at offset 0.
         std::int32_t firstVertex = 0;
         std::uint32_t firstIndex = 0;
-        bool valid = false;
     };
 
     MeshUploadManager();
@@ -63,6 +62,8 @@ public:
     // are undone unless the returned guard is committed.
     [[nodiscard]] RecordedMeshUploads recordUploads(const std::vector<UploadRequest>& requests,
                                                     VkCommandBuffer commandBuffer);
+    // Where the model's mesh is drawn from; false (and `out` left as it
+    // was) when it has no device copy to draw.
     bool bindingFor(const vkr::Model& model, DrawBinding& out) const;
 
     bool uploadsRecorded() const { return uploadsRecorded_; }
@@ -146,11 +147,29 @@ private:
     // The model's record, made when it has none; found through the model's
     // hint while no record was dropped since the hint was left.
     ModelState& stateOf(const vkr::Model& model);
-    const ModelState* findState(const vkr::Model& model) const;
+    // Inline, as rangesOf(): every drawn model asks twice a frame.
+    const ModelState* findState(const vkr::Model& model) const {
+        const vkr::Model::UploadStateHint& hint = model.uploadStateHint;
+        // A copied model carries its original's hint: the record names its model.
+        if (hint.manager == identity_ && hint.epoch == statesEpoch_) {
+            const auto* state = static_cast<const ModelState*>(hint.state);
+            if (state->model == &model)
+                return state;
+        }
+        return lookUpState(model);
+    }
+    const ModelState* lookUpState(const vkr::Model& model) const;
     void leaveHint(const vkr::Model& model, const ModelState& state) const;
     // The state's ranges, resolved again only after the layout changed;
     // null when it has none to draw from.
-    const MeshBufferAllocator::AllocationBinding* rangesOf(const ModelState& state) const;
+    const MeshBufferAllocator::AllocationBinding* rangesOf(const ModelState& state) const {
+        // A stale range holds no known content: never drawn, written anew.
+        if (!state.range || state.range->stale())
+            return nullptr;
+        return state.resolvedVersion == allocator_->layoutVersion() ? &state.ranges
+                                                                     : resolveRanges(state);
+    }
+    const MeshBufferAllocator::AllocationBinding* resolveRanges(const ModelState& state) const;
     // The model's ranges resolve and hold its current sizes.
     bool usableAllocation(const ModelState& state, const vkr::Model& model) const;
     static UploadNeeds needsFor(const vkr::Model& model, bool usableAllocation);

@@ -157,6 +157,7 @@ void Box::prepare() {
     } else {
         appendFilledIndices(mesh, segments);
     }
+    dropCollapsedTriangles(mesh);
     paintVertices(mesh, vertexColour());
     writeTextureCoordinates(mesh, 0.0f);
 }

@@ -223,6 +223,34 @@ TEST_F(ShapePixelsTest, AShapeChangedBetweenFramesDrawsAsAMeshPaintedWithItsNewC
     }
 }
 
+// The target keeps the matrix between draws; it must still follow the
+// render size and the override, whenever they change.
+TEST_F(ShapePixelsTest, TheTargetsMatrixFollowsTheRenderSizeAndTheOverride) {
+    const glm::mat4 first = target_->getLogicalToNDCTransform();
+    EXPECT_EQ(first, renderer_->getLogicalToNDCTransform());
+    const int width = renderer_->render_width;
+    const int height = renderer_->render_height;
+    const glm::mat4 overridden = glm::scale(glm::mat4(1.0f), glm::vec3(0.25f, 0.5f, 1.0f));
+    const struct {
+        int width, height;
+        bool override;
+    } steps[] = {{width + 37, height, false},
+                 {width + 37, height + 11, false},
+                 {width + 37, height + 11, true},
+                 {width, height, true},
+                 {width, height, false}};
+    for (const auto& step : steps) {
+        renderer_->render_width = step.width;
+        renderer_->render_height = step.height;
+        renderer_->logical_to_ndc_override = step.override;
+        renderer_->logical_to_ndc_override_matrix = overridden;
+        const glm::mat4 expected = step.override ? overridden : renderer_->getLogicalToNDCTransform();
+        EXPECT_EQ(target_->getLogicalToNDCTransform(), expected)
+            << step.width << " x " << step.height << (step.override ? ", overridden" : "");
+    }
+    EXPECT_EQ(target_->getLogicalToNDCTransform(), first);
+}
+
 // The mesh a square-cornered box of corner resolution 1 was once built as,
 // from the one it is built as now: every corner's arc, and for a band its
 // centres, kept as triangles without area.

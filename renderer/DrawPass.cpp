@@ -7,25 +7,25 @@
 namespace Vorel {
 
 void DrawPass::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-                    const vk::TextureHandle& texture, const glm::vec4& tint) {
-    renderer_->draw(mvp, std::move(model), texture, tint);
+                    vk::TextureHandle texture, const glm::vec4& tint) {
+    renderer_->draw(mvp, std::move(model), std::move(texture), tint);
 }
 
 void DrawPass::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-                    const vk::TextureHandle& texture, const vk::ShaderHandle& shader) {
-    renderer_->draw(mvp, std::move(model), texture, shader);
+                    vk::TextureHandle texture, const vk::ShaderHandle& shader) {
+    renderer_->draw(mvp, std::move(model), std::move(texture), shader);
 }
 
 void DrawPass::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-                    const vk::TextureHandle& texture, const glm::vec4& user0,
+                    vk::TextureHandle texture, const glm::vec4& user0,
                     const glm::vec4& user1, const glm::vec4& tint) {
-    renderer_->draw(mvp, std::move(model), texture, user0, user1, tint);
+    renderer_->draw(mvp, std::move(model), std::move(texture), user0, user1, tint);
 }
 
 void DrawPass::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-                    const vk::TextureHandle& texture, const glm::vec4& user0,
+                    vk::TextureHandle texture, const glm::vec4& user0,
                     const glm::vec4& user1, const vk::ShaderHandle& shader) {
-    renderer_->draw(mvp, std::move(model), texture, user0, user1, shader);
+    renderer_->draw(mvp, std::move(model), std::move(texture), user0, user1, shader);
 }
 
 void DrawPass::drawLit(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,

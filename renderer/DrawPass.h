@@ -35,14 +35,14 @@ public:
     // nothing for a null mesh. Without a custom shader the tint multiplies
     // the vertex colours.
     void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-              const vk::TextureHandle& texture, const glm::vec4& tint = glm::vec4(1.0f));
+              vk::TextureHandle texture, const glm::vec4& tint = glm::vec4(1.0f));
     void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-              const vk::TextureHandle& texture, const vk::ShaderHandle& shader);
+              vk::TextureHandle texture, const vk::ShaderHandle& shader);
     void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-              const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
+              vk::TextureHandle texture, const glm::vec4& user0, const glm::vec4& user1,
               const glm::vec4& tint = glm::vec4(1.0f));
     void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-              const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
+              vk::TextureHandle texture, const glm::vec4& user0, const glm::vec4& user1,
               const vk::ShaderHandle& shader);
     // One pass of a lit draw (see VulkanRenderer::drawLit).
     void drawLit(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,

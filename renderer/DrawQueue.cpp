@@ -17,6 +17,14 @@ PendingDraw& DrawQueue::append() {
     return draw;
 }
 
+PendingDraw& DrawQueue::append(const glm::mat4& mvp, const glm::vec4& tint,
+                               std::shared_ptr<vkr::Model>&& model, vk::TextureHandle&& texture,
+                               VkPipeline pipeline, PipelineKind pipelineKind) {
+    return draws_.emplace_back(mvp, tint, std::move(model), std::move(texture), pipeline,
+                               pipelineKind, maskDepth(),
+                               scissors_.empty() ? nullptr : &scissors_.back());
+}
+
 std::uint32_t DrawQueue::addParameters(DrawParameters parameters) {
     parameters_.push_back(std::move(parameters));
     return static_cast<std::uint32_t>(parameters_.size() - 1);

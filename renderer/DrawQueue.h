@@ -3,6 +3,7 @@
 #include "renderer/PendingDraw.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Vorel {
@@ -20,6 +21,11 @@ public:
     PendingDraw& queue(PendingDraw draw);
     // The same for a draw filled in place by the caller.
     PendingDraw& append();
+    // The same for a draw built where it is kept, of the mesh (which the
+    // queue keeps alive) without parameters; a frame queues thousands.
+    PendingDraw& append(const glm::mat4& mvp, const glm::vec4& tint,
+                        std::shared_ptr<vkr::Model>&& model, vk::TextureHandle&& texture,
+                        VkPipeline pipeline, PipelineKind pipelineKind);
     // Keeps parameters for a draw of this queue (PendingDraw::parameters)
     // until the queue is emptied.
     std::uint32_t addParameters(DrawParameters parameters);

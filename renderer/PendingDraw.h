@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace Vorel {
 
@@ -39,6 +40,24 @@ struct DrawParameters {
 // were queued for: the queue is emptied when either changes.
 struct PendingDraw {
     static constexpr std::uint32_t noParameters = UINT32_MAX;
+
+    PendingDraw() = default;
+    // A draw of the mesh, which it keeps alive, without parameters; without
+    // a clip rectangle it covers the whole target. Built in one go where the
+    // queue keeps it: a frame queues thousands.
+    PendingDraw(const glm::mat4& mvp, const glm::vec4& tint, std::shared_ptr<vkr::Model>&& mesh,
+                vk::TextureHandle&& texture, VkPipeline pipeline, PipelineKind pipelineKind,
+                std::uint32_t stencilReference, const VkRect2D* clip)
+        : mvp(mvp)
+        , tint(tint)
+        , model(mesh.get())
+        , texture(std::move(texture))
+        , pipeline(pipeline)
+        , pipelineKind(pipelineKind)
+        , stencilReference(stencilReference)
+        , hasScissor(clip != nullptr)
+        , scissor(clip ? *clip : VkRect2D{})
+        , modelOwner(std::move(mesh)) {}
 
     glm::mat4 mvp{1.0f};
     // Multiplies the mesh's vertex colours in the built-in pipelines (custom

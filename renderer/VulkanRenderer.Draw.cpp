@@ -18,71 +18,44 @@ DrawPass VulkanRenderer::begin_draw_pass() {
     return DrawPass(*this);
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-                          const glm::vec4& tint) {
-    queue_draw(mvp, model, texture, window_backend->generation.pipeline, nullptr, tint);
+void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model>&& model,
+                          vk::TextureHandle&& texture, const glm::vec4& tint) {
+    queue_draw(mvp, std::move(model), std::move(texture), window_backend->generation.pipeline,
+               nullptr, tint);
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-                          const vk::ShaderHandle& shader) {
-    queue_draw(mvp, model, texture, resolve_pipeline(shader), nullptr);
-}
-
-void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-                          const glm::vec4& user0, const glm::vec4& user1, const glm::vec4& tint) {
-    const std::array<glm::vec4, 2> params{user0, user1};
-    queue_draw(mvp, model, texture, window_backend->generation.pipeline, &params, tint);
-}
-
-void VulkanRenderer::draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-                          const glm::vec4& user0, const glm::vec4& user1,
-                          const vk::ShaderHandle& shader) {
-    const std::array<glm::vec4, 2> params{user0, user1};
-    queue_draw(mvp, model, texture, resolve_pipeline(shader), &params);
-}
-
-void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-                          const vk::TextureHandle& texture, const glm::vec4& tint) {
+void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model>&& model,
+                          vk::TextureHandle&& texture, const vk::ShaderHandle& shader) {
     if (model)
-        draw(mvp, *model, texture, tint);
-    own_last_draw(std::move(model));
+        queue_draw(mvp, std::move(model), std::move(texture), resolve_pipeline(shader), nullptr);
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-                          const vk::TextureHandle& texture, const vk::ShaderHandle& shader) {
-    if (model)
-        draw(mvp, *model, texture, shader);
-    own_last_draw(std::move(model));
-}
-
-void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-                          const vk::TextureHandle& texture, const glm::vec4& user0,
+void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model>&& model,
+                          vk::TextureHandle&& texture, const glm::vec4& user0,
                           const glm::vec4& user1, const glm::vec4& tint) {
-    if (model)
-        draw(mvp, *model, texture, user0, user1, tint);
-    own_last_draw(std::move(model));
+    const std::array<glm::vec4, 2> params{user0, user1};
+    queue_draw(mvp, std::move(model), std::move(texture), window_backend->generation.pipeline,
+               &params, tint);
 }
 
-void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-                          const vk::TextureHandle& texture, const glm::vec4& user0,
+void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model>&& model,
+                          vk::TextureHandle&& texture, const glm::vec4& user0,
                           const glm::vec4& user1, const vk::ShaderHandle& shader) {
+    const std::array<glm::vec4, 2> params{user0, user1};
     if (model)
-        draw(mvp, *model, texture, user0, user1, shader);
-    own_last_draw(std::move(model));
+        queue_draw(mvp, std::move(model), std::move(texture), resolve_pipeline(shader), &params);
 }
 
-void VulkanRenderer::queue_draw(const glm::mat4& mvp, vkr::Model& model,
-                                const vk::TextureHandle& texture, VkPipeline pipeline,
+void VulkanRenderer::queue_draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model>&& model,
+                                vk::TextureHandle&& texture, VkPipeline pipeline,
                                 const std::array<glm::vec4, 2>* params, const glm::vec4& tint) {
-    // Filled in place: a frame queues thousands of these.
-    PendingDraw& draw = draw_queue.append();
-    draw.mvp = mvp;
-    draw.tint = tint;
-    draw.model = &model;
-    draw.texture = texture;
-    draw.pipeline = pipeline;
-    if (pipeline == window_backend->generation.pipeline)
-        draw.pipelineKind = PipelineKind::Main;
+    if (!model)
+        return;
+    const PipelineKind kind = pipeline == window_backend->generation.pipeline
+                                  ? PipelineKind::Main
+                                  : PipelineKind::Own;
+    PendingDraw& draw =
+        draw_queue.append(mvp, tint, std::move(model), std::move(texture), pipeline, kind);
     if (params) {
         DrawParameters parameters;
         parameters.user0 = (*params)[0];
@@ -112,11 +85,6 @@ VkPipeline VulkanRenderer::resolve_pipeline(const vk::ShaderHandle& shader) {
     shader.kept.pipeline = pipeline;
     shader.kept.generation = shader_pool->generation();
     return pipeline;
-}
-
-void VulkanRenderer::own_last_draw(std::shared_ptr<vkr::Model> model) {
-    if (model)
-        draw_queue.lastDraw().modelOwner = std::move(model);
 }
 
 void VulkanRenderer::push_scissor(const AABB& bounds, const glm::mat4& transform) {

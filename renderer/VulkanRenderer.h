@@ -295,27 +295,18 @@ public:
 
 private:
     friend class DrawPass;
-    // Draws through the main pipeline carry a tint for the vertex colours.
-    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-              const glm::vec4& tint);
-    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-              const vk::ShaderHandle& shader);
-    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-              const glm::vec4& user0, const glm::vec4& user1, const glm::vec4& tint);
-    void draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-              const glm::vec4& user0, const glm::vec4& user1, const vk::ShaderHandle& shader);
-    // The same, keeping the mesh alive until the draw is recorded (the
-    // reference moves into the queue); nothing for a null mesh.
-    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-              const vk::TextureHandle& texture, const glm::vec4& tint = glm::vec4(1.0f));
-    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-              const vk::TextureHandle& texture, const vk::ShaderHandle& shader);
-    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-              const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
+    // Queues the mesh, keeping it alive until the draw is recorded (the
+    // reference moves into the queue); nothing for a null mesh. Draws through
+    // the main pipeline carry a tint for the vertex colours.
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model>&& model, vk::TextureHandle&& texture,
               const glm::vec4& tint = glm::vec4(1.0f));
-    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
-              const vk::TextureHandle& texture, const glm::vec4& user0, const glm::vec4& user1,
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model>&& model, vk::TextureHandle&& texture,
               const vk::ShaderHandle& shader);
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model>&& model, vk::TextureHandle&& texture,
+              const glm::vec4& user0, const glm::vec4& user1,
+              const glm::vec4& tint = glm::vec4(1.0f));
+    void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model>&& model, vk::TextureHandle&& texture,
+              const glm::vec4& user0, const glm::vec4& user1, const vk::ShaderHandle& shader);
     // Queues one pass of a lit draw: `a` goes to the shaders' extra
     // parameter, `b` and `c` to the user parameters, `d`'s x, y, z after the
     // frame time. The pipeline is `shader`'s when it has one, else the
@@ -375,10 +366,9 @@ private:
                           const glm::vec4& clearColour, const glm::mat4& mvp,
                           RecordedMeshUploads& uploads);
     bool submit_offscreen(VkCommandBuffer commandBuffer, RecordedMeshUploads& uploads);
-    void queue_draw(const glm::mat4& mvp, vkr::Model& model, const vk::TextureHandle& texture,
-                    VkPipeline pipeline, const std::array<glm::vec4, 2>* params,
-                    const glm::vec4& tint = glm::vec4(1.0f));
-    void own_last_draw(std::shared_ptr<vkr::Model> model);
+    void queue_draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model>&& model,
+                    vk::TextureHandle&& texture, VkPipeline pipeline,
+                    const std::array<glm::vec4, 2>* params, const glm::vec4& tint = glm::vec4(1.0f));
     // The current pool's pipeline for the shader's key; the main pipeline
     // when it has none or cannot be built.
     VkPipeline resolve_pipeline(const vk::ShaderHandle& shader);

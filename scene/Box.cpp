@@ -124,10 +124,14 @@ void Box::appendRing(vkr::Model& mesh, const std::array<Point, 4>& centres,
 }
 
 void Box::prepare() {
-    if (!rebuildNeeded()) {
-        return;
+    // Apart from the building, so that an unchanged box, every frame, costs a test.
+    if (rebuildNeeded()) {
+        clearRebuildNeeded();
+        build();
     }
-    clearRebuildNeeded();
+}
+
+void Box::build() {
     vkr::Model& mesh = *getModel();
     emptyMesh(mesh);
     const AABB& rect = getRect();
@@ -157,6 +161,7 @@ void Box::prepare() {
     } else {
         appendFilledIndices(mesh, segments);
     }
+    dropCollapsedTriangles(mesh);
     paintVertices(mesh, vertexColour());
     writeTextureCoordinates(mesh, 0.0f);
 }

@@ -21,6 +21,7 @@ public:
     void prepare() override;
 
 private:
+    void build();
     static void appendOutline(vkr::Model& mesh, const std::array<Point, 4>& centres,
                               const std::array<float, 4>& radii,
                               const std::array<int, 4>& segments);

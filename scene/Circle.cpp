@@ -142,6 +142,7 @@ void Circle::rebuildIfNeeded(bool force) {
             appendTriangle(mesh, 0, i, i + 1);
         }
     }
+    dropCollapsedTriangles(mesh);
     paintVertices(mesh, vertexColour());
     writeTextureCoordinates(mesh, 1.0f);
 }

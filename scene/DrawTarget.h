@@ -60,7 +60,7 @@ public:
     virtual int getRenderHeight() const = 0;
     // Null when the renderer has none (no device yet).
     virtual vk::Texture* getDefaultTexture() = 0;
-    virtual void draw(DrawCall call) = 0;
+    virtual void draw(DrawCall&& call) = 0;
     // Scene lighting; a target without it has no flat-normal texture and
     // draws nothing lit.
     virtual vk::TextureHandle getFlatNormalTexture() { return {}; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace Vorel {
 
@@ -41,6 +42,56 @@ void setVertexColour(vkr::Vertex& vertex, const glm::vec4& colour) {
     vertex.g = colour.g;
     vertex.b = colour.b;
     vertex.a = colour.a;
+}
+
+namespace {
+
+bool samePosition(const vkr::Vertex& a, const vkr::Vertex& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool collapsed(const vkr::Model& mesh, std::size_t first) {
+    const vkr::Vertex& a = mesh.vertices[mesh.indices[first]];
+    const vkr::Vertex& b = mesh.vertices[mesh.indices[first + 1]];
+    const vkr::Vertex& c = mesh.vertices[mesh.indices[first + 2]];
+    return samePosition(a, b) || samePosition(b, c) || samePosition(c, a);
+}
+
+void dropUnusedVertices(vkr::Model& mesh) {
+    constexpr std::uint32_t unused = static_cast<std::uint32_t>(-1);
+    std::vector<std::uint32_t> moved(mesh.vertices.size(), unused);
+    for (const std::uint16_t index : mesh.indices) {
+        moved[index] = 0;
+    }
+    std::uint32_t kept = 0;
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        if (moved[i] != unused) {
+            mesh.vertices[kept] = mesh.vertices[i];
+            moved[i] = kept++;
+        }
+    }
+    mesh.vertices.resize(kept);
+    for (std::uint16_t& index : mesh.indices) {
+        index = static_cast<std::uint16_t>(moved[index]);
+    }
+}
+
+} // namespace
+
+void dropCollapsedTriangles(vkr::Model& mesh) {
+    std::size_t kept = 0;
+    for (std::size_t first = 0; first + 2 < mesh.indices.size(); first += 3) {
+        if (!collapsed(mesh, first)) {
+            std::copy_n(mesh.indices.begin() + static_cast<std::ptrdiff_t>(first), 3,
+                        mesh.indices.begin() + static_cast<std::ptrdiff_t>(kept));
+            kept += 3;
+        }
+    }
+    if (kept == mesh.indices.size()) {
+        return;
+    }
+    mesh.indices.resize(kept);
+    dropUnusedVertices(mesh);
 }
 
 void appendQuadIndices(vkr::Model& mesh, std::size_t base, QuadSplit split) {

@@ -29,6 +29,12 @@ void emptyMesh(vkr::Model& mesh);
 void paintVertices(vkr::Model& mesh, const glm::vec4& colour,
                    std::size_t count = static_cast<std::size_t>(-1));
 
+// Removes the triangles two of whose corners share a position, and then the
+// vertices no triangle uses, keeping the order of what remains. Such triangles
+// cover no pixel whatever the transform, but the GPU still runs its vertex and
+// primitive stages for each of them.
+void dropCollapsedTriangles(vkr::Model& mesh);
+
 // How the two triangles of a quad (top-left, top-right, bottom-right,
 // bottom-left) share their diagonal.
 enum class QuadSplit {

@@ -185,6 +185,8 @@ void Panel::prepareSliced() {
             appendQuadIndices(mesh, base, QuadSplit::TopLeftToBottomRight);
         }
     }
+    // Edges of width 0 leave slices without area.
+    dropCollapsedTriangles(mesh);
     finishMesh(mesh);
 }
 

@@ -103,17 +103,16 @@ void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
         return;
     }
     const bool ownShader = hasOwnPipeline();
-    DrawCall call;
-    call.transform = matrix;
-    call.tint = prepareColours(!ownShader);
-    call.model = acquireModel();
-    call.texture = texture_;
-    if (ownShader) {
-        call.shader = shader_.get();
-    }
-    if (shaderParametersActive_) {
-        call.parameters = std::make_pair(shaderParameterA_, shaderParameterB_);
-    }
+    // Built once, in order: the colours are prepared before the mesh is leased.
+    DrawCall call{.transform = matrix,
+                  .tint = prepareColours(!ownShader),
+                  .model = acquireModel(),
+                  .texture = texture_,
+                  .shader = ownShader ? shader_.get() : nullptr,
+                  .parameters = shaderParametersActive_
+                                    ? std::make_optional(
+                                          std::make_pair(shaderParameterA_, shaderParameterB_))
+                                    : std::nullopt};
     target.draw(std::move(call));
 }
 

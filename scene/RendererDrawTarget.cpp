@@ -7,7 +7,17 @@
 namespace Vorel {
 
 glm::mat4 RendererDrawTarget::getLogicalToNDCTransform() const {
-    return pass_.renderer().getLogicalToNDCTransform();
+    const VulkanRenderer& renderer = pass_.renderer();
+    if (renderer.logical_to_ndc_override) {
+        return renderer.logical_to_ndc_override_matrix;
+    }
+    // Every draw asks; the matrix only follows the render size.
+    const std::pair size(renderer.render_width, renderer.render_height);
+    if (size != ndcSize_) {
+        logicalToNDC_ = renderer.getLogicalToNDCTransform();
+        ndcSize_ = size;
+    }
+    return logicalToNDC_;
 }
 
 int RendererDrawTarget::getBufferScale() const {
@@ -26,17 +36,17 @@ vk::Texture* RendererDrawTarget::getDefaultTexture() {
     return pass_.renderer().default_texture.texture();
 }
 
-void RendererDrawTarget::draw(DrawCall call) {
+void RendererDrawTarget::draw(DrawCall&& call) {
     if (call.parameters && call.shader) {
-        pass_.draw(call.transform, std::move(call.model), call.texture, call.parameters->first,
+        pass_.draw(call.transform, std::move(call.model), std::move(call.texture), call.parameters->first,
                    call.parameters->second, *call.shader);
     } else if (call.parameters) {
-        pass_.draw(call.transform, std::move(call.model), call.texture, call.parameters->first,
+        pass_.draw(call.transform, std::move(call.model), std::move(call.texture), call.parameters->first,
                    call.parameters->second, call.tint);
     } else if (call.shader) {
-        pass_.draw(call.transform, std::move(call.model), call.texture, *call.shader);
+        pass_.draw(call.transform, std::move(call.model), std::move(call.texture), *call.shader);
     } else {
-        pass_.draw(call.transform, std::move(call.model), call.texture, call.tint);
+        pass_.draw(call.transform, std::move(call.model), std::move(call.texture), call.tint);
     }
 }
 

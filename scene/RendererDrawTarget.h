@@ -2,6 +2,8 @@
 
 #include "scene/DrawTarget.h"
 
+#include <utility>
+
 namespace Vorel {
 
 class DrawPass;
@@ -18,13 +20,16 @@ public:
     int getRenderWidth() const override;
     int getRenderHeight() const override;
     vk::Texture* getDefaultTexture() override;
-    void draw(DrawCall call) override;
+    void draw(DrawCall&& call) override;
     vk::TextureHandle getFlatNormalTexture() override;
     void drawLit(LitDrawCall call) override;
     void submitParticleEmitter(const ParticleEmitterSubmission& submission) override;
 
 private:
     DrawPass& pass_;
+    // The renderer's matrix without an override, for the render size it was made for.
+    mutable glm::mat4 logicalToNDC_{1.0f};
+    mutable std::pair<int, int> ndcSize_{-1, -1};
 };
 
 } // namespace Vorel

@@ -88,7 +88,7 @@ public:
     int getRenderHeight() const override { return 0; }
     vk::Texture* getDefaultTexture() override { return &texture_; }
     // Only the composite image arrives here: the logged renderables log themselves.
-    void draw(Vorel::DrawCall call) override {
+    void draw(Vorel::DrawCall&& call) override {
         const vkr::Vertex& corner = call.model->vertices.at(2);
         std::ostringstream line;
         line << "image " << call.texture.key() << " " << corner.x << "x" << corner.y

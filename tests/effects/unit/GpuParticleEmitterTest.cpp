@@ -23,7 +23,7 @@ public:
     int getRenderWidth() const override { return 100; }
     int getRenderHeight() const override { return 100; }
     vk::Texture* getDefaultTexture() override { return nullptr; }
-    void draw(Vorel::DrawCall) override { ++draws; }
+    void draw(Vorel::DrawCall&&) override { ++draws; }
     void submitParticleEmitter(const Vorel::ParticleEmitterSubmission& submission) override {
         submissions.push_back(submission);
     }

@@ -13,6 +13,9 @@
 #include "scene/Text.h"
 #include "tests/renderer/SpirvSamples.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -217,6 +220,115 @@ TEST_F(ShapePixelsTest, AShapeChangedBetweenFramesDrawsAsAMeshPaintedWithItsNewC
         const CapturedFrame frame = captureFrame();
         EXPECT_EQ(frame.at(40, 40), frame.at(100, 40)) << c.name;
         EXPECT_NE(frame.at(40, 40), redPixel) << c.name;
+    }
+}
+
+// The target keeps the matrix between draws; it must still follow the
+// render size and the override, whenever they change.
+TEST_F(ShapePixelsTest, TheTargetsMatrixFollowsTheRenderSizeAndTheOverride) {
+    const glm::mat4 first = target_->getLogicalToNDCTransform();
+    EXPECT_EQ(first, renderer_->getLogicalToNDCTransform());
+    const int width = renderer_->render_width;
+    const int height = renderer_->render_height;
+    const glm::mat4 overridden = glm::scale(glm::mat4(1.0f), glm::vec3(0.25f, 0.5f, 1.0f));
+    const struct {
+        int width, height;
+        bool override;
+    } steps[] = {{width + 37, height, false},
+                 {width + 37, height + 11, false},
+                 {width + 37, height + 11, true},
+                 {width, height, true},
+                 {width, height, false}};
+    for (const auto& step : steps) {
+        renderer_->render_width = step.width;
+        renderer_->render_height = step.height;
+        renderer_->logical_to_ndc_override = step.override;
+        renderer_->logical_to_ndc_override_matrix = overridden;
+        const glm::mat4 expected = step.override ? overridden : renderer_->getLogicalToNDCTransform();
+        EXPECT_EQ(target_->getLogicalToNDCTransform(), expected)
+            << step.width << " x " << step.height << (step.override ? ", overridden" : "");
+    }
+    EXPECT_EQ(target_->getLogicalToNDCTransform(), first);
+}
+
+// The mesh a square-cornered box of corner resolution 1 was once built as,
+// from the one it is built as now: every corner's arc, and for a band its
+// centres, kept as triangles without area.
+void restoreCollapsedTriangles(vkr::Model& mesh, bool band) {
+    const std::vector<vkr::Vertex> now = mesh.vertices;
+    const std::vector<std::uint16_t> nowIndices = mesh.indices;
+    mesh.vertices.clear();
+    mesh.indices.clear();
+    if (band) {
+        // Unused centres, then the outer and inner arcs of two points each.
+        for (std::size_t k = 0; k < 4; ++k)
+            mesh.vertices.push_back(now[2 * k]);
+        mesh.vertices.insert(mesh.vertices.end(), now.begin(), now.end());
+        for (std::uint16_t k = 0; k < 4; ++k) {
+            const auto outer = static_cast<std::uint16_t>(4 + 2 * k);
+            const auto inner = static_cast<std::uint16_t>(12 + 2 * k);
+            mesh.indices.insert(mesh.indices.end(), {outer, static_cast<std::uint16_t>(outer + 1),
+                                                     static_cast<std::uint16_t>(inner + 1), outer,
+                                                     static_cast<std::uint16_t>(inner + 1), inner});
+        }
+        for (const std::uint16_t index : nowIndices)
+            mesh.indices.push_back(static_cast<std::uint16_t>(index + 4));
+    } else {
+        // The corners, then each corner's arc of two points at the corner.
+        mesh.vertices = now;
+        for (std::size_t k = 0; k < 4; ++k)
+            mesh.vertices.insert(mesh.vertices.end(), 2, now[k]);
+        mesh.indices = {0, 1, 2, 2, 3, 0, 0, 4, 5, 1, 6,  7,  2, 8, 9, 3,  10, 11,
+                        5, 6, 0, 0, 6, 1, 7, 8, 1, 1, 8,  2,  9, 10, 2, 2, 10, 3,
+                        11, 4, 3, 3, 4, 0};
+    }
+    mesh.cacheInvalid = true;
+    mesh.indexCacheInvalid = true;
+    mesh.cacheDestroy = true;
+}
+
+TEST_F(ShapePixelsTest, SquareCornersDrawTheSamePixelsWithoutTrianglesWithoutArea) {
+    const glm::vec4 translucent(0.9f, 0.4f, 0.1f, 0.6f);
+    const glm::mat4 rotated =
+        glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(150.3f, 40.6f, 0.0f)), 0.52f,
+                    glm::vec3(0, 0, 1));
+    const glm::mat4 scaled =
+        glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(7.5f, 3.25f, 0.0f)),
+                   glm::vec3(1.73f, 0.81f, 1.0f));
+    const struct {
+        const char* name;
+        AABB rect;
+        float inset;
+        glm::mat4 transform;
+    } cases[] = {
+        {"odd size", AABB(Point(21, 17), Point(58, 50)), 0, glm::mat4(1.0f)},
+        {"fractional", AABB(Point(20.3f, 17.7f), Point(57.6f, 49.2f)), 0, glm::mat4(1.0f)},
+        {"one pixel", AABB(Point(90.5f, 30.25f), Point(91.5f, 31.25f)), 0, glm::mat4(1.0f)},
+        {"scaled", AABB(Point(20.3f, 17.7f), Point(57.6f, 49.2f)), 0, scaled},
+        {"rotated", AABB(Point(-30.2f, -20.7f), Point(33.1f, 21.9f)), 0, rotated},
+        {"border", AABB(Point(20.3f, 17.7f), Point(77.6f, 69.2f)), 3.4f, glm::mat4(1.0f)},
+        {"rotated border", AABB(Point(-30.2f, -20.7f), Point(33.1f, 21.9f)), 5, rotated},
+        {"scaled border", AABB(Point(21, 17), Point(58, 50)), 1, scaled},
+    };
+    for (const auto& c : cases) {
+        Vorel::Box box(c.rect, 0.0f, 1, translucent);
+        Vorel::Box former(c.rect, 0.0f, 1, translucent);
+        box.setInset(c.inset);
+        former.setInset(c.inset);
+        former.prepare();
+        restoreCollapsedTriangles(*former.getModel(), c.inset > 0);
+        const auto drawn = [&](Vorel::Box& shape) {
+            target_.emplace(beginPass());
+            shape.render(*target_, c.transform);
+            return captureFrame();
+        };
+        const CapturedFrame now = drawn(box);
+        const CapturedFrame before = drawn(former);
+        EXPECT_TRUE(now.pixels == before.pixels) << c.name;
+        // Black is three zero channels in four.
+        EXPECT_LT(std::count(now.pixels.begin(), now.pixels.end(), 0),
+                  static_cast<std::ptrdiff_t>(now.pixels.size() * 3 / 4))
+            << c.name << " draws something";
     }
 }
 

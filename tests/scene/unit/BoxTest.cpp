@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -50,6 +51,59 @@ TEST(BoxTest, MeshSizesFollowTheFormulas) {
     }
 }
 
+bool samePlace(const vkr::Vertex& a, const vkr::Vertex& b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+// Square corners, corners that meet and bands without arcs leave out the
+// triangles whose points coincide, and the vertices only they used.
+TEST(BoxTest, NoTriangleHasTwoPointsInOnePlace) {
+    struct Row {
+        const char* name;
+        float radius;
+        int resolution;
+        float inset;
+        std::size_t vertices;
+        std::size_t indices;
+    };
+    const Row rows[] = {
+        {"square", 0, 1, 0, 4, 6},
+        {"square, fine arcs", 0, 8, 0, 4, 6},
+        {"pill", 25, 4, 0, 24, 60},
+        {"square band", 0, 1, 5, 16, 24},
+        {"rounded", 10, 4, 0, 24, 78},
+    };
+    for (const Row& row : rows) {
+        Box box(wide, row.radius, row.resolution, red);
+        box.setInset(row.inset);
+        box.prepare();
+        const vkr::Model& mesh = *box.getModel();
+        EXPECT_EQ(mesh.vertices.size(), row.vertices) << row.name;
+        EXPECT_EQ(mesh.indices.size(), row.indices) << row.name;
+        std::vector<bool> used(mesh.vertices.size());
+        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            const vkr::Vertex& a = mesh.vertices[mesh.indices[i]];
+            const vkr::Vertex& b = mesh.vertices[mesh.indices[i + 1]];
+            const vkr::Vertex& c = mesh.vertices[mesh.indices[i + 2]];
+            EXPECT_FALSE(samePlace(a, b) || samePlace(b, c) || samePlace(c, a)) << row.name;
+            for (std::size_t k = 0; k < 3; ++k)
+                used[mesh.indices[i + k]] = true;
+        }
+        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << row.name;
+        EXPECT_TRUE(allClockwise(mesh)) << row.name;
+    }
+    Box square(AABB(Point(3, 4), Point(13, 24)), 0.0f, 1, red);
+    const vkr::Model& mesh = *square.getModel();
+    ASSERT_EQ(mesh.vertices.size(), 4u);
+    const Point corners[] = {Point(3, 4), Point(13, 4), Point(13, 24), Point(3, 24)};
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(mesh.vertices[k].x, corners[k].x);
+        EXPECT_EQ(mesh.vertices[k].y, corners[k].y);
+        EXPECT_EQ(mesh.vertices[k].u, static_cast<float>(k == 1 || k == 2));
+    }
+    EXPECT_EQ(mesh.indices, (std::vector<std::uint16_t>{0, 1, 2, 2, 3, 0}));
+}
+
 TEST(BoxTest, FilledBoxPlacesCentresArcsAndTextureCoordinates) {
     Box box(wide, 10.0f, 4, red);
     const vkr::Model& mesh = *box.getModel();
@@ -71,16 +125,20 @@ TEST(BoxTest, RingInnerOutlineShrinksAndCollapses) {
     EXPECT_NEAR(ring.getModel()->vertices[24].x, 5.0f, 1e-4f);
     EXPECT_NEAR(ring.getModel()->vertices[24].y, 10.0f, 1e-4f);
 
+    // The inner outline comes last, one arc of five points per corner.
+    const std::vector<vkr::Vertex>& vertices = ring.getModel()->vertices;
     ring.setInset(15);
     ring.prepare();
-    for (std::size_t i = 24; i < 29; ++i) {
-        EXPECT_FLOAT_EQ(ring.getModel()->vertices[i].x, 15.0f);
-        EXPECT_FLOAT_EQ(ring.getModel()->vertices[i].y, 15.0f);
+    ASSERT_GE(vertices.size(), 20u);
+    for (std::size_t i = vertices.size() - 20; i < vertices.size() - 15; ++i) {
+        EXPECT_FLOAT_EQ(vertices[i].x, 15.0f);
+        EXPECT_FLOAT_EQ(vertices[i].y, 15.0f);
     }
     ring.setInset(40);
     ring.prepare();
-    for (std::size_t i = 24; i < 44; ++i) {
-        EXPECT_FLOAT_EQ(ring.getModel()->vertices[i].y, 25.0f);
+    ASSERT_GE(vertices.size(), 20u);
+    for (std::size_t i = vertices.size() - 20; i < vertices.size(); ++i) {
+        EXPECT_FLOAT_EQ(vertices[i].y, 25.0f);
     }
 }
 
@@ -110,10 +168,10 @@ TEST(BoxTest, NonFiniteRadiiAndRectanglesNeverReachTheMesh) {
         std::size_t vertices;
     };
     const Row rows[] = {
-        {"NaN radius", wide, nan, 0, 24},
-        {"infinite radius", wide, inf, 0, 24},
-        {"negative infinite radius", wide, -inf, 0, 24},
-        {"NaN radius, ring", wide, nan, 5, 44},
+        {"NaN radius", wide, nan, 0, 4},
+        {"infinite radius", wide, inf, 0, 4},
+        {"negative infinite radius", wide, -inf, 0, 4},
+        {"NaN radius, ring", wide, nan, 5, 16},
         {"infinite rectangle", AABB(Point(0, 0), Point(inf, 50)), 10, 0, 0},
         {"infinite ring", AABB(Point(-inf, 0), Point(100, 50)), 10, 5, 0},
         {"rectangle wider than a float", AABB(Point(-3e38f, 0), Point(3e38f, 50)), 10, 0, 0},

@@ -37,7 +37,7 @@ public:
     int getRenderWidth() const override { return renderWidth; }
     int getRenderHeight() const override { return renderHeight; }
     vk::Texture* getDefaultTexture() override { return defaultTexture; }
-    void draw(DrawCall call) override { draws.push_back(std::move(call)); }
+    void draw(DrawCall&& call) override { draws.push_back(std::move(call)); }
     vk::TextureHandle getFlatNormalTexture() override { return flatNormal; }
     void drawLit(LitDrawCall call) override { litDraws.push_back(std::move(call)); }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 
 namespace Vorel {
@@ -60,6 +61,36 @@ TEST(PanelTest, SlicedPanelKeepsBorderPixels) {
     EXPECT_EQ(mesh.indices.size(), 54u);
     expectCorners(mesh, 16, {12, 4, 0.1875f, 0.0625f}, {90, 44, 0.84375f, 0.90625f});
     expectCorners(mesh, 32, {90, 44, 54.0f / 64, 58.0f / 64}, {100, 50, 1, 1});
+}
+
+// Slices between edges of width 0 have no area: only the others are built.
+TEST(PanelTest, SlicesWithoutAreaAreLeftOut) {
+    struct Row {
+        const char* name;
+        std::array<unsigned, 4> edges;
+        std::size_t quads;
+    };
+    const Row rows[] = {
+        {"no edges", {0, 0, 0, 0}, 1},
+        {"left and right", {0, 10, 0, 12}, 3},
+        {"top only", {4, 0, 0, 0}, 2},
+        {"every edge", {4, 10, 6, 12}, 9},
+    };
+    for (const Row& row : rows) {
+        FakeTexture texture(64, 64);
+        Panel panel(Panel::Type::Sliced);
+        panel.setTexture(texture.handle());
+        panel.frames().push_back(
+            {Point(100, 50), Point(), AABB(Point(), Point(64, 64)), glm::vec4(1)});
+        panel.setEdge(row.edges[0], row.edges[1], row.edges[2], row.edges[3]);
+        panel.prepare();
+        const vkr::Model& mesh = *panel.getModel();
+        ASSERT_EQ(mesh.vertices.size(), 4 * row.quads) << row.name;
+        EXPECT_EQ(mesh.indices.size(), 6 * row.quads) << row.name;
+        if (row.quads == 1) {
+            expectCorners(mesh, 0, {0, 0, 0, 0}, {100, 50, 1, 1});
+        }
+    }
 }
 
 // Geometry handed to the panel from outside never decides the size of its

@@ -51,6 +51,9 @@ TEST_P(MovedToplevelScaleTest, TakesTheScaleOfTheOutputItIsOnAndBackAgain) {
     const uint32_t id = tesk_create_window(&request);
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(presentColour(id, 1.0f, 0.0f, 0.0f));
+    // The commit and the control request reach the compositor on different
+    // sockets: it places the window on an output when it maps it.
+    ASSERT_TRUE(compositorShows("mapped app_id=tesk-moved"));
     ASSERT_EQ(control().run("window app_id=tesk-moved").text("output"), "HEADLESS-1");
     EXPECT_EQ(window(id).bufferScale, 1);
 

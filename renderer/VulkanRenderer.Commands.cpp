@@ -15,8 +15,13 @@ namespace Vorel {
 glm::mat4 VulkanRenderer::getLogicalToNDCTransform() const {
     if (logical_to_ndc_override)
         return logical_to_ndc_override_matrix;
-    return CoordinateTransform::createLogicalToNDCTransform(static_cast<float>(render_width),
-                                                            static_cast<float>(render_height));
+    const std::pair size(render_width, render_height);
+    if (size != logical_to_ndc_size_) {
+        logical_to_ndc_ = CoordinateTransform::createLogicalToNDCTransform(
+            static_cast<float>(render_width), static_cast<float>(render_height));
+        logical_to_ndc_size_ = size;
+    }
+    return logical_to_ndc_;
 }
 
 VkExtent2D VulkanRenderer::get_render_extent() const {

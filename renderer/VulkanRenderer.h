@@ -33,6 +33,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vk {
@@ -411,6 +412,10 @@ private:
     // The surface's size or scale changed since the committed swapchain.
     bool swapchain_outdated_ = false;
     std::uint64_t swapchains_built_ = 0;
+    // The logical-to-device matrix without an override, for the render size
+    // it was made for: every draw asks, and it follows only that size.
+    mutable glm::mat4 logical_to_ndc_{1.0f};
+    mutable std::pair<int, int> logical_to_ndc_size_{-1, -1};
 };
 
 } // namespace Vorel

@@ -7,17 +7,7 @@
 namespace Vorel {
 
 glm::mat4 RendererDrawTarget::getLogicalToNDCTransform() const {
-    const VulkanRenderer& renderer = pass_.renderer();
-    if (renderer.logical_to_ndc_override) {
-        return renderer.logical_to_ndc_override_matrix;
-    }
-    // Every draw asks; the matrix only follows the render size.
-    const std::pair size(renderer.render_width, renderer.render_height);
-    if (size != ndcSize_) {
-        logicalToNDC_ = renderer.getLogicalToNDCTransform();
-        ndcSize_ = size;
-    }
-    return logicalToNDC_;
+    return pass_.renderer().getLogicalToNDCTransform();
 }
 
 int RendererDrawTarget::getBufferScale() const {
@@ -38,11 +28,11 @@ vk::Texture* RendererDrawTarget::getDefaultTexture() {
 
 void RendererDrawTarget::draw(DrawCall&& call) {
     if (call.parameters && call.shader) {
-        pass_.draw(call.transform, std::move(call.model), std::move(call.texture), call.parameters->first,
-                   call.parameters->second, *call.shader);
+        pass_.draw(call.transform, std::move(call.model), std::move(call.texture),
+                   call.parameters->first, call.parameters->second, *call.shader);
     } else if (call.parameters) {
-        pass_.draw(call.transform, std::move(call.model), std::move(call.texture), call.parameters->first,
-                   call.parameters->second, call.tint);
+        pass_.draw(call.transform, std::move(call.model), std::move(call.texture),
+                   call.parameters->first, call.parameters->second, call.tint);
     } else if (call.shader) {
         pass_.draw(call.transform, std::move(call.model), std::move(call.texture), *call.shader);
     } else {

@@ -2,8 +2,6 @@
 
 #include "scene/DrawTarget.h"
 
-#include <utility>
-
 namespace Vorel {
 
 class DrawPass;
@@ -27,9 +25,6 @@ public:
 
 private:
     DrawPass& pass_;
-    // The renderer's matrix without an override, for the render size it was made for.
-    mutable glm::mat4 logicalToNDC_{1.0f};
-    mutable std::pair<int, int> ndcSize_{-1, -1};
 };
 
 } // namespace Vorel

@@ -1,5 +1,6 @@
 #include "FrameFixture.h"
 
+#include "renderer/CoordinateTransform.h"
 #include "renderer/EmbeddedShaders.h"
 #include "renderer/Font.h"
 #include "renderer/ShaderPool.h"
@@ -223,8 +224,8 @@ TEST_F(ShapePixelsTest, AShapeChangedBetweenFramesDrawsAsAMeshPaintedWithItsNewC
     }
 }
 
-// The target keeps the matrix between draws; it must still follow the
-// render size and the override, whenever they change.
+// The renderer keeps the matrix between draws; what a target hands out must
+// still follow the render size and the override, whenever they change.
 TEST_F(ShapePixelsTest, TheTargetsMatrixFollowsTheRenderSizeAndTheOverride) {
     const glm::mat4 first = target_->getLogicalToNDCTransform();
     EXPECT_EQ(first, renderer_->getLogicalToNDCTransform());
@@ -244,7 +245,10 @@ TEST_F(ShapePixelsTest, TheTargetsMatrixFollowsTheRenderSizeAndTheOverride) {
         renderer_->render_height = step.height;
         renderer_->logical_to_ndc_override = step.override;
         renderer_->logical_to_ndc_override_matrix = overridden;
-        const glm::mat4 expected = step.override ? overridden : renderer_->getLogicalToNDCTransform();
+        const glm::mat4 expected =
+            step.override ? overridden
+                          : Vorel::CoordinateTransform::createLogicalToNDCTransform(
+                                static_cast<float>(step.width), static_cast<float>(step.height));
         EXPECT_EQ(target_->getLogicalToNDCTransform(), expected)
             << step.width << " x " << step.height << (step.override ? ", overridden" : "");
     }

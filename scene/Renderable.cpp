@@ -45,6 +45,14 @@ std::int32_t octaveCount(float octaves) {
     return static_cast<std::int32_t>(std::min(octaves, static_cast<float>(Noise::maxOctaves)));
 }
 
+template <typename Object>
+void prefetchLines(const Object* object, std::size_t size = sizeof(Object)) {
+    const char* const bytes = reinterpret_cast<const char*>(object);
+    for (std::size_t offset = 0; offset < size; offset += 64) {
+        __builtin_prefetch(bytes + offset);
+    }
+}
+
 } // namespace
 
 Renderable::Renderable(const Type& type)
@@ -426,6 +434,24 @@ Point Renderable::noiseSample(const KeyFrame& key, double time) const {
     const float x = narrowToFloat(tau * static_cast<double>(key.noiseTimeScale.x));
     const float y = narrowToFloat(tau * static_cast<double>(key.noiseTimeScale.y));
     return {noise.sample(x * f, 0.0f * f), noise.sample(0.0f * f, y * f)};
+}
+
+void Renderable::prefetchFrameState() const {
+    prefetchLines(this);
+}
+
+void Renderable::prefetchAnimation() const {
+    if (currentAnimation_ >= 0) {
+        prefetchLines(&animations_[static_cast<std::size_t>(currentAnimation_)]);
+    }
+}
+
+void Renderable::prefetchAnimationKeys() const {
+    if (currentAnimation_ >= 0) {
+        const Animation::KeyList& keys =
+            animations_[static_cast<std::size_t>(currentAnimation_)].effective;
+        prefetchLines(keys.data(), keys.size() * sizeof(keys.front()));
+    }
 }
 
 void Renderable::animate(const double& time) {

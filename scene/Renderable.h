@@ -49,6 +49,14 @@ public:
     Renderable& operator=(const Renderable&) = delete;
 
     virtual void animate(const double& time);
+    // Ask the memory system ahead of time for what a frame's animate,
+    // prepare and state hash read, for walks over many renderables whose
+    // misses would otherwise come one after another: the renderable's own
+    // lines, then (once those arrived) its current animation, then (once
+    // that arrived) the animation's keys.
+    void prefetchFrameState() const;
+    void prefetchAnimation() const;
+    void prefetchAnimationKeys() const;
     virtual void prepare();
     virtual void render(DrawTarget& target, glm::mat4 parent);
     virtual void render(DrawTarget& target, glm::mat4 parent, glm::mat4 projection);

@@ -37,6 +37,44 @@ bool animationNeedsFrames(Renderable& renderable) {
     return noiseStillMoves(animation.effective.back().second);
 }
 
+// How many elements ahead of the one prepared the walk asks for each stage
+// of the next elements' memory, every stage reading what the one before
+// brought in: the element, its renderable, the renderable's animation and
+// the animation's keys. A frame reads them scattered over memory, and each
+// element's work is a few hundred nanoseconds: enough for one miss.
+constexpr size_t elementAhead = 8;
+constexpr size_t renderableAhead = 6;
+constexpr size_t animationAhead = 4;
+constexpr size_t keysAhead = 2;
+
+// The lines a frame reads of an element: up to and with its own state hash.
+void prefetchElement(const UiElement& element) {
+    const char* const bytes = reinterpret_cast<const char*>(&element);
+    const char* const end = reinterpret_cast<const char*>(&element.ownStateHash + 1);
+    for (const char* line = bytes; line < end; line += 64) {
+        __builtin_prefetch(line);
+    }
+}
+
+void prefetchAhead(const std::vector<TreeOrder::Entry>& entries, size_t index) {
+    const size_t count = entries.size();
+    if (index + elementAhead < count) {
+        prefetchElement(*entries[index + elementAhead].element);
+    }
+    const auto renderableAt = [&](size_t ahead) -> const Renderable* {
+        return index + ahead < count ? entries[index + ahead].element->renderable.get() : nullptr;
+    };
+    if (const Renderable* renderable = renderableAt(renderableAhead)) {
+        renderable->prefetchFrameState();
+    }
+    if (const Renderable* renderable = renderableAt(animationAhead)) {
+        renderable->prefetchAnimation();
+    }
+    if (const Renderable* renderable = renderableAt(keysAhead)) {
+        renderable->prefetchAnimationKeys();
+    }
+}
+
 bool differs(float a, float b) {
     return !(a == b);
 }
@@ -67,6 +105,7 @@ void UserInterface::prepareAndHashTree(double frameTime, StateHash& combined) {
     handedOpacities.resize(treeOrder.deepest() + 1);
     openHashes.clear();
     for (size_t index = 0; index < entries.size();) {
+        prefetchAhead(entries, index);
         const TreeOrder::Entry& entry = entries[index];
         if (!entry.element->enabled) {
             index = entry.end;

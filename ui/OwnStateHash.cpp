@@ -73,9 +73,14 @@ StateHash OwnStateHash::of(const UiElement& element) {
         }
         return hash_;
     }
-    if (refreshTrailing(*renderable) || leadingChanged) {
-        hash_ = foldTrailing(leadingHash_, *renderable);
+    if (!refreshTrailing(*renderable) && !leadingChanged) {
+        return hash_;
     }
+    const glm::mat4& animation = renderable->getAnimationTransform();
+    if (refreshLinear(animation) || leadingChanged) {
+        linearHash_ = foldLinear(leadingHash_, animation);
+    }
+    hash_ = foldTranslationOnwards(linearHash_, animation, *renderable);
     return hash_;
 }
 
@@ -100,6 +105,13 @@ bool OwnStateHash::refreshTrailing(const Renderable& renderable) {
     return refreshWords(trailing_, renderable.getAnimationTransformStamp(),
                         renderable.getContentVersion(), pair(a.x, a.y), pair(a.z, a.w),
                         pair(b.x, b.y), pair(b.z, b.w), uint64_t{shaded ? 1u : 0u});
+}
+
+bool OwnStateHash::refreshLinear(const glm::mat4& animation) {
+    return refreshWords(
+        linear_, pair(animation[0][0], animation[0][1]), pair(animation[0][2], animation[0][3]),
+        pair(animation[1][0], animation[1][1]), pair(animation[1][2], animation[1][3]),
+        pair(animation[2][0], animation[2][1]), pair(animation[2][2], animation[2][3]));
 }
 
 StateHash OwnStateHash::foldLeading(const UiElement& element) {
@@ -133,8 +145,16 @@ StateHash OwnStateHash::foldLeading(const UiElement& element) {
     return hash;
 }
 
-StateHash OwnStateHash::foldTrailing(StateHash hash, const Renderable& renderable) {
-    addMatrix(hash, renderable.getAnimationTransform());
+StateHash OwnStateHash::foldLinear(StateHash hash, const glm::mat4& animation) {
+    for (int column = 0; column < 3; ++column) {
+        addVector(hash, animation[column]);
+    }
+    return hash;
+}
+
+StateHash OwnStateHash::foldTranslationOnwards(StateHash hash, const glm::mat4& animation,
+                                               const Renderable& renderable) {
+    addVector(hash, animation[3]);
     hash.add(renderable.getContentVersion()).add(renderable.shaderParametersActive());
     if (renderable.shaderParametersActive()) {
         addVector(hash, renderable.getShaderParameterA());

@@ -298,6 +298,101 @@ TEST(UserInterfacePrepareTest, AReusedHashFollowsEveryChange) {
     }
 }
 
+// The own hash of an element by its definition, folded value by value.
+uint64_t referenceOwnHash(const Vorel::UiElement& element) {
+    StateHash hash;
+    hash.add(element.id)
+        .add(element.enabled)
+        .add(element.hitTarget)
+        .add(element.clipToBounds)
+        .add(element.scrollEnabled)
+        .add(element.scrollOffset.x)
+        .add(element.scrollOffset.y)
+        .add(element.clipToMask)
+        .add(element.clipMaskAlphaThreshold)
+        .addByte(element.contentFill)
+        .addByte(element.inheritAnimation)
+        .addByte(element.layoutDirty)
+        .add(element.contentAlignX)
+        .add(element.contentAlignY)
+        .add(element.contentPositioning)
+        .add(element.opacityMode)
+        .add(element.bounds.min.x)
+        .add(element.bounds.min.y)
+        .add(element.bounds.max.x)
+        .add(element.bounds.max.y);
+    const Vorel::Renderable& renderable = *element.renderable;
+    hash.add(static_cast<int32_t>(renderable.getType())).add(renderable.getEffectiveOpacity());
+    for (const glm::mat4* matrix :
+         {&renderable.getTransform(), &renderable.getAnimationTransform()}) {
+        for (int value = 0; value < 16; ++value) {
+            hash.add((*matrix)[value / 4][value % 4]);
+        }
+    }
+    hash.add(renderable.getContentVersion()).add(renderable.shaderParametersActive());
+    if (renderable.shaderParametersActive()) {
+        for (const glm::vec4* vector :
+             {&renderable.getShaderParameterA(), &renderable.getShaderParameterB()}) {
+            for (int value = 0; value < 4; ++value) {
+                hash.add((*vector)[value]);
+            }
+        }
+    }
+    return hash.value();
+}
+
+// A reused hash is folded again only from the first part that changed: from
+// the animation transform's translation when the animation only moves the
+// element. Frame by frame, with animations that move, turn, scale (to a
+// negative zero too) and carry shader parameters, and with the element's own
+// values changing under a running animation, the reused hash must be the one
+// folded from scratch.
+TEST(UserInterfacePrepareTest, AnAnimatedElementsReusedHashIsItsDefinitionOnEveryFrame) {
+    using Vorel::KeyFrame;
+    const auto key = [](KeyFrame::Flag flags) {
+        KeyFrame frame;
+        frame.flags = flags;
+        return frame;
+    };
+    KeyFrame moved = key(KeyFrame::Position);
+    moved.position = Point(3, -0.0f);
+    KeyFrame turned = key(KeyFrame::Rotation);
+    turned.rotation = Angle{0, 0.75};
+    KeyFrame flattened = key(KeyFrame::Scale);
+    flattened.scale = Point(1, -0.0f);
+    KeyFrame shaded =
+        key(static_cast<KeyFrame::Flag>(KeyFrame::Position | KeyFrame::ShaderParameters));
+    shaded.position = Point(0, 2);
+    shaded.shaderParameterA = glm::vec4(1, -0.0f, 0.5f, 2);
+    const struct {
+        const char* name;
+        KeyFrame target;
+    } cases[] = {{"moving", moved},
+                 {"turning", turned},
+                 {"scaling", flattened},
+                 {"moving with shader parameters", shaded}};
+    for (const auto& c : cases) {
+        TwoElements tree;
+        Vorel::UiElement& leaf = tree.at(tree.leaf);
+        leaf.renderable = std::make_shared<Vorel::Renderable>(Vorel::Renderable::Type::Box);
+        Vorel::Animation animation;
+        animation.define({{0.5, c.target}, {1.0, c.target}});
+        animation.looping = true;
+        leaf.renderable->addAnimation(std::move(animation));
+        leaf.renderable->startAnimation(0, 0.0, false);
+        for (int frame = 0; frame < 14; ++frame) {
+            if (frame == 5) {
+                tree.at(tree.leaf).scrollOffset = Point(0, 1);
+            } else if (frame == 9) {
+                leaf.renderable->setPosition(0, 1);
+            }
+            tree.ui->prepareAndComputeCombinedHash(0.125 * frame);
+            EXPECT_EQ(tree.ui->elementStateHash(leaf), referenceOwnHash(leaf))
+                << c.name << ", frame " << frame;
+        }
+    }
+}
+
 // A frame walks the tree as it was when last changed: after any change of
 // its structure the hash must be the one of a UI that never hashed the old
 // structure, changes under unchanged parents included.

@@ -1,6 +1,7 @@
 #include "scene/Renderable.h"
 
 #include "app/FloatNarrowing.h"
+#include "app/Prefetch.h"
 #include "scene/LitPasses.h"
 
 #include <algorithm>
@@ -43,14 +44,6 @@ std::int32_t octaveCount(float octaves) {
         return 0;
     }
     return static_cast<std::int32_t>(std::min(octaves, static_cast<float>(Noise::maxOctaves)));
-}
-
-template <typename Object>
-void prefetchLines(const Object* object, std::size_t size = sizeof(Object)) {
-    const char* const bytes = reinterpret_cast<const char*>(object);
-    for (std::size_t offset = 0; offset < size; offset += 64) {
-        __builtin_prefetch(bytes + offset);
-    }
 }
 
 } // namespace
@@ -437,12 +430,20 @@ Point Renderable::noiseSample(const KeyFrame& key, double time) const {
 }
 
 void Renderable::prefetchFrameState() const {
-    prefetchLines(this);
+    // The lines of the members a frame reads, not the whole object: fewer
+    // requests in flight leave room for the next renderables'.
+    prefetchObject(static_cast<const vk::Transformable&>(*this));
+    // From the type to the texture, which the content version counts.
+    const char* const leading = reinterpret_cast<const char*>(&type_);
+    prefetchBytes(leading,
+                  static_cast<std::size_t>(reinterpret_cast<const char*>(&texture_ + 1) - leading));
+    prefetchObject(animationTransform_);
+    prefetchObject(animations_);
 }
 
 void Renderable::prefetchAnimation() const {
     if (currentAnimation_ >= 0) {
-        prefetchLines(&animations_[static_cast<std::size_t>(currentAnimation_)]);
+        prefetchObject(animations_[static_cast<std::size_t>(currentAnimation_)]);
     }
 }
 
@@ -450,7 +451,7 @@ void Renderable::prefetchAnimationKeys() const {
     if (currentAnimation_ >= 0) {
         const Animation::KeyList& keys =
             animations_[static_cast<std::size_t>(currentAnimation_)].effective;
-        prefetchLines(keys.data(), keys.size() * sizeof(keys.front()));
+        prefetchBytes(keys.data(), keys.size() * sizeof(keys.front()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/UserInterface.h"
 
+#include "app/Prefetch.h"
 #include "ui/StateHash.h"
 #include "ui/TreeWalk.h"
 
@@ -49,11 +50,9 @@ constexpr size_t keysAhead = 2;
 
 // The lines a frame reads of an element: up to and with its own state hash.
 void prefetchElement(const UiElement& element) {
-    const char* const bytes = reinterpret_cast<const char*>(&element);
+    const char* const begin = reinterpret_cast<const char*>(&element);
     const char* const end = reinterpret_cast<const char*>(&element.ownStateHash + 1);
-    for (const char* line = bytes; line < end; line += 64) {
-        __builtin_prefetch(line);
-    }
+    prefetchBytes(begin, static_cast<size_t>(end - begin));
 }
 
 void prefetchAhead(const std::vector<TreeOrder::Entry>& entries, size_t index) {

@@ -82,7 +82,7 @@ bool VulkanPostFxBackend::recordFrame(VulkanRenderer& renderer, VkCommandBuffer 
         recordUiPass(renderer, commandBuffer, result, plan.sceneEnd, drawData);
     result = recordEffectPasses(renderer, commandBuffer, result, plan.groups.ui);
     recordComposite(renderer, commandBuffer, imageIndex, result, drawData);
-    renderer.draw_queue.clear();
+    renderer.draw_queue.finishPass();
     uiBoundary_ = -1;
     return true;
 }

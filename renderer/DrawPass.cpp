@@ -28,6 +28,10 @@ void DrawPass::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
     renderer_->draw(mvp, std::move(model), std::move(texture), user0, user1, shader);
 }
 
+DrawQueue::KeptDraw DrawPass::keepDraw(DrawTicket& ticket) {
+    return renderer_->keep_draw(ticket);
+}
+
 void DrawPass::drawLit(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
                        const std::array<vk::TextureHandle, 5>& textures, const glm::vec4& a,
                        const glm::vec4& b, const glm::vec4& c, const glm::vec4& d,

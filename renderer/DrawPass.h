@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AABB.h"
+#include "renderer/DrawQueue.h"
 #include "renderer/Model.h"
 #include "renderer/SceneLighting.h"
 #include "renderer/ShaderHandle.h"
@@ -44,6 +45,12 @@ public:
     void draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model> model,
               vk::TextureHandle texture, const glm::vec4& user0, const glm::vec4& user1,
               const vk::ShaderHandle& shader);
+    // The next place of the pass for a draw through the main pipeline
+    // without parameters, which the caller fills: its mesh (kept alive until
+    // the draw is recorded), texture, tint and matrix. When the ticket's
+    // draw of the pass before is still there (`reused`), only what changed
+    // needs writing.
+    DrawQueue::KeptDraw keepDraw(DrawTicket& ticket);
     // One pass of a lit draw (see VulkanRenderer::drawLit).
     void drawLit(const glm::mat4& mvp, const std::shared_ptr<vkr::Model>& model,
                  const std::array<vk::TextureHandle, 5>& textures, const glm::vec4& a,

@@ -43,8 +43,7 @@ struct PendingDraw {
 
     PendingDraw() = default;
     // A draw of the mesh, which it keeps alive, without parameters; without
-    // a clip rectangle it covers the whole target. Built in one go where the
-    // queue keeps it: a frame queues thousands.
+    // a clip rectangle it covers the whole target.
     PendingDraw(const glm::mat4& mvp, const glm::vec4& tint, std::shared_ptr<vkr::Model>&& mesh,
                 vk::TextureHandle&& texture, VkPipeline pipeline, PipelineKind pipelineKind,
                 std::uint32_t stencilReference, const VkRect2D* clip)

@@ -128,7 +128,7 @@ bool VulkanRenderer::record_main_pass(VkCommandBuffer commandBuffer, std::uint32
     recorder.setScissor(full);
     recorder.begin(getLogicalToNDCTransform());
     record_queued_draws(recorder, full);
-    draw_queue.clear();
+    draw_queue.finishPass();
     if (post_fx_backend)
         post_fx_backend->setUiBoundary(-1);
     record_presentation_overlay(recorder);

@@ -14,8 +14,12 @@ namespace Vorel {
 DrawPass VulkanRenderer::begin_draw_pass() {
     // Draws left from a pass that no frame recorded would be drawn under
     // this one; the new pass queues everything again.
-    draw_queue.clear();
+    draw_queue.beginPass();
     return DrawPass(*this);
+}
+
+DrawQueue::KeptDraw VulkanRenderer::keep_draw(DrawTicket& ticket) {
+    return draw_queue.keepDraw(ticket, window_backend->generation.pipeline);
 }
 
 void VulkanRenderer::draw(const glm::mat4& mvp, std::shared_ptr<vkr::Model>&& model,

@@ -296,6 +296,9 @@ public:
 
 private:
     friend class DrawPass;
+    // The next place of the pass for a draw through the main pipeline without
+    // parameters, which the caller fills (DrawQueue::keepDraw).
+    DrawQueue::KeptDraw keep_draw(DrawTicket& ticket);
     // Queues the mesh, keeping it alive until the draw is recorded (the
     // reference moves into the queue); nothing for a null mesh. Draws through
     // the main pipeline carry a tint for the vertex colours.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "renderer/DrawQueue.h"
 #include "renderer/Model.h"
 #include "renderer/ParticleEmitterSubmission.h"
 #include "renderer/SceneLighting.h"
@@ -61,6 +62,13 @@ public:
     // Null when the renderer has none (no device yet).
     virtual vk::Texture* getDefaultTexture() = 0;
     virtual void draw(DrawCall&& call) = 0;
+    // The next place for a draw through the built-in pipeline without
+    // parameters, filled by the caller, which the ticket may find still
+    // holding its draw of the frame before; none from a target that keeps no
+    // draws, which takes draw() instead.
+    virtual std::optional<DrawQueue::KeptDraw> keepDraw(DrawTicket& /*ticket*/) {
+        return std::nullopt;
+    }
     // Scene lighting; a target without it has no flat-normal texture and
     // draws nothing lit.
     virtual vk::TextureHandle getFlatNormalTexture() { return {}; }

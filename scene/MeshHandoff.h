@@ -3,6 +3,7 @@
 #include "renderer/Model.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,10 @@ public:
 
     // The front mesh, without locking: for process-thread code editing it in place.
     vkr::Model* front();
+    // Whether a lease on the mesh is a lease on the front one now.
+    bool isFront(const vkr::Model* mesh) const {
+        return meshes_[front_.load(std::memory_order_relaxed)].get() == mesh;
+    }
     // A lease on the front mesh. While the front stays the same every lease
     // is a copy of one kept here, so the mesh keeps one identity for the
     // renderer's upload cache from frame to frame, and acquiring costs no
@@ -62,7 +67,8 @@ private:
     mutable std::shared_ptr<vkr::Model> frontLease_;
     // Shared with the handed-out meshes, which may outlive this object.
     std::shared_ptr<Leases> leases_;
-    std::uint32_t front_ = 0;
+    // Written under the swap mutex; read without it on the process thread.
+    std::atomic<std::uint32_t> front_{0};
     std::array<std::shared_ptr<vkr::Model>, 2> meshes_;
     std::unique_ptr<vkr::Model> pending_;
     std::mutex pendingMutex_;

@@ -88,7 +88,7 @@ void Renderable::render(DrawTarget& target, glm::mat4 parent) {
         return;
     }
     prepare();
-    queueDraw(target, target.getLogicalToNDCTransform() * composeForDraw(target, parent));
+    queueDraw(target, target.getLogicalToNDCTransform(), parent);
 }
 
 void Renderable::render(DrawTarget& target, glm::mat4 parent, glm::mat4 projection) {
@@ -96,16 +96,22 @@ void Renderable::render(DrawTarget& target, glm::mat4 parent, glm::mat4 projecti
         return;
     }
     prepare();
-    queueDraw(target, projection * composeForDraw(target, parent));
+    queueDraw(target, projection, parent);
 }
 
-void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
+void Renderable::queueDraw(DrawTarget& target, const glm::mat4& outer, const glm::mat4& parent) {
     if (texture_.get() == nullptr && target.getDefaultTexture() == nullptr) {
         return;
     }
     const bool ownShader = hasOwnPipeline();
+    if (!ownShader && !shaderParametersActive_) {
+        if (const std::optional<DrawQueue::KeptDraw> kept = target.keepDraw(drawTicket_)) {
+            fillKeptDraw(target, *kept, outer, parent);
+            return;
+        }
+    }
     // Built once, in order: the colours are prepared before the mesh is leased.
-    DrawCall call{.transform = matrix,
+    DrawCall call{.transform = outer * composeForDraw(target, parent),
                   .tint = prepareColours(!ownShader),
                   .model = acquireModel(),
                   .texture = texture_,
@@ -115,6 +121,30 @@ void Renderable::queueDraw(DrawTarget& target, const glm::mat4& matrix) {
                                           std::make_pair(shaderParameterA_, shaderParameterB_))
                                     : std::nullopt};
     target.draw(std::move(call));
+}
+
+void Renderable::fillKeptDraw(DrawTarget& target, const DrawQueue::KeptDraw& kept,
+                              const glm::mat4& outer, const glm::mat4& parent) {
+    PendingDraw& draw = kept.draw;
+    const std::uint64_t transformStamp = getStateStamp();
+    // At rest the animation matrix is a shared one, whatever the stamp; stamps are never 0.
+    const std::uint64_t animationStamp = animationAtRest_ ? 0 : getAnimationTransformStamp();
+    // Text also snaps to the target's pixel grid, which the origin leaves out.
+    if (!kept.reused || type_ == Type::Text ||
+        !kept.origin.matches(outer, parent, transformStamp, animationStamp)) {
+        draw.mvp = outer * composeForDraw(target, parent);
+        kept.origin = DrawOrigin{outer, parent, transformStamp, animationStamp};
+    }
+    // In order: the colours are prepared before the mesh is leased.
+    draw.tint = prepareColours(true);
+    // A kept draw of a pass that was never recorded holds no mesh.
+    if (!kept.reused || !meshes_.isFront(draw.model)) {
+        draw.modelOwner = acquireModel();
+        draw.model = draw.modelOwner.get();
+    }
+    if (!kept.reused || !(draw.texture == texture_)) {
+        draw.texture = texture_;
+    }
 }
 
 const glm::vec4& Renderable::prepareColours(bool builtIn) {

@@ -165,7 +165,11 @@ protected:
     void applyKeyShaderParameters(const KeyFrame& key);
 
 private:
-    void queueDraw(DrawTarget& target, const glm::mat4& matrix);
+    // Queues the draw whose matrix is `outer` times the composed one.
+    void queueDraw(DrawTarget& target, const glm::mat4& outer, const glm::mat4& parent);
+    // Writes what changed since the kept draw was queued, or all of it.
+    void fillKeptDraw(DrawTarget& target, const DrawQueue::KeptDraw& kept, const glm::mat4& outer,
+                      const glm::mat4& parent);
     // A custom shader with a pipeline draws it.
     bool hasOwnPipeline() const;
     // Paints the mesh for a draw through a built-in pipeline (`builtIn`) or
@@ -193,6 +197,8 @@ private:
     // The draws carry the uniform colour; the mesh is painted without it.
     bool coloursPerDraw_ = false;
     glm::vec4 drawTint_{1.0f};
+    // Where the last draw through the built-in pipeline was kept.
+    DrawTicket drawTicket_;
     // Publications may come from other threads.
     std::atomic<std::uint64_t> contentVersion_{1};
     vk::TextureHandle texture_;

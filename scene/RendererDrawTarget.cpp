@@ -1,5 +1,6 @@
 #include "scene/RendererDrawTarget.h"
 
+#include "renderer/DrawPass.h"
 #include "renderer/VulkanRenderer.h"
 
 #include <utility>
@@ -38,6 +39,10 @@ void RendererDrawTarget::draw(DrawCall&& call) {
     } else {
         pass_.draw(call.transform, std::move(call.model), std::move(call.texture), call.tint);
     }
+}
+
+std::optional<DrawQueue::KeptDraw> RendererDrawTarget::keepDraw(DrawTicket& ticket) {
+    return pass_.keepDraw(ticket);
 }
 
 vk::TextureHandle RendererDrawTarget::getFlatNormalTexture() {

@@ -19,6 +19,7 @@ public:
     int getRenderHeight() const override;
     vk::Texture* getDefaultTexture() override;
     void draw(DrawCall&& call) override;
+    std::optional<DrawQueue::KeptDraw> keepDraw(DrawTicket& ticket) override;
     vk::TextureHandle getFlatNormalTexture() override;
     void drawLit(LitDrawCall call) override;
     void submitParticleEmitter(const ParticleEmitterSubmission& submission) override;

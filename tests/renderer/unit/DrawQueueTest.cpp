@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 namespace {
 
 using Vorel::DrawQueue;
@@ -81,6 +85,101 @@ TEST(DrawQueueTest, TheDeepestLevelIs254) {
     EXPECT_FALSE(queue.openMask(drawOf(queue, mesh)));
     EXPECT_EQ(queue.maskDepth(), 254u);
     EXPECT_EQ(queue.draws().size(), 254u);
+}
+
+// Keeps a draw of the mesh for the ticket; whether the ticket found its old one.
+bool keep(DrawQueue& queue, Vorel::DrawTicket& ticket, const std::shared_ptr<vkr::Model>& mesh) {
+    const DrawQueue::KeptDraw kept = queue.keepDraw(ticket, VK_NULL_HANDLE);
+    if (!kept.reused || !kept.draw.model) {
+        kept.draw.modelOwner = mesh;
+        kept.draw.model = mesh.get();
+    }
+    EXPECT_EQ(kept.draw.model, mesh.get());
+    return kept.reused;
+}
+
+TEST(DrawQueueTest, ATicketFindsItsDrawOnlyAtItsPlaceInThePassAfter) {
+    DrawQueue queue;
+    auto first = std::make_shared<vkr::Model>();
+    auto second = std::make_shared<vkr::Model>();
+    Vorel::DrawTicket a;
+    Vorel::DrawTicket b;
+    queue.beginPass();
+    EXPECT_FALSE(keep(queue, a, first));
+    EXPECT_FALSE(keep(queue, b, second));
+    queue.finishPass();
+    EXPECT_TRUE(queue.draws().empty());
+
+    queue.beginPass();
+    EXPECT_TRUE(keep(queue, a, first));
+    EXPECT_TRUE(keep(queue, b, second));
+    queue.append();
+    queue.finishPass();
+
+    // Swapped places: each finds another's entry, which it overwrites.
+    queue.beginPass();
+    EXPECT_FALSE(keep(queue, b, second));
+    EXPECT_FALSE(keep(queue, a, first));
+    // The third place of the pass before is released with the pass.
+    queue.finishPass();
+    EXPECT_EQ(first.use_count(), 2);
+
+    // A pass that was never recorded: its draws are not drawn, but they are
+    // what the pass after starts from. A pass that queues nothing changes nothing.
+    queue.beginPass();
+    EXPECT_TRUE(keep(queue, b, second));
+    queue.beginPass();
+    EXPECT_EQ(second.use_count(), 1);
+    queue.beginPass();
+    EXPECT_TRUE(queue.draws().empty());
+    EXPECT_TRUE(keep(queue, b, second));
+    EXPECT_FALSE(keep(queue, a, first));
+    ASSERT_EQ(queue.draws().size(), 2u);
+    EXPECT_EQ(queue.draws()[1].model, first.get());
+    queue.finishPass();
+
+    // Neither a copy, a queue moved from, nor an emptied queue holds them.
+    for (const char* name : {"copy", "moved", "cleared"}) {
+        SCOPED_TRACE(name);
+        DrawQueue other = queue;
+        if (name == std::string("moved")) {
+            DrawQueue moved = std::move(other);
+            other = std::move(moved);
+        } else if (name == std::string("cleared")) {
+            other.clear();
+        }
+        Vorel::DrawTicket copyOfB = b;
+        other.beginPass();
+        EXPECT_FALSE(keep(other, copyOfB, second));
+    }
+    queue.clear();
+    EXPECT_EQ(first.use_count(), 1);
+    EXPECT_EQ(second.use_count(), 1);
+}
+
+TEST(DrawQueueTest, AKeptDrawTakesTheTopsOfBothStacksAndTheMainPipeline) {
+    DrawQueue queue;
+    auto mesh = std::make_shared<vkr::Model>();
+    const auto pipeline = reinterpret_cast<VkPipeline>(std::uintptr_t{7});
+    Vorel::DrawTicket ticket;
+    queue.beginPass();
+    queue.pushScissor({{1, 2}, {3, 4}});
+    ASSERT_TRUE(queue.openMask(drawOf(queue, mesh)));
+    const DrawQueue::KeptDraw masked = queue.keepDraw(ticket, pipeline);
+    EXPECT_EQ(masked.draw.stencilReference, 1u);
+    EXPECT_TRUE(masked.draw.hasScissor);
+    EXPECT_EQ(masked.draw.scissor.extent.height, 4u);
+    queue.finishPass();
+
+    // Where the mask's draw, with parameters, stood in the pass before.
+    queue.beginPass();
+    const DrawQueue::KeptDraw kept = queue.keepDraw(ticket, pipeline);
+    EXPECT_FALSE(kept.reused);
+    EXPECT_EQ(kept.draw.stencilReference, 0u);
+    EXPECT_FALSE(kept.draw.hasScissor);
+    EXPECT_EQ(kept.draw.pipeline, pipeline);
+    EXPECT_EQ(kept.draw.pipelineKind, PipelineKind::Main);
+    EXPECT_EQ(kept.draw.parameters, PendingDraw::noParameters);
 }
 
 } // namespace

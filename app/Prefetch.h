@@ -1,19 +1,19 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 // Asks the memory system for every cache line of a range ahead of its use,
 // so that walks over many scattered objects overlap their misses instead of
-// waiting for each in turn. Starts at the line the range begins in: objects
-// are not line-aligned.
+// waiting for each in turn. Objects are not line-aligned: every 64 bytes
+// from the start and the last byte reach each line the range touches, in a
+// number of steps that depends on the size alone (so that a size known when
+// compiling needs no loop).
 inline void prefetchBytes(const void* begin, std::size_t size) {
-    constexpr std::uintptr_t line = 64;
-    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(begin) & ~(line - 1);
-    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(begin) + size;
-    for (std::uintptr_t address = first; address < end; address += line) {
-        __builtin_prefetch(reinterpret_cast<const void*>(address));
+    const char* const bytes = static_cast<const char*>(begin);
+    for (std::size_t offset = 0; offset < size; offset += 64) {
+        __builtin_prefetch(bytes + offset);
     }
+    __builtin_prefetch(bytes + size - 1);
 }
 
 template <typename Object>

@@ -459,20 +459,24 @@ Point Renderable::noiseSample(const KeyFrame& key, double time) const {
     return {noise.sample(x * f, 0.0f * f), noise.sample(0.0f * f, y * f)};
 }
 
+// A transform's stamp and values lead it: the first line is what a frame
+// reads of a transform at rest.
 void Renderable::prefetchFrameState() const {
-    // The lines of the members a frame reads, not the whole object: fewer
-    // requests in flight leave room for the next renderables'.
-    prefetchObject(static_cast<const vk::Transformable&>(*this));
+    // The lines of the members a frame reads, not the whole object: an
+    // unchanged frame, which reads little of each, would pay for the rest.
+    prefetchBytes(this, sizeof(void*) + 64);
     // From the type to the texture, which the content version counts.
     const char* const leading = reinterpret_cast<const char*>(&type_);
     prefetchBytes(leading,
                   static_cast<std::size_t>(reinterpret_cast<const char*>(&texture_ + 1) - leading));
-    prefetchObject(animationTransform_);
+    prefetchBytes(&animationTransform_, 64);
     prefetchObject(animations_);
 }
 
 void Renderable::prefetchAnimation() const {
     if (currentAnimation_ >= 0) {
+        // A running animation's matrix is computed and hashed too.
+        prefetchObject(animationTransform_);
         prefetchObject(animations_[static_cast<std::size_t>(currentAnimation_)]);
     }
 }

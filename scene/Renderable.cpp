@@ -459,11 +459,11 @@ Point Renderable::noiseSample(const KeyFrame& key, double time) const {
     return {noise.sample(x * f, 0.0f * f), noise.sample(0.0f * f, y * f)};
 }
 
-// A transform's stamp and values lead it: the first line is what a frame
-// reads of a transform at rest.
 void Renderable::prefetchFrameState() const {
     // The lines of the members a frame reads, not the whole object: an
     // unchanged frame, which reads little of each, would pay for the rest.
+    // A transform's stamp and values lead it, so its first line is what a
+    // frame reads of a transform at rest.
     prefetchBytes(this, sizeof(void*) + 64);
     // From the type to the texture, which the content version counts.
     const char* const leading = reinterpret_cast<const char*>(&type_);

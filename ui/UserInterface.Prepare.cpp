@@ -41,8 +41,8 @@ bool animationNeedsFrames(Renderable& renderable) {
 // How many elements ahead of the one prepared the walk asks for each stage
 // of the next elements' memory, every stage reading what the one before
 // brought in: the element, its renderable, the renderable's animation and
-// the animation's keys. A frame reads them scattered over memory, and each
-// element's work is a few hundred nanoseconds: enough for one miss.
+// the animation's keys. A frame reads them scattered over memory; of the
+// distances measured on a tree of animated elements these were the fastest.
 constexpr size_t elementAhead = 8;
 constexpr size_t renderableAhead = 6;
 constexpr size_t animationAhead = 4;

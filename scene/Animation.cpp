@@ -39,6 +39,23 @@ void interpolateNoise(const KeyFrame& a, const KeyFrame& b, double e, KeyFrame& 
     out.noiseRotationAmplitude = lerpWide(a.noiseRotationAmplitude, b.noiseRotationAmplitude, e);
 }
 
+// The first of time-sorted (time, key) pairs later than time x.
+template <class Keys>
+auto firstLater(const Keys& keys, double x) {
+    return std::upper_bound(keys.begin(), keys.end(), x,
+                            [](double t, const auto& entry) { return t < entry.first; });
+}
+
+// The interpolation at time x between two neighbouring (time, key) pairs,
+// written to `between`.
+template <class Entry>
+const KeyFrame& interpolateEntries(const Entry& earlier, const Entry& later, double x,
+                                   KeyFrame& between) {
+    const double u = (x - earlier.first) / (later.first - earlier.first);
+    between = interpolateKeys(earlier.second, later.second, std::clamp(u, 0.0, 1.0));
+    return between;
+}
+
 // The key at time x of time-sorted (time, key) pairs: an end key itself, or
 // the interpolation, written to `between`.
 template <class Keys>
@@ -53,12 +70,8 @@ const KeyFrame& sampleKeys(const Keys& keys, double x, KeyFrame& between) {
     if (x >= keys.rbegin()->first) {
         return keys.rbegin()->second;
     }
-    const auto later = std::upper_bound(keys.begin(), keys.end(), x,
-                                        [](double t, const auto& entry) { return t < entry.first; });
-    const auto earlier = std::prev(later);
-    const double u = (x - earlier->first) / (later->first - earlier->first);
-    between = interpolateKeys(earlier->second, later->second, std::clamp(u, 0.0, 1.0));
-    return between;
+    const auto later = firstLater(keys, x);
+    return interpolateEntries(*std::prev(later), *later, x, between);
 }
 
 } // namespace
@@ -145,8 +158,18 @@ const KeyFrame& Animation::sample(double time) {
 
 const KeyFrame& Animation::apply(const double& now) {
     const double relative = now - startTime;
+    // Strictly between the two keys, where sampleKeys would interpolate too.
+    if (segment_ > 0 && segment_ < effective.size() && effective[segment_ - 1].first < relative &&
+        relative < effective[segment_].first) {
+        return interpolateEntries(effective[segment_ - 1], effective[segment_], relative, stepped_);
+    }
     if (effective.size() <= 1 || relative < effective.back().first) {
-        return sampleKeys(effective, relative, stepped_);
+        const KeyFrame& key = sampleKeys(effective, relative, stepped_);
+        if (&key == &stepped_) {
+            segment_ =
+                static_cast<std::size_t>(firstLater(effective, relative) - effective.begin());
+        }
+        return key;
     }
     if (!completed) {
         completed = true;

@@ -3,6 +3,7 @@
 #include "scene/KeyFrame.h"
 #include "scene/Noise.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <utility>
@@ -49,6 +50,10 @@ public:
 private:
     // The interpolation sample() or apply() returned last.
     KeyFrame stepped_;
+    // The later key of the interpolation apply() made last: the next frame
+    // most likely falls between the same two keys, which it then finds
+    // without searching (nor reading the other keys).
+    std::size_t segment_ = 0;
 };
 
 // Interpolates two keys with the later key's easing at the fraction u in [0, 1].

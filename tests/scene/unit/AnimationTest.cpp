@@ -113,6 +113,35 @@ TEST(AnimationTest, CompletionRunsOnceAndLoopingRestartsAtTheFrameTime) {
     EXPECT_TRUE(calls.empty());
 }
 
+// A frame between the same two keys as the one before reuses where they
+// are: whatever the order of the frames, each step must be the one an
+// animation that never stepped before gives.
+TEST(AnimationTest, EveryStepIsTheOneOfAFreshAnimation) {
+    // Each key carries more than the one before: a key returned itself and
+    // an interpolation at its time differ in what they carry.
+    KeyFrame fading = positionKey(10, 4, 2);
+    fading.flags |= KeyFrame::Opacity;
+    fading.opacity = 0.25f;
+    KeyFrame turned = positionKey(40, -8, 3);
+    turned.flags |= KeyFrame::Opacity | KeyFrame::Rotation;
+    turned.rotation = Angle{0, 1.0};
+    const Animation::KeyMap keys{{0.0, positionKey(0, 0)}, {0.5, fading}, {1.0, turned}};
+    const double times[] = {0.1,  0.2, 0.5, 0.7,  0.3, 0.3, 0.0,  -0.5,
+                            0.25, 1.0, 0.9, 0.95, 0.4, 0.5, 0.45, std::nan("")};
+    Animation stepped;
+    stepped.define(keys);
+    for (const double time : times) {
+        Animation fresh;
+        fresh.define(keys);
+        const KeyFrame expected = fresh.apply(time);
+        const KeyFrame& step = stepped.apply(time);
+        EXPECT_EQ(step.flags, expected.flags) << "at " << time;
+        EXPECT_EQ(step.position, expected.position) << "at " << time;
+        EXPECT_EQ(step.opacity, expected.opacity) << "at " << time;
+        EXPECT_EQ(step.rotation.value, expected.rotation.value) << "at " << time;
+    }
+}
+
 TEST(AnimationTest, KeyScaleIsDividedByTheOwnScale) {
     Renderable renderable(Renderable::Type::None);
     renderable.setScale(2.0f, 0.0f);

@@ -91,18 +91,13 @@ const glm::mat4& Transformable::getTransform() const {
     return transform_;
 }
 
-const glm::mat4& Transformable::getInverseTransform() const {
-    if (inverseDirty_) {
-        inverse_ = glm::inverse(getTransform());
-        inverseDirty_ = false;
-    }
-    return inverse_;
+glm::mat4 Transformable::getInverseTransform() const {
+    return glm::inverse(getTransform());
 }
 
 void Transformable::markDirty() {
     stamp_ = nextStamp();
     transformDirty_ = true;
-    inverseDirty_ = true;
 }
 
 } // namespace vk

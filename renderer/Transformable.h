@@ -9,8 +9,8 @@
 namespace vk {
 
 // The 2D transform of a drawable: a point p maps to
-// S * R * (p - origin) + origin + position, with z negated. Both matrices are
-// cached until a value changes. Not synchronised: the getters write the cache.
+// S * R * (p - origin) + origin + position, with z negated. The matrix is
+// cached until a value changes. Not synchronised: the getter writes the cache.
 class Transformable {
 public:
     Transformable();
@@ -41,23 +41,21 @@ public:
     // objects whose values were set separately: equal stamps mean equal
     // matrices without comparing them.
     std::uint64_t getStateStamp() const { return stamp_; }
-    // No singularity check: a zero scale gives non-finite entries.
-    const glm::mat4& getInverseTransform() const;
+    // No singularity check: a zero scale gives non-finite entries. Made on
+    // every call: few ask, and a cached one would make every renderable larger.
+    glm::mat4 getInverseTransform() const;
 
 private:
     void markDirty();
 
-    // The stamp, the values and the matrix share the first cache lines; the
-    // inverse, which few ask for, comes last.
+    // The stamp, the values and the matrix share the first cache lines.
     std::uint64_t stamp_;
     Point origin_{0.0f, 0.0f};
     Point position_{0.0f, 0.0f};
     Angle rotation_{1, 0.0};
     Point scale_{1.0f, 1.0f};
     mutable bool transformDirty_ = true;
-    mutable bool inverseDirty_ = true;
     mutable glm::mat4 transform_{0.0f};
-    mutable glm::mat4 inverse_{0.0f};
 };
 
 } // namespace vk

@@ -9,6 +9,7 @@ MeshHandoff::MeshHandoff() {
     meshes_ = {std::shared_ptr<vkr::Model>(storage, &storage->models[0]),
                std::shared_ptr<vkr::Model>(storage, &storage->models[1])};
     leases_ = std::shared_ptr<Leases>(storage, &storage->leases);
+    publishing_ = &storage->publishing;
 }
 
 vkr::Model* MeshHandoff::front() {
@@ -37,7 +38,7 @@ std::uint32_t MeshHandoff::frontIndex() const {
 }
 
 bool MeshHandoff::tryUpdate(const std::function<void(vkr::Model&)>& writer) {
-    const std::unique_lock update(updateMutex_, std::try_to_lock);
+    const std::unique_lock update(publishing_->updateMutex, std::try_to_lock);
     if (!update.owns_lock()) {
         return false;
     }
@@ -81,16 +82,16 @@ bool MeshHandoff::setGeometry(vkr::Model&& geometry) {
     auto parked = std::make_unique<vkr::Model>(std::move(geometry));
     geometry.vertices.clear();
     geometry.indices.clear();
-    const std::lock_guard lock(pendingMutex_);
-    pending_ = std::move(parked);
+    const std::lock_guard lock(publishing_->pendingMutex);
+    publishing_->pending = std::move(parked);
     return false;
 }
 
 bool MeshHandoff::flushPending() {
     std::unique_ptr<vkr::Model> taken;
     {
-        const std::lock_guard lock(pendingMutex_);
-        taken = std::move(pending_);
+        const std::lock_guard lock(publishing_->pendingMutex);
+        taken = std::move(publishing_->pending);
     }
     if (!taken) {
         return false;
@@ -98,9 +99,9 @@ bool MeshHandoff::flushPending() {
     if (publishMoved(*taken)) {
         return true;
     }
-    const std::lock_guard lock(pendingMutex_);
-    if (!pending_) {
-        pending_ = std::move(taken);
+    const std::lock_guard lock(publishing_->pendingMutex);
+    if (!publishing_->pending) {
+        publishing_->pending = std::move(taken);
     }
     return false;
 }

@@ -54,25 +54,32 @@ private:
         std::mutex swapMutex;
         std::array<std::uint32_t, 2> held{0, 0};
     };
-    // Both meshes and their lease counts, made in one allocation: most
-    // renderables never draw, and many are made at once.
+    // What only publishing uses: kept out of the object, which every
+    // renderable holds, so that a frame walking many of them reads fewer lines.
+    struct Publishing {
+        std::unique_ptr<vkr::Model> pending;
+        std::mutex pendingMutex;
+        std::mutex updateMutex;
+    };
+    // Both meshes, their lease counts and the publishing state, made in one
+    // allocation: most renderables never draw, and many are made at once.
     struct Storage {
         std::array<vkr::Model, 2> models;
         Leases leases;
+        Publishing publishing;
     };
 
-    // What acquiring reads, on every draw, comes first.
+    // What every draw reads comes first.
+    // Written under the swap mutex; read without it on the process thread.
+    std::atomic<std::uint32_t> front_{0};
+    std::array<std::shared_ptr<vkr::Model>, 2> meshes_;
     // The lease on the front mesh that acquire hands out copies of; guarded
     // by the swap mutex, dropped when the front flips.
     mutable std::shared_ptr<vkr::Model> frontLease_;
     // Shared with the handed-out meshes, which may outlive this object.
     std::shared_ptr<Leases> leases_;
-    // Written under the swap mutex; read without it on the process thread.
-    std::atomic<std::uint32_t> front_{0};
-    std::array<std::shared_ptr<vkr::Model>, 2> meshes_;
-    std::unique_ptr<vkr::Model> pending_;
-    std::mutex pendingMutex_;
-    std::mutex updateMutex_;
+    // In the storage, which the meshes keep alive.
+    Publishing* publishing_ = nullptr;
 };
 
 } // namespace Vorel

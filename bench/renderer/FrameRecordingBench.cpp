@@ -2,13 +2,13 @@
 // from the renderables queueing their draws through the window's draw target
 // to the frame's submission and presentation: static boxes (meshes already
 // on the device), animated boxes (each moves every frame; the meshes stay as
-// they are), recoloured boxes (each changes colour every frame, so every
-// mesh is uploaded again), a UI tree of as many elements whose boxes run a
-// looping move animation (preparation, drawing and recording, the UI's frame),
-// and an unchanged frame of such a tree without animations (what the engine
-// does then: preparation and the state hash, which decides that nothing is
-// drawn). Lavapipe rasterises and
-// executes on threads of its own, which the thread CPU time leaves out: the
+// they are), recoloured boxes (each changes colour every frame, which its
+// draw carries: the meshes stay as they are), a UI tree of as many elements
+// whose boxes run a looping move animation (preparation, drawing and
+// recording, the UI's frame), and an unchanged frame of such a tree without
+// animations (what the engine does then: preparation and the state hash,
+// which decides that nothing is drawn). Lavapipe rasterises and executes on
+// threads of its own, which the thread CPU time leaves out: the
 // counters cpu_ms:NAME give every thread's CPU per frame (the calling thread
 // as "caller", threads of one name summed) and cpu_ms:all their sum. The
 // window and the boxes are tiny so that the GPU side stays small. Runs on a

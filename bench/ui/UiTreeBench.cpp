@@ -68,6 +68,42 @@ void BM_UnchangedFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A move of one pixel down and back, every second, looping.
+Vorel::Animation bobbing() {
+    const auto at = [](float y) {
+        Vorel::KeyFrame key;
+        key.flags = Vorel::KeyFrame::Position;
+        key.position = Point(0, y);
+        return key;
+    };
+    Vorel::Animation animation;
+    animation.define({{0.0, at(0)}, {0.5, at(1)}, {1.0, at(0)}});
+    animation.looping = true;
+    return animation;
+}
+
+// Every item animates: preparation, the animation steps and the state hash
+// of a frame, without drawing it.
+void BM_AnimatedFrame(benchmark::State& state) {
+    const auto ui = makeTree(state.range(0));
+    for (const uint64_t root : ui->roots) {
+        for (const uint64_t row : ui->findElement(static_cast<int32_t>(root))->children) {
+            for (const uint64_t item : ui->findElement(static_cast<int32_t>(row))->children) {
+                Vorel::Renderable& renderable =
+                    *ui->findElement(static_cast<int32_t>(item))->renderable;
+                renderable.addAnimation(bobbing());
+                renderable.startAnimation(0, 0.0, false);
+            }
+        }
+    }
+    double time = 0.0;
+    for (auto _ : state) {
+        time += 1.0 / 60.0;
+        benchmark::DoNotOptimize(ui->prepareAndComputeCombinedHash(time));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_HitTest(benchmark::State& state) {
     const auto ui = makeTree(state.range(0));
     float x = 0;
@@ -121,6 +157,7 @@ void BM_DestroyWideTree(benchmark::State& state) {
 BENCHMARK(BM_LayoutFull)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameAfterOneChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnimatedFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HitTest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HitTestLongList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DestroyWideTree)->Arg(1000)->Unit(benchmark::kMicrosecond);

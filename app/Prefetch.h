@@ -9,6 +9,9 @@
 // number of steps that depends on the size alone (so that a size known when
 // compiling needs no loop).
 inline void prefetchBytes(const void* begin, std::size_t size) {
+    if (size == 0) {
+        return;
+    }
     const char* const bytes = static_cast<const char*>(begin);
     for (std::size_t offset = 0; offset < size; offset += 64) {
         __builtin_prefetch(bytes + offset);

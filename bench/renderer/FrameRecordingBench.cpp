@@ -16,6 +16,7 @@
 // lacks present wait); no validation layer.
 
 #include "bench/process/ThreadActivity.h"
+#include "bench/scene/BobbingAnimation.h"
 #include "effects/EffectBackends.h"
 #include "renderer/VulkanRenderer.h"
 #include "scene/Box.h"
@@ -177,20 +178,6 @@ void BM_RecolouredBoxes(benchmark::State& state) {
 BENCHMARK(BM_RecolouredBoxes)->Arg(100)->Arg(1'000)->Arg(10'000)->Iterations(frames)
     ->Unit(benchmark::kMillisecond);
 
-// A move of one pixel down and back, every second.
-Vorel::Animation bobbing() {
-    const auto at = [](float y) {
-        Vorel::KeyFrame key;
-        key.flags = Vorel::KeyFrame::Position;
-        key.position = Point(0, y);
-        return key;
-    };
-    Vorel::Animation animation;
-    animation.define({{0.0, at(0)}, {0.5, at(1)}, {1.0, at(0)}});
-    animation.looping = true;
-    return animation;
-}
-
 // A root column of wrapping rows, each a hundred one-pixel boxes, which
 // animate when asked to.
 std::shared_ptr<Vorel::UserInterface> boxTree(int count, bool animated) {
@@ -213,7 +200,7 @@ std::shared_ptr<Vorel::UserInterface> boxTree(int count, bool animated) {
         element.renderable = std::make_shared<Vorel::Box>(AABB(Point(0, 0), Point(1, 1)), 0.0f, 1,
                                                           glm::vec4(1, 1, 1, 1));
         if (animated) {
-            element.renderable->addAnimation(bobbing());
+            element.renderable->addAnimation(bobbingAnimation());
             element.renderable->startAnimation(0, 0.0, false);
         }
     }

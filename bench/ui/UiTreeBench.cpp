@@ -1,3 +1,4 @@
+#include "bench/scene/BobbingAnimation.h"
 #include "ui/UserInterface.h"
 
 #include <benchmark/benchmark.h>
@@ -68,20 +69,6 @@ void BM_UnchangedFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// A move of one pixel down and back, every second, looping.
-Vorel::Animation bobbing() {
-    const auto at = [](float y) {
-        Vorel::KeyFrame key;
-        key.flags = Vorel::KeyFrame::Position;
-        key.position = Point(0, y);
-        return key;
-    };
-    Vorel::Animation animation;
-    animation.define({{0.0, at(0)}, {0.5, at(1)}, {1.0, at(0)}});
-    animation.looping = true;
-    return animation;
-}
-
 // Every item animates: preparation, the animation steps and the state hash
 // of a frame, without drawing it.
 void BM_AnimatedFrame(benchmark::State& state) {
@@ -91,7 +78,7 @@ void BM_AnimatedFrame(benchmark::State& state) {
             for (const uint64_t item : ui->findElement(static_cast<int32_t>(row))->children) {
                 Vorel::Renderable& renderable =
                     *ui->findElement(static_cast<int32_t>(item))->renderable;
-                renderable.addAnimation(bobbing());
+                renderable.addAnimation(bobbingAnimation());
                 renderable.startAnimation(0, 0.0, false);
             }
         }

@@ -22,17 +22,6 @@ DrawQueue::DrawQueue()
     : pass_(newPassNumber())
     , previousPass_(newPassNumber()) {}
 
-DrawQueue::DrawQueue(const DrawQueue& other)
-    : draws_(other.draws_.begin(), other.draws_.begin() + static_cast<std::ptrdiff_t>(other.count_))
-    , origins_(other.origins_.begin(),
-               other.origins_.begin() + static_cast<std::ptrdiff_t>(other.count_))
-    , count_(other.count_)
-    , pass_(newPassNumber())
-    , previousPass_(newPassNumber())
-    , parameters_(other.parameters_)
-    , scissors_(other.scissors_)
-    , masks_(other.masks_) {}
-
 DrawQueue::DrawQueue(DrawQueue&& other) noexcept
     : draws_(std::move(other.draws_))
     , origins_(std::move(other.origins_))
@@ -45,7 +34,7 @@ DrawQueue::DrawQueue(DrawQueue&& other) noexcept
     other.clear();
 }
 
-DrawQueue& DrawQueue::operator=(DrawQueue other) noexcept {
+DrawQueue& DrawQueue::operator=(DrawQueue&& other) noexcept {
     std::swap(draws_, other.draws_);
     std::swap(origins_, other.origins_);
     std::swap(count_, other.count_);

@@ -16,8 +16,8 @@ namespace Vorel {
 // top of both stacks when it is queued. The entries of the pass before stay
 // in place, so that a draw queued again at the same place keeps what did not
 // change (keepDraw) instead of being built anew; a pass's draws are only the
-// ones it queued. Copying it (a snapshot) adds a reference to every shared
-// mesh. Process thread only.
+// ones it queued. Moved, it takes its entries and the tickets that find them
+// along. Process thread only.
 class DrawQueue {
 public:
     // The deepest mask level that can be opened; the stencil holds 8 bits.
@@ -34,10 +34,9 @@ public:
     };
 
     DrawQueue();
-    // A copy holds this pass's draws under pass numbers of its own.
-    DrawQueue(const DrawQueue& other);
+    DrawQueue(const DrawQueue&) = delete;
     DrawQueue(DrawQueue&& other) noexcept;
-    DrawQueue& operator=(DrawQueue other) noexcept;
+    DrawQueue& operator=(DrawQueue&& other) noexcept;
     ~DrawQueue() = default;
 
     // Starts a pass: what an earlier pass queued and no frame recorded is no

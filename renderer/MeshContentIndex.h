@@ -17,7 +17,8 @@ namespace Vorel {
 // collides never hands out a range of other content. A range counts the
 // models on it; the last one to leave gets its allocation back to retire.
 // Ranges written in a frame that never runs hold no known content: they are
-// found no more and are stale until written again. Process thread only.
+// stale, found no more and never drawn from, and their models move to new
+// ranges. Process thread only.
 class MeshContentIndex {
 public:
     using ContentHash = std::uint64_t (*)(const vkr::Model& model);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -138,21 +137,20 @@ TEST(DrawQueueTest, ATicketFindsItsDrawOnlyAtItsPlaceInThePassAfter) {
     EXPECT_EQ(queue.draws()[1].model, first.get());
     queue.finishPass();
 
-    // Neither a copy, a queue moved from, nor an emptied queue holds them.
-    for (const char* name : {"copy", "moved", "cleared"}) {
-        SCOPED_TRACE(name);
-        DrawQueue other = queue;
-        if (name == std::string("moved")) {
-            DrawQueue moved = std::move(other);
-            other = std::move(moved);
-        } else if (name == std::string("cleared")) {
-            other.clear();
-        }
-        Vorel::DrawTicket copyOfB = b;
-        other.beginPass();
-        EXPECT_FALSE(keep(other, copyOfB, second));
+    // A queue moved into another (a window's draws set aside) takes its
+    // entries along: the tickets find them there, and neither the queue moved
+    // from nor an emptied one holds any.
+    DrawQueue moved = std::move(queue);
+    for (DrawQueue* other : {&queue, &moved}) {
+        Vorel::DrawTicket ticket = b;
+        other->beginPass();
+        EXPECT_EQ(keep(*other, ticket, second), other == &moved);
     }
+    moved.clear();
+    Vorel::DrawTicket ticket = b;
+    EXPECT_FALSE(keep(moved, ticket, second));
     queue.clear();
+    moved.clear();
     EXPECT_EQ(first.use_count(), 1);
     EXPECT_EQ(second.use_count(), 1);
 }

@@ -97,7 +97,14 @@ private:
         return text + "}";
     }
 
-    std::string number() { return choose(particleNumbers); }
+    // A number of the table, or any fraction.
+    std::string number() {
+        if (input.ConsumeBool()) {
+            return choose(particleNumbers);
+        }
+        return std::to_string(input.ConsumeIntegral<int16_t>()) + " / " +
+               std::to_string(input.ConsumeIntegralInRange(1, 1000));
+    }
 
     std::string item() {
         switch (input.ConsumeIntegralInRange(0, 11)) {

@@ -33,8 +33,9 @@ constexpr const char* frameKeys[] = {"time",     "ease",    "scale",       "posi
                                      "octaves",  "frequency", "v0",        "v1"};
 constexpr const char* frameWords[] = {"'inQuad'", "'outQuint'", "'linear'", "'perlin'",
                                  "'cellular'", "'#ff0000'", "'x'"};
-// Up to the limit, which long lists may fill, and far beyond it.
-constexpr const char* fillableLengths[] = {"65536", "65537"};
+// Just beyond the limit, which lists may fill, and far beyond it: a long
+// list within it would cost seconds of reading.
+constexpr const char* fillableLengths[] = {"65537", "1e5"};
 constexpr const char* endlessLengths[] = {"2 ** 31 - 1", "2 ** 31", "2 ** 32 - 1"};
 
 template <size_t Count>
@@ -48,12 +49,12 @@ public:
         : input(input)
         , values(values) {}
 
-    std::string frames(bool& unreadable) {
+    std::string frames(bool& tooLong) {
         switch (input.ConsumeIntegralInRange(0, 15)) {
         case 0:
             return values.value();
         case 1:
-            return longList(unreadable);
+            return longList(tooLong);
         default: {
             std::string text = "[";
             const int count = input.ConsumeIntegralInRange(0, 5);
@@ -91,7 +92,9 @@ private:
         }
     }
 
-    std::string longList(bool& unreadable) {
+    // An array longer than the limit: filled, sparse, or unreadable.
+    std::string longList(bool& tooLong) {
+        tooLong = true;
         const bool endless = input.ConsumeBool();
         const std::string length =
             endless ? choose(input, endlessLengths) : choose(input, fillableLengths);
@@ -101,7 +104,6 @@ private:
         if (input.ConsumeBool()) {
             return "new Array(" + length + ")";
         }
-        unreadable = true;
         return "new Proxy(new Array(" + length +
                "), {get: (list, key) => key === 'length' ? list.length"
                " : (() => { throw new Error('element read'); })()})";
@@ -138,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     ScriptObjectSource values(input);
     FramesSource source(input, values);
-    bool unreadable = false;
-    const std::string frames = source.frames(unreadable);
+    bool tooLong = false;
+    const std::string frames = source.frames(tooLong);
     const qjs::Value given = runtime.evaluate(frames);
     JSContext* ctx = runtime.ctx();
     const auto read = [&] {
@@ -152,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     const std::string first = runtime.outcome(read);
     fuzzCheck(runtime.outcome(read) == first, "reading twice gives the same keys");
-    fuzzCheck(!unreadable || first == std::string("threw ") + tooManyKeys,
+    fuzzCheck(!tooLong || first == std::string("threw ") + tooManyKeys,
               "an array longer than 65536 keys is refused unread");
     return 0;
 }

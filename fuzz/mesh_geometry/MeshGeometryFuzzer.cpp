@@ -28,10 +28,13 @@ using namespace Module::UserInterfaceInternal;
 constexpr const char* tooManyVertices = "mesh has more than 65536 vertices";
 constexpr const char* tooManyIndices = "mesh has more than 1048576 indices";
 
-// Lengths about the budgets, which lists may fill, and far beyond them.
-constexpr const char* fillableLengths[] = {"65536", "65537", "9 * 65536", "9 * 65536 + 9",
-                                           "1048576", "1048577"};
-constexpr const char* endlessLengths[] = {"9 * 4e6", "2 ** 31 - 1", "2 ** 31", "2 ** 32 - 1"};
+// Long lists within the budgets, which may be filled, and lists beyond them,
+// which are only ever sparse or unreadable: filling those would cost the
+// engine seconds before the reader sees them. Fill values are cheap to read.
+constexpr const char* fillableLengths[] = {"65536", "65537"};
+constexpr const char* endlessLengths[] = {"9 * 65536 + 9", "1048577", "9 * 4e6",
+                                          "2 ** 31 - 1", "2 ** 31", "2 ** 32 - 1"};
+constexpr const char* fillValues[] = {"0", "1", "0.5", "null", "-1"};
 
 template <size_t Count>
 const char* choose(FuzzedDataProvider& input, const char* const (&table)[Count]) {
@@ -118,7 +121,7 @@ private:
     }
 
     // Mostly a short list; sometimes a long one: sparse, with a few
-    // elements, filled, or (far beyond any budget) unreadable.
+    // elements, filled within the budget, or (beyond it) unreadable.
     std::string list(Maker shortList, bool& unreadable) {
         if (input.ConsumeIntegralInRange(0, 15) != 0) {
             return (this->*shortList)();
@@ -134,7 +137,7 @@ private:
                    values.value() + "})";
         default:
             if (!endless) {
-                return "Array(" + length + ").fill(" + values.value() + ")";
+                return "Array(" + length + ").fill(" + choose(input, fillValues) + ")";
             }
             unreadable = true;
             return "new Proxy(new Array(" + length +

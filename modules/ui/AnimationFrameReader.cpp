@@ -24,7 +24,7 @@ constexpr std::array<const char*, 10> noiseKindNames{
 constexpr uint32_t perlinNoise = 2;
 
 // Far more keys than an animation needs.
-constexpr uint32_t maxFrames = 65536;
+constexpr uint32_t maxAnimationKeys = 65536;
 
 // The number of the exact name in `names`, or `otherwise`.
 template <size_t Count>
@@ -162,7 +162,7 @@ std::vector<TeskUiAnimationFrame> parseAnimationFrames(JSContext* ctx, JSValueCo
     }
     uint32_t count = 0;
     try {
-        count = boundedLength(ctx, value, maxFrames, "animation has more than 65536 keys");
+        count = boundedLength(ctx, value, maxAnimationKeys, "animation has more than 65536 keys");
     } catch (const std::out_of_range& refusal) {
         JS_ThrowRangeError(ctx, "%s", refusal.what());
         throw qjs::exception(ctx);

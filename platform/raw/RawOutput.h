@@ -68,7 +68,6 @@ private:
     bool internal_ = false;
     std::int32_t planeIndex_ = -1;
     std::uint32_t planeStackIndex_ = 0;
-    bool displayAcquired_ = false;
     bool available_ = true;
     bool active_ = true;
     bool pointerEvents_ = true;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 
 namespace Tesk {
 
@@ -111,23 +112,45 @@ bool RawSession::Impl::bindFirstGpu(const Connector& connector, std::string& err
     return setupVt(error) && setupInput(error);
 }
 
-bool RawSession::Impl::acquireDisplay(Output& output) {
-    if (!vtActive || !output.available_ || drmSetMaster(drmFd) < 0 ||
-        acquireDrmDisplay(output.gpu_, drmFd, output.display_) != VK_SUCCESS) {
-        return false;
+std::string RawSession::Impl::acquireCard(const Output& output) {
+    if (acquisition) {
+        return {};
     }
-    output.displayAcquired_ = true;
-    return true;
+    if (!vtActive) {
+        return "the session does not hold the VT";
+    }
+    if (!output.available_) {
+        return "the display is gone";
+    }
+    if (drmSetMaster(drmFd) < 0) {
+        return std::string("drmSetMaster failed: ").append(std::strerror(errno));
+    }
+    std::string reason;
+    acquisition = RawDisplayAcquisition::acquire({acquireDrmDisplay, releaseDisplay}, output.gpu_,
+                                                 drmFd, output.display_, output.connectorId_,
+                                                 reason);
+    return reason;
+}
+
+bool RawSession::Impl::acquireDisplay(const Output& output) {
+    const std::string reason = acquireCard(output);
+    if (!reason.empty()) {
+        std::cerr << "[raw] Could not acquire " << output.metadata_.name << ": " << reason
+                  << std::endl;
+    }
+    return reason.empty();
 }
 
 void RawSession::Impl::giveBackDisplay(Output& output) {
-    if (output.displayAcquired_) {
-        const VkResult result = releaseDisplay(output.gpu_, output.display_);
-        compositorChannel() << "[raw] vkReleaseDisplayEXT connector=" << output.connectorId_
-                            << " result=" << static_cast<int>(result) << '\n';
-    }
-    output.displayAcquired_ = false;
     output.planeIndex_ = -1;
+    const auto existing = live();
+    const bool cardStillShows = std::any_of(existing.begin(), existing.end(), [&](const auto& other) {
+        return other.get() != &output && other->available_ &&
+               (other->active_ || other->suspensionPending_);
+    });
+    if (!cardStillShows) {
+        acquisition.reset();
+    }
 }
 
 bool RawSession::Impl::position(const std::shared_ptr<PlatformOutput>& target, Point origin) {

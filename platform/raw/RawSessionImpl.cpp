@@ -39,6 +39,8 @@ RawSession::Impl::Impl(std::string ttyPath)
 RawSession::Impl::~Impl() {
     traceVt("shutdown-start");
     input.release();
+    // The driver lets go before its instance goes.
+    acquisition.reset();
     if (drmFd >= 0 && vtSetUp) {
         traceResult("drmDropMaster", drmDropMaster(drmFd));
     }

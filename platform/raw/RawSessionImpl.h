@@ -3,6 +3,7 @@
 #include "app/InputSample.h"
 #include "platform/raw/Connector.h"
 #include "platform/raw/RawCursorCache.h"
+#include "platform/raw/RawDisplayAcquisition.h"
 #include "platform/raw/RawInputStack.h"
 #include "platform/raw/RawKeyRouter.h"
 #include "platform/raw/RawSession.h"
@@ -78,7 +79,8 @@ public:
     VkSurfaceKHR surface(Output& output, VkInstance instance);
     // The outputs that still exist, in reservation order.
     std::vector<std::shared_ptr<Output>> live() const;
-    // Gives back the output's display, if it holds it, and its plane.
+    // Gives back the output's plane, and the card's acquisition when no
+    // other output of the card presents or is still stopping.
     void giveBackDisplay(Output& output);
     void forgetExpiredOutputs();
 
@@ -147,6 +149,8 @@ public:
     PFN_vkGetDrmDisplayEXT getDrmDisplay = nullptr;
     PFN_vkAcquireDrmDisplayEXT acquireDrmDisplay = nullptr;
     PFN_vkReleaseDisplayEXT releaseDisplay = nullptr;
+    // One for the card, whichever outputs present on it.
+    std::unique_ptr<RawDisplayAcquisition> acquisition;
     RawInputStack input;
     // Holds the keyboard focus.
     RawKeyRouter keys{input.keyboard(), [this](int vt) { switchVt(vt); }};
@@ -201,7 +205,11 @@ private:
     // Binds the session to the GPU and card of its first reservation and
     // takes the VT; false with the reason.
     bool bindFirstGpu(const Connector& connector, std::string& error);
-    bool acquireDisplay(Output& output);
+    // The card of the output is acquired (by this call or before); false,
+    // with the reason on standard error, when it cannot be.
+    bool acquireDisplay(const Output& output);
+    // Why the card cannot be acquired for the output now; empty once it is.
+    std::string acquireCard(const Output& output);
     // Suspends every output; false when one refused.
     bool suspendAll();
     void retryDeferredSuspensions();

@@ -20,6 +20,7 @@ connector id=41 type=11 index=1 state=connected size=600x340
 
 RawSessionFixture::RawSessionFixture() {
     requireFakeConsoles();
+    layer_.imitateDriverAcquisition();
     writeDeviceFile("dri/card0", hdmiCard);
     wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }

@@ -51,6 +51,7 @@ RawWindowsFixture::~RawWindowsFixture() {
 void RawWindowsFixture::TearDown() {
     compositor_.cleanup();
     EXPECT_EQ(validation_.text(), "");
+    EXPECT_EQ(VulkanLayerEnvironment::closedDescriptorCalls(), 0u);
 }
 
 uint32_t RawWindowsFixture::openRawWindow(const std::string& connector,

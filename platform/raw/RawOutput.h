@@ -48,6 +48,7 @@ public:
     std::optional<double> suspensionRetry() const {
         return suspensionPending_ ? std::optional<double>(suspensionRetryMs_) : std::nullopt;
     }
+    VkPhysicalDevice gpu() const { return gpu_; }
     // The window's bundle, for the session's events.
     const OutputCallbacks& bundle() const override { return callbacks; }
 

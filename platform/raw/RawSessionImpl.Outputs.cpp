@@ -7,13 +7,7 @@
 #include "platform/raw/RawReservation.h"
 #include "renderer/VulkanDeviceSelection.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <xf86drm.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 
 namespace Tesk {
@@ -65,14 +59,17 @@ std::shared_ptr<PlatformOutput> RawSession::Impl::prepare(RawSession& owner,
     for (const auto& output : live()) {
         existing.push_back(output->metadata_);
     }
+    // Without a selector the first card's GPU is preferred.
+    const VkPhysicalDevice preferred = cards.empty() ? VK_NULL_HANDLE : cards.front()->gpu();
     const std::optional<RawReservation> reservation =
-        chooseReservation(connectors, existing, gpu, selector, position, error);
+        chooseReservation(connectors, existing, preferred, selector, position, error);
     if (!reservation) {
         return nullptr;
     }
     // The connector list may be replaced below; the output takes a copy.
     const Connector connector = *reservation->connector;
-    if (gpu == VK_NULL_HANDLE && !bindFirstGpu(connector, error)) {
+    const bool newCard = card(connector.cardPath) == nullptr;
+    if (newCard && !bindCard(connector, error)) {
         return nullptr;
     }
     auto output = std::make_shared<Output>(*this, owner.shared_from_this(), connector,
@@ -83,12 +80,16 @@ std::shared_ptr<PlatformOutput> RawSession::Impl::prepare(RawSession& owner,
         error = std::string("Could not acquire ")
                     .append(connector.metadata.name)
                     .append("; raw mode needs DRM master and a free output");
+        if (newCard) {
+            // A failed reservation leaves nothing behind, its card included.
+            std::erase_if(cards, [&](const auto& entry) { return entry->path() == connector.cardPath; });
+        }
         return nullptr;
     }
     return output;
 }
 
-bool RawSession::Impl::bindFirstGpu(const Connector& connector, std::string& error) {
+bool RawSession::Impl::bindCard(const Connector& connector, std::string& error) {
     const auto candidates = Vorel::enumerateVulkanDeviceCandidates(
         instance, VK_NULL_HANDLE, candidateParticleCapacity, VK_NULL_HANDLE, true);
     const auto candidate =
@@ -98,22 +99,26 @@ bool RawSession::Impl::bindFirstGpu(const Connector& connector, std::string& err
         error = unsuitableGpu(candidate == candidates.end() ? nullptr : &*candidate);
         return false;
     }
-    const int descriptor = open(connector.cardPath.c_str(), O_RDWR | O_CLOEXEC);
-    if (descriptor < 0) {
-        error = std::string("Could not open DRM primary node: ").append(std::strerror(errno));
+    std::unique_ptr<RawCard> opened = RawCard::open(connector.gpu, connector.cardPath, error);
+    if (!opened) {
         return false;
     }
-    if (drmFd >= 0) {
-        close(drmFd);
-    }
-    drmFd = descriptor;
-    gpu = connector.gpu;
-    cardPath = connector.cardPath;
+    cards.push_back(std::move(opened));
     return setupVt(error) && setupInput(error);
 }
 
+RawCard* RawSession::Impl::card(const std::string& path) const {
+    const auto found = std::find_if(cards.begin(), cards.end(),
+                                    [&](const auto& entry) { return entry->path() == path; });
+    return found == cards.end() ? nullptr : found->get();
+}
+
 std::string RawSession::Impl::acquireCard(const Output& output) {
-    if (acquisition) {
+    RawCard* const target = card(output.cardPath_);
+    if (target == nullptr) {
+        return "its card is not open";
+    }
+    if (target->acquired()) {
         return {};
     }
     if (!vtActive) {
@@ -122,14 +127,8 @@ std::string RawSession::Impl::acquireCard(const Output& output) {
     if (!output.available_) {
         return "the display is gone";
     }
-    if (drmSetMaster(drmFd) < 0) {
-        return std::string("drmSetMaster failed: ").append(std::strerror(errno));
-    }
-    std::string reason;
-    acquisition = RawDisplayAcquisition::acquire({acquireDrmDisplay, releaseDisplay}, output.gpu_,
-                                                 drmFd, output.display_, output.connectorId_,
-                                                 reason);
-    return reason;
+    return target->acquire({acquireDrmDisplay, releaseDisplay}, output.display_,
+                           output.connectorId_);
 }
 
 bool RawSession::Impl::acquireDisplay(const Output& output) {
@@ -143,13 +142,14 @@ bool RawSession::Impl::acquireDisplay(const Output& output) {
 
 void RawSession::Impl::giveBackDisplay(Output& output) {
     output.planeIndex_ = -1;
+    RawCard* const target = card(output.cardPath_);
     const auto existing = live();
     const bool cardStillShows = std::any_of(existing.begin(), existing.end(), [&](const auto& other) {
-        return other.get() != &output && other->available_ &&
-               (other->active_ || other->suspensionPending_);
+        return other.get() != &output && other->cardPath_ == output.cardPath_ &&
+               other->available_ && (other->active_ || other->suspensionPending_);
     });
-    if (!cardStillShows) {
-        acquisition.reset();
+    if (target != nullptr && !cardStillShows) {
+        target->release();
     }
 }
 

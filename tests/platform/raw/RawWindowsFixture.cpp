@@ -117,8 +117,9 @@ void RawWindowsFixture::paint(uint32_t id, std::uint32_t clearRgb, std::array<fl
                                                     1, colour(boxRgb));
 }
 
-std::optional<ScanoutPicture> RawWindowsFixture::nextScanout(uint32_t id, std::uint32_t connector) {
-    const std::filesystem::path picture = cards_.picture("card0", connector);
+std::optional<ScanoutPicture> RawWindowsFixture::nextScanout(uint32_t id, std::uint32_t connector,
+                                                             const std::string& card) {
+    const std::filesystem::path picture = cards_.picture(card, connector);
     std::filesystem::remove(picture);
     Vorel::Window& target = window(id);
     if (auto ui = uiRegistry_.get(id)) {

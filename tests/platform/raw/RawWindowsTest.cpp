@@ -177,7 +177,8 @@ TEST_F(RawWindowsOnOnePlaneTest, TheSecondWindowWaitsForTheFirstToGiveItsPlaneBa
     EXPECT_EQ(shown->at(5, 5), 0x00ff00u);
 }
 
-TEST_F(RawWindowsTest, ASelectorOnAnotherGpusCardIsRefused) {
+// Each card has its own GPU, which takes one acquisition of its own.
+TEST_F(RawWindowsTest, WindowsOnTwoCardsEachDrawAndComeBackAfterAVtSwitch) {
     ASSERT_TRUE(layer_.addSecondGpu());
     layer_.setFaults("device-uuid@0=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;"
                      "device-uuid@1=bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
@@ -185,9 +186,28 @@ TEST_F(RawWindowsTest, ASelectorOnAnotherGpusCardIsRefused) {
                                                (twoConnectorCard + 10));
     TeskTest::writeDeviceFile("dri/card1", std::string("owner bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n") +
                                                (twoConnectorCard + 10));
-    ASSERT_NE(openRawWindow(), 0u);
-    EXPECT_EQ(preparationError("drm:bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb:HDMI-A-1"),
-              "A raw session supports outputs on one GPU");
+    const uint32_t first = openRawWindow();
+    const uint32_t second = openRawWindow("drm:bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb:HDMI-A-1");
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    const auto showBoth = [&](std::uint32_t firstRgb, std::uint32_t secondRgb) {
+        paint(first, firstRgb, {0, 0, 0, 0}, 0);
+        paint(second, secondRgb, {0, 0, 0, 0}, 0);
+        const auto onCard0 = nextScanout(first, hdmi1, "card0");
+        const auto onCard1 = nextScanout(second, hdmi1, "card1");
+        ASSERT_TRUE(onCard0 && onCard1);
+        EXPECT_EQ(onCard0->at(10, 10), firstRgb);
+        EXPECT_EQ(onCard1->at(10, 10), secondRgb);
+    };
+    showBoth(0x0000ff, 0x00ff00);
+    EXPECT_EQ(TeskTest::VulkanLayerEnvironment::calls("vkAcquireDrmDisplayEXT"), 2u);
+
+    recorder_.take();
+    const Lines away = switchVt(2, "VT_RELDISP tty1 1 = 0");
+    EXPECT_THAT(away, Contains("drmDropMaster card1 = 0"));
+    switchVt(1, "drmSetMaster card1 = 0");
+    ASSERT_TRUE(reported("output 2 1"));
+    showBoth(0xffff00, 0xff00ff);
     TeskTest::removeDeviceFile("dri/card1");
 }
 

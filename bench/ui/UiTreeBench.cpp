@@ -46,15 +46,23 @@ void BM_LayoutFull(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The item in the middle of the tree, whose width each step flips between
+// 16 and 17, as a script resizing it would.
+Vorel::UiElement& middleItem(Vorel::UserInterface& ui, int64_t count) {
+    return *ui.findElement(static_cast<int32_t>(count / 2));
+}
+
+void flipWidth(Vorel::UserInterface& ui, Vorel::UiElement& item) {
+    item.item.size.x = item.item.size.x == 16 ? 17 : 16;
+    ui.markLayoutDirty(item);
+}
+
 // One item changes size: the frame lays out and hashes again.
 void BM_FrameAfterOneChange(benchmark::State& state) {
     const auto ui = makeTree(state.range(0));
-    Vorel::UiElement& changed = *ui->findElement(static_cast<int32_t>(state.range(0) / 2));
-    float width = 16;
+    Vorel::UiElement& changed = middleItem(*ui, state.range(0));
     for (auto _ : state) {
-        width = width == 16 ? 17 : 16;
-        changed.item.size.x = width;
-        ui->markLayoutDirty(changed);
+        flipWidth(*ui, changed);
         benchmark::DoNotOptimize(ui->prepareAndComputeCombinedHash(1.0));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -63,12 +71,9 @@ void BM_FrameAfterOneChange(benchmark::State& state) {
 // One item changes size: the layout pass alone.
 void BM_LayoutAfterOneChange(benchmark::State& state) {
     const auto ui = makeTree(state.range(0));
-    Vorel::UiElement& changed = *ui->findElement(static_cast<int32_t>(state.range(0) / 2));
-    float width = 16;
+    Vorel::UiElement& changed = middleItem(*ui, state.range(0));
     for (auto _ : state) {
-        width = width == 16 ? 17 : 16;
-        changed.item.size.x = width;
-        ui->markLayoutDirty(changed);
+        flipWidth(*ui, changed);
         ui->performLayout();
         benchmark::ClobberMemory();
     }

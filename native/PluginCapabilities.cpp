@@ -234,7 +234,7 @@ PluginContext& Impl::openModule(std::string name) {
 }
 
 std::optional<Impl::Capability> Impl::capability(const std::string& name,
-                                                  uint32_t minVersion) const {
+                                                 uint32_t minVersion) const {
     std::lock_guard lock(hostMutex);
     const auto found = capabilities.find(name);
     if (found == capabilities.end() || found->second.version < minVersion) {

@@ -17,8 +17,7 @@ namespace Vorel {
 class PluginEntry {
 public:
     // owner: the module's input key; name: what its errors call it.
-    PluginEntry(void* library, VorelPluginInstance* instance, const void* owner,
-                std::string name);
+    PluginEntry(void* library, VorelPluginInstance* instance, const void* owner, std::string name);
     PluginEntry(const PluginEntry&) = delete;
     PluginEntry& operator=(const PluginEntry&) = delete;
 

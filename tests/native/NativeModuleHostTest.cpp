@@ -153,7 +153,8 @@ TEST_F(NativeModuleHostTest, AThrowingHookEndsItsPassAndLeavesShutdownWhole) {
         host.engineSolve();
         ADD_FAILURE() << "the hook's error did not pass on";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(error.what(), module + "engineSolve hook failed: engineSolve of throwinghooks broke");
+        EXPECT_EQ(error.what(),
+                  module + "engineSolve hook failed: engineSolve of throwinghooks broke");
     }
     host.destroy();
     host.closeLibraries();
@@ -165,7 +166,8 @@ TEST_F(NativeModuleHostTest, AThrowingHookEndsItsPassAndLeavesShutdownWhole) {
                  "throwinghooks shutdownEngine main", "counter shutdownEngine main",
                  "counter destroy main", "throwinghooks destroy main", "counter unload main"}));
     for (const char* hook : {"shutdownScript", "shutdownEngine", "destroy"}) {
-        EXPECT_TRUE(errors.hasError(module + hook + " hook failed: " + hook + " of throwinghooks broke"))
+        EXPECT_TRUE(
+            errors.hasError(module + hook + " hook failed: " + hook + " of throwinghooks broke"))
             << hook;
     }
 }

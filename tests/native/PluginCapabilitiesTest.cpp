@@ -101,8 +101,8 @@ TEST_F(PluginCapabilities, TablesAreFoundByNameAndLeastVersionUntilTheScriptsShu
     EXPECT_EQ(render->ctx, api.ctx);
     EXPECT_EQ(lookUp("vorel.render", 0), render);
     const VorelPluginHostApi& second = host.openModuleApi("second");
-    const auto* secondRender =
-        static_cast<const VorelRenderCapability*>(second.getCapability(second.ctx, "vorel.render", 2));
+    const auto* secondRender = static_cast<const VorelRenderCapability*>(
+        second.getCapability(second.ctx, "vorel.render", 2));
     ASSERT_NE(secondRender, nullptr);
     EXPECT_NE(second.ctx, api.ctx);
     EXPECT_EQ(secondRender->ctx, second.ctx);

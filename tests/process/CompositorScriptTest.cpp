@@ -64,16 +64,15 @@ TEST(CompositorScriptTest, WindowsOfEveryRoleAreDescribedDrawnAndHeard) {
     run.control().run("key tap shift+a");
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
-    EXPECT_EQ(
-        logRowsOf(outcome.output),
-        (std::vector<std::string>{
-            "[ info ] info background background - true", "[ info ] info bar top - true",
-            "[ info ] info overlay - bottom-right true", "[ info ] info window xdg-window - true",
-            "[ info ] listed 4 true", "[ info ] cursor false", "[ info ] ready",
-            "[ info ] keyDown 30 true", "[ info ] textInput a", "[ info ] keyUp 30 true",
-            "[ info ] keyDown 42 true", "[ info ] keyModifiers 1 0 0 0 true",
-            "[ info ] keyDown 30 true", "[ info ] textInput A", "[ info ] keyUp 30 true",
-            "[ info ] keyUp 42 true"}))
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{
+                  "[ info ] info background background - true", "[ info ] info bar top - true",
+                  "[ info ] info overlay - bottom-right true",
+                  "[ info ] info window xdg-window - true", "[ info ] listed 4 true",
+                  "[ info ] cursor false", "[ info ] ready", "[ info ] keyDown 30 true",
+                  "[ info ] textInput a", "[ info ] keyUp 30 true", "[ info ] keyDown 42 true",
+                  "[ info ] keyModifiers 1 0 0 0 true", "[ info ] keyDown 30 true",
+                  "[ info ] textInput A", "[ info ] keyUp 30 true", "[ info ] keyUp 42 true"}))
         << outcome.output << outcome.errors;
     // A cursor left unchanged says so on the compositor's trace channel.
     EXPECT_NE(outcome.output.find("[compositor] set cursor: wayland-cursor theme unavailable, "

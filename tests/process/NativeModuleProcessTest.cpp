@@ -121,7 +121,8 @@ export default async function () {
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output << outcome.errors;
-    EXPECT_EQ(infoRowsOf(outcome.output), (Lines{"[ info ] shown 1 1 1 true true", "[ info ] after 0 1 1 true true"}))
+    EXPECT_EQ(infoRowsOf(outcome.output),
+              (Lines{"[ info ] shown 1 1 1 true true", "[ info ] after 0 1 1 true true"}))
         << outcome.output << outcome.errors;
 }
 
@@ -183,7 +184,8 @@ async function listen() {
 // and a row that names the module and its hook.
 TEST(NativeModuleProcess, AThrowingHookIsReportedWithItsModule) {
     const AssetDirectory assets(AssetDirectory::Files{
-        {"index.js", "export default async function () { await import('Module/throwinghooks'); }"}});
+        {"index.js",
+         "export default async function () { await import('Module/throwinghooks'); }"}});
     TeskProcess process(TESK_EXECUTABLE, {"-n", TESK_TEST_PLUGIN_DIR, "-m", assets.path().string()},
                         "");
     const auto outcome = process.finish();

@@ -116,7 +116,7 @@ TEST_F(SwayInput, PointerSamplesComeInFramesWithWheelSteps) {
     EXPECT_EQ(scroll.axisSource, "wheel");
 }
 
-// Gaining the keyboard focus made no key: the first one heard is the first typed.
+// Gaining the keyboard focus made no key: the first key heard is the first typed.
 TEST_F(SwayInput, KeysTypeTextAndLendTheirModifiersToThePointer) {
     injector_->key({0, "a"}, PressAction::PressAndRelease);
     injector_->key({ModifierShift, "b"}, PressAction::Press);

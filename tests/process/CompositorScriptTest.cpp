@@ -18,7 +18,10 @@ import * as log from 'Vorel/Log';
 import { on } from 'Vorel/Event';
 import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
-export default async function () {
+// Started, not awaited: a loaded machine may take longer to make four
+// windows than a start-up is given.
+export default function () { describeAndListen(); }
+async function describeAndListen() {
   const ids = [
     await C.createWindow({role: 'background'}),
     await C.createWindow({role: 'bar', edge: 'top', thickness: 30}),

@@ -136,6 +136,18 @@ Integration integrate(NativeModuleHost::Impl& host, VorelPluginIntegrate entryPo
     return integration;
 }
 
+// A module that refused without raising an error of its own is named with
+// its code; an error it raised stays the one the script sees.
+void reportRefusal(JSContext* ctx, const std::string& path, int32_t code) {
+    JSValue raised = JS_GetException(ctx);
+    if (!JS_IsNull(raised)) {
+        JS_Throw(ctx, raised);
+        return;
+    }
+    JS_ThrowInternalError(ctx, "Native module %s failed to integrate: error code %d", path.c_str(),
+                          static_cast<int>(code));
+}
+
 JSModuleDef* keep(NativeModuleHost::Impl& host, LibraryHold& library, VorelPluginInstance* instance,
                   const std::string& path) {
     host.append(std::make_shared<PluginEntry>(library.release(), instance));
@@ -164,6 +176,7 @@ JSModuleDef* integrateOpened(NativeModuleHost::Impl& host, JSContext* ctx, const
     }
     if (integration.result != 0) {
         runCleanupHooks(instance);
+        reportRefusal(ctx, opened.path, integration.result);
         return nullptr;
     }
     if (!instance || instance->version != instanceVersion || !instance->module) {

@@ -27,7 +27,7 @@ FcConfig* configuration() {
     return config.get();
 }
 
-std::vector<const FcChar8*> families(const FcPattern* pattern) {
+std::vector<const FcChar8*> familiesOf(const FcPattern* pattern) {
     std::vector<const FcChar8*> found;
     FcChar8* family = nullptr;
     for (int index = 0;
@@ -52,7 +52,7 @@ bool sameFamily(const FcChar8* first, const FcChar8* second) {
     return familyKey(first) == familyKey(second);
 }
 
-bool holds(const std::vector<const FcChar8*>& list, const FcChar8* family) {
+bool holdsFamily(const std::vector<const FcChar8*>& list, const FcChar8* family) {
     return std::ranges::any_of(list, [&](const FcChar8* in) { return sameFamily(in, family); });
 }
 
@@ -68,15 +68,16 @@ bool matchesAskedFamily(const std::vector<const FcChar8*>& asked, const FcPatter
     }
     std::vector<const FcChar8*> standing;
     size_t askedSeen = 0;
-    for (const FcChar8* family : families(substituted)) {
+    for (const FcChar8* family : familiesOf(substituted)) {
         if (askedSeen == asked.size()) {
             break;
         }
         standing.push_back(family);
-        askedSeen += holds(asked, family) ? 1 : 0;
+        askedSeen += holdsFamily(asked, family) ? 1 : 0;
     }
-    return std::ranges::any_of(families(match),
-                               [&](const FcChar8* family) { return holds(standing, family); });
+    return std::ranges::any_of(familiesOf(match), [&](const FcChar8* family) {
+        return holdsFamily(standing, family);
+    });
 }
 
 } // namespace
@@ -100,7 +101,7 @@ std::string matchFontFile(const std::string& name) {
     const Pattern match(FcFontMatch(config, pattern.get(), &result));
     FcChar8* file = nullptr;
     if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file ||
-        !matchesAskedFamily(families(parsed.get()), pattern.get(), match.get()))
+        !matchesAskedFamily(familiesOf(parsed.get()), pattern.get(), match.get()))
         return {};
     return reinterpret_cast<const char*>(file);
 }

@@ -435,7 +435,7 @@ TEST(UiModuleCaretTest, PressesAtTheDrawnEdgesOfGlyphsFindTheCaretsBesideThem) {
     const TeskProcess::Outcome outcome = run.finish();
     std::vector<std::string> rows;
     std::ranges::copy_if(logRowsOf(outcome.output), std::back_inserter(rows),
-                         [](const std::string& row) { return row.starts_with("[ info ] hit"); });
+                         [](const std::string& line) { return line.starts_with("[ info ] hit"); });
     EXPECT_EQ(rows, expected) << outcome.output << outcome.errors;
 }
 

@@ -20,7 +20,8 @@ const std::string magentaImage =
     std::string("\xff\x00\xff\xff\x00\xff\xff\x00\xff\xff\x00\xff", 12);
 
 // Each child sits in its own box of the window; the window's first press
-// attaches the root, the second ends the script.
+// attaches the root, the second ends the script. The sprite's frames that
+// are no objects are default frames, so the one it shows is the second.
 const std::string drawingScript = R"(
 import * as log from 'Vorel/Log';
 import { quit } from 'Vorel/Engine';
@@ -38,7 +39,8 @@ export default async function () {
     {item: at(110, 10, 40, 40),
      renderable: {type: 'panel', texture: 'swatch.ppm', frame: {size: {x: 40, y: 40}}}},
     {item: at(160, 10, 40, 40),
-     renderable: {type: 'sprite', texture: 'swatch.ppm', frames: [{size: {x: 40, y: 40}}]}},
+     renderable: {type: 'sprite', texture: 'swatch.ppm',
+                  frames: [null, {size: {x: 40, y: 40}}, , undefined], frame: 1}},
     {item: at(210, 10, 40, 40), renderable: {type: 'mesh', geometry: {
       vertex: [0, 0, 0, 0, 0, 1, 1, 0, 0, 40, 0, 0, 0, 0, 1, 1, 0, 0, 0, 40, 0, 0, 0, 1, 1, 0, 0],
       indices: [0, 1, 2]}}},
@@ -55,6 +57,7 @@ export default async function () {
   const unreadable = {main: {get seed() { throw new Error('no seed'); }}};
   log.info('particles ' + await UI.createElement(id, {renderable: {type: 'particles',
     config: unreadable}}).then(() => 'made', (e) => e.message));
+  log.info('null ' + await UI.createElement(id, null).then(() => 'made', (e) => e.message));
   let presses = 0;
   await setHandlers(id, {onPress: async (e) => {
     if (e.phase !== 'end') return;
@@ -112,6 +115,10 @@ TEST(CreateElementScriptTest, DescribedTreesDrawWhereTheySayOnceTheRootIsAttache
     EXPECT_NE(std::find(rows.begin(), rows.end(), "[ info ] created true"), rows.end())
         << outcome.output;
     EXPECT_NE(std::find(rows.begin(), rows.end(), "[ info ] particles Error: no seed"), rows.end())
+        << outcome.output;
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        "[ info ] null createElement: description must be an object"),
+              rows.end())
         << outcome.output;
 }
 

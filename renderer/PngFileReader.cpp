@@ -87,6 +87,10 @@ bool PngFileReader::readHeader(ImageSize size) {
     // chunks' nor the compressed stream's, and files it showed still show.
     png_set_crc_action(png_, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    // Only the header, palette, transparency and pixel chunks make the
+    // pixels; the others are skipped unread, so that no length they claim
+    // makes libpng allocate and clear a buffer for them.
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png_, info_);
     return png_get_image_width(png_, info_) == static_cast<png_uint_32>(size.width) &&
            png_get_image_height(png_, info_) == static_cast<png_uint_32>(size.height);

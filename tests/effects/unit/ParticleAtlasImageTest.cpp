@@ -1,4 +1,5 @@
 #include "effects/ParticleAtlasImage.h"
+
 #include "tests/support/images/PngBytes.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,8 @@ Bytes headerOnly(std::uint32_t width, std::uint32_t height) {
 
 // A BMP header of a 24-bit image -5 pixels wide: no image file the atlas reads.
 Bytes negativeWidthBmp() {
-    Bytes bytes{'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0};
-    bytes.insert(bytes.end(), {0xfb, 0xff, 0xff, 0xff, 1, 0, 0, 0, 1, 0, 24});
+    Bytes bytes{'B', 'M', 70, 0,    0,    0,    0,    0, 0, 0, 54, 0, 0, 0, 40,
+                0,   0,   0,  0xfb, 0xff, 0xff, 0xff, 1, 0, 0, 0,  1, 0, 24};
     bytes.resize(70);
     return bytes;
 }

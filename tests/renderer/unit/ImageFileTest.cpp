@@ -200,8 +200,8 @@ TEST(ImageFileTest, BrokenAndForeignFilesAreRefused) {
                       {0xff, 0xe0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
     hugeTables.insert(hugeTables.end(), {0xff, 0xc4, 0, 19, 0});
     hugeTables.insert(hugeTables.end(), 16, 0xff);
-    Bytes negativeWidthBmp{'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0};
-    negativeWidthBmp.insert(negativeWidthBmp.end(), {0xfb, 0xff, 0xff, 0xff, 1, 0, 0, 0, 1, 0, 24});
+    Bytes negativeWidthBmp{'B', 'M', 70, 0,    0,    0,    0,    0, 0, 0, 54, 0, 0, 0, 40,
+                           0,   0,   0,  0xfb, 0xff, 0xff, 0xff, 1, 0, 0, 0,  1, 0, 24};
     negativeWidthBmp.resize(70);
     const struct {
         const char* name;

@@ -5,19 +5,21 @@
 // such trees.
 #include "CompositorScriptRun.h"
 #include "LogRows.h"
+#include "tests/support/images/PngBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A 2 by 2 magenta image (binary PPM, which the texture decoder reads).
-const std::string magentaImage =
-    std::string("P6\n2 2\n255\n") +
-    std::string("\xff\x00\xff\xff\x00\xff\xff\x00\xff\xff\x00\xff", 12);
+// A 2 by 2 magenta image, as a PNG file.
+const std::vector<std::uint8_t> magentaPng = TeskTest::pngBytes(
+    {255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255}, 2, 2);
+const std::string magentaImage(magentaPng.begin(), magentaPng.end());
 
 // Each child sits in its own box of the window; the window's first press
 // attaches the root, the second ends the script. The sprite's frames that
@@ -37,9 +39,9 @@ export default async function () {
     {item: at(10, 10, 40, 40), renderable: {type: 'box', aabb: square, colour: '#ff0000'}},
     {item: at(60, 10, 40, 40), renderable: {type: 'circle', aabb: square, colour: '#00ff00'}},
     {item: at(110, 10, 40, 40),
-     renderable: {type: 'panel', texture: 'swatch.ppm', frame: {size: {x: 40, y: 40}}}},
+     renderable: {type: 'panel', texture: 'swatch.png', frame: {size: {x: 40, y: 40}}}},
     {item: at(160, 10, 40, 40),
-     renderable: {type: 'sprite', texture: 'swatch.ppm',
+     renderable: {type: 'sprite', texture: 'swatch.png',
                   frames: [null, {size: {x: 40, y: 40}}, , undefined], frame: 1}},
     {item: at(210, 10, 40, 40), renderable: {type: 'mesh', geometry: {
       vertex: [0, 0, 0, 0, 0, 1, 1, 0, 0, 40, 0, 0, 0, 0, 1, 1, 0, 0, 0, 40, 0, 0, 0, 1, 1, 0, 0],
@@ -48,7 +50,7 @@ export default async function () {
       font: 'DejaVu Sans', colour: '#ffffff'}},
     {item: at(10, 130, 280, 40), renderable: {type: 'polyline', width: 10, colour: '#ffff00',
       points: [{x: 0, y: 20}, {x: 280, y: 20}]}},
-    {item: at(260, 175, 30, 20), renderable: {type: 'particles', texture: 'swatch.ppm',
+    {item: at(260, 175, 30, 20), renderable: {type: 'particles', texture: 'swatch.png',
       running: true, emission: {rate: 4000}, main: {lifetime: 1000},
       shape: {type: 'box', offset: {x: 15, y: 10}, size: {x: 30, y: 20}},
       appearance: {size: 4, colour: '#ffffff'}}},
@@ -76,7 +78,7 @@ struct Swatch {
 };
 
 TEST(CreateElementScriptTest, DescribedTreesDrawWhereTheySayOnceTheRootIsAttached) {
-    CompositorScriptRun run(drawingScript, {}, {}, {}, {}, {{"swatch.ppm", magentaImage}});
+    CompositorScriptRun run(drawingScript, {}, {}, {}, {}, {{"swatch.png", magentaImage}});
     if (!run.waitForRow("ready")) {
         const TeskProcess::Outcome outcome = run.finish();
         FAIL() << outcome.output << outcome.errors;

@@ -14,7 +14,6 @@ namespace Vorel::ImageScriptReaders {
 
 using ImageScriptTasks::Begun;
 using ImageScriptTasks::onWindow;
-using ImageScriptTasks::producedKey;
 using ImageScriptTasks::producing;
 using ImageScriptTasks::reading;
 using ImageScriptTasks::withSource;

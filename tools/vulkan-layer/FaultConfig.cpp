@@ -87,6 +87,14 @@ uint32_t planeCount(std::string_view text, std::string_view directive) {
     return *count;
 }
 
+AcquisitionRule acquisitionRule(std::string_view value, std::string_view directive) {
+    if (value == "per-display")
+        return AcquisitionRule::PerDisplay;
+    if (value == "per-gpu")
+        return AcquisitionRule::PerGpu;
+    reject(directive, "expected display-acquisition=per-display or per-gpu");
+}
+
 void addDirective(FaultConfig& config, std::string_view directive) {
     std::string_view key, value;
     if (!splitAt(directive, '=', key, value))
@@ -113,6 +121,8 @@ void addDirective(FaultConfig& config, std::string_view directive) {
             deviceUuid(value, directive);
     } else if (key == "display-planes") {
         config.displayPlanes = planeCount(value, directive);
+    } else if (key == "display-acquisition") {
+        config.displayAcquisition = acquisitionRule(value, directive);
     } else if (key == "scanout") {
         if (value.empty())
             reject(directive, "expected scanout=<directory>");

@@ -174,6 +174,11 @@ void TexturePool::check_size(int width, int height) const {
     Texture::checkSize(backend_.physicalDevice, width, height);
 }
 
+void TexturePool::check_upload(int width, int height, bool mipmaps) const {
+    requireBackend();
+    Texture::checkUpload(backend_.physicalDevice, width, height, mipmaps);
+}
+
 TextureHandle TexturePool::handle(const std::string& key) {
     return registry_.handle(key);
 }

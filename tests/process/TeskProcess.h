@@ -35,6 +35,7 @@ public:
     // Standard output collected so far.
     const std::string& outputSoFar() const { return outcome.output; }
     void sendSignal(int number);
+    pid_t processId() const { return pid; }
     // Collects the rest of the output and waits for the end of the process.
     Outcome finish();
 

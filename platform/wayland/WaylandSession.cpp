@@ -315,6 +315,9 @@ bool WaylandSession::waitOnDisplay(int wakeFd, int timeoutMs) {
     if (!flushOutput()) {
         throw std::runtime_error("Wayland connection lost while flushing");
     }
+    // What the reader read so far is queued by now: it is dispatched here,
+    // and only later reads wake the wait.
+    reader_->takeReady();
     const int dispatched = dispatchPending();
     if (dispatched < 0) {
         throw std::runtime_error("Wayland connection lost");

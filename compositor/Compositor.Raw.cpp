@@ -39,7 +39,7 @@ Compositor::prepareRawWindow(const std::string& display, std::optional<Point> po
         return nullptr;
     }
     creation->candidates = Vorel::enumerateVulkanDeviceCandidates(
-        creation->instance, creation->surface, windowParticleCapacity, session->physicalDevice(),
+        creation->instance, creation->surface, windowParticleCapacity, session->physicalDevice(*output),
         false);
     creation->window = makeWindowRecord(nextWindowId++, metadata.width, metadata.height);
     creation->window->instance = creation->instance;

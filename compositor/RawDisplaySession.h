@@ -34,8 +34,8 @@ public:
                                                     std::string& error) = 0;
     // The session's own instance; raw windows borrow it and never destroy it.
     virtual VkInstance instance() const = 0;
-    // The GPU that drives the reserved outputs.
-    virtual VkPhysicalDevice physicalDevice() const = 0;
+    // The GPU that drives one of the session's outputs (null for another).
+    virtual VkPhysicalDevice physicalDevice(const PlatformOutput& output) const = 0;
     // The connected outputs; empty with the reason in `error` on failure.
     virtual std::vector<OutputMetadata> discover(std::string& error) = 0;
     // Called after a re-scan of the displays (hot-plug, terminal re-acquired).

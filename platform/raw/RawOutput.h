@@ -48,6 +48,7 @@ public:
     std::optional<double> suspensionRetry() const {
         return suspensionPending_ ? std::optional<double>(suspensionRetryMs_) : std::nullopt;
     }
+    VkPhysicalDevice gpu() const { return gpu_; }
     // The window's bundle, for the session's events.
     const OutputCallbacks& bundle() const override { return callbacks; }
 
@@ -68,7 +69,6 @@ private:
     bool internal_ = false;
     std::int32_t planeIndex_ = -1;
     std::uint32_t planeStackIndex_ = 0;
-    bool displayAcquired_ = false;
     bool available_ = true;
     bool active_ = true;
     bool pointerEvents_ = true;

@@ -13,13 +13,13 @@ bool carried(const std::vector<OutputMetadata>& existing, const std::string& id)
 
 const Connector* selectConnector(const std::vector<Connector>& connectors,
                                  const std::vector<OutputMetadata>& existing,
-                                 VkPhysicalDevice sessionGpu, const std::string& selector) {
+                                 VkPhysicalDevice preferredGpu, const std::string& selector) {
     const auto found = std::find_if(connectors.begin(), connectors.end(), [&](const Connector& c) {
         if (!selector.empty()) {
             return c.metadata.id == selector;
         }
-        const bool onSessionGpu = sessionGpu == VK_NULL_HANDLE || c.gpu == sessionGpu;
-        return onSessionGpu && !carried(existing, c.metadata.id);
+        const bool onPreferredGpu = preferredGpu == VK_NULL_HANDLE || c.gpu == preferredGpu;
+        return onPreferredGpu && !carried(existing, c.metadata.id);
     });
     return found == connectors.end() ? nullptr : &*found;
 }
@@ -28,16 +28,12 @@ const Connector* selectConnector(const std::vector<Connector>& connectors,
 
 std::optional<RawReservation> chooseReservation(const std::vector<Connector>& connectors,
                                                 const std::vector<OutputMetadata>& existing,
-                                                VkPhysicalDevice sessionGpu,
+                                                VkPhysicalDevice preferredGpu,
                                                 const std::string& selector,
                                                 std::optional<Point> position, std::string& error) {
-    const Connector* connector = selectConnector(connectors, existing, sessionGpu, selector);
+    const Connector* connector = selectConnector(connectors, existing, preferredGpu, selector);
     if (connector == nullptr) {
         error = "Requested raw output is unavailable";
-        return std::nullopt;
-    }
-    if (sessionGpu != VK_NULL_HANDLE && connector->gpu != sessionGpu) {
-        error = "A raw session supports outputs on one GPU";
         return std::nullopt;
     }
     if (carried(existing, connector->metadata.id)) {

@@ -15,12 +15,13 @@ struct RawReservation {
     LayoutRect place;
 };
 
-// Picks the connector `selector` names (empty: the first one of the session's
-// GPU, or any while none is bound, that no output carries) and places it
-// among the existing outputs; empty with the first reason that refuses it.
+// Picks the connector `selector` names, of any GPU (empty: the first one of
+// the preferred GPU, or of any while none is, that no output carries) and
+// places it among the existing outputs; empty with the first reason that
+// refuses it.
 std::optional<RawReservation> chooseReservation(const std::vector<Connector>& connectors,
                                                 const std::vector<OutputMetadata>& existing,
-                                                VkPhysicalDevice sessionGpu,
+                                                VkPhysicalDevice preferredGpu,
                                                 const std::string& selector,
                                                 std::optional<Point> position, std::string& error);
 

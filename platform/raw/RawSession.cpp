@@ -1,5 +1,6 @@
 #include "platform/raw/RawSession.h"
 
+#include "platform/raw/RawOutput.h"
 #include "platform/raw/RawSessionImpl.h"
 
 #include <utility>
@@ -21,8 +22,9 @@ VkInstance RawSession::instance() const {
     return impl->instance;
 }
 
-VkPhysicalDevice RawSession::physicalDevice() const {
-    return impl->gpu;
+VkPhysicalDevice RawSession::physicalDevice(const PlatformOutput& output) const {
+    const auto* raw = dynamic_cast<const Impl::Output*>(&output);
+    return raw != nullptr ? raw->gpu() : VK_NULL_HANDLE;
 }
 
 std::vector<OutputMetadata> RawSession::discover(std::string& error) {

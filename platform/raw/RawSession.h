@@ -11,8 +11,8 @@ class RawSessionAccess;
 
 // The session of the raw display back end: while raw windows exist it owns
 // a Linux VT (its modes, signal-driven switching), SIGINT and SIGTERM, the
-// DRM master of the card carrying its outputs and the direct-display Vulkan
-// instance. Main thread only, except terminationRequested. Outputs hold it
+// DRM master of the cards carrying its outputs (of any GPU) and the
+// direct-display Vulkan instance. Main thread only, except terminationRequested. Outputs hold it
 // alive; its destructor gives everything back.
 class RawSession : public RawDisplaySession, public std::enable_shared_from_this<RawSession> {
 public:
@@ -28,7 +28,7 @@ public:
                                             std::optional<Point> position,
                                             std::string& error) override;
     VkInstance instance() const override;
-    VkPhysicalDevice physicalDevice() const override;
+    VkPhysicalDevice physicalDevice(const PlatformOutput& output) const override;
     std::vector<OutputMetadata> discover(std::string& error) override;
     void setDisplaysChanged(std::function<void()> callback) override;
     void pump() override;

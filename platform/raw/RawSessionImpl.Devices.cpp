@@ -34,7 +34,7 @@ bool RawSession::Impl::mapDevice(const std::string& deviceId, const std::string&
         std::any_of(existing.begin(), existing.end(),
                     [&](const auto& output) { return output->metadata_.id == outputId; }) ||
         std::any_of(connectors.begin(), connectors.end(), [&](const Connector& connector) {
-            return connector.metadata.id == outputId && connector.gpu == gpu;
+            return connector.metadata.id == outputId && card(connector.cardPath) != nullptr;
         });
     if (!known) {
         return false;

@@ -7,13 +7,8 @@
 #include "platform/raw/RawReservation.h"
 #include "renderer/VulkanDeviceSelection.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <xf86drm.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <iostream>
 
 namespace Tesk {
 
@@ -64,14 +59,17 @@ std::shared_ptr<PlatformOutput> RawSession::Impl::prepare(RawSession& owner,
     for (const auto& output : live()) {
         existing.push_back(output->metadata_);
     }
+    // Without a selector the first card's GPU is preferred.
+    const VkPhysicalDevice preferred = cards.empty() ? VK_NULL_HANDLE : cards.front()->gpu();
     const std::optional<RawReservation> reservation =
-        chooseReservation(connectors, existing, gpu, selector, position, error);
+        chooseReservation(connectors, existing, preferred, selector, position, error);
     if (!reservation) {
         return nullptr;
     }
     // The connector list may be replaced below; the output takes a copy.
     const Connector connector = *reservation->connector;
-    if (gpu == VK_NULL_HANDLE && !bindFirstGpu(connector, error)) {
+    const bool newCard = card(connector.cardPath) == nullptr;
+    if (newCard && !bindCard(connector, error)) {
         return nullptr;
     }
     auto output = std::make_shared<Output>(*this, owner.shared_from_this(), connector,
@@ -82,12 +80,16 @@ std::shared_ptr<PlatformOutput> RawSession::Impl::prepare(RawSession& owner,
         error = std::string("Could not acquire ")
                     .append(connector.metadata.name)
                     .append("; raw mode needs DRM master and a free output");
+        if (newCard) {
+            // A failed reservation leaves nothing behind, its card included.
+            std::erase_if(cards, [&](const auto& entry) { return entry->path() == connector.cardPath; });
+        }
         return nullptr;
     }
     return output;
 }
 
-bool RawSession::Impl::bindFirstGpu(const Connector& connector, std::string& error) {
+bool RawSession::Impl::bindCard(const Connector& connector, std::string& error) {
     const auto candidates = Vorel::enumerateVulkanDeviceCandidates(
         instance, VK_NULL_HANDLE, candidateParticleCapacity, VK_NULL_HANDLE, true);
     const auto candidate =
@@ -97,37 +99,58 @@ bool RawSession::Impl::bindFirstGpu(const Connector& connector, std::string& err
         error = unsuitableGpu(candidate == candidates.end() ? nullptr : &*candidate);
         return false;
     }
-    const int descriptor = open(connector.cardPath.c_str(), O_RDWR | O_CLOEXEC);
-    if (descriptor < 0) {
-        error = std::string("Could not open DRM primary node: ").append(std::strerror(errno));
+    std::unique_ptr<RawCard> opened = RawCard::open(connector.gpu, connector.cardPath, error);
+    if (!opened) {
         return false;
     }
-    if (drmFd >= 0) {
-        close(drmFd);
-    }
-    drmFd = descriptor;
-    gpu = connector.gpu;
-    cardPath = connector.cardPath;
+    cards.push_back(std::move(opened));
     return setupVt(error) && setupInput(error);
 }
 
-bool RawSession::Impl::acquireDisplay(Output& output) {
-    if (!vtActive || !output.available_ || drmSetMaster(drmFd) < 0 ||
-        acquireDrmDisplay(output.gpu_, drmFd, output.display_) != VK_SUCCESS) {
-        return false;
+RawCard* RawSession::Impl::card(const std::string& path) const {
+    const auto found = std::find_if(cards.begin(), cards.end(),
+                                    [&](const auto& entry) { return entry->path() == path; });
+    return found == cards.end() ? nullptr : found->get();
+}
+
+std::string RawSession::Impl::acquireCard(const Output& output) {
+    RawCard* const target = card(output.cardPath_);
+    if (target == nullptr) {
+        return "its card is not open";
     }
-    output.displayAcquired_ = true;
-    return true;
+    if (target->acquired()) {
+        return {};
+    }
+    if (!vtActive) {
+        return "the session does not hold the VT";
+    }
+    if (!output.available_) {
+        return "the display is gone";
+    }
+    return target->acquire({acquireDrmDisplay, releaseDisplay}, output.display_,
+                           output.connectorId_);
+}
+
+bool RawSession::Impl::acquireDisplay(const Output& output) {
+    const std::string reason = acquireCard(output);
+    if (!reason.empty()) {
+        std::cerr << "[raw] Could not acquire " << output.metadata_.name << ": " << reason
+                  << std::endl;
+    }
+    return reason.empty();
 }
 
 void RawSession::Impl::giveBackDisplay(Output& output) {
-    if (output.displayAcquired_) {
-        const VkResult result = releaseDisplay(output.gpu_, output.display_);
-        compositorChannel() << "[raw] vkReleaseDisplayEXT connector=" << output.connectorId_
-                            << " result=" << static_cast<int>(result) << '\n';
-    }
-    output.displayAcquired_ = false;
     output.planeIndex_ = -1;
+    RawCard* const target = card(output.cardPath_);
+    const auto existing = live();
+    const bool cardStillShows = std::any_of(existing.begin(), existing.end(), [&](const auto& other) {
+        return other.get() != &output && other->cardPath_ == output.cardPath_ &&
+               other->available_ && (other->active_ || other->suspensionPending_);
+    });
+    if (target != nullptr && !cardStillShows) {
+        target->release();
+    }
 }
 
 bool RawSession::Impl::position(const std::shared_ptr<PlatformOutput>& target, Point origin) {

@@ -102,8 +102,8 @@ bool RawSession::Impl::releaseVt() {
     if (input.input() != nullptr) {
         libinput_suspend(input.input());
     }
-    if (drmFd >= 0) {
-        drmDropMaster(drmFd);
+    for (const auto& card : cards) {
+        drmDropMaster(card->descriptor());
     }
     vtActive = false;
     ioctl(ttyFd, VT_RELDISP, 1);
@@ -117,7 +117,12 @@ void RawSession::Impl::acknowledgeAcquire() {
 }
 
 void RawSession::Impl::retryMaster() {
-    if (drmSetMaster(drmFd) != 0) {
+    // Every card's master; the next try asks again for those still out.
+    bool all = true;
+    for (const auto& card : cards) {
+        all = drmSetMaster(card->descriptor()) == 0 && all;
+    }
+    if (!all) {
         nextMasterRetry = Vorel::steadyNowMs() + masterRetryIntervalMs;
         return;
     }

@@ -41,7 +41,9 @@ void RawSession::Impl::reconcile(Output& output) {
     if (resized && bundle.resize) {
         bundle.resize(output.metadata_.width, output.metadata_.height);
     }
-    if (vtActive && !output.active_ && !output.suspensionPending_ && fits) {
+    // An output is called active only once its card is acquired.
+    if (vtActive && !output.active_ && !output.suspensionPending_ && fits &&
+        acquireDisplay(output)) {
         output.active_ = true;
         if (bundle.resize) {
             bundle.resize(output.metadata_.width, output.metadata_.height);

@@ -231,21 +231,22 @@ bool RawSession::Impl::scan(std::string& error) {
     devices.resize(count);
     std::vector<Connector> found;
     for (const std::string& path : devices.empty() ? std::vector<std::string>{} : cardPaths()) {
-        const bool own = path == cardPath && drmFd >= 0;
-        CardScan card;
-        card.path = path;
-        card.descriptor = own ? drmFd : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        card.getDrmDisplay = getDrmDisplay;
-        if (card.descriptor < 0) {
+        const RawCard* const served = card(path);
+        const bool own = served != nullptr;
+        CardScan scanned;
+        scanned.path = path;
+        scanned.descriptor = own ? served->descriptor() : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        scanned.getDrmDisplay = getDrmDisplay;
+        if (scanned.descriptor < 0) {
             continue;
         }
         // Scanning never keeps other DRM clients out.
-        if (!own && drmIsMaster(card.descriptor)) {
-            drmDropMaster(card.descriptor);
+        if (!own && drmIsMaster(scanned.descriptor)) {
+            drmDropMaster(scanned.descriptor);
         }
-        card.collect(devices, found);
+        scanned.collect(devices, found);
         if (!own) {
-            close(card.descriptor);
+            close(scanned.descriptor);
         }
     }
     std::sort(found.begin(), found.end(), connectorBefore);

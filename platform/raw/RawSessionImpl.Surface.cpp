@@ -46,7 +46,7 @@ VkSurfaceKHR RawSession::Impl::surface(Output& output, VkInstance target) {
     if (target != instance || !output.available_ || !output.active_ || !vtActive) {
         return VK_NULL_HANDLE;
     }
-    if (!output.displayAcquired_ && !acquireDisplay(output)) {
+    if (!acquireDisplay(output)) {
         return VK_NULL_HANDLE;
     }
     const auto existing = live();

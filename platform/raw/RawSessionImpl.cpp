@@ -39,8 +39,12 @@ RawSession::Impl::Impl(std::string ttyPath)
 RawSession::Impl::~Impl() {
     traceVt("shutdown-start");
     input.release();
-    if (drmFd >= 0 && vtSetUp) {
-        traceResult("drmDropMaster", drmDropMaster(drmFd));
+    for (const auto& card : cards) {
+        // The driver lets go before its instance goes.
+        card->release();
+        if (vtSetUp) {
+            traceResult("drmDropMaster", drmDropMaster(card->descriptor()));
+        }
     }
     if (instance != VK_NULL_HANDLE) {
         rawTrace() << "[raw] destroying Vulkan instance\n";
@@ -54,7 +58,7 @@ RawSession::Impl::~Impl() {
     closeDescriptor(pipeWrite);
     closeDescriptor(pipeRead);
     closeDescriptor(ttyFd);
-    closeDescriptor(drmFd);
+    cards.clear();
 }
 
 void RawSession::Impl::restoreVt() {

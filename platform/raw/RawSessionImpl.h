@@ -3,6 +3,7 @@
 #include "app/InputSample.h"
 #include "platform/raw/Connector.h"
 #include "platform/raw/RawCursorCache.h"
+#include "platform/raw/RawCard.h"
 #include "platform/raw/RawInputStack.h"
 #include "platform/raw/RawKeyRouter.h"
 #include "platform/raw/RawSession.h"
@@ -78,8 +79,11 @@ public:
     VkSurfaceKHR surface(Output& output, VkInstance instance);
     // The outputs that still exist, in reservation order.
     std::vector<std::shared_ptr<Output>> live() const;
-    // Gives back the output's display, if it holds it, and its plane.
+    // Gives back the output's plane, and the card's acquisition when no
+    // other output of the card presents or is still stopping.
     void giveBackDisplay(Output& output);
+    // The card the session serves at `path`, or null.
+    RawCard* card(const std::string& path) const;
     void forgetExpiredOutputs();
 
     // Builds the input stack once; false with the reason.
@@ -123,11 +127,11 @@ public:
 
     std::string ttyPath;
     VkInstance instance = VK_NULL_HANDLE;
-    VkPhysicalDevice gpu = VK_NULL_HANDLE;
-    std::string cardPath;
+    // The cards of the reserved outputs, in the order they were first
+    // reserved on; each keeps its descriptor and its acquisition.
+    std::vector<std::unique_ptr<RawCard>> cards;
     std::vector<Connector> connectors;
     std::vector<std::weak_ptr<Output>> outputs;
-    int drmFd = -1;
     int ttyFd = -1;
     int pipeRead = -1;
     int pipeWrite = -1;
@@ -198,10 +202,14 @@ private:
     void acknowledgeAcquire();
     void retryMaster();
     void restoreVt();
-    // Binds the session to the GPU and card of its first reservation and
-    // takes the VT; false with the reason.
-    bool bindFirstGpu(const Connector& connector, std::string& error);
-    bool acquireDisplay(Output& output);
+    // Opens the connector's card unless the session serves it already;
+    // the first card takes the VT and input. False with the reason.
+    bool bindCard(const Connector& connector, std::string& error);
+    // The card of the output is acquired (by this call or before); false,
+    // with the reason on standard error, when it cannot be.
+    bool acquireDisplay(const Output& output);
+    // Why the card cannot be acquired for the output now; empty once it is.
+    std::string acquireCard(const Output& output);
     // Suspends every output; false when one refused.
     bool suspendAll();
     void retryDeferredSuspensions();

@@ -35,6 +35,7 @@ public:
     // `levels`; false when it never became so within the test's own time.
     bool waitForPixel(int x, int y, uint32_t colour, int levels = 0);
     pid_t processId() const { return process->processId(); }
+    std::vector<std::string> threadNames() const { return process->threadNames(); }
     // Ends the process as Ctrl-C does, for scripts that run until then.
     void interrupt();
     // Waits for the script to end the process, which must exit with 0.

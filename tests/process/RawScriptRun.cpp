@@ -16,6 +16,7 @@ constexpr auto pictureRecheck = std::chrono::milliseconds(20);
 
 RawScriptRun::RawScriptRun(const AssetDirectory::Files& files)
     : assets_(files) {
+    layer_.imitateDriverAcquisition();
     layer_.cards();
     process_.emplace(TESK_EXECUTABLE,
                      std::vector<std::string>{"-m", assets_.path().string(), "--verbose", "comp"});

@@ -3,7 +3,10 @@
 #include "tools/raw-seat/DescriptorFile.h"
 #include "tools/raw-seat/RealLibc.h"
 
+#include <linux/kcmp.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -29,6 +32,13 @@ bool DrmMasters::stillOpen(const Holder& holder) {
     struct stat status {};
     return realFstat(holder.descriptor, &status) == 0 && status.st_dev == holder.device &&
            status.st_ino == holder.inode;
+}
+
+bool DrmMasters::sameOpenFile(const Holder& holder, int descriptor) {
+    if (holder.descriptor == descriptor)
+        return true;
+    const pid_t self = getpid();
+    return syscall(SYS_kcmp, self, self, KCMP_FILE, holder.descriptor, descriptor) == 0;
 }
 
 const DrmMasters::Holder* DrmMasters::liveHolder(const std::string& card) const {
@@ -63,7 +73,7 @@ int DrmMasters::set(int descriptor, RequestLog& log) {
     const Holder* holder = card.empty() ? nullptr : liveHolder(card);
     if (card.empty()) {
         result = -ENOTTY; // not a DRM device
-    } else if (holder && holder->descriptor == descriptor) {
+    } else if (holder && sameOpenFile(*holder, descriptor)) {
         result = 0;
     } else if (holder || heldElsewhere_.count(card) != 0) {
         result = -EBUSY;
@@ -88,7 +98,7 @@ int DrmMasters::drop(int descriptor, RequestLog& log) {
 bool DrmMasters::holds(int descriptor) const {
     const std::string card = cardOf(descriptor);
     const Holder* holder = card.empty() ? nullptr : liveHolder(card);
-    return holder && holder->descriptor == descriptor;
+    return holder && sameOpenFile(*holder, descriptor);
 }
 
 void DrmMasters::holdElsewhere(const std::string& card) {

@@ -11,8 +11,11 @@
 
 namespace TeskRawSeat {
 
-// DRM master of the fake cards: held by one open descriptor per card, or by
-// another client that the control says holds it. Guarded by the seat's lock.
+// DRM master of the fake cards: held by one open file per card (the
+// descriptor that took it and its duplicates, which share the open file), or
+// by another client that the control says holds it. Master ends when the
+// descriptor that took it is closed, even while duplicates remain. Guarded
+// by the seat's lock.
 class DrmMasters {
 public:
     // Every libdrm call on a descriptor meets it first. As the kernel makes
@@ -43,6 +46,8 @@ private:
     static std::string cardOf(int descriptor);
     static Holder identify(int descriptor);
     static bool stillOpen(const Holder& holder);
+    // Whether the descriptor is the holder's or a duplicate of it.
+    static bool sameOpenFile(const Holder& holder, int descriptor);
     // The holder of the card when that descriptor still names its file.
     const Holder* liveHolder(const std::string& card) const;
 

@@ -20,8 +20,11 @@ VkExtent2D largestExtent(const ConnectorDescription& connector) {
 
 } // namespace
 
-DisplayDirectory::DisplayDirectory(std::filesystem::path scanoutDirectory)
-    : scanoutDirectory_(std::move(scanoutDirectory)) {}
+DisplayDirectory::DisplayDirectory(std::filesystem::path scanoutDirectory, AcquisitionRule rule,
+                                   DescriptorCloser closeDescriptor)
+    : scanoutDirectory_(std::move(scanoutDirectory))
+    , rule_(rule)
+    , closeDescriptor_(std::move(closeDescriptor)) {}
 
 VkDisplayKHR DisplayDirectory::find(VkPhysicalDevice device,
                                     const std::array<uint8_t, 16>& deviceUuid,
@@ -55,14 +58,41 @@ DisplayDirectory::Display* DisplayDirectory::findLocked(VkDisplayKHR display) co
     return found == displays_.end() ? nullptr : found->get();
 }
 
+std::vector<DisplayDirectory::Hold>::iterator DisplayDirectory::holdOf(VkPhysicalDevice device) {
+    return std::find_if(holds_.begin(), holds_.end(),
+                        [device](const Hold& hold) { return hold.device == device; });
+}
+
+bool DisplayDirectory::acquiredLocked(const Display& display) const {
+    if (rule_ == AcquisitionRule::PerDisplay)
+        return display.acquired;
+    return std::any_of(holds_.begin(), holds_.end(), [&](const Hold& hold) {
+        return hold.device == display.device && hold.cardPath == display.cardPath;
+    });
+}
+
+void DisplayDirectory::writeCardState(VkPhysicalDevice device, const std::string& cardPath) const {
+    for (const auto& display : displays_) {
+        if (display->device == device && display->cardPath == cardPath)
+            writeState(*display);
+    }
+}
+
 VkResult DisplayDirectory::acquire(VkPhysicalDevice device, const std::string& cardPath,
-                                   VkDisplayKHR display) {
+                                   VkDisplayKHR display, int descriptor) {
     std::lock_guard lock(mutex_);
     auto* found = findLocked(display);
-    if (!found || found->device != device || found->cardPath != cardPath || found->acquired)
+    if (!found || found->device != device || found->cardPath != cardPath || acquiredLocked(*found))
         return VK_ERROR_INITIALIZATION_FAILED;
-    found->acquired = true;
-    writeState(*found);
+    if (rule_ == AcquisitionRule::PerDisplay) {
+        found->acquired = true;
+        writeState(*found);
+        return VK_SUCCESS;
+    }
+    if (holdOf(device) != holds_.end())
+        return VK_ERROR_INITIALIZATION_FAILED;
+    holds_.push_back({device, cardPath, descriptor});
+    writeCardState(device, cardPath);
     return VK_SUCCESS;
 }
 
@@ -71,15 +101,26 @@ VkResult DisplayDirectory::release(VkPhysicalDevice device, VkDisplayKHR display
     auto* found = findLocked(display);
     if (!found || found->device != device)
         return VK_ERROR_INITIALIZATION_FAILED;
-    found->acquired = false;
-    writeState(*found);
+    if (rule_ == AcquisitionRule::PerDisplay) {
+        found->acquired = false;
+        writeState(*found);
+        return VK_SUCCESS;
+    }
+    const auto hold = holdOf(device);
+    if (hold == holds_.end() || hold->cardPath != found->cardPath)
+        return VK_SUCCESS;
+    const int descriptor = hold->descriptor;
+    holds_.erase(hold);
+    if (closeDescriptor_)
+        closeDescriptor_(descriptor);
+    writeCardState(device, found->cardPath);
     return VK_SUCCESS;
 }
 
 bool DisplayDirectory::isAcquired(VkDisplayKHR display) const {
     std::lock_guard lock(mutex_);
     const auto* found = findLocked(display);
-    return found && found->acquired;
+    return found && acquiredLocked(*found);
 }
 
 bool DisplayDirectory::owns(VkDisplayKHR display) const {
@@ -93,7 +134,7 @@ bool DisplayDirectory::show(VkDisplayKHR display, uint32_t plane,
     // the state that counts it.
     std::lock_guard lock(mutex_);
     auto* found = findLocked(display);
-    if (!found || !found->acquired)
+    if (!found || !acquiredLocked(*found))
         return false;
     ++found->presents;
     found->plane = plane;
@@ -118,7 +159,7 @@ std::filesystem::path DisplayDirectory::scanoutFile(const Display& display,
 void DisplayDirectory::writeState(const Display& display) const {
     if (!scanoutDirectory_.empty())
         writeScanoutState(scanoutFile(display, ".state"),
-                          {display.acquired, display.plane, display.presents});
+                          {acquiredLocked(display), display.plane, display.presents});
 }
 
 std::vector<VkDisplayPropertiesKHR> DisplayDirectory::properties(VkPhysicalDevice device) const {

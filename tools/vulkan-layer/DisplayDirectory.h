@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/vulkan-layer/AcquisitionRule.h"
 #include "tools/vulkan-layer/CardDescription.h"
 
 #include <vulkan/vulkan_core.h>
@@ -25,8 +26,12 @@ class DisplayDirectory {
 public:
     // A picture of the frame, written to the path given.
     using PictureWriter = std::function<void(const std::filesystem::path&)>;
+    // Closes a descriptor the driver was given once its acquisition ends.
+    using DescriptorCloser = std::function<void(int)>;
 
-    explicit DisplayDirectory(std::filesystem::path scanoutDirectory = {});
+    explicit DisplayDirectory(std::filesystem::path scanoutDirectory = {},
+                              AcquisitionRule rule = AcquisitionRule::PerDisplay,
+                              DescriptorCloser closeDescriptor = {});
 
     struct ModeView {
         VkDisplayKHR display = VK_NULL_HANDLE;
@@ -44,9 +49,14 @@ public:
                       uint32_t connectorId);
 
     // VK_ERROR_INITIALIZATION_FAILED for a display of another GPU or card,
-    // or one already acquired.
-    VkResult acquire(VkPhysicalDevice device, const std::string& cardPath, VkDisplayKHR display);
-    // VK_ERROR_INITIALIZATION_FAILED for a display of another GPU.
+    // or one already acquired; under the per-GPU rule also while the GPU
+    // holds an acquisition, whichever display it was made for. The per-GPU
+    // rule keeps `descriptor` until the acquisition ends.
+    VkResult acquire(VkPhysicalDevice device, const std::string& cardPath, VkDisplayKHR display,
+                     int descriptor = -1);
+    // VK_ERROR_INITIALIZATION_FAILED for a display of another GPU. Under the
+    // per-GPU rule it ends the acquisition of the display's card, if any, and
+    // closes its descriptor.
     VkResult release(VkPhysicalDevice device, VkDisplayKHR display);
     bool isAcquired(VkDisplayKHR display) const;
     bool owns(VkDisplayKHR display) const;
@@ -83,11 +93,26 @@ private:
         std::vector<Mode> modes; // every mode ever listed, for stable handles
     };
 
+    // A per-GPU acquisition: the card it was made on and the descriptor
+    // the driver keeps.
+    struct Hold {
+        VkPhysicalDevice device;
+        std::string cardPath;
+        int descriptor;
+    };
+
     const std::filesystem::path scanoutDirectory_;
+    const AcquisitionRule rule_;
+    const DescriptorCloser closeDescriptor_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Display>> displays_;
+    std::vector<Hold> holds_;
 
     Display* findLocked(VkDisplayKHR display) const;
+    bool acquiredLocked(const Display& display) const;
+    std::vector<Hold>::iterator holdOf(VkPhysicalDevice device);
+    // Rewrites the state files of the card's displays.
+    void writeCardState(VkPhysicalDevice device, const std::string& cardPath) const;
     // Where the display's files go: "<card file name>-<connector id>" and
     // `extension` in the scanout directory.
     std::filesystem::path scanoutFile(const Display& display, const char* extension) const;

@@ -5,12 +5,36 @@
 #include "tools/vulkan-layer/LayerHandle.h"
 #include "tools/vulkan-layer/LayerIdentity.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 
 // Emulated direct displays: each call is answered here only where the layers
 // below show no display (they list no plane) or for a handle of this layer.
 namespace TeskVulkanLayer {
 namespace {
+
+// A descriptor the caller no longer has open (the driver closed it when a
+// display was released, say) is the caller's fault: it is counted for the
+// test to fail on and reported.
+bool descriptorOpen(const char* call, int32_t descriptor) {
+    if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF)
+        return true;
+    LayerRegistry::get().closedDescriptorCalls.fetch_add(1, std::memory_order_relaxed);
+    std::fprintf(stderr, "%s: %s on descriptor %d, which is not open\n", thisLayerName(), call,
+                 descriptor);
+    return false;
+}
+
+// DRM master as the process's libdrm answers it (the stand-in seat, in the
+// raw tests); without libdrm nothing is master.
+bool descriptorIsMaster(int32_t descriptor) {
+    using IsMaster = int (*)(int);
+    const auto isMaster = reinterpret_cast<IsMaster>(dlsym(RTLD_DEFAULT, "drmIsMaster"));
+    return isMaster != nullptr && isMaster(descriptor) != 0;
+}
 
 std::optional<CardFile> readCard(int32_t descriptor) {
     std::string error;
@@ -75,6 +99,8 @@ VKAPI_ATTR VkResult VKAPI_CALL GetDrmDisplayEXT(VkPhysicalDevice physicalDevice,
             if (displaysBelow(instance, physicalDevice))
                 return instance.next().getDrmDisplay(physicalDevice, drmFd, connectorId, display);
             *display = VK_NULL_HANDLE;
+            if (!descriptorOpen("vkGetDrmDisplayEXT", drmFd))
+                return VK_ERROR_INITIALIZATION_FAILED;
             const auto card = readCard(drmFd);
             if (!card)
                 return VK_ERROR_INITIALIZATION_FAILED;
@@ -92,10 +118,13 @@ VKAPI_ATTR VkResult VKAPI_CALL AcquireDrmDisplayEXT(VkPhysicalDevice physicalDev
         [&](InstanceState& instance) {
             if (!instance.displays().owns(display))
                 return instance.next().acquireDrmDisplay(physicalDevice, drmFd, display);
-            const auto card = readCard(drmFd);
-            if (!card)
+            if (!descriptorOpen("vkAcquireDrmDisplayEXT", drmFd))
                 return VK_ERROR_INITIALIZATION_FAILED;
-            return instance.displays().acquire(physicalDevice, card->path, display);
+            const auto card = readCard(drmFd);
+            if (!card || (instance.displayAcquisition() == AcquisitionRule::PerGpu &&
+                          !descriptorIsMaster(drmFd)))
+                return VK_ERROR_INITIALIZATION_FAILED;
+            return instance.displays().acquire(physicalDevice, card->path, display, drmFd);
         },
         [] {});
 }

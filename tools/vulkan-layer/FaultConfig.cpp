@@ -12,6 +12,7 @@ namespace TeskVulkanLayer {
 namespace {
 
 constexpr uint32_t maxDisplayPlanes = 64;
+constexpr uint32_t maxInstanceDelayMs = 3'600'000;
 
 [[noreturn]] void reject(std::string_view directive, std::string_view why) {
     throw FaultConfigError("\"" + std::string(directive) + "\": " + std::string(why));
@@ -87,6 +88,22 @@ uint32_t planeCount(std::string_view text, std::string_view directive) {
     return *count;
 }
 
+uint32_t instanceDelay(std::string_view text, std::string_view directive) {
+    const auto ms = parseDecimal32(text);
+    if (!ms || *ms > maxInstanceDelayMs)
+        reject(directive, "an instance delay is 0 to " + std::to_string(maxInstanceDelayMs) +
+                              " milliseconds");
+    return *ms;
+}
+
+AcquisitionRule acquisitionRule(std::string_view value, std::string_view directive) {
+    if (value == "per-display")
+        return AcquisitionRule::PerDisplay;
+    if (value == "per-gpu")
+        return AcquisitionRule::PerGpu;
+    reject(directive, "expected display-acquisition=per-display or per-gpu");
+}
+
 void addDirective(FaultConfig& config, std::string_view directive) {
     std::string_view key, value;
     if (!splitAt(directive, '=', key, value))
@@ -113,10 +130,14 @@ void addDirective(FaultConfig& config, std::string_view directive) {
             deviceUuid(value, directive);
     } else if (key == "display-planes") {
         config.displayPlanes = planeCount(value, directive);
+    } else if (key == "display-acquisition") {
+        config.displayAcquisition = acquisitionRule(value, directive);
     } else if (key == "scanout") {
         if (value.empty())
             reject(directive, "expected scanout=<directory>");
         config.scanoutDirectory = value;
+    } else if (key == "instance-delay-ms") {
+        config.instanceDelayMs = instanceDelay(value, directive);
     } else {
         reject(directive, "unknown key \"" + std::string(key) + "\"");
     }

@@ -4,6 +4,8 @@
 #include "tools/vulkan-layer/FaultVariable.h"
 #include "tools/vulkan-layer/LayerIdentity.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -19,7 +21,8 @@ InstanceState::InstanceState(VkInstance instance, const InstanceDispatch& next,
     , hiddenFeatures_(config.hiddenFeatures)
     , hiddenExtensions_(config.hiddenExtensions)
     , config_(config)
-    , displays_(config.scanoutDirectory) {}
+    , displays_(config.scanoutDirectory, config.displayAcquisition,
+                [](int descriptor) { close(descriptor); }) {}
 
 std::shared_ptr<FaultCounters> InstanceState::faults() {
     const char* value = std::getenv(faultsVariable());

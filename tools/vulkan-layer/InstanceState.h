@@ -48,6 +48,7 @@ public:
     DisplayDirectory& displays() { return displays_; }
     HandleMap<VkSurfaceKHR, DisplaySurface>& displaySurfaces() { return displaySurfaces_; }
     uint32_t displayPlanes() const { return config_.displayPlanes; }
+    AcquisitionRule displayAcquisition() const { return config_.displayAcquisition; }
 
     // The device extensions below this layer.
     VkResult extensionsBelow(VkPhysicalDevice device,

@@ -212,6 +212,13 @@ VK_LAYER_EXPORT uint64_t teskVulkanLayerCalls(const char* entryPoint) {
     });
 }
 
+// Direct-display calls on a descriptor that was not open (README.md); a
+// test fails when there are any.
+VK_LAYER_EXPORT uint64_t teskVulkanLayerClosedDescriptorCalls() {
+    return TeskVulkanLayer::LayerRegistry::get().closedDescriptorCalls.load(
+        std::memory_order_relaxed);
+}
+
 // Calls of the creation entry points so far (README.md); a benchmark finds
 // it with dlsym in the loaded layer.
 VK_LAYER_EXPORT uint64_t teskVulkanLayerCreationCalls() {

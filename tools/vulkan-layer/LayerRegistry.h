@@ -26,6 +26,9 @@ struct LayerRegistry {
     // Memory and buffers that exist; read through teskVulkanLayerLiveBuffers
     // and teskVulkanLayerLiveMemoryBytes.
     ResourceLedger resources;
+    // Direct-display calls handed a descriptor that was not open (one the
+    // driver closed, say); read through teskVulkanLayerClosedDescriptorCalls.
+    std::atomic<std::uint64_t> closedDescriptorCalls{0};
 
     static LayerRegistry& get();
 };

@@ -15,7 +15,9 @@ public:
         return nullptr;
     }
     VkInstance instance() const override { return VK_NULL_HANDLE; }
-    VkPhysicalDevice physicalDevice() const override { return VK_NULL_HANDLE; }
+    VkPhysicalDevice physicalDevice(const Tesk::PlatformOutput&) const override {
+        return VK_NULL_HANDLE;
+    }
     std::vector<Tesk::OutputMetadata> discover(std::string&) override { return {}; }
     void setDisplaysChanged(std::function<void()>) override {}
     void pump() override {}

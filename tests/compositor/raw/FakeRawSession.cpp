@@ -42,7 +42,7 @@ std::shared_ptr<Tesk::PlatformOutput> FakeRawSession::prepare(const std::string&
     return output;
 }
 
-VkPhysicalDevice FakeRawSession::physicalDevice() const {
+VkPhysicalDevice FakeRawSession::physicalDevice(const Tesk::PlatformOutput&) const {
     uint32_t count = 1;
     VkPhysicalDevice device = VK_NULL_HANDLE;
     vkEnumeratePhysicalDevices(instance_, &count, &device);

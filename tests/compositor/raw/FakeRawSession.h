@@ -35,7 +35,8 @@ public:
                                                   std::optional<Point> position,
                                                   std::string& error) override;
     VkInstance instance() const override { return instance_; }
-    VkPhysicalDevice physicalDevice() const override;
+    // The instance's first GPU, for every output.
+    VkPhysicalDevice physicalDevice(const Tesk::PlatformOutput& output) const override;
     std::vector<Tesk::OutputMetadata> discover(std::string& error) override;
     void setDisplaysChanged(std::function<void()> callback) override;
     // Runs `duringPump`, as the backend runs output callbacks.

@@ -67,7 +67,8 @@ TEST_F(RawWindowPreparationTest, OnlyTheRawOutputsGpuIsSuitable) {
     const auto& candidates = pending->creation->candidates;
     ASSERT_FALSE(candidates.empty());
     for (const auto& candidate : candidates) {
-        EXPECT_EQ(candidate.suitable, candidate.physicalDevice == session().physicalDevice());
+        EXPECT_EQ(candidate.suitable, candidate.physicalDevice ==
+                                          session().physicalDevice(*pending->creation->output));
     }
     EXPECT_FALSE(pending->options.transparent);
     EXPECT_EQ(pending->creation->output->backend(), Tesk::OutputBackend::Raw);

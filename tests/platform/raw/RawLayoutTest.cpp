@@ -103,7 +103,7 @@ Tesk::OutputMetadata output(const char* id, std::int32_t x) {
 struct ReservationCase {
     const char* what;
     std::vector<Tesk::OutputMetadata> existing;
-    std::uintptr_t sessionGpu;
+    std::uintptr_t preferredGpu;
     const char* selector;
     std::optional<Point> position;
     const char* chosen;
@@ -117,13 +117,12 @@ TEST(RawReservationTest, TheFirstRuleARequestBreaksNamesTheError) {
                                             scanned("a2", 1), scanned("a3", 1, 0)};
     const std::vector<ReservationCase> cases{
         {"first free connector of any GPU", {}, 0, "", std::nullopt, "a1", ""},
-        {"first free of the session's GPU", {output("a1", 0)}, 1, "", std::nullopt, "a2", ""},
+        {"first free of the preferred GPU", {output("a1", 0)}, 1, "", std::nullopt, "a2", ""},
         {"unknown selector", {}, 1, "zz", std::nullopt, nullptr,
          "Requested raw output is unavailable"},
         {"nothing free", {output("a1", 0), output("a2", 100), output("a3", 200)}, 1, "",
          std::nullopt, nullptr, "Requested raw output is unavailable"},
-        {"other GPU, even when reserved", {output("b1", 0)}, 1, "b1", std::nullopt, nullptr,
-         "A raw session supports outputs on one GPU"},
+        {"another GPU's, by its selector", {output("a1", 0)}, 1, "b1", std::nullopt, "b1", ""},
         {"reserved, even at a bad place", {output("a1", 0)}, 1, "a1", Point(infinity, 0.0f),
          nullptr, "Raw output is already reserved"},
         {"bad place, even when overlapping", {output("a1", 0)}, 1, "a2", Point(infinity, 0.0f),
@@ -134,7 +133,7 @@ TEST(RawReservationTest, TheFirstRuleARequestBreaksNamesTheError) {
     for (const ReservationCase& c : cases) {
         std::string error;
         const auto reservation = Tesk::chooseReservation(
-            scan, c.existing, reinterpret_cast<VkPhysicalDevice>(c.sessionGpu), c.selector,
+            scan, c.existing, reinterpret_cast<VkPhysicalDevice>(c.preferredGpu), c.selector,
             c.position, error);
         EXPECT_EQ(error, c.error) << c.what;
         ASSERT_EQ(reservation.has_value(), c.chosen != nullptr) << c.what;

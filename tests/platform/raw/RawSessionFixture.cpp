@@ -2,7 +2,6 @@
 
 #include "tests/support/raw/PrivateDevices.h"
 
-#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xf86drm.h>
@@ -20,6 +19,7 @@ connector id=41 type=11 index=1 state=connected size=600x340
 
 RawSessionFixture::RawSessionFixture() {
     requireFakeConsoles();
+    layer_.imitateDriverAcquisition();
     writeDeviceFile("dri/card0", hdmiCard);
     wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
@@ -38,11 +38,11 @@ void RawSessionFixture::takeVt(Tesk::RawSession& session) {
 }
 
 void RawSessionFixture::giveCard(Tesk::RawSession& session) {
-    Tesk::RawSession::Impl& impl = state(session);
-    impl.cardPath = "/dev/dri/card0";
-    impl.drmFd = open(impl.cardPath.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(impl.drmFd, 0);
-    ASSERT_EQ(drmSetMaster(impl.drmFd), 0);
+    std::string error;
+    auto card = Tesk::RawCard::open(VK_NULL_HANDLE, "/dev/dri/card0", error);
+    ASSERT_NE(card, nullptr) << error;
+    ASSERT_EQ(drmSetMaster(card->descriptor()), 0);
+    state(session).cards.push_back(std::move(card));
 }
 
 void RawSessionFixture::awaitRawEvent(Tesk::RawSession& session) {

@@ -134,7 +134,7 @@ TEST_F(RawSessionScanTest, TheSessionsOwnCardKeepsItsMasterThroughAScan) {
     std::string error;
     ASSERT_EQ(session.discover(error).size(), 1u) << error;
     EXPECT_THAT(masters(), ElementsAre("master card0 descriptor=" +
-                                       std::to_string(state(session).drmFd)));
+                                       std::to_string(state(session).cards.front()->descriptor())));
 }
 
 // Runs `work` on a thread of its own that may not bypass file permissions,

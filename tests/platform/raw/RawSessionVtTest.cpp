@@ -144,7 +144,7 @@ TEST_F(RawSessionVtTest, TracesShowTheVtAtEachStepAndFailuresGoToStandardError) 
         Tesk::RawSession session;
         takeVt(session);
         giveCard(session);
-        drmDropMaster(state(session).drmFd);
+        drmDropMaster(state(session).cards.front()->descriptor());
     }
     const std::string traced = ::testing::internal::GetCapturedStdout();
     const std::string failed = ::testing::internal::GetCapturedStderr();

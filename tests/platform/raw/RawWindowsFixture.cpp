@@ -51,6 +51,7 @@ RawWindowsFixture::~RawWindowsFixture() {
 void RawWindowsFixture::TearDown() {
     compositor_.cleanup();
     EXPECT_EQ(validation_.text(), "");
+    EXPECT_EQ(VulkanLayerEnvironment::closedDescriptorCalls(), 0u);
 }
 
 uint32_t RawWindowsFixture::openRawWindow(const std::string& connector,
@@ -116,8 +117,9 @@ void RawWindowsFixture::paint(uint32_t id, std::uint32_t clearRgb, std::array<fl
                                                     1, colour(boxRgb));
 }
 
-std::optional<ScanoutPicture> RawWindowsFixture::nextScanout(uint32_t id, std::uint32_t connector) {
-    const std::filesystem::path picture = cards_.picture("card0", connector);
+std::optional<ScanoutPicture> RawWindowsFixture::nextScanout(uint32_t id, std::uint32_t connector,
+                                                             const std::string& card) {
+    const std::filesystem::path picture = cards_.picture(card, connector);
     std::filesystem::remove(picture);
     Vorel::Window& target = window(id);
     if (auto ui = uiRegistry_.get(id)) {

@@ -39,9 +39,10 @@ protected:
     // The window clears in the colour, with a box of `box` colour at
     // (x0, y0)-(x1, y1) in its UI unless that is empty.
     void paint(uint32_t id, std::uint32_t clearRgb, std::array<float, 4> box, std::uint32_t boxRgb);
-    // Presents the window's next frame and reads what the connector then
-    // shows; empty when no frame reached it.
-    std::optional<ScanoutPicture> nextScanout(uint32_t id, std::uint32_t connector);
+    // Presents the window's next frame and reads what the connector of the
+    // card then shows; empty when no frame reached it.
+    std::optional<ScanoutPicture> nextScanout(uint32_t id, std::uint32_t connector,
+                                              const std::string& card = "card0");
     // Pumps and waits for the compositor's events until done() holds; false
     // after a generous limit.
     bool pumpUntil(const std::function<bool()>& done);

@@ -177,7 +177,8 @@ TEST_F(RawWindowsOnOnePlaneTest, TheSecondWindowWaitsForTheFirstToGiveItsPlaneBa
     EXPECT_EQ(shown->at(5, 5), 0x00ff00u);
 }
 
-TEST_F(RawWindowsTest, ASelectorOnAnotherGpusCardIsRefused) {
+// Each card has its own GPU, which takes one acquisition of its own.
+TEST_F(RawWindowsTest, WindowsOnTwoCardsEachDrawAndComeBackAfterAVtSwitch) {
     ASSERT_TRUE(layer_.addSecondGpu());
     layer_.setFaults("device-uuid@0=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;"
                      "device-uuid@1=bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
@@ -185,9 +186,28 @@ TEST_F(RawWindowsTest, ASelectorOnAnotherGpusCardIsRefused) {
                                                (twoConnectorCard + 10));
     TeskTest::writeDeviceFile("dri/card1", std::string("owner bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n") +
                                                (twoConnectorCard + 10));
-    ASSERT_NE(openRawWindow(), 0u);
-    EXPECT_EQ(preparationError("drm:bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb:HDMI-A-1"),
-              "A raw session supports outputs on one GPU");
+    const uint32_t first = openRawWindow();
+    const uint32_t second = openRawWindow("drm:bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb:HDMI-A-1");
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    const auto showBoth = [&](std::uint32_t firstRgb, std::uint32_t secondRgb) {
+        paint(first, firstRgb, {0, 0, 0, 0}, 0);
+        paint(second, secondRgb, {0, 0, 0, 0}, 0);
+        const auto onCard0 = nextScanout(first, hdmi1, "card0");
+        const auto onCard1 = nextScanout(second, hdmi1, "card1");
+        ASSERT_TRUE(onCard0 && onCard1);
+        EXPECT_EQ(onCard0->at(10, 10), firstRgb);
+        EXPECT_EQ(onCard1->at(10, 10), secondRgb);
+    };
+    showBoth(0x0000ff, 0x00ff00);
+    EXPECT_EQ(TeskTest::VulkanLayerEnvironment::calls("vkAcquireDrmDisplayEXT"), 2u);
+
+    recorder_.take();
+    const Lines away = switchVt(2, "VT_RELDISP tty1 1 = 0");
+    EXPECT_THAT(away, Contains("drmDropMaster card1 = 0"));
+    switchVt(1, "drmSetMaster card1 = 0");
+    ASSERT_TRUE(reported("output 2 1"));
+    showBoth(0xffff00, 0xff00ff);
     TeskTest::removeDeviceFile("dri/card1");
 }
 
@@ -298,6 +318,113 @@ connector id=42 type=11 index=2 state=connected size=300x340
     EXPECT_THAT(recorder_.take(), Contains("output 1 1"));
     EXPECT_TRUE(output(first).ready());
     TeskTest::writeDeviceFile("dri/card0", twoConnectorCard);
+}
+
+// The layer holds the emulated card to the common drivers' rule: one
+// acquisition per GPU, covering every display of the card, ended (and its
+// descriptor closed) by the release of any of them.
+class RawWindowsOnOneCardTest : public RawWindowsTest {
+protected:
+    // Both displays of card0, blue on the left and green on the right.
+    void openBoth() {
+        left_ = openRawWindow();
+        right_ = openRawWindow();
+        ASSERT_NE(left_, 0u);
+        ASSERT_NE(right_, 0u);
+        recorder_.take();
+    }
+    // Paints both and reads what each display then shows.
+    void expectBothShow(std::uint32_t leftRgb, std::uint32_t rightRgb) {
+        paint(left_, leftRgb, {0, 0, 0, 0}, 0);
+        paint(right_, rightRgb, {0, 0, 0, 0}, 0);
+        const auto left = nextScanout(left_, hdmi1);
+        const auto right = nextScanout(right_, hdmi2);
+        ASSERT_TRUE(left && right);
+        EXPECT_EQ(left->at(10, 10), leftRgb);
+        EXPECT_EQ(right->at(10, 10), rightRgb);
+    }
+    static std::uint64_t acquisitions() {
+        return TeskTest::VulkanLayerEnvironment::calls("vkAcquireDrmDisplayEXT");
+    }
+
+    uint32_t left_ = 0;
+    uint32_t right_ = 0;
+};
+
+TEST_F(RawWindowsOnOneCardTest, BothDisplaysDrawAfterOneAcquisition) {
+    openBoth();
+    expectBothShow(0x0000ff, 0x00ff00);
+    EXPECT_EQ(acquisitions(), 1u);
+}
+
+TEST_F(RawWindowsOnOneCardTest, AVtSwitchAwayAndBackRedrawsBoth) {
+    openBoth();
+    expectBothShow(0x0000ff, 0x00ff00);
+    traceCompositor();
+    switchVt(2, "VT_RELDISP tty1 1 = 0");
+    const Lines traced = tracedLines();
+    EXPECT_EQ(std::ranges::count_if(traced,
+                                    [](const std::string& line) {
+                                        return line.starts_with("[raw] vkReleaseDisplayEXT");
+                                    }),
+              1)
+        << "the card is released once, with its last output";
+    EXPECT_EQ(outputReports(), (Lines{"output 1 0", "output 2 0"}));
+    EXPECT_EQ(displayState(hdmi2).substr(0, 11), "acquired=0\n");
+
+    switchVt(1, "drmSetMaster card0 = 0");
+    ASSERT_TRUE(reported("output 2 1"));
+    EXPECT_THAT(recorder_.lines, Contains("output 1 1"));
+    expectBothShow(0xffff00, 0xff00ff);
+    EXPECT_EQ(acquisitions(), 2u);
+}
+
+TEST_F(RawWindowsOnOneCardTest, OneDisplayUnpluggedAndPluggedBackRedrawsWhileTheOtherDraws) {
+    openBoth();
+    expectBothShow(0x0000ff, 0x00ff00);
+    TeskTest::writeDeviceFile("dri/card0", R"(owner any
+connector id=42 type=11 index=2 state=connected size=300x340
+  drm-mode 32x48@60 preferred
+  vulkan-mode 32x48@59940
+)");
+    session().refresh();
+    EXPECT_EQ(outputReports(), (Lines{"output 1 0", "displays"}));
+    paint(right_, 0x00ffff, {0, 0, 0, 0}, 0);
+    const auto stillShown = nextScanout(right_, hdmi2);
+    ASSERT_TRUE(stillShown) << "the card stays acquired for the display that remains";
+    EXPECT_EQ(stillShown->at(10, 10), 0x00ffffu);
+
+    TeskTest::writeDeviceFile("dri/card0", twoConnectorCard);
+    session().refresh();
+    EXPECT_EQ(outputReports(), (Lines{"output 1 1", "displays"}));
+    expectBothShow(0xff0000, 0x0000ff);
+    EXPECT_EQ(acquisitions(), 1u);
+}
+
+// As the driver refuses the second acquisition it is asked for.
+class RawWindowsRefusedAgainTest : public RawWindowsOnOneCardTest {
+protected:
+    RawWindowsRefusedAgainTest() {
+        layer_.setFaults("fail=vkAcquireDrmDisplayEXT@2+:VK_ERROR_INITIALIZATION_FAILED");
+    }
+};
+
+TEST_F(RawWindowsRefusedAgainTest, ARefusedAcquisitionIsReportedAndNeverCalledActive) {
+    openBoth();
+    expectBothShow(0x0000ff, 0x00ff00);
+    switchVt(2, "VT_RELDISP tty1 1 = 0");
+    EXPECT_EQ(outputReports(), (Lines{"output 1 0", "output 2 0"}));
+
+    ::testing::internal::CaptureStderr();
+    switchVt(1, "drmSetMaster card0 = 0");
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(errors, ::testing::HasSubstr("[raw] Could not acquire HDMI-A-1: "
+                                             "vkAcquireDrmDisplayEXT returned -3"));
+    EXPECT_THAT(outputReports(), ::testing::Not(Contains("output 1 1")));
+    EXPECT_THAT(recorder_.lines, ::testing::Not(Contains("output 2 1")));
+    EXPECT_FALSE(output(left_).ready());
+    EXPECT_FALSE(output(right_).ready());
+    EXPECT_EQ(displayState(hdmi1).substr(0, 11), "acquired=0\n");
 }
 
 } // namespace

@@ -43,6 +43,8 @@ VulkanLayerEnvironment::~VulkanLayerEnvironment() {
 void VulkanLayerEnvironment::setFaults(const std::string& faults) {
     faults_ = faults;
     std::string value = faults;
+    if (driverAcquisition_)
+        value.append(value.empty() ? "" : ";").append("display-acquisition=per-gpu");
     if (cards_)
         value.append(value.empty() ? "" : ";")
             .append("scanout=")
@@ -56,6 +58,11 @@ EmulatedCards& VulkanLayerEnvironment::cards() {
         setFaults(faults_);
     }
     return *cards_;
+}
+
+void VulkanLayerEnvironment::imitateDriverAcquisition() {
+    driverAcquisition_ = true;
+    setFaults(faults_);
 }
 
 void VulkanLayerEnvironment::putUpperCopyInFront() {
@@ -108,6 +115,10 @@ std::uint64_t VulkanLayerEnvironment::calls(const char* entryPoint) {
 
 std::uint64_t VulkanLayerEnvironment::liveMemoryBytes() {
     return layerFunction<std::uint64_t (*)()>("teskVulkanLayerLiveMemoryBytes")();
+}
+
+std::uint64_t VulkanLayerEnvironment::closedDescriptorCalls() {
+    return layerFunction<std::uint64_t (*)()>("teskVulkanLayerClosedDescriptorCalls")();
 }
 
 std::vector<TeskVulkanLayerLiveBuffer> VulkanLayerEnvironment::liveBuffers() {

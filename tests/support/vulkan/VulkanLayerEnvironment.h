@@ -31,6 +31,11 @@ public:
     // from then on the instances created write what the displays show into
     // the cards' scanout directory.
     EmulatedCards& cards();
+    // The emulated displays of the instances created from now on hold to
+    // the common drivers' rule: one acquisition per GPU, through a DRM
+    // master descriptor the layer keeps and closes on any release
+    // (display-acquisition=per-gpu).
+    void imitateDriverAcquisition();
 
     // Stacks the layer's upper copy in front of it, nearest the application:
     // that copy sees present id and present wait offered from below and
@@ -52,6 +57,9 @@ public:
     // The device memory allocations and the buffers that exist in this
     // process; throw as creationCalls does.
     static std::uint64_t liveMemoryBytes();
+    // Direct-display calls this process made on a descriptor that was not
+    // open; throws as creationCalls does.
+    static std::uint64_t closedDescriptorCalls();
     static std::vector<TeskVulkanLayerLiveBuffer> liveBuffers();
 
     static const char* layerName();
@@ -67,6 +75,7 @@ private:
 
     std::vector<SavedVariable> saved_;
     std::string faults_;
+    bool driverAcquisition_ = false;
     std::unique_ptr<EmulatedCards> cards_;
 };
 

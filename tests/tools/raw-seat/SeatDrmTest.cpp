@@ -1,6 +1,6 @@
 // The fake cards through libdrm and libudev, with the stand-in linked in:
 // resources and connectors read from the card file on every call, DRM
-// master per descriptor, and one monitor event per hot-plug.
+// master per open file, and one monitor event per hot-plug.
 
 #include "tests/support/raw/PrivateDevices.h"
 #include "tests/support/raw/ReadableNow.h"
@@ -112,6 +112,21 @@ TEST_F(SeatDrmTest, MasterBelongsToOneDescriptorAtATime) {
               (std::vector<std::string>{"drmSetMaster card0 = 0", "drmSetMaster card0 = EBUSY",
                                         "drmDropMaster card0 = EINVAL", "drmDropMaster card0 = 0",
                                         "drmSetMaster card0 = EBUSY", "drmSetMaster card0 = 0"}));
+}
+
+TEST_F(SeatDrmTest, ADuplicateSharesTheMasterOfItsOpenFile) {
+    ASSERT_EQ(drmSetMaster(first), 0);
+    const int duplicate = fcntl(first, F_DUPFD_CLOEXEC, 0);
+    ASSERT_GE(duplicate, 0);
+    EXPECT_EQ(drmIsMaster(duplicate), 1);
+    EXPECT_EQ(drmSetMaster(duplicate), 0);
+    EXPECT_EQ(drmIsMaster(second), 0);
+    close(duplicate);
+    EXPECT_EQ(drmIsMaster(first), 1) << "closing a duplicate keeps the open file's master";
+    const int other = fcntl(first, F_DUPFD_CLOEXEC, 0);
+    ASSERT_EQ(drmDropMaster(other), 0);
+    EXPECT_EQ(drmIsMaster(first), 0);
+    close(other);
 }
 
 TEST_F(SeatDrmTest, FirstDescriptorOfACardWithoutMasterHoldsIt) {

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace TeskVulkanLayer {
 namespace {
@@ -102,6 +103,39 @@ TEST_F(VulkanLayerDisplayDirectoryTest, OneHolderAtATime) {
     EXPECT_TRUE(directory.isAcquired(display));
     EXPECT_EQ(directory.release(first, display), VK_SUCCESS);
     EXPECT_EQ(directory.acquire(first, cardPath, display), VK_SUCCESS);
+}
+
+TEST(VulkanLayerPerGpuAcquisitionTest, OneAcquisitionCoversTheCardAndAnyReleaseEndsIt) {
+    int firstStorage = 0, secondStorage = 0;
+    const VkPhysicalDevice first = fakeDevice(firstStorage);
+    const VkPhysicalDevice second = fakeDevice(secondStorage);
+    std::vector<int> closed;
+    DisplayDirectory directory({}, AcquisitionRule::PerGpu,
+                               [&](int descriptor) { closed.push_back(descriptor); });
+    const auto both = card("any", std::string(panel).append(monitor).c_str());
+    const auto panelDisplay = directory.find(first, firstUuid, cardPath, both, 7);
+    const auto monitorDisplay = directory.find(first, firstUuid, cardPath, both, 9);
+    const auto otherCard = directory.find(first, firstUuid, "/dev/dri/card1", both, 7);
+    const auto otherGpu = directory.find(second, secondUuid, "/dev/dri/card1", both, 7);
+
+    ASSERT_EQ(directory.acquire(first, cardPath, panelDisplay, 11), VK_SUCCESS);
+    EXPECT_TRUE(directory.isAcquired(monitorDisplay)) << "the driver drives the whole card";
+    EXPECT_FALSE(directory.isAcquired(otherCard));
+    EXPECT_EQ(directory.acquire(first, cardPath, monitorDisplay, 12),
+              VK_ERROR_INITIALIZATION_FAILED);
+    EXPECT_EQ(directory.acquire(first, "/dev/dri/card1", otherCard, 13),
+              VK_ERROR_INITIALIZATION_FAILED)
+        << "one acquisition per GPU";
+    EXPECT_EQ(directory.acquire(second, "/dev/dri/card1", otherGpu, 14), VK_SUCCESS);
+    EXPECT_TRUE(closed.empty());
+
+    EXPECT_EQ(directory.release(first, monitorDisplay), VK_SUCCESS);
+    EXPECT_EQ(closed, std::vector<int>{11});
+    EXPECT_FALSE(directory.isAcquired(panelDisplay));
+    EXPECT_TRUE(directory.isAcquired(otherGpu));
+    EXPECT_EQ(directory.release(first, panelDisplay), VK_SUCCESS);
+    EXPECT_EQ(closed, std::vector<int>{11}) << "nothing left to close";
+    EXPECT_EQ(directory.acquire(first, cardPath, monitorDisplay, 15), VK_SUCCESS);
 }
 
 TEST_F(VulkanLayerDisplayDirectoryTest, ListsTheDisplaysOfEachGpuHandedOutSoFar) {

@@ -3,6 +3,7 @@
 #include <wayland-client.h>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -50,6 +51,7 @@ void DisplayReader::dispatched(std::size_t bytes) {
 }
 
 void DisplayReader::run() {
+    pthread_setname_np(pthread_self(), "wl-reader");
     while (!stopping_) {
         if (backlog_ >= backlogLimitBytes) {
             waitForDispatch();

@@ -421,7 +421,7 @@ void WaylandSession::wrote(std::size_t bytes) {
 void WaylandSession::pump() {
     dataDevice_.dropTarget().finishTransfer();
     wl_display* display = globals_.display;
-    if (display == nullptr || reader_->failure() != DisplayReader::Failure::none) {
+    if (display == nullptr) {
         return;
     }
     if (dispatchPending() < 0) {

@@ -52,6 +52,16 @@ private:
     std::optional<std::string> saved_;
 };
 
+// Every script here quits at a click on its window: the process must end by
+// itself, with 0.
+void quitWithClick(CompositorScriptRun& run, int x, int y) {
+    run.control().run("pointer move " + std::to_string(x) + " " + std::to_string(y));
+    run.control().run("pointer click left");
+    const TeskProcess::Outcome outcome = run.finish();
+    EXPECT_FALSE(outcome.killed) << outcome.errors;
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+}
+
 const std::string floodScript = R"(
 import * as log from 'Vorel/Log';
 import { quit } from 'Vorel/Engine';
@@ -135,11 +145,7 @@ TEST(WaylandFlood, PointerMotionAt20kHzWhileATreeIsBuiltLosesNothing) {
     const long afterFirst = residentKiB(run.processId());
     const auto second = flood.run();
     const long afterSecond = residentKiB(run.processId());
-    control.run("pointer move 300 350");
-    control.run("pointer click left");
-    const TeskProcess::Outcome outcome = run.finish();
-    ASSERT_FALSE(outcome.killed) << outcome.errors;
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    quitWithClick(run, 300, 350);
     const long presses = first.integer("presses") + second.integer("presses");
     EXPECT_EQ(presses, 200);
     EXPECT_EQ(first.integer("releases") + second.integer("releases"), presses);
@@ -182,11 +188,7 @@ TEST(WaylandFlood, ConfigureBurstsWhileTheCompositorReadsNothingEndAtTheLastSize
     EXPECT_TRUE(bursts.ok()) << bursts.error();
     EXPECT_TRUE(control.waitFor("size app_id=tesk-resized 400 300"));
     control.run("window app_id=tesk-resized move 0 0");
-    control.run("pointer move 50 50");
-    control.run("pointer click left");
-    const TeskProcess::Outcome outcome = run.finish();
-    ASSERT_FALSE(outcome.killed) << outcome.errors;
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    quitWithClick(run, 50, 50);
 }
 
 const std::string pluggedScript = R"(
@@ -246,11 +248,7 @@ TEST(WaylandFlood, OutputHotplugLeavesTheClientsObjectsFlat) {
     EXPECT_LE(after.integer("objects"), before.integer("objects") + 2);
     EXPECT_EQ(after.integer("registries"), before.integer("registries"));
     control.run("window app_id=tesk-plugged move 0 100");
-    control.run("pointer move 50 150");
-    control.run("pointer click left");
-    const TeskProcess::Outcome outcome = run.finish();
-    ASSERT_FALSE(outcome.killed) << outcome.errors;
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    quitWithClick(run, 50, 150);
 }
 
 } // namespace

@@ -88,6 +88,13 @@ const std::vector<std::string> restoredVt{"VT_SETMODE tty1 auto = 0", "KDSKBMODE
 constexpr std::uint32_t hdmi1 = 41;
 constexpr std::uint32_t hdmi2 = 42;
 
+// The card with its first connector unplugged.
+const char* const secondConnectorOnly = R"(owner any
+connector id=42 type=11 index=2 state=connected size=300x340
+  drm-mode 32x48@60 preferred
+  vulkan-mode 32x48@59940
+)";
+
 TEST_F(RawWindowsTest, AWindowShowsItsClearColourAndUiOnItsConnector) {
     traceCompositor();
     const uint32_t id = openRawWindow();
@@ -268,11 +275,7 @@ TEST_F(RawWindowsTest, AConnectorThatGoesAndComesBackKeepsItsOutput) {
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(nextScanout(id, hdmi1));
     recorder_.take();
-    TeskTest::writeDeviceFile("dri/card0", R"(owner any
-connector id=42 type=11 index=2 state=connected size=300x340
-  drm-mode 32x48@60 preferred
-  vulkan-mode 32x48@59940
-)");
+    TeskTest::writeDeviceFile("dri/card0", secondConnectorOnly);
     session().refresh();
     EXPECT_EQ(outputReports(), (Lines{"output 1 0", "displays"}));
     EXPECT_EQ(compositor_.getOutput(id).get(), &output(id));
@@ -382,11 +385,7 @@ TEST_F(RawWindowsOnOneCardTest, AVtSwitchAwayAndBackRedrawsBoth) {
 TEST_F(RawWindowsOnOneCardTest, OneDisplayUnpluggedAndPluggedBackRedrawsWhileTheOtherDraws) {
     openBoth();
     expectBothShow(0x0000ff, 0x00ff00);
-    TeskTest::writeDeviceFile("dri/card0", R"(owner any
-connector id=42 type=11 index=2 state=connected size=300x340
-  drm-mode 32x48@60 preferred
-  vulkan-mode 32x48@59940
-)");
+    TeskTest::writeDeviceFile("dri/card0", secondConnectorOnly);
     session().refresh();
     EXPECT_EQ(outputReports(), (Lines{"output 1 0", "displays"}));
     paint(right_, 0x00ffff, {0, 0, 0, 0}, 0);

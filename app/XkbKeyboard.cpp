@@ -5,6 +5,49 @@
 #include <sys/mman.h>
 
 #include <array>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// Text that crashes the system's libxkbcommon 1.5 (fixed in later
+// releases): a key whose first entry is empty ("{ , [a] }") and an empty
+// list given to a key's field ("vmods = []"). No compositor makes such a
+// keymap; it is refused before the library sees it. Only the punctuation of
+// the text counts, outside comments and strings.
+bool crashesKeymapCompiler(std::string_view text) {
+    char previous = 0;
+    char beforePrevious = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            continue;
+        }
+        if (c == '#' || text.substr(at, 2) == "//") {
+            at = text.find('\n', at);
+            if (at == std::string_view::npos) {
+                break;
+            }
+            continue;
+        }
+        if (c == '"') {
+            while (++at < text.size() && text[at] != '"') {
+                at += text[at] == '\\' ? 1 : 0;
+            }
+        }
+        const char token = c != '\0' && std::strchr("{,=[]", c) != nullptr ? c : 'x';
+        if ((previous == '{' && token == ',') ||
+            (beforePrevious == '=' && previous == '[' && token == ']')) {
+            return true;
+        }
+        beforePrevious = previous;
+        previous = token;
+    }
+    return false;
+}
+
+} // namespace
 
 void XkbKeyboard::ContextDeleter::operator()(xkb_context* context) const {
     xkb_context_unref(context);
@@ -48,6 +91,9 @@ bool XkbKeyboard::compile(const char* text, std::size_t size) {
     // The compositor may count the terminating NUL in the size.
     while (size > 0 && text[size - 1] == '\0') {
         --size;
+    }
+    if (crashesKeymapCompiler(std::string_view(text, size))) {
+        return false;
     }
     return adopt(xkb_keymap_new_from_buffer(context_.get(), text, size, XKB_KEYMAP_FORMAT_TEXT_V1,
                                             XKB_KEYMAP_COMPILE_NO_FLAGS));

@@ -13,6 +13,7 @@
 #include "compositor/SharedVulkanInstance.h"
 #include "compositor/Window.h"
 #include "compositor/WindowProvider.h"
+#include "renderer/FontLookupStart.h"
 
 #include <vulkan/vulkan_core.h>
 
@@ -59,8 +60,11 @@ public:
     // True from a cleanup that had to wait until its teardown.
     bool closing() const { return closeRequested; }
     // Starts making the Vulkan instance the Wayland windows share, so that
-    // the first window does not wait for the drivers to load.
+    // the first window does not wait for the drivers to load. Any thread.
     void prepareVulkanInstance() { waylandInstance.startEarly(); }
+    // Starts loading the font list, which the first text of a window would
+    // otherwise wait for.
+    void prepareFontLookup() { fontLookup.begin(); }
 
     // The registry.
     Vorel::Window* getWindow(uint32_t id) override;
@@ -223,6 +227,7 @@ private:
     std::shared_ptr<WaylandSession> session;
     // Goes before the session, after the windows' surfaces on it.
     SharedVulkanInstance waylandInstance;
+    vkr::FontLookupStart fontLookup;
     std::unordered_map<uint32_t, std::shared_ptr<WaylandClient>> clients;
     uint32_t nextClientId = 1;
     std::unordered_map<uint32_t, uint32_t> windowClients;

@@ -183,6 +183,8 @@ std::unique_ptr<PendingWindow> prepareWindow(const TeskWindowCreateOptions* opti
         fail(error, "Unknown window role");
         return nullptr;
     }
+    // The font list loads while the window is made and configured.
+    compositor->prepareFontLookup();
     if (options->role == TESK_WINDOW_ROLE_RAW) {
         return prepareRawWindow(*compositor, *options, std::move(lease), error);
     }

@@ -55,7 +55,10 @@ bool tesk_set_window_clear_color(uint32_t window, float r, float g, float b, flo
         if (record == nullptr || !record->renderer) {
             return false;
         }
-        record->renderer->set_clear_color(r, g, b, a);
+        // A window that is not redrawing would otherwise keep its old colour.
+        if (record->renderer->set_clear_color(r, g, b, a)) {
+            record->redrawWanted = true;
+        }
         return true;
     });
 }

@@ -80,7 +80,8 @@ VorelInputEvent toInputRecord(const InputEvent& event, std::vector<const char*>&
     return record;
 }
 
-InputHandler nativeInputHandler(VorelInputCallback callback, void* user, VorelInputRelease release) {
+InputHandler nativeInputHandler(VorelInputCallback callback, void* user, VorelInputRelease release,
+                                HandlerTarget target) {
     if (!callback) {
         return {};
     }
@@ -90,9 +91,12 @@ InputHandler nativeInputHandler(VorelInputCallback callback, void* user, VorelIn
     if (release) {
         guard = std::shared_ptr<void>(user, release);
     }
-    return [callback, user, guard = std::move(guard)](const InputEvent& event) {
+    return [callback, user, target, guard = std::move(guard)](const InputEvent& event) {
         std::vector<const char*> pointerIds;
-        const VorelInputEvent record = toInputRecord(event, pointerIds);
+        VorelInputEvent record = toInputRecord(event, pointerIds);
+        if (target == HandlerTarget::Window) {
+            record.targetId = 0;
+        }
         callback(&record, user);
     };
 }

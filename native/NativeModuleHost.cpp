@@ -16,18 +16,15 @@ namespace Vorel {
 
 namespace {
 
-constexpr uint32_t hostApiVersion = 2;
-
 // A shutdown hook that throws must not keep the other modules from being
-// shut down, nor their libraries from being closed.
+// shut down, nor their libraries from being closed. The error names the
+// module and the hook.
 template <typename Hook>
-void runShutdownHook(const char* step, Hook&& hook) {
+void runShutdownHook(Hook&& hook) {
     try {
         hook();
     } catch (const std::exception& error) {
-        Logger::error(std::string("Native module ") + step + " hook failed: " + error.what());
-    } catch (...) {
-        Logger::error(std::string("Native module ") + step + " hook failed");
+        Logger::error(error.what());
     }
 }
 
@@ -35,10 +32,7 @@ void runShutdownHook(const char* step, Hook&& hook) {
 
 NativeModuleHost::Impl::Impl(Scripting& runtime)
     : runtime(runtime) {
-    hostApi.version = hostApiVersion;
-    hostApi.ctx = this;
-    hostApi.getCapability = getCapability;
-    fillCapabilityTables(*this);
+    publishScriptTable(*this);
 }
 
 std::vector<std::shared_ptr<PluginEntry>> NativeModuleHost::Impl::snapshot() const {
@@ -93,8 +87,8 @@ bool NativeModuleHost::isClosing() const {
     return impl->isClosing();
 }
 
-const VorelPluginHostApi& NativeModuleHost::hostApi() const {
-    return impl->hostApi;
+const VorelPluginHostApi& NativeModuleHost::openModuleApi(std::string name) {
+    return impl->openModule(std::move(name)).tables().hostApi;
 }
 
 bool NativeModuleHost::anyProvides(bool (*test)(const VorelPluginInstance&)) const {
@@ -133,7 +127,7 @@ void NativeModuleHost::scriptUpdate(double time, double step) {
                 return;
             }
             for (const auto& entry : updated) {
-                entry->call([&update](VorelPluginInstance& instance) {
+                entry->call("scriptUpdate", [&update](VorelPluginInstance& instance) {
                     if (instance.scriptUpdate) {
                         instance.scriptUpdate(instance.user, &update);
                     }
@@ -145,7 +139,7 @@ void NativeModuleHost::scriptUpdate(double time, double step) {
 
 void NativeModuleHost::engineSolve() {
     for (const auto& entry : impl->snapshot()) {
-        entry->call([](VorelPluginInstance& instance) {
+        entry->call("engineSolve", [](VorelPluginInstance& instance) {
             if (instance.engineSolve) {
                 instance.engineSolve(instance.user);
             }
@@ -155,7 +149,7 @@ void NativeModuleHost::engineSolve() {
 
 void NativeModuleHost::engineRender() {
     for (const auto& entry : impl->snapshot()) {
-        entry->call([](VorelPluginInstance& instance) {
+        entry->call("engineRender", [](VorelPluginInstance& instance) {
             if (instance.engineRender) {
                 instance.engineRender(instance.user);
             }
@@ -166,7 +160,7 @@ void NativeModuleHost::engineRender() {
 void NativeModuleHost::renderBegin(uint32_t window, double time, double interpolation) {
     const VorelPluginRenderBegin frame{window, time, interpolation};
     for (const auto& entry : impl->snapshot()) {
-        entry->call([&frame](VorelPluginInstance& instance) {
+        entry->call("renderBegin", [&frame](VorelPluginInstance& instance) {
             if (instance.renderBegin) {
                 instance.renderBegin(instance.user, &frame);
             }
@@ -180,8 +174,8 @@ void NativeModuleHost::shutdownScript() {
         if (!entry->claimScriptShutdown()) {
             continue;
         }
-        runShutdownHook("script shutdown", [&entry] {
-            entry->call([](VorelPluginInstance& instance) {
+        runShutdownHook([&entry] {
+            entry->call("shutdownScript", [](VorelPluginInstance& instance) {
                 if (instance.shutdownScript) {
                     instance.shutdownScript(instance.user);
                 }
@@ -194,9 +188,10 @@ void NativeModuleHost::shutdownEngine() {
     for (const auto& entry : impl->snapshot()) {
         VorelPluginInstance* instance = entry->stopEngine();
         if (instance && instance->shutdownEngine) {
-            const PluginCallScope scope(entry.get());
-            runShutdownHook("engine shutdown",
-                            [instance] { instance->shutdownEngine(instance->user); });
+            runShutdownHook([&entry, instance] {
+                entry->runAsModule("shutdownEngine",
+                                   [instance] { instance->shutdownEngine(instance->user); });
+            });
         }
     }
 }
@@ -213,8 +208,9 @@ void NativeModuleHost::destroy() {
     for (auto entry = destroyed.rbegin(); entry != destroyed.rend(); ++entry) {
         VorelPluginInstance* instance = (*entry)->finish();
         if (instance && instance->destroy) {
-            const PluginCallScope scope(entry->get());
-            runShutdownHook("destroy", [instance] { instance->destroy(instance->user); });
+            runShutdownHook([&entry, instance] {
+                (*entry)->runAsModule("destroy", [instance] { instance->destroy(instance->user); });
+            });
         }
         if (void* library = (*entry)->takeLibrary()) {
             std::lock_guard lock(impl->hostMutex);

@@ -53,8 +53,10 @@ public:
     void closeLibraries() override;
 
     bool isClosing() const;
-    // The record every module of this host gets at its integration.
-    const VorelPluginHostApi& hostApi() const;
+    // The host API record of a new module context, as a module integrating
+    // now gets it: whatever comes through it, and the tables it hands out,
+    // acts for that module. It lives as long as the host.
+    const VorelPluginHostApi& openModuleApi(std::string name);
 
 private:
     bool anyProvides(bool (*test)(const VorelPluginInstance&)) const;

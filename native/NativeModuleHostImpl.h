@@ -1,12 +1,15 @@
 #pragma once
 
 #include "native/NativeModuleHost.h"
+#include "native/PluginContext.h"
 #include "native/PluginEntry.h"
 #include "native/vorel_plugin.h"
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,9 +18,13 @@ namespace Vorel {
 
 // The state of one host, shared with the script-update tasks it queues.
 struct NativeModuleHost::Impl {
+    // The host's own tables, of which each module gets a copy of its own.
+    enum class OwnTable { None, Script, Assets, Render };
     struct Capability {
         unsigned version = 0;
+        // A table published as it was given; null for one of the host's own.
         const void* table = nullptr;
+        OwnTable own = OwnTable::None;
     };
 
     explicit Impl(Scripting& runtime);
@@ -28,8 +35,10 @@ struct NativeModuleHost::Impl {
     void append(std::shared_ptr<PluginEntry> entry);
     bool isClosing() const { return closing.load(); }
 
-    // The capability lookup of the host API record.
-    static const void* getCapability(void* ctx, const char* name, uint32_t minVersion);
+    // A new module's context, kept for the host's life (script thread).
+    PluginContext& openModule(std::string name);
+    // The capability published under the name with at least that version.
+    std::optional<Capability> capability(const std::string& name, uint32_t minVersion) const;
     void setCapability(std::string name, unsigned version, const void* table);
 
     Scripting& runtime;
@@ -43,10 +52,7 @@ struct NativeModuleHost::Impl {
     // for the host's life: read without the lock.
     const VorelAssetsCapability* assetsProvider = nullptr;
     const VorelRenderCapability* renderProvider = nullptr;
-    VorelScriptCapability scriptTable{};
-    VorelAssetsCapability assetsTable{};
-    VorelRenderCapability renderTable{};
-    VorelPluginHostApi hostApi{};
+    std::deque<PluginContext> modules;
     std::atomic<bool> closing{false};
 };
 
@@ -54,8 +60,7 @@ struct NativeModuleHost::Impl {
 JSModuleDef* loadNativeModuleInto(NativeModuleHost::Impl& host, JSContext* ctx,
                                   const char* specifier);
 
-// Fills the host's capability tables (the script table, and the forwarding
-// asset and render tables).
-void fillCapabilityTables(NativeModuleHost::Impl& host);
+// Publishes the host's script table, which every host offers from the start.
+void publishScriptTable(NativeModuleHost::Impl& host);
 
 } // namespace Vorel

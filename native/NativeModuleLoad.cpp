@@ -123,11 +123,12 @@ struct Integration {
 };
 
 // No exception of the module crosses into the script engine.
-Integration integrate(NativeModuleHost::Impl& host, VorelPluginIntegrate entryPoint, JSContext* ctx,
+Integration integrate(const PluginContext& module, VorelPluginIntegrate entryPoint, JSContext* ctx,
                       const char* specifier) {
     Integration integration;
     try {
-        integration.result = entryPoint(ctx, specifier, &host.hostApi, &integration.instance);
+        integration.result =
+            entryPoint(ctx, specifier, &module.tables().hostApi, &integration.instance);
     } catch (const std::exception& error) {
         integration.thrown = error.what();
     } catch (...) {
@@ -137,9 +138,10 @@ Integration integrate(NativeModuleHost::Impl& host, VorelPluginIntegrate entryPo
 }
 
 JSModuleDef* keep(NativeModuleHost::Impl& host, LibraryHold& library, VorelPluginInstance* instance,
-                  const std::string& path) {
-    host.append(std::make_shared<PluginEntry>(library.release(), instance));
-    Logger::debug("Loaded Vorel native module: " + path);
+                  const PluginContext& module) {
+    host.append(std::make_shared<PluginEntry>(library.release(), instance, module.ownerKey(),
+                                              module.name()));
+    Logger::debug("Loaded Vorel native module: " + module.name());
     return instance->module;
 }
 
@@ -154,7 +156,8 @@ JSModuleDef* integrateOpened(NativeModuleHost::Impl& host, JSContext* ctx, const
                                opened.path.c_str(), loaderError().c_str());
         return nullptr;
     }
-    const Integration integration = integrate(host, entryPoint, ctx, specifier);
+    const PluginContext& module = host.openModule(opened.path);
+    const Integration integration = integrate(module, entryPoint, ctx, specifier);
     VorelPluginInstance* instance = integration.instance;
     if (integration.thrown) {
         runCleanupHooks(instance);
@@ -177,7 +180,7 @@ JSModuleDef* integrateOpened(NativeModuleHost::Impl& host, JSContext* ctx, const
         JS_ThrowReferenceError(ctx, "Native plugin host shut down during integration");
         return nullptr;
     }
-    return keep(host, library, instance, opened.path);
+    return keep(host, library, instance, module);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "app/Logger.h"
-#include "app/ThreadScopes.h"
 #include "native/NativeModuleHostImpl.h"
 #include "native/PluginCallScope.h"
+#include "native/PluginContext.h"
 #include "scripting/Scripting.h"
 
 #include <exception>
@@ -13,7 +13,9 @@ namespace Vorel {
 namespace {
 
 using Impl = NativeModuleHost::Impl;
+using OwnTable = Impl::OwnTable;
 
+constexpr uint32_t hostApiVersion = 2;
 constexpr uint32_t scriptCapabilityVersion = 1;
 constexpr uint32_t assetsCapabilityVersion = 1;
 constexpr uint32_t renderCapabilityVersion = 2;
@@ -21,7 +23,8 @@ constexpr const char* scheduleTag = "vorel.plugin.schedule";
 constexpr const char* renderCompleteTag = "vorel.plugin.renderComplete";
 
 Impl* hostOf(void* ctx) {
-    return static_cast<Impl*>(ctx);
+    const PluginContext* module = PluginContext::of(ctx);
+    return module ? &module->host() : nullptr;
 }
 
 // A module's function that throws is reported as its failed task; nothing of
@@ -111,9 +114,10 @@ int32_t renderReserved2(void* ctx, uint32_t a, int32_t b, const char* c, const c
     return forwardTo(ctx, &Impl::renderProvider, &VorelRenderCapability::reserved2, a, b, c, d, e);
 }
 
-// The module whose code calls: its key goes with the work it leaves behind.
-const void* callingModule() {
-    return threadScopes().inputOwner;
+// The module whose table is called: its key goes with the work it leaves
+// behind, whichever thread called.
+const void* callingModule(void* ctx) {
+    return PluginContext::of(ctx)->ownerKey();
 }
 
 int32_t schedule(void* ctx, void (*fn)(void*), void* user) {
@@ -123,7 +127,7 @@ int32_t schedule(void* ctx, void (*fn)(void*), void* user) {
             return 0;
         }
         host->runtime.enqueueScriptThreadTask(
-            [fn, user, owner = callingModule()](Scripting&) {
+            [fn, user, owner = callingModule(ctx)](Scripting&) {
                 const PluginCallScope scope(owner);
                 runReportingFailure(scheduleTag, fn, user);
             },
@@ -152,7 +156,7 @@ int32_t submit(void* ctx, void (*run)(void*), void (*complete)(void*), void (*ca
             return 0;
         }
         Scripting* runtime = &host->runtime;
-        const void* owner = callingModule();
+        const void* owner = callingModule(ctx);
         const bool queued = runtime->enqueueProcessThreadTask(
             [runtime, run, complete, cancel, user, owner] {
                 bool ran = true;
@@ -173,39 +177,70 @@ int32_t submit(void* ctx, void (*run)(void*), void (*complete)(void*), void (*ca
     }
 }
 
-} // namespace
-
-void fillCapabilityTables(Impl& host) {
-    host.scriptTable = VorelScriptCapability{scriptCapabilityVersion, &host, schedule};
-    host.assetsTable = VorelAssetsCapability{
-        assetsCapabilityVersion, &host, assetsResolveToTempfile, assetsReadAll, assetsFreeBuffer};
-    host.renderTable = VorelRenderCapability{renderCapabilityVersion,
-                                             &host,
-                                             renderCreateTexture,
-                                             renderUpdateTexture,
-                                             renderDestroyTexture,
-                                             renderRequestWindow,
-                                             renderReserved1,
-                                             renderReserved2,
-                                             submit};
-    host.capabilities["vorel.script"] = {scriptCapabilityVersion, &host.scriptTable};
-}
-
-const void* Impl::getCapability(void* ctx, const char* name, uint32_t minVersion) {
+const void* getCapability(void* ctx, const char* name, uint32_t minVersion) {
     try {
-        const Impl* host = hostOf(ctx);
-        if (!host || !name || host->isClosing()) {
+        const PluginContext* module = PluginContext::of(ctx);
+        if (!module || !name || module->host().isClosing()) {
             return nullptr;
         }
-        std::lock_guard lock(host->hostMutex);
-        const auto found = host->capabilities.find(name);
-        if (found == host->capabilities.end() || found->second.version < minVersion) {
+        const auto found = module->host().capability(name, minVersion);
+        if (!found) {
             return nullptr;
         }
-        return found->second.table;
+        switch (found->own) {
+        case OwnTable::Script:
+            return &module->tables().script;
+        case OwnTable::Assets:
+            return &module->tables().assets;
+        case OwnTable::Render:
+            return &module->tables().render;
+        case OwnTable::None:
+            break;
+        }
+        return found->table;
     } catch (...) {
         return nullptr;
     }
+}
+
+} // namespace
+
+PluginTables capabilityTablesFor(PluginContext& module) {
+    PluginTables tables;
+    tables.hostApi = VorelPluginHostApi{hostApiVersion, &module, getCapability};
+    tables.script = VorelScriptCapability{scriptCapabilityVersion, &module, schedule};
+    tables.assets = VorelAssetsCapability{assetsCapabilityVersion, &module, assetsResolveToTempfile,
+                                          assetsReadAll, assetsFreeBuffer};
+    tables.render = VorelRenderCapability{renderCapabilityVersion,
+                                          &module,
+                                          renderCreateTexture,
+                                          renderUpdateTexture,
+                                          renderDestroyTexture,
+                                          renderRequestWindow,
+                                          renderReserved1,
+                                          renderReserved2,
+                                          submit};
+    return tables;
+}
+
+void publishScriptTable(Impl& host) {
+    std::lock_guard lock(host.hostMutex);
+    host.capabilities["vorel.script"] = {scriptCapabilityVersion, nullptr, OwnTable::Script};
+}
+
+PluginContext& Impl::openModule(std::string name) {
+    std::lock_guard lock(hostMutex);
+    return modules.emplace_back(*this, std::move(name));
+}
+
+std::optional<Impl::Capability> Impl::capability(const std::string& name,
+                                                 uint32_t minVersion) const {
+    std::lock_guard lock(hostMutex);
+    const auto found = capabilities.find(name);
+    if (found == capabilities.end() || found->second.version < minVersion) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 // The two built-in names get the host's forwarding tables, which refuse work
@@ -214,12 +249,12 @@ void Impl::setCapability(std::string name, unsigned version, const void* table) 
     std::lock_guard lock(hostMutex);
     if (name == "vorel.assets" && version != 0) {
         assetsProvider = static_cast<const VorelAssetsCapability*>(table);
-        capabilities[name] = {assetsCapabilityVersion, &assetsTable};
+        capabilities[name] = {assetsCapabilityVersion, nullptr, OwnTable::Assets};
     } else if (name == "vorel.render" && version == renderCapabilityVersion) {
         renderProvider = static_cast<const VorelRenderCapability*>(table);
-        capabilities[name] = {renderCapabilityVersion, &renderTable};
+        capabilities[name] = {renderCapabilityVersion, nullptr, OwnTable::Render};
     } else {
-        capabilities[name] = {version, table};
+        capabilities[name] = {version, table, OwnTable::None};
     }
 }
 

@@ -1,12 +1,28 @@
 #include "native/PluginEntry.h"
 
+#include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace Vorel {
 
-PluginEntry::PluginEntry(void* library, VorelPluginInstance* instance)
+PluginEntry::PluginEntry(void* library, VorelPluginInstance* instance, const void* owner,
+                         std::string name)
     : library(library)
-    , instance(instance) {}
+    , instance(instance)
+    , owner(owner)
+    , name(std::move(name)) {}
+
+void PluginEntry::rethrowNamed(const char* hookName) const {
+    const std::string failed = "Native module " + name + " " + hookName + " hook failed";
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        throw std::runtime_error(failed + ": " + error.what());
+    } catch (...) {
+        throw std::runtime_error(failed);
+    }
+}
 
 VorelPluginInstance* PluginEntry::enter() {
     std::lock_guard lock(mutex);

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 
 namespace Vorel {
 
@@ -15,21 +16,33 @@ namespace Vorel {
 // runs at most once.
 class PluginEntry {
 public:
-    PluginEntry(void* library, VorelPluginInstance* instance);
+    // owner: the module's input key; name: what its errors call it.
+    PluginEntry(void* library, VorelPluginInstance* instance, const void* owner, std::string name);
     PluginEntry(const PluginEntry&) = delete;
     PluginEntry& operator=(const PluginEntry&) = delete;
 
-    // Runs hook(instance) while the module is active, under its own input
-    // key; whatever the hook throws passes on once the call is counted out.
+    // Runs hook(instance) while the module is active, as runAsModule does;
+    // what it throws passes on once the call is counted out.
     template <typename Hook>
-    void call(Hook&& hook) {
+    void call(const char* hookName, Hook&& hook) {
         VorelPluginInstance* instance = enter();
         if (!instance) {
             return;
         }
         const InFlight counted(*this);
-        const PluginCallScope scope(this);
-        hook(*instance);
+        runAsModule(hookName, [&] { hook(*instance); });
+    }
+
+    // Runs one hook of the module under its own input key. Whatever the hook
+    // throws passes on as an error that names the module and the hook.
+    template <typename Hook>
+    void runAsModule(const char* hookName, Hook&& hook) const {
+        const PluginCallScope scope(owner);
+        try {
+            hook();
+        } catch (...) {
+            rethrowNamed(hookName);
+        }
     }
 
     // Whether the instance (while it has not been destroyed) has a hook the test accepts.
@@ -61,10 +74,13 @@ private:
 
     VorelPluginInstance* enter();
     void leave();
+    [[noreturn]] void rethrowNamed(const char* hookName) const;
     void waitUntilIdle(std::unique_lock<std::mutex>& lock);
 
     void* library;
     VorelPluginInstance* instance;
+    const void* owner;
+    std::string name;
     mutable std::mutex mutex;
     std::condition_variable idle;
     int inFlight = 0;

@@ -17,7 +17,7 @@ int tesk_ui_set_input_handler(uint32_t window, int32_t element, uint32_t kind, V
         return 0;
     }
     return Tesk::guardCApi(__func__, 0, [&] {
-        InputHandler handler = nativeInputHandler(callback, user, release);
+        InputHandler handler = nativeInputHandler(callback, user, release, HandlerTarget::Element);
         return UiFrame::onElement(__func__, window, element, 0, [&](UserInterface& ui, UiElement&) {
             ui.cancelInput("registration-changed", element, nullptr);
             UiElement* target = ui.findElement(element);
@@ -77,7 +77,8 @@ int vorel_input_set_handlers(uint32_t window, const VorelInputCallback* callback
             threadScopes().inputOwner ? threadScopes().inputOwner : getUiProviderThreadScope();
         auto handlers = std::make_shared<InputHandlers>();
         for (size_t kind = 0; kind < inputKindCount; ++kind) {
-            (*handlers)[kind] = nativeInputHandler(callbacks[kind], users[kind], release);
+            (*handlers)[kind] =
+                nativeInputHandler(callbacks[kind], users[kind], release, HandlerTarget::Window);
         }
         return UiFrame::onOwnerThread(__func__, 0, [&](const UiCall& call) {
             const auto ui = call.ui(window);

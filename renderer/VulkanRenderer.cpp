@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace Vorel {
 namespace {
@@ -79,8 +80,9 @@ void VulkanRenderer::set_msaa_sample_count(VkSampleCountFlagBits samples) {
         << "[vulkan] MSAA sample count set to " << requested << std::endl;
 }
 
-void VulkanRenderer::set_clear_color(float r, float g, float b, float a) {
-    clear_color = {r, g, b, a};
+bool VulkanRenderer::set_clear_color(float r, float g, float b, float a) {
+    const std::array<float, 4> colour{r, g, b, a};
+    return std::exchange(clear_color, colour) != colour;
 }
 
 void VulkanRenderer::set_particle_system_config(const ParticleSystemConfig& config) {

@@ -191,7 +191,8 @@ public:
     void set_render_size(int width, int height);
     // Asks for another sample count; the next swapchain rebuild applies it.
     void set_msaa_sample_count(VkSampleCountFlagBits samples);
-    void set_clear_color(float r, float g, float b, float a);
+    // True when the colour changed: only the next drawn frame shows it.
+    bool set_clear_color(float r, float g, float b, float a);
     // Ignored once a device exists.
     void set_particle_system_config(const ParticleSystemConfig& config);
     bool check_validation_layer_support() const;

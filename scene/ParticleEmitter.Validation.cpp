@@ -46,6 +46,10 @@ ParticleRange flooredRange(ParticleRange range, float floor) {
     return range;
 }
 
+// Rounding leaves a divided direction's squared length within 1e-7 of 1;
+// one that close is kept, or validating it again could move it by a bit.
+constexpr double unitSquaredTolerance = 1e-6;
+
 Point unitDirection(Point direction) {
     // In double, so that large finite components cannot overflow the length.
     const double x = direction.x;
@@ -53,6 +57,9 @@ Point unitDirection(Point direction) {
     const double squared = x * x + y * y;
     if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || squared < 1e-12) {
         return Point{0.0f, -1.0f};
+    }
+    if (std::abs(squared - 1.0) <= unitSquaredTolerance) {
+        return direction;
     }
     const double length = std::sqrt(squared);
     return Point{static_cast<float>(x / length), static_cast<float>(y / length)};

@@ -3,6 +3,7 @@
 #include "app/Point.h"
 #include "scripting/AsyncResult.h"
 #include "scripting/NativeModules.h"
+#include "scripting/TimerSchedule.h"
 #include "scripting/qjs/Context.h"
 #include "scripting/qjs/Runtime.h"
 #include "scripting/qjs/Value.h"
@@ -207,6 +208,8 @@ public:
     void updateScriptTimeMs(double ms);
     double scriptTimeNowMs() const;
     double nextTimerFireTimeMs() const { return nextTimerFireMs; }
+    // Timer schedule entries looked at since the runtime was made.
+    uint64_t timerWorkDone() const { return timerSchedule.workDone(); }
     void requestPreRenderTick(unsigned windowId, double time, double integration,
                               Point cameraPosition, Point cameraFrame, Point viewport);
 
@@ -368,6 +371,7 @@ private:
     std::set<std::string> listenerNames;
     mutable std::mutex listenerNamesMutex;
     std::map<int32_t, Timer> timers;
+    TimerSchedule timerSchedule;
     int32_t nextTimerId = 1;
     std::atomic<double> nextTimerFireMs;
     std::atomic<double> scriptTimeMs{0.0};

@@ -586,6 +586,7 @@ void Scripting::clearState() {
         hook();
     }
     timers.clear();
+    timerSchedule.clear();
     listeners.clear();
     {
         std::lock_guard lock(listenerNamesMutex);

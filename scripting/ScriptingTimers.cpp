@@ -57,26 +57,24 @@ int32_t Scripting::createTimer(qjs::Value callback, double delayMs, bool repeats
     const int32_t id = nextTimerId++;
     Timer timer{id, std::move(callback), repeats ? delayMs : -1.0, scriptTimeNowMs() + delayMs,
                 std::move(arguments)};
+    timerSchedule.add(id, timer.fireTime);
     timers.try_emplace(id, std::move(timer));
     refreshNextTimerFireMs();
     return id;
 }
 
 void Scripting::clearTimer(int32_t id) {
-    timers.erase(id);
+    if (const auto found = timers.find(id); found != timers.end()) {
+        timerSchedule.remove(id, found->second.fireTime);
+        timers.erase(found);
+    }
     refreshNextTimerFireMs();
 }
 
 void Scripting::processTimers(double nowMs) {
     verifyScriptThread("processTimers");
     // Collected first, so that callbacks may create and clear timers freely.
-    std::vector<int32_t> dueIds;
-    for (const auto& [id, timer] : timers) {
-        if (timer.fireTime <= nowMs) {
-            dueIds.push_back(id);
-        }
-    }
-    for (const int32_t id : dueIds) {
+    for (const int32_t id : timerSchedule.dueBy(nowMs)) {
         runDueTimer(id);
     }
     refreshNextTimerFireMs();
@@ -107,9 +105,11 @@ void Scripting::runDueTimer(int32_t id) {
         return;
     }
     Timer& timer = found->second;
+    timerSchedule.remove(id, timer.fireTime);
     if (timer.interval > 0) {
         // Keeps the schedule: the next fire time follows the due one, not the call.
         timer.fireTime += timer.interval;
+        timerSchedule.add(id, timer.fireTime);
     } else {
         timers.erase(found);
     }
@@ -118,14 +118,7 @@ void Scripting::runDueTimer(int32_t id) {
 // The script thread times its own wait by this value (and the main loop's
 // ticks claim it when no clock runs between them), so nobody else is woken.
 void Scripting::refreshNextTimerFireMs() {
-    double earliest = noTimer;
-    for (const auto& entry : timers) {
-        // A NaN fire time never compares less, so it is skipped.
-        if (entry.second.fireTime < earliest) {
-            earliest = entry.second.fireTime;
-        }
-    }
-    nextTimerFireMs.store(earliest);
+    nextTimerFireMs.store(timerSchedule.earliest());
 }
 
 void Scripting::updateScriptTimeMs(double ms) {

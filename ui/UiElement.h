@@ -84,9 +84,10 @@ struct UiElement {
     std::shared_ptr<vkr::Model> compositeQuad;
     std::array<float, 2> compositeQuadSize{0.0f, 0.0f};
     int32_t parent = -1;
+    // The layout pass that last placed this element's children.
+    uint64_t childrenPlacedInPass = 0;
 
     int32_t elementId() const { return static_cast<int32_t>(id); }
-    bool containsChild(uint64_t childId) const;
     // Inside the bounds: min inclusive, max exclusive, NaN outside.
     bool contains(Point point) const;
     // The top-left corner of the bounds.

@@ -2,7 +2,6 @@
 
 #include "ui/DebugLine.h"
 #include "ui/FiniteNumber.h"
-#include "ui/TreeWalk.h"
 #include "ui/UserInterface.h"
 
 #include <algorithm>
@@ -158,15 +157,6 @@ UiLayout::InnerArea UiLayout::innerArea(const UiElement& element) {
     return {element.bounds.min.x + padding.left, element.bounds.min.y + padding.top,
             std::max(0.0f, element.bounds.size.x - padding.left - padding.right),
             std::max(0.0f, element.bounds.size.y - padding.top - padding.bottom)};
-}
-
-void UiLayout::layout(UserInterface& ui, UiElement& element) {
-    // Nothing is handed down: each container starts from its own bounds.
-    std::vector<WalkStep<UiElement, bool>> steps;
-    walkDown(ui, element, false, steps, [&](UiElement& container, bool, uint32_t) {
-        layoutChildren(ui, container);
-        return false;
-    });
 }
 
 void UiLayout::layoutChildren(UserInterface& ui, UiElement& element) {

@@ -84,10 +84,7 @@ uint64_t UserInterface::prepareAndComputeCombinedHash(double frameTime) {
     animationNeedsFrame = false;
     scrollNeedsFrame = false;
     time = frameTime;
-    if (anyLayoutDirty() || !(canvasSize == layoutCanvas)) {
-        performLayout();
-        layoutCanvas = canvasSize;
-    }
+    performLayout();
     StateHash hash;
     hash.add(outputSize.x).add(outputSize.y).add(canvasSize.x).add(canvasSize.y).add(uiScale);
     prepareAndHashTree(frameTime, hash);

@@ -14,15 +14,17 @@ namespace {
 
 constexpr uint64_t largestId = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
 
-void removeAll(std::vector<uint64_t>& list, uint64_t id) {
+} // namespace
+
+void UserInterface::removeAll(std::vector<uint64_t>& list, uint64_t id) {
+    treeWork.add(list.size());
     std::erase(list, id);
 }
 
-bool holds(const std::vector<uint64_t>& list, uint64_t id) {
+bool UserInterface::holds(const std::vector<uint64_t>& list, uint64_t id) const {
+    treeWork.add(list.size());
     return std::find(list.begin(), list.end(), id) != list.end();
 }
-
-} // namespace
 
 int32_t UserInterface::createElement() {
     const int32_t id = ++nextId;
@@ -194,11 +196,11 @@ bool UserInterface::attach(int32_t parentId, uint64_t childId) {
 int32_t UserInterface::detach(int32_t parentId, uint64_t childId) {
     const auto keepAlive = weak_from_this().lock();
     const Element* parent = findElement(parentId);
-    if (parent && parent->containsChild(childId)) {
+    if (parent && holds(parent->children, childId)) {
         cancelInput("owner-detached", childId <= largestId ? static_cast<int32_t>(childId) : -1, nullptr);
     }
     Element* current = findElement(parentId);
-    if (!current || !current->containsChild(childId)) {
+    if (!current || !holds(current->children, childId)) {
         return 0;
     }
     removeAll(current->children, childId);
@@ -256,6 +258,8 @@ void UserInterface::destroyElement(int32_t id) {
 // Taking a child out keeps its parent's list in order, and a parent that
 // goes is not re-sorted at all: re-sorting it after each of a thousand
 // children would cost the destruction of a wide tree tens of milliseconds.
+// A parent that goes also gives its list up before its children go, so that
+// no child is looked for in it: each look would scan the whole list.
 void UserInterface::destroySubtree(int32_t id, bool parentGoes) {
     const auto keepAlive = weak_from_this().lock();
     cancelInput("owner-destroyed", id, nullptr);
@@ -273,6 +277,10 @@ void UserInterface::destroySubtree(int32_t id, bool parentGoes) {
     if (holds(roots, static_cast<uint64_t>(id))) {
         removeAll(roots, static_cast<uint64_t>(id));
         cleanAndSortRoots();
+    }
+    if (Element* going = findElement(id)) {
+        going->children.clear();
+        treeOrder.invalidate();
     }
     for (const uint64_t child : children) {
         if (child <= largestId) {

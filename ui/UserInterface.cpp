@@ -4,9 +4,19 @@
 #include "ui/UiLayout.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Vorel {
 
+namespace {
+
+// Bit for bit, so that a bound turning from 0 to -0 counts as a move: what
+// is laid out below it could differ in the sign of a zero.
+bool sameBits(const AABB& a, const AABB& b) {
+    return std::memcmp(&a, &b, sizeof(AABB)) == 0;
+}
+
+} // namespace
 
 UserInterface::UserInterface(Point outputSize)
     : outputSize(outputSize)
@@ -130,13 +140,116 @@ int32_t UserInterface::findAt(Point point) const {
 }
 
 void UserInterface::performLayout() {
+    if (layoutPasses == 0 || !(canvasSize == layoutCanvas)) {
+        layoutEverything();
+    } else if (anyLayoutDirty()) {
+        layoutChanged();
+    }
+}
+
+void UserInterface::layoutEverything() {
     ++layoutPasses;
     for (const uint64_t rootId : roots) {
         if (Element* root = findElement(static_cast<int32_t>(rootId))) {
             root->bounds = AABB(Point(0.0f, 0.0f), canvasSize);
-            UiLayout::layout(*this, *root);
+            placeChildrenBelow(*root, true);
         }
     }
+    layoutCanvas = canvasSize;
+    clearLayoutDirty();
+}
+
+// A container is laid out from its own bounds and its children's settings,
+// never from what its children hold: a change moves the dirty element's
+// siblings and what lies below the elements that moved, and nothing above.
+void UserInterface::layoutChanged() {
+    // Past a share of the tree, finding what moved costs more than it saves.
+    if (layoutDirtyIds.size() > elements.size() / 4) {
+        layoutEverything();
+        return;
+    }
+    ++layoutPasses;
+    std::vector<std::pair<Element*, size_t>> containers;
+    for (const int32_t id : layoutDirtyIds) {
+        if (Element* dirty = findElement(id)) {
+            if (const auto container = containerToRelayout(*dirty)) {
+                containers.push_back(*container);
+            }
+        }
+    }
+    // Parents first: a container an earlier one reached is placed already.
+    std::stable_sort(containers.begin(), containers.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (const auto& [container, depth] : containers) {
+        if (container->childrenPlacedInPass != layoutPasses) {
+            placeChildrenBelow(*container, container->layoutDirty);
+        }
+    }
+    clearLayoutDirty();
+}
+
+std::optional<std::pair<UserInterface::Element*, size_t>> UserInterface::containerToRelayout(Element& dirty) {
+    size_t depth = 0;
+    if (dirty.parent == -1) {
+        if (!holds(roots, dirty.id)) {
+            return std::nullopt;
+        }
+        dirty.bounds = AABB(Point(0.0f, 0.0f), canvasSize);
+        return std::pair{&dirty, depth};
+    }
+    Element* parent = findElement(dirty.parent);
+    if (!parent || !placesChildren(*parent, depth)) {
+        return std::nullopt;
+    }
+    return std::pair{parent, depth};
+}
+
+bool UserInterface::placesChildren(const Element& element, size_t& depth) const {
+    const Element* current = &element;
+    for (depth = 0; current->parent != -1; ++depth) {
+        if (!current->enabled || depth > maxTreeDepth) {
+            return false;
+        }
+        current = findElement(current->parent);
+        if (!current) {
+            return false;
+        }
+    }
+    return holds(roots, current->id);
+}
+
+// Parents before children and children in order, as a whole pass walks;
+// the elements wait on a list rather than the call stack.
+void UserInterface::placeChildrenBelow(Element& top, bool whole) {
+    std::vector<std::pair<Element*, bool>> waiting{{&top, whole}};
+    std::vector<AABB> before;
+    while (!waiting.empty()) {
+        const auto [container, wholeSubtree] = waiting.back();
+        waiting.pop_back();
+        before.clear();
+        for (const uint64_t id : container->children) {
+            const Element* child = findElement(static_cast<int32_t>(id));
+            before.push_back(child ? child->bounds : AABB());
+        }
+        UiLayout::layoutChildren(*this, *container);
+        container->childrenPlacedInPass = layoutPasses;
+        treeWork.add(container->children.size() + 1);
+        const size_t first = waiting.size();
+        for (size_t index = 0; index < container->children.size(); ++index) {
+            Element* child = findElement(static_cast<int32_t>(container->children[index]));
+            if (!child || !child->enabled) {
+                continue;
+            }
+            const bool dirty = child->layoutDirty;
+            if (wholeSubtree || dirty || !sameBits(before[index], child->bounds)) {
+                waiting.emplace_back(child, wholeSubtree || dirty);
+            }
+        }
+        std::reverse(waiting.begin() + static_cast<std::ptrdiff_t>(first), waiting.end());
+    }
+}
+
+void UserInterface::clearLayoutDirty() {
     for (const int32_t id : layoutDirtyIds) {
         if (Element* element = findElement(id)) {
             element->layoutDirty = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Point.h"
+#include "app/WorkCounter.h"
 #include "ui/ElementNames.h"
 #include "ui/HitIndex.h"
 #include "ui/InputHandlers.h"
@@ -82,8 +83,12 @@ public:
     // The deepest, last-in-order hit target containing the canvas point, or -1.
     int32_t findAt(Point point) const;
 
-    // Lays out every root over the whole canvas and clears every dirty flag.
+    // Lays out what changed since the last pass and clears every dirty flag:
+    // everything when the canvas changed, else what the dirty elements can
+    // move. The results are those of a whole pass, to the bit.
     void performLayout();
+    // Lays out every root over the whole canvas and clears every dirty flag.
+    void layoutEverything();
     // Whether an element was marked (or created) since the last layout pass.
     bool anyLayoutDirty() const;
     // Sets the element's dirty flag, so that the next frame lays out again.
@@ -112,6 +117,10 @@ public:
     // Ends the interactions of one element (-1 for all) and owner key (null
     // for any), holding the UI alive while the handlers run.
     void cancelInput(const std::string& reason, int32_t elementId, const void* owner);
+
+    // List entries scanned by tree operations and children placed by layout
+    // passes since the UI was made.
+    uint64_t workDone() const { return treeWork.count(); }
 
     // The window-level targets of the installed handler sets, by owner key.
     std::vector<InputTarget> windowTargets() const;
@@ -174,6 +183,8 @@ private:
     // the element, whose list then needs no re-sorting after each child.
     void destroySubtree(int32_t id, bool parentGoes);
     void cleanAndSortRoots();
+    void removeAll(std::vector<uint64_t>& list, uint64_t id);
+    bool holds(const std::vector<uint64_t>& list, uint64_t id) const;
     ElementLookup siblingLookup() const;
     void sortList(std::vector<uint64_t>& list);
     // Inserts the id into a list kept in sibling order; false when it is
@@ -197,11 +208,27 @@ private:
     void releaseUnusedComposites(UiDrawSurface& surface);
     // Remembers a newly dirty element for the next layout pass.
     void rememberLayoutDirty(int32_t id);
+    // Lays out, parents first, the containers the dirty elements can move.
+    void layoutChanged();
+    // The container whose children must be placed again for a dirty element
+    // (its parent, or itself as a root), with its depth; none when a whole
+    // pass would not reach the element.
+    std::optional<std::pair<Element*, size_t>> containerToRelayout(Element& dirty);
+    // Whether a whole pass places the element's children: a root does, and
+    // an enabled element whose parent's children are placed.
+    bool placesChildren(const Element& element, size_t& depth) const;
+    // Places the container's children, then goes on into each enabled child
+    // that is dirty, whose bounds changed, or that lies in a subtree to be
+    // placed whole; a dirty element's subtree is placed whole, since parts
+    // of it may have been hidden from earlier passes.
+    void placeChildrenBelow(Element& top, bool whole);
+    void clearLayoutDirty();
     // Tells a filling renderable about new bounds, once per change.
     void reportBounds(Element& element, Renderable& renderable);
 
     // The elements whose dirty flag was set since the last layout pass.
     std::vector<int32_t> layoutDirtyIds;
+    mutable WorkCounter treeWork;
     // Kept between frames so that an unchanged frame allocates nothing.
     TreeOrder treeOrder;
     // Counts the layout passes, the only writers of the elements' bounds.

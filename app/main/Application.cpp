@@ -18,7 +18,6 @@
 #include "native/vorel_renderable.h"
 #include "platform/raw/RawSession.h"
 #include "platform/wayland/WaylandClient.h"
-#include "renderer/FontFileLookup.h"
 
 #include <filesystem>
 #include <iostream>
@@ -108,9 +107,6 @@ int Application::run() {
         printLine(std::cerr, "Failed to initialize TeskCompositor");
         return 1;
     }
-    // The drivers and the font list load while the script starts and connects.
-    compositor.prepareVulkanInstance();
-    fontLookupPrepared = std::async(std::launch::async, vkr::prepareFontLookup);
     bootstrap = std::make_unique<ScriptBootstrap>(ScriptBootstrap::Record{
         options.scriptArguments, assets, compositor, options.nativeModuleDirectory, engine,
         uiRegistry, options.bootstrapFile});

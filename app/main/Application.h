@@ -11,7 +11,6 @@
 #include "ui/UiRegistry.h"
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,8 +65,6 @@ private:
     std::vector<std::string> mountList;
     std::unique_ptr<Console> console;
     std::unique_ptr<EngineHooks> hooks;
-    // Waited for when the application goes.
-    std::future<void> fontLookupPrepared;
 };
 
 // The whole process after the program name: the version line, the command

@@ -117,7 +117,8 @@ void countEvent(const VorelInputEvent* event, void* user) {
 // One gesture event converted to the C record and delivered to a C callback.
 void BM_DeliverInputEvent(benchmark::State& state) {
     int64_t seen = 0;
-    const Vorel::InputHandler handler = Vorel::nativeInputHandler(countEvent, &seen, nullptr);
+    const Vorel::InputHandler handler =
+        Vorel::nativeInputHandler(countEvent, &seen, nullptr, Vorel::HandlerTarget::Element);
     Vorel::InputEvent event;
     event.kind = 3;
     event.phase = "move";

@@ -98,6 +98,10 @@ std::optional<std::string> BenchProcess::takeLine() {
 
 int BenchProcess::interruptAndWait() {
     kill(child, SIGINT);
+    return wait();
+}
+
+int BenchProcess::wait() {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

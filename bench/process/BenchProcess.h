@@ -26,6 +26,8 @@ public:
                                            std::chrono::milliseconds limit);
     // Sends SIGINT and waits for the end; returns the exit status.
     int interruptAndWait();
+    // Waits for the process to end by itself; returns the exit status.
+    int wait();
 
 private:
     std::optional<std::string> takeLine();

@@ -1,11 +1,17 @@
-// The demo bar (examples/bar) in the real executable on the test compositor,
-// against the figures of a Waybar 0.9.17 clock bar of the same size measured
-// on a headless compositor of this machine type (Waybar is not installed
-// here): first frame 192 ms, PSS 36.4 MiB, and per 20 s idle 65 context
-// switches and 48 ms of CPU.
-// - first-frame: from exec to the bar's first buffer on the compositor
-//   (median of --runs starts; with --other PATH, that build's starts
-//   alternate with these, side by side);
+// The demo bar (examples/bar) in the real executable on the test compositor.
+// Its first frame is set beside a reference client's on the same compositor
+// (Waybar with a clock bar of the same place and height, where installed);
+// memory and idle beside the figures of such a Waybar measured on a
+// headless compositor of this machine type: PSS 36.4 MiB, and per 20 s idle
+// 65 context switches and 48 ms of CPU.
+// - first-frame: from exec to the bar's first buffer on the compositor,
+//   median of --runs starts of each program, launched in turn (ABBA: the
+//   order flips every run); with --other PATH, that build's starts join
+//   them; the ratio to the reference is the median of the ratios of the
+//   starts of one round (--reference PATH names another Waybar);
+// - windowless-exit: exec to the exit of a script that opens no window and
+//   quits at once (bench/process/windowless), median of --runs, beside
+//   --other's in turn;
 // - memory: PSS once the bar is ready, the share of the libraries loaded at
 //   run time (the GPU driver, the Vulkan layers) apart;
 // - idle: wakes and CPU of every thread over --seconds with the clock
@@ -15,13 +21,15 @@
 //   threads along the way.
 //
 //   tesk_demo_bench [--runs N] [--seconds N] [--cycles N] [--tesk PATH] [--other PATH]
-//                   [first-frame|memory|idle|overlay-cycles]...
+//                   [--reference PATH]
+//                   [first-frame|windowless-exit|memory|idle|overlay-cycles]...
 //
 // Run it pinned (taskset -c 0,1 ...); the load of the machine is printed first.
 
 #include "BenchProcess.h"
 #include "CallFigures.h"
 #include "ProcessMemory.h"
+#include "ReferenceBar.h"
 #include "ThreadActivity.h"
 #include "tests/support/vulkan/VulkanLayerEnvironment.h"
 #include "tests/support/wayland/HeadlessCompositor.h"
@@ -31,6 +39,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,7 +50,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using TeskTest::CompositorControl;
 
-constexpr double waybarFirstFrameMs = 192.0;
 constexpr double waybarPssMiB = 36.4;
 constexpr double waybarSwitchesPerSecond = 65.0 / 20.0;
 constexpr double waybarCpuMsPerSecond = 48.0 / 20.0;
@@ -55,6 +63,14 @@ struct Settings {
     int cycles = 1000;
     std::string tesk = TESK_EXECUTABLE;
     std::string other;
+    std::string reference;
+};
+
+// One program whose first frame is measured.
+struct Starter {
+    std::string label;
+    std::string program;
+    std::vector<std::string> arguments;
 };
 
 std::vector<std::string> barArguments() {
@@ -71,38 +87,97 @@ double mib(long kib) {
 
 // Exec to the first buffer the compositor shows of the bar; negative when
 // none came.
-double firstFrameMs(CompositorControl& control, const std::string& executable) {
+double firstFrameMs(CompositorControl& control, const Starter& starter) {
     const auto start = Clock::now();
-    BenchProcess tesk(executable, barArguments());
+    BenchProcess bar(starter.program, starter.arguments);
     const double ms = control.waitFor(std::string("mapped ") + barWindow) ? msSince(start) : -1.0;
-    tesk.interruptAndWait();
+    bar.interruptAndWait();
     control.waitFor(std::string("gone ") + barWindow);
     return ms;
 }
 
+std::vector<Starter> firstFrameStarters(const Settings& settings,
+                                        const std::optional<ReferenceBar>& reference) {
+    std::vector<Starter> starters{{"tesk " + settings.tesk, settings.tesk, barArguments()}};
+    if (!settings.other.empty()) {
+        starters.push_back({"tesk " + settings.other, settings.other, barArguments()});
+    }
+    if (reference) {
+        starters.push_back({"reference " + reference->program(), reference->program(),
+                            reference->arguments()});
+    }
+    return starters;
+}
+
+// Each tesk start beside the reference's of the same round.
+void printRatios(const std::vector<Starter>& starters,
+                 const std::vector<std::vector<double>>& times) {
+    const std::vector<double>& reference = times.back();
+    for (size_t index = 0; index + 1 < starters.size(); ++index) {
+        std::vector<double> ratios;
+        for (size_t run = 0; run < reference.size(); ++run) {
+            ratios.push_back(times[index][run] / reference[run]);
+        }
+        std::printf("  %s / reference: median %.2f (min %.2f, max %.2f); goal <= 0.5 quiet\n",
+                    starters[index].label.c_str(), percentile(ratios, 0.5),
+                    percentile(ratios, 0.0), percentile(ratios, 1.0));
+    }
+}
+
 bool measureFirstFrame(CompositorControl& control, const Settings& settings) {
-    std::map<std::string, std::vector<double>> times;
+    const std::optional<ReferenceBar> reference = ReferenceBar::find(settings.reference);
+    const std::vector<Starter> starters = firstFrameStarters(settings, reference);
+    std::vector<std::vector<double>> times(starters.size());
+    for (int run = 0; run < settings.runs; ++run) {
+        for (size_t turn = 0; turn < starters.size(); ++turn) {
+            const size_t index = run % 2 == 0 ? turn : starters.size() - 1 - turn;
+            const double ms = firstFrameMs(control, starters[index]);
+            if (ms < 0) {
+                std::cerr << "first-frame: " << starters[index].label << " showed no bar\n";
+                return false;
+            }
+            times[index].push_back(ms);
+        }
+    }
+    std::printf("first-frame, exec to the first buffer on the compositor, %d runs each:\n",
+                settings.runs);
+    for (size_t index = 0; index < starters.size(); ++index) {
+        std::printf("  %s: median %.1f ms (min %.1f, max %.1f)\n", starters[index].label.c_str(),
+                    percentile(times[index], 0.5), percentile(times[index], 0.0),
+                    percentile(times[index], 1.0));
+    }
+    if (reference) {
+        printRatios(starters, times);
+    } else {
+        std::printf("  no reference client (Waybar) installed: the figures alone\n");
+    }
+    return true;
+}
+
+bool measureWindowlessExit(const Settings& settings) {
     std::vector<std::string> builds{settings.tesk};
     if (!settings.other.empty()) {
         builds.push_back(settings.other);
     }
+    std::vector<std::vector<double>> times(builds.size());
     for (int run = 0; run < settings.runs; ++run) {
-        for (const std::string& build : builds) {
-            const double ms = firstFrameMs(control, build);
-            if (ms < 0) {
-                std::cerr << "first-frame: " << build << " showed no bar\n";
+        for (size_t turn = 0; turn < builds.size(); ++turn) {
+            const size_t index = run % 2 == 0 ? turn : builds.size() - 1 - turn;
+            const auto start = Clock::now();
+            BenchProcess tesk(builds[index], {"-m", TESK_BENCH_WINDOWLESS_DIR});
+            if (tesk.wait() != 0) {
+                std::cerr << "windowless-exit: " << builds[index] << " failed\n";
                 return false;
             }
-            times[build].push_back(ms);
+            times[index].push_back(msSince(start));
         }
     }
-    for (const std::string& build : builds) {
-        const double median = percentile(times[build], 0.5);
-        std::printf("first-frame: %s\n  median %.1f ms (min %.1f, max %.1f) = %.2f x Waybar's "
-                    "%.0f ms; goal <= 95 ms\n",
-                    build.c_str(), median, percentile(times[build], 0.0),
-                    percentile(times[build], 1.0), median / waybarFirstFrameMs,
-                    waybarFirstFrameMs);
+    std::printf("windowless-exit, exec to exit of a script that opens no window, %d runs each:\n",
+                settings.runs);
+    for (size_t index = 0; index < builds.size(); ++index) {
+        std::printf("  %s: median %.1f ms (min %.1f, max %.1f)\n", builds[index].c_str(),
+                    percentile(times[index], 0.5), percentile(times[index], 0.0),
+                    percentile(times[index], 1.0));
     }
     return true;
 }
@@ -223,12 +298,14 @@ Settings parse(int argc, char** argv, std::vector<std::string>& modes) {
             settings.tesk = argv[++index];
         } else if (argument == "--other" && valued) {
             settings.other = argv[++index];
+        } else if (argument == "--reference" && valued) {
+            settings.reference = argv[++index];
         } else {
             modes.push_back(argument);
         }
     }
     if (modes.empty()) {
-        modes = {"first-frame", "memory", "idle", "overlay-cycles"};
+        modes = {"first-frame", "windowless-exit", "memory", "idle", "overlay-cycles"};
     }
     return settings;
 }
@@ -247,6 +324,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         if (mode == "first-frame") {
             ok = measureFirstFrame(compositor.control(), settings) && ok;
+        } else if (mode == "windowless-exit") {
+            ok = measureWindowlessExit(settings) && ok;
         } else if (mode == "memory") {
             ok = measureMemory(settings) && ok;
         } else if (mode == "idle") {

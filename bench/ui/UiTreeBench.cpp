@@ -40,24 +40,43 @@ std::shared_ptr<Vorel::UserInterface> makeTree(int64_t count) {
 void BM_LayoutFull(benchmark::State& state) {
     const auto ui = makeTree(state.range(0));
     for (auto _ : state) {
-        ui->performLayout();
+        ui->layoutEverything();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The item in the middle of the tree, whose width each step flips between
+// 16 and 17, as a script resizing it would.
+Vorel::UiElement& middleItem(Vorel::UserInterface& ui, int64_t count) {
+    return *ui.findElement(static_cast<int32_t>(count / 2));
+}
+
+void flipWidth(Vorel::UserInterface& ui, Vorel::UiElement& item) {
+    item.item.size.x = item.item.size.x == 16 ? 17 : 16;
+    ui.markLayoutDirty(item);
+}
+
 // One item changes size: the frame lays out and hashes again.
 void BM_FrameAfterOneChange(benchmark::State& state) {
     const auto ui = makeTree(state.range(0));
-    Vorel::UiElement& changed = *ui->findElement(static_cast<int32_t>(state.range(0) / 2));
-    float width = 16;
+    Vorel::UiElement& changed = middleItem(*ui, state.range(0));
     for (auto _ : state) {
-        width = width == 16 ? 17 : 16;
-        changed.item.size.x = width;
-        ui->markLayoutDirty(changed);
+        flipWidth(*ui, changed);
         benchmark::DoNotOptimize(ui->prepareAndComputeCombinedHash(1.0));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// One item changes size: the layout pass alone.
+void BM_LayoutAfterOneChange(benchmark::State& state) {
+    const auto ui = makeTree(state.range(0));
+    Vorel::UiElement& changed = middleItem(*ui, state.range(0));
+    for (auto _ : state) {
+        flipWidth(*ui, changed);
+        ui->performLayout();
+        benchmark::ClobberMemory();
+    }
 }
 
 // Nothing changed: preparation and the state hash only.
@@ -142,9 +161,10 @@ void BM_DestroyWideTree(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LayoutFull)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutAfterOneChange)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameAfterOneChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnimatedFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HitTest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HitTestLongList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DestroyWideTree)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DestroyWideTree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -186,8 +186,7 @@ bool same(const LaidOut& a, const LaidOut& b) {
            same(a.scrollLimit, b.scrollLimit);
 }
 
-std::vector<LaidOut> passOver(Vorel::UserInterface& ui) {
-    ui.performLayout();
+std::vector<LaidOut> laidOut(Vorel::UserInterface& ui) {
     fuzzCheck(!ui.anyLayoutDirty(), "a pass leaves nothing dirty");
     std::vector<LaidOut> result;
     for (int32_t id = 1; id <= ui.nextId; ++id) {
@@ -198,15 +197,38 @@ std::vector<LaidOut> passOver(Vorel::UserInterface& ui) {
     return result;
 }
 
+void expectSame(const std::vector<LaidOut>& first, const std::vector<LaidOut>& second, const char* what) {
+    for (size_t i = 0; i < first.size(); ++i) {
+        fuzzCheck(same(first[i], second[i]), what);
+    }
+}
+
+std::vector<LaidOut> passOver(Vorel::UserInterface& ui) {
+    ui.layoutEverything();
+    return laidOut(ui);
+}
+
+// One element takes new settings: the pass that lays out only what they
+// can move ends where a whole pass over the result ends.
+void changeOne(SettingsReader& in, Vorel::UserInterface& ui) {
+    const auto id = static_cast<int32_t>(in.byte() % ui.nextId + 1);
+    UiElement& changed = *ui.findElement(id);
+    readElement(in, changed);
+    ui.markLayoutDirty(changed);
+    ui.performLayout();
+    const std::vector<LaidOut> changedOnly = laidOut(ui);
+    expectSame(changedOnly, passOver(ui), "laying out a change ends as a whole pass does");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SettingsReader in(data, size);
     const std::shared_ptr<Vorel::UserInterface> ui = buildTree(in);
     const std::vector<LaidOut> first = passOver(*ui);
-    const std::vector<LaidOut> second = passOver(*ui);
-    for (size_t i = 0; i < first.size(); ++i) {
-        fuzzCheck(same(first[i], second[i]), "a second pass changes nothing");
+    expectSame(first, passOver(*ui), "a second pass changes nothing");
+    if (ui->nextId > 0 && !in.exhausted()) {
+        changeOne(in, *ui);
     }
     return 0;
 }

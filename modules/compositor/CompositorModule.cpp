@@ -1,5 +1,6 @@
 #include "modules/compositor/CompositorModule.h"
 
+#include "compositor/Compositor.h"
 #include "modules/compositor/DataTransferFunctions.h"
 #include "modules/compositor/DeviceSelectorBridge.h"
 #include "modules/compositor/DisplayFunctions.h"
@@ -76,6 +77,9 @@ void addWindowCreation(ExportTable& table, Vorel::Scripting& runtime) {
 void Compositor(Vorel::Scripting& runtime, Tesk::Compositor& compositor, Vorel::UiRegistry&) {
     installWindowResizedHook(runtime, compositor);
     qjs::Module& module = runtime.context().addModule("Tesk/Compositor");
+    // A script that imports the windows will open one: the drivers load while
+    // it starts, and a script that never imports them never loads them.
+    module.onImport([&compositor] { compositor.prepareVulkanInstance(); });
     // No window creation may keep waiting for scripts that are gone.
     runtime.addClearStateHook([&runtime] { Vorel::cancelVulkanDeviceSelectors(runtime); });
     registerWindowEvents(runtime);

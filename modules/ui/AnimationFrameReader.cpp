@@ -1,11 +1,13 @@
 #include "modules/ui/AnimationFrameReader.h"
 
+#include "modules/ui/DescriptionValues.h"
 #include "modules/ui/OptionValues.h"
 #include "modules/ui/ShaderVectorReaders.h"
 #include "modules/ui/ValueReaders.h"
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -21,9 +23,8 @@ constexpr std::array<const char*, 10> noiseKindNames{
     "simplexFractal", "cellular",     "whiteNoise", "cubic",         "cubicFractal"};
 constexpr uint32_t perlinNoise = 2;
 
-// Reserving for a huge sparse array's length would fail before its first
-// element shows that it cannot be read.
-constexpr uint32_t reservedFramesAtMost = 4096;
+// Far more keys than an animation needs.
+constexpr uint32_t maxAnimationKeys = 65536;
 
 // The number of the exact name in `names`, or `otherwise`.
 template <size_t Count>
@@ -159,9 +160,14 @@ std::vector<TeskUiAnimationFrame> parseAnimationFrames(JSContext* ctx, JSValueCo
     if (!isArray) {
         return frames;
     }
-    const auto count = static_cast<uint32_t>(
-        qjs::Convert<int32_t>::fromJs(ctx, optionProperty(ctx, value, "length").get()));
-    frames.reserve(std::min(count, reservedFramesAtMost));
+    uint32_t count = 0;
+    try {
+        count = boundedLength(ctx, value, maxAnimationKeys, "animation has more than 65536 keys");
+    } catch (const std::out_of_range& refusal) {
+        JS_ThrowRangeError(ctx, "%s", refusal.what());
+        throw qjs::exception(ctx);
+    }
+    frames.reserve(count);
     for (uint32_t index = 0; index < count; ++index) {
         const qjs::Value frame = qjs::Value::checked(ctx, JS_GetPropertyUint32(ctx, value, index));
         frames.push_back(readFrame(ctx, frame.get()));

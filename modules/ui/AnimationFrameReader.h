@@ -14,6 +14,8 @@ namespace Module::UserInterfaceInternal {
 
 // One record per array element, in array order; a value that is no array
 // gives none. Times pass unchecked: the C layer drops keys without a finite one.
+// An array of more than 65536 keys is refused with a RangeError before any
+// key is read.
 std::vector<TeskUiAnimationFrame> parseAnimationFrames(JSContext* ctx, JSValueConst value);
 
 } // namespace Module::UserInterfaceInternal

@@ -3,6 +3,8 @@
 #include "app/FloatNarrowing.h"
 #include "modules/ui/OptionValues.h"
 
+#include <stdexcept>
+
 namespace Module::UserInterfaceInternal {
 
 qjs::Value property(JSContext* ctx, JSValueConst object, const char* name) {
@@ -39,6 +41,17 @@ int32_t toInt32(JSContext* ctx, const qjs::Value& value) {
 
 std::string toText(JSContext* ctx, const qjs::Value& value) {
     return optionText(ctx, value);
+}
+
+uint32_t boundedLength(JSContext* ctx, JSValueConst list, uint32_t most, const char* tooLong) {
+    uint32_t length = 0;
+    if (JS_ToUint32(ctx, &length, property(ctx, list, "length").get()) < 0) {
+        throw qjs::exception(ctx);
+    }
+    if (length > most) {
+        throw std::out_of_range(tooLong);
+    }
+    return length;
 }
 
 } // namespace Module::UserInterfaceInternal

@@ -24,4 +24,9 @@ float toFloat(JSContext* ctx, const qjs::Value& value);
 int32_t toInt32(JSContext* ctx, const qjs::Value& value);
 std::string toText(JSContext* ctx, const qjs::Value& value);
 
+// The list's "length" as the engine's ToUint32 reads it. Above `most` it
+// throws std::out_of_range with `tooLong` before any element is read: a
+// sparse list may claim billions of elements it does not hold.
+uint32_t boundedLength(JSContext* ctx, JSValueConst list, uint32_t most, const char* tooLong);
+
 } // namespace Module::UserInterfaceInternal

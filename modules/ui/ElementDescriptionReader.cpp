@@ -146,9 +146,6 @@ public:
         , staged(staged) {}
 
     void read(const qjs::Value& description, int32_t parentIndex) {
-        if (staged.size() >= maxDescriptionElements) {
-            throw std::out_of_range(tooManyElements);
-        }
         if (ancestors.size() >= maxDescriptionDepth) {
             throw std::out_of_range("createElement: description is nested deeper than 256 levels");
         }
@@ -198,22 +195,16 @@ private:
         if (!isArray(ctx, children)) {
             return;
         }
-        uint32_t length = 0;
-        if (JS_ToUint32(ctx, &length, property(ctx, children.get(), "length").get()) < 0) {
-            throw qjs::exception(ctx);
-        }
-        // Fetched first, so that an array of too many elements is refused
-        // before any of them is read.
-        std::vector<qjs::Value> elements;
-        size_t descriptions = 0;
+        // Every entry of every list counts, whatever it holds, and a list is
+        // counted before any entry is read: the walk stays within the
+        // budget however sparse the lists are. With the root, the
+        // descriptions can then never exceed it either.
+        const uint32_t length = boundedLength(
+            ctx, children.get(), static_cast<uint32_t>(maxDescriptionElements - 1 - entries),
+            tooManyElements);
+        entries += length;
         for (uint32_t position = 0; position < length; ++position) {
-            elements.push_back(elementOf(ctx, children.get(), position));
-            if (isDescription(elements.back()) &&
-                staged.size() + ++descriptions > maxDescriptionElements) {
-                throw std::out_of_range(tooManyElements);
-            }
-        }
-        for (const qjs::Value& child : elements) {
+            const qjs::Value child = elementOf(ctx, children.get(), position);
             if (isDescription(child)) {
                 if (std::find(ancestors.begin(), ancestors.end(), JS_VALUE_GET_PTR(child.get())) !=
                     ancestors.end()) {
@@ -235,6 +226,8 @@ private:
     StagedList& staged;
     // The description objects above the one being read.
     std::vector<void*> ancestors;
+    // Entries of the child lists counted so far.
+    size_t entries = 0;
 };
 
 } // namespace

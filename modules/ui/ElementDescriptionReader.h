@@ -4,7 +4,9 @@
 // list, one node per description object in pre-order (root first, children
 // after their parent in "child" order). The reader is bounded: a description
 // that contains itself, nests deeper than 256 levels or holds more than
-// 100000 elements is refused before anything is read further.
+// 100000 elements is refused before anything is read further. Every entry
+// of a child list counts as an element, read or not: a list's length is
+// checked before any of its entries is read.
 
 #include "modules/ui/StagedNode.h"
 #include "scripting/qjs/Value.h"

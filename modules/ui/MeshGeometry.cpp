@@ -8,8 +8,13 @@ namespace Module::UserInterfaceInternal {
 
 namespace {
 
-constexpr size_t maxMeshVertices = 65536;
-constexpr int32_t flatVertexFloats = 9;
+constexpr uint32_t maxMeshVertices = 65536;
+// Sixteen per vertex: a closed triangle mesh needs six.
+constexpr uint32_t maxMeshIndices = 16 * maxMeshVertices;
+constexpr uint32_t flatVertexFloats = 9;
+
+constexpr const char* tooManyVertices = "mesh has more than 65536 vertices";
+constexpr const char* tooManyIndices = "mesh has more than 1048576 indices";
 
 const TeskUiMeshVertex defaultVertex{0, 0, 0, 1, 1, 1, 1, 0, 0};
 
@@ -103,17 +108,17 @@ TeskUiMeshVertex readVertexObject(JSContext* ctx, const qjs::Value& element) {
     return vertex;
 }
 
-void readFlatVertices(JSContext* ctx, const qjs::Value& list, std::vector<TeskUiMeshVertex>& out) {
-    const int32_t length = toInt32(ctx, property(ctx, list.get(), "length"));
+void readFlatVertices(JSContext* ctx, const qjs::Value& list, uint32_t length,
+                      std::vector<TeskUiMeshVertex>& out) {
     if (length % flatVertexFloats != 0) {
         JS_ThrowRangeError(ctx,
                            "vertex flat array length must be a multiple of 9 (x,y,z,r,g,b,a,u,v)");
         throw qjs::exception(ctx);
     }
-    for (int32_t first = 0; first < length; first += flatVertexFloats) {
+    for (uint32_t first = 0; first < length; first += flatVertexFloats) {
         float values[flatVertexFloats];
-        for (int32_t offset = 0; offset < flatVertexFloats; ++offset) {
-            values[offset] = elementNumber(ctx, list.get(), static_cast<uint32_t>(first + offset));
+        for (uint32_t offset = 0; offset < flatVertexFloats; ++offset) {
+            values[offset] = elementNumber(ctx, list.get(), first + offset);
         }
         out.push_back({values[0], values[1], values[2], values[3], values[4], values[5], values[6],
                        values[7], values[8]});
@@ -124,14 +129,17 @@ void readVertices(JSContext* ctx, const qjs::Value& list, std::vector<TeskUiMesh
     if (!isArray(ctx, list)) {
         return;
     }
+    const uint32_t length =
+        boundedLength(ctx, list.get(), flatVertexFloats * maxMeshVertices, tooManyVertices);
     if (!elementOf(ctx, list.get(), 0).isObject()) {
-        readFlatVertices(ctx, list, out);
+        readFlatVertices(ctx, list, length, out);
         return;
     }
-    const int32_t length = toInt32(ctx, property(ctx, list.get(), "length"));
-    for (int32_t index = 0; index < length; ++index) {
-        out.push_back(
-            readVertexObject(ctx, elementOf(ctx, list.get(), static_cast<uint32_t>(index))));
+    if (length > maxMeshVertices) {
+        throw std::out_of_range(tooManyVertices);
+    }
+    for (uint32_t index = 0; index < length; ++index) {
+        out.push_back(readVertexObject(ctx, elementOf(ctx, list.get(), index)));
     }
 }
 
@@ -139,15 +147,10 @@ void readIndices(JSContext* ctx, const qjs::Value& list, std::vector<uint16_t>& 
     if (!isArray(ctx, list)) {
         return;
     }
-    const int32_t length = toInt32(ctx, property(ctx, list.get(), "length"));
-    if (length <= 0) {
-        return;
-    }
-    out.reserve(static_cast<size_t>(length));
-    for (int32_t index = 0; index < length; ++index) {
-        const int32_t value =
-            toInt32(ctx, elementOf(ctx, list.get(), static_cast<uint32_t>(index)));
-        out.push_back(static_cast<uint16_t>(value));
+    const uint32_t length = boundedLength(ctx, list.get(), maxMeshIndices, tooManyIndices);
+    out.reserve(length);
+    for (uint32_t index = 0; index < length; ++index) {
+        out.push_back(static_cast<uint16_t>(toInt32(ctx, elementOf(ctx, list.get(), index))));
     }
 }
 
@@ -172,7 +175,7 @@ bool applyGeometry(JSContext* ctx, MeshGeometry& geometry, JSValueConst descript
 
 void checkMeshGeometry(const MeshGeometry& geometry) {
     if (geometry.vertices.size() > maxMeshVertices) {
-        throw std::out_of_range("mesh has more than 65536 vertices");
+        throw std::out_of_range(tooManyVertices);
     }
     for (const uint16_t index : geometry.indices) {
         if (index >= geometry.vertices.size()) {

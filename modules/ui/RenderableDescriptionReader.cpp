@@ -13,6 +13,11 @@ namespace {
 constexpr int32_t minTextSize = 1;
 constexpr int32_t maxTextSize = 1024;
 
+// Far more than an atlas holds frames for.
+constexpr uint32_t maxFrames = 65536;
+// The most a polyline draws.
+constexpr uint32_t maxPolylinePoints = 32768;
+
 // Four corners (top left, top right, bottom right, bottom left) from an array
 // of at least four, an object of corner or edge letters, or one value for all.
 template <typename Number, typename Convert>
@@ -172,10 +177,10 @@ void readPanel(JSContext* ctx, JSValueConst renderable, PanelSettings& panel) {
 void readSprite(JSContext* ctx, JSValueConst renderable, SpriteSettings& sprite) {
     readTexture(ctx, renderable, sprite.appearance);
     if (auto frames = truthyProperty(ctx, renderable, "frames"); frames && isArray(ctx, *frames)) {
-        const int32_t length = toInt32(ctx, property(ctx, frames->get(), "length"));
-        for (int32_t index = 0; index < length; ++index) {
-            sprite.frames.push_back(
-                readFrame(ctx, elementOf(ctx, frames->get(), static_cast<uint32_t>(index))));
+        const uint32_t length =
+            boundedLength(ctx, frames->get(), maxFrames, "sprite has more than 65536 frames");
+        for (uint32_t index = 0; index < length; ++index) {
+            sprite.frames.push_back(readFrame(ctx, elementOf(ctx, frames->get(), index)));
         }
     }
     sprite.frame = givenInt(ctx, renderable, "frame");
@@ -228,10 +233,10 @@ void readPolyline(JSContext* ctx, JSValueConst renderable, PolylineSettings& pol
     }
     readColourKeys(ctx, renderable, polyline.colour);
     if (auto points = truthyProperty(ctx, renderable, "points"); points && isArray(ctx, *points)) {
-        const int32_t length = toInt32(ctx, property(ctx, points->get(), "length"));
-        for (int32_t index = 0; index < length; ++index) {
-            polyline.points.push_back(readPolylinePoint(
-                ctx, elementOf(ctx, points->get(), static_cast<uint32_t>(index))));
+        const uint32_t length = boundedLength(ctx, points->get(), maxPolylinePoints,
+                                              "polyline has more than 32768 points");
+        for (uint32_t index = 0; index < length; ++index) {
+            polyline.points.push_back(readPolylinePoint(ctx, elementOf(ctx, points->get(), index)));
         }
     }
 }
@@ -313,10 +318,10 @@ void readParticles(JSContext* ctx, JSValueConst renderable, ParticleSettings& pa
         particles.frameMode = *mode;
     }
     if (auto frames = truthyProperty(ctx, renderable, "frames"); frames && isArray(ctx, *frames)) {
-        const int32_t length = toInt32(ctx, property(ctx, frames->get(), "length"));
-        for (int32_t index = 0; index < length; ++index) {
-            particles.frames.push_back(
-                readParticleFrame(ctx, elementOf(ctx, frames->get(), static_cast<uint32_t>(index))));
+        const uint32_t length =
+            boundedLength(ctx, frames->get(), maxFrames, "particles have more than 65536 frames");
+        for (uint32_t index = 0; index < length; ++index) {
+            particles.frames.push_back(readParticleFrame(ctx, elementOf(ctx, frames->get(), index)));
         }
     }
 }

@@ -13,8 +13,8 @@ void registerUiGeometryBinding(Vorel::Scripting& runtime, qjs::Module& module) {
         [](uint32_t window, int32_t element, const qjs::Value& description) {
             JSContext* ctx = description.context();
             MeshGeometry geometry;
-            applyGeometry(ctx, geometry, description.get());
             try {
+                applyGeometry(ctx, geometry, description.get());
                 checkMeshGeometry(geometry);
             } catch (const std::out_of_range& refusal) {
                 JS_ThrowRangeError(ctx, "%s", refusal.what());

@@ -42,15 +42,15 @@ void KeyboardEvents::enter(void* data, wl_keyboard*, uint32_t serial, wl_surface
     auto& session = *static_cast<WaylandSession*>(data);
     WaylandSeat& seat = session.seat();
     seat.keyboardFocus = session.registry().owner(surface);
-    WaylandClient* client = focused(session);
-    if (client == nullptr) {
-        return;
+    // The keys already held are not the window's: it hears neither their
+    // press nor their release.
+    seat.focusKeys.restart();
+    if (focused(session) != nullptr) {
+        seat.serials().noteInput(serial);
     }
-    seat.serials().noteInput(serial);
-    client->key_event(0, 0, serial);
 }
 
-void KeyboardEvents::leave(void* data, wl_keyboard*, uint32_t serial, wl_surface* surface) {
+void KeyboardEvents::leave(void* data, wl_keyboard*, uint32_t, wl_surface* surface) {
     WaylandClient* client = focused(data);
     if (client == nullptr) {
         return;
@@ -59,7 +59,6 @@ void KeyboardEvents::leave(void* data, wl_keyboard*, uint32_t serial, wl_surface
     WaylandSeat& seat = session.seat();
     client->cancel_input("focus-lost", "", "*");
     client->stop_keyboard_repeat();
-    client->key_event(0, 0, serial);
     if (seat.keyboardFocus == session.registry().owner(surface)) {
         seat.keyboardFocus = 0;
     }
@@ -72,14 +71,20 @@ void KeyboardEvents::key(void* data, wl_keyboard*, uint32_t serial, uint32_t tim
         return;
     }
     auto& session = *static_cast<WaylandSession*>(data);
-    session.seat().serials().noteInput(serial);
-    client->key_event(key, state, time);
+    WaylandSeat& seat = session.seat();
+    seat.serials().noteInput(serial);
+    const bool pressed = state != WL_KEYBOARD_KEY_STATE_RELEASED;
+    if (pressed) {
+        seat.focusKeys.press(key);
+    }
+    if (pressed || seat.focusKeys.release(key)) {
+        client->key_event(key, state, time);
+    }
     XkbKeyboard& xkb = session.keyboardState();
     if (!xkb.hasState()) {
         return;
     }
     const uint32_t keycode = key + xkbOffset;
-    const bool pressed = state != WL_KEYBOARD_KEY_STATE_RELEASED;
     xkb.updateKey(keycode, pressed);
     if (!pressed) {
         client->key_repeat().release(key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/wayland/FocusKeys.h"
 #include "platform/wayland/InputSerials.h"
 
 #include <cstdint>
@@ -43,6 +44,7 @@ public:
     // Client ids; 0 for none.
     uint64_t pointerFocus = 0;
     uint64_t keyboardFocus = 0;
+    FocusKeys focusKeys;
     // The client each active touch point went down on.
     std::map<int32_t, uint64_t> touches;
 

@@ -30,7 +30,15 @@ std::vector<std::string> Module::exportNames() const {
     return names;
 }
 
+Module& Module::onImport(std::function<void()> hook) {
+    importHook = std::move(hook);
+    return *this;
+}
+
 int Module::exportAll() {
+    if (importHook) {
+        importHook();
+    }
     for (const auto& [exportName, value] : exports) {
         if (JS_SetModuleExport(contextHandle(), definition, exportName.c_str(), value.dup()) < 0) {
             return -1;

@@ -39,6 +39,9 @@ public:
                    newFunction(contextHandle(), exportName, std::forward<Callable>(callable)));
     }
 
+    // Runs when the module is first imported into the context, before its
+    // exports are set.
+    Module& onImport(std::function<void()> hook);
     // Called by the engine when the module is first imported.
     int exportAll();
 
@@ -49,6 +52,7 @@ private:
     JSModuleDef* definition;
     std::string moduleName;
     std::vector<std::pair<std::string, Value>> exports;
+    std::function<void()> importHook;
 };
 
 // Owns an engine context on a runtime, with the standard intrinsic objects.

@@ -96,6 +96,24 @@ TEST_F(XkbKeyboardTest, AFailedKeymapForgetsThePreviousOne) {
     EXPECT_FALSE(keyboard.repeats(keyA));
 }
 
+// Keymaps the system's keymap compiler crashes on are refused, never handed on.
+TEST_F(XkbKeyboardTest, KeymapsThatCrashTheCompilerAreRefused) {
+    const std::string keys[] = {"{ ,[ z ] }", "{ , type = \"X\" }", "{ vmods = [] }",
+                                "{ [ z ], virtualMods = [ ] }", "{ type[Group1] = [] }"};
+    for (const std::string& key : keys) {
+        const std::string keymap = "xkb_keymap { xkb_keycodes { <AB01> = 52; }; xkb_types { }; "
+                                   "xkb_compat { }; xkb_symbols { key <AB01> " +
+                                   key + "; }; };";
+        EXPECT_FALSE(keyboard.compile(keymap.c_str(), keymap.size())) << key;
+        EXPECT_FALSE(keyboard.hasKeymap()) << key;
+    }
+    // The same punctuation in comments and names is no reason to refuse.
+    const std::string named = "xkb_keymap { xkb_keycodes { <AB01> = 52; }; xkb_types { }; "
+                              "xkb_compat { }; xkb_symbols \"{,=[]\" { key <AB01> { // {,\n"
+                              " # = []\n [ z ] }; }; };";
+    EXPECT_TRUE(keyboard.compile(named.c_str(), named.size()));
+}
+
 TEST_F(XkbKeyboardTest, AKeymapComesThroughADescriptor) {
     const int fd = memfd_create("keymap", MFD_CLOEXEC);
     ASSERT_GE(fd, 0);

@@ -148,7 +148,14 @@ TEST_F(NativeModuleHostTest, AThrowingHookEndsItsPassAndLeavesShutdownWhole) {
     const Vorel::Testing::LogCapture errors;
     ASSERT_NE(host.load(script.ctx(), "Module/throwinghooks"), nullptr);
     ASSERT_NE(host.load(script.ctx(), "Module/counter"), nullptr);
-    EXPECT_THROW(host.engineSolve(), std::runtime_error);
+    const std::string module = "Native module " + pluginPath("throwinghooks") + " ";
+    try {
+        host.engineSolve();
+        ADD_FAILURE() << "the hook's error did not pass on";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(),
+                  module + "engineSolve hook failed: engineSolve of throwinghooks broke");
+    }
     host.destroy();
     host.closeLibraries();
     EXPECT_FALSE(pluginLoaded("throwinghooks"));
@@ -158,8 +165,11 @@ TEST_F(NativeModuleHostTest, AThrowingHookEndsItsPassAndLeavesShutdownWhole) {
                  "throwinghooks shutdownScript main", "counter shutdownScript main",
                  "throwinghooks shutdownEngine main", "counter shutdownEngine main",
                  "counter destroy main", "throwinghooks destroy main", "counter unload main"}));
-    EXPECT_TRUE(
-        errors.hasError("Native module destroy hook failed: destroy of throwinghooks broke"));
+    for (const char* hook : {"shutdownScript", "shutdownEngine", "destroy"}) {
+        EXPECT_TRUE(
+            errors.hasError(module + hook + " hook failed: " + hook + " of throwinghooks broke"))
+            << hook;
+    }
 }
 
 TEST(NativeModuleHostLifetimeTest, LoaderContextLivesUntilReplacedOrTheHostIsGone) {

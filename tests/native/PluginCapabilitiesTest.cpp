@@ -1,6 +1,5 @@
 #include "app/ThreadScopes.h"
 #include "native/NativeModuleHost.h"
-#include "native/PluginCallScope.h"
 #include "native/vorel_plugin.h"
 #include "scripting/RuntimeFixture.h"
 #include "scripting/Scripting.h"
@@ -62,7 +61,6 @@ class PluginCapabilities : public ::testing::Test {
 protected:
     template <typename Table>
     const Table* lookUp(const char* name, uint32_t minVersion) {
-        const VorelPluginHostApi& api = host.hostApi();
         return static_cast<const Table*>(api.getCapability(api.ctx, name, minVersion));
     }
     const void* lookUp(const char* name, uint32_t minVersion) {
@@ -77,14 +75,16 @@ protected:
     RecordingProviders providers;
     Vorel::Scripting runtime;
     Vorel::NativeModuleHost host{runtime};
+    const VorelPluginHostApi& api = host.openModuleApi("first");
 };
 
+// Each module's tables carry its own ctx, so a call names the module.
 TEST_F(PluginCapabilities, TablesAreFoundByNameAndLeastVersionUntilTheScriptsShutDown) {
-    EXPECT_EQ(host.hostApi().version, 2u);
+    EXPECT_EQ(api.version, 2u);
     const auto* script = lookUp<VorelScriptCapability>("vorel.script", 1);
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(script->version, 1u);
-    EXPECT_EQ(script->ctx, host.hostApi().ctx);
+    EXPECT_EQ(script->ctx, api.ctx);
     EXPECT_EQ(lookUp("vorel.script", 2), nullptr);
     EXPECT_EQ(lookUp("vorel.assets", 0), nullptr);
     EXPECT_EQ(lookUp("vorel.render", 0), nullptr);
@@ -97,9 +97,15 @@ TEST_F(PluginCapabilities, TablesAreFoundByNameAndLeastVersionUntilTheScriptsShu
     ASSERT_NE(render, nullptr);
     EXPECT_EQ(assets->version, 1u);
     EXPECT_EQ(render->version, 2u);
-    EXPECT_EQ(assets->ctx, host.hostApi().ctx);
-    EXPECT_EQ(render->ctx, host.hostApi().ctx);
+    EXPECT_EQ(assets->ctx, api.ctx);
+    EXPECT_EQ(render->ctx, api.ctx);
     EXPECT_EQ(lookUp("vorel.render", 0), render);
+    const VorelPluginHostApi& second = host.openModuleApi("second");
+    const auto* secondRender = static_cast<const VorelRenderCapability*>(
+        second.getCapability(second.ctx, "vorel.render", 2));
+    ASSERT_NE(secondRender, nullptr);
+    EXPECT_NE(second.ctx, api.ctx);
+    EXPECT_EQ(secondRender->ctx, second.ctx);
     EXPECT_EQ(lookUp("vorel.render", 3), nullptr);
     EXPECT_EQ(lookUp("Vorel.render", 2), nullptr);
 
@@ -123,18 +129,18 @@ TEST_F(PluginCapabilities, RegistrationsPublishTheForwardingTableOrTheCallersOwn
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.version));
         Vorel::NativeModuleHost own(runtime);
-        const VorelPluginHostApi& api = own.hostApi();
+        const VorelPluginHostApi& ownApi = own.openModuleApi("own");
         const void* given = std::string(c.name) == "vorel.assets"
                                 ? static_cast<const void*>(&providers.assets)
                                 : static_cast<const void*>(&providers.render);
         own.setCapability(c.name, c.version, given);
-        const void* found = api.getCapability(api.ctx, c.name, c.publishedVersion);
+        const void* found = ownApi.getCapability(ownApi.ctx, c.name, c.publishedVersion);
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found == given, c.callersOwn);
         if (!c.callersOwn) {
             EXPECT_EQ(*static_cast<const uint32_t*>(found), c.publishedVersion);
         }
-        EXPECT_EQ(api.getCapability(api.ctx, c.name, c.publishedVersion + 1), nullptr);
+        EXPECT_EQ(ownApi.getCapability(ownApi.ctx, c.name, c.publishedVersion + 1), nullptr);
     }
 }
 
@@ -219,16 +225,16 @@ protected:
     PluginCapabilitiesOfARuntime() {
         runtime.setNativeModulesFactory(Vorel::NativeModuleHost::factory());
         made.runtime = &runtime;
-        made.owner = &made;
     }
 
-    const Vorel::NativeModuleHost& host() {
-        return dynamic_cast<const Vorel::NativeModuleHost&>(runtime.nativeModules());
+    // A module of the runtime's current host: the calls below act for it.
+    void openModule() {
+        api = &dynamic_cast<Vorel::NativeModuleHost&>(runtime.nativeModules()).openModuleApi("m");
+        made.owner = api->ctx;
     }
     template <typename Table>
     const Table* table(const char* name, uint32_t version) {
-        const VorelPluginHostApi& api = host().hostApi();
-        return static_cast<const Table*>(api.getCapability(api.ctx, name, version));
+        return static_cast<const Table*>(api->getCapability(api->ctx, name, version));
     }
     const VorelScriptCapability& script() {
         return *table<VorelScriptCapability>("vorel.script", 1);
@@ -242,15 +248,14 @@ protected:
             owner.nativeModules().setCapability("vorel.render", 2, &providers.render);
             return true;
         }));
+        openModule();
     }
 
-    // Schedules as a module's code does, under the module's key.
+    // Called as a module's code calls, from any thread and outside its hooks.
     int32_t scheduleAsModule(void (*fn)(void*)) {
-        const Vorel::PluginCallScope scope(&made);
         return script().schedule(script().ctx, fn, &made);
     }
     int32_t submitAsModule(void (*run)(void*)) {
-        const Vorel::PluginCallScope scope(&made);
         return render().submit(
             render().ctx, run, [](void* user) { note(user, "complete"); },
             [](void* user) { note(user, "cancel"); }, &made);
@@ -258,9 +263,11 @@ protected:
 
     RecordingProviders providers;
     Calls made;
+    const VorelPluginHostApi* api = nullptr;
 };
 
 TEST_F(PluginCapabilitiesOfARuntime, ScheduleRunsAtOnceOnTheScriptThreadAndQueuesFromOthers) {
+    openModule();
     EXPECT_EQ(scheduleAsModule([](void* user) { note(user, "early"); }), 0);
     startWithProviders();
     EXPECT_EQ(onScriptThread([this](Vorel::Scripting&) {

@@ -47,10 +47,11 @@ TEST(PluginEntry, EngineShutdownWaitsForTheHookInProgressAndStopsLaterOnes) {
         inFlight(user).add(inFlight(user).has("update returns") ? "engine shut down"
                                                                 : "engine shut down too early");
     };
-    Vorel::PluginEntry entry(nullptr, &instance);
+    Vorel::PluginEntry entry(nullptr, &instance, &state, "waiting");
     const VorelPluginUpdate update{1.0, 1.0 / 30.0};
     std::thread scriptThread([&] {
-        entry.call([&](VorelPluginInstance& called) { called.scriptUpdate(called.user, &update); });
+        entry.call("scriptUpdate",
+                   [&](VorelPluginInstance& called) { called.scriptUpdate(called.user, &update); });
     });
     state.entered.get_future().wait();
 
@@ -70,7 +71,7 @@ TEST(PluginEntry, EngineShutdownWaitsForTheHookInProgressAndStopsLaterOnes) {
     EXPECT_EQ(state.rows,
               (std::vector<std::string>{"stopping", "update returns", "engine shut down"}));
     bool calledAfterwards = false;
-    entry.call([&](VorelPluginInstance&) { calledAfterwards = true; });
+    entry.call("engineSolve", [&](VorelPluginInstance&) { calledAfterwards = true; });
     EXPECT_FALSE(calledAfterwards);
     EXPECT_EQ(entry.stopEngine(), nullptr);
     EXPECT_EQ(entry.finish(), &instance);

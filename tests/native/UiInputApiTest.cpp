@@ -223,6 +223,18 @@ TEST_F(UiApiInput, WindowLevelSetsBelongToTheirOwner) {
     EXPECT_EQ(releasesOf(&userB), 2);
 }
 
+// A window-level handler hears the window as its target, whatever lies
+// under the pointer; an element's handler hears its element.
+TEST_F(UiApiInput, WindowLevelEventsNameTheWindowAsTheirTarget) {
+    const VorelInputCallback callbacks[8] = {recordEvent};
+    void* const users[8] = {&userA};
+    ASSERT_EQ(vorel_input_set_handlers(window, callbacks, users, nullptr), 1);
+    press();
+    ASSERT_EQ(seen.events.size(), 1u);
+    EXPECT_EQ(seen.events[0].targetId, 0);
+    EXPECT_EQ(seen.events[0].ownerId, 0);
+}
+
 // Code of a native module acts under the module's own key, though it runs
 // in the runtime's scope: two modules and the script keep a set each.
 TEST_F(UiApiInput, EachNativeModuleOwnsItsWindowLevelSet) {

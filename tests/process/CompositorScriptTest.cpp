@@ -1,6 +1,7 @@
 // Scripts using "Tesk/Compositor" through the executable on the test
 // compositor: windows of each role described by the module and drawn, keys
-// and modifiers of the focused window heard as events.
+// and modifiers of the focused window heard as events (gaining the focus is
+// no key), a clear colour shown as soon as it is set.
 #include "CompositorScriptRun.h"
 #include "LogRows.h"
 #include "tests/support/wayland/TestSessionLock.h"
@@ -17,7 +18,10 @@ import * as log from 'Vorel/Log';
 import { on } from 'Vorel/Event';
 import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
-export default async function () {
+// Started, not awaited: a loaded machine may take longer to make four
+// windows than a start-up is given.
+export default function () { describeAndListen(); }
+async function describeAndListen() {
   const ids = [
     await C.createWindow({role: 'background'}),
     await C.createWindow({role: 'bar', edge: 'top', thickness: 30}),
@@ -32,15 +36,20 @@ export default async function () {
   log.info('listed ' + listed.length + ' ' + ids.every((id) => listed.includes(id)));
   await C.setClearColour(ids[0], 1, 0, 0, 1);
   log.info('cursor ' + await C.setCursor(ids[3], ''));
-  on('keyDown', (e) => log.info('keyDown ' + e.key + ' ' + (e.id === ids[3])));
+  on('keyDown', (e) => {
+    log.info('keyDown ' + e.key + ' ' + (e.id === ids[3]));
+    // The bar shows nothing but its clear colour, and draws only when asked.
+    if (e.key === 30) C.setClearColour(ids[1], 0, 0, 1, 1);
+  });
+  on('keyUp', (e) => {
+    log.info('keyUp ' + e.key + ' ' + (e.id === ids[3]));
+    if (e.key === 42) quit();
+  });
   on('keyModifiers', (e) => {
     if (e.depressed === 0) return;
     log.info(['keyModifiers', e.depressed, e.latched, e.locked, e.group, e.id === ids[3]].join(' '));
   });
-  on('textInput', (e) => {
-    log.info('textInput ' + e.text);
-    if (e.text === 'A') quit();
-  });
+  on('textInput', (e) => log.info('textInput ' + e.text));
   log.info('ready');
 }
 )";
@@ -53,18 +62,20 @@ TEST(CompositorScriptTest, WindowsOfEveryRoleAreDescribedDrawnAndHeard) {
     ASSERT_TRUE(run.control().waitFor("mapped title=Typing"));
     run.control().run("window title=Typing focus");
     run.control().run("key tap a");
+    // The bar, long drawn clear (transparent), shows the colour the key asked for.
+    EXPECT_TRUE(run.waitForPixel(900, 10, 0x0000ff)) << std::hex << run.control().pixel(900, 10);
     run.control().run("key tap shift+a");
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
-    EXPECT_EQ(
-        logRowsOf(outcome.output),
-        (std::vector<std::string>{
-            "[ info ] info background background - true", "[ info ] info bar top - true",
-            "[ info ] info overlay - bottom-right true", "[ info ] info window xdg-window - true",
-            "[ info ] listed 4 true", "[ info ] cursor false", "[ info ] ready",
-            "[ info ] keyDown 30 true", "[ info ] textInput a", "[ info ] keyDown 42 true",
-            "[ info ] keyModifiers 1 0 0 0 true", "[ info ] keyDown 30 true",
-            "[ info ] textInput A"}))
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{
+                  "[ info ] info background background - true", "[ info ] info bar top - true",
+                  "[ info ] info overlay - bottom-right true",
+                  "[ info ] info window xdg-window - true", "[ info ] listed 4 true",
+                  "[ info ] cursor false", "[ info ] ready", "[ info ] keyDown 30 true",
+                  "[ info ] textInput a", "[ info ] keyUp 30 true", "[ info ] keyDown 42 true",
+                  "[ info ] keyModifiers 1 0 0 0 true", "[ info ] keyDown 30 true",
+                  "[ info ] textInput A", "[ info ] keyUp 30 true", "[ info ] keyUp 42 true"}))
         << outcome.output << outcome.errors;
     // A cursor left unchanged says so on the compositor's trace channel.
     EXPECT_NE(outcome.output.find("[compositor] set cursor: wayland-cursor theme unavailable, "

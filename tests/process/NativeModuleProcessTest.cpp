@@ -24,6 +24,16 @@ Lines linesOf(const Vorel::Testing::PluginLog& log, const std::string& module) {
     return lines;
 }
 
+Lines infoRowsOf(const std::string& output) {
+    Lines rows;
+    for (const std::string& row : logRowsOf(output)) {
+        if (row.starts_with("[ info ]")) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 Lines withoutUpdates(const Lines& lines) {
     Lines kept;
     for (const std::string& line : lines) {
@@ -111,14 +121,79 @@ export default async function () {
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output << outcome.errors;
-    Lines infoRows;
-    for (const std::string& row : logRowsOf(outcome.output)) {
-        if (row.starts_with("[ info ]")) {
-            infoRows.push_back(row);
-        }
-    }
-    EXPECT_EQ(infoRows, (Lines{"[ info ] shown 1 1 1 true true", "[ info ] after 0 1 1 true true"}))
+    EXPECT_EQ(infoRowsOf(outcome.output),
+              (Lines{"[ info ] shown 1 1 1 true true", "[ info ] after 0 1 1 true true"}))
         << outcome.output << outcome.errors;
+}
+
+// A module installs its window-level handler set from its script function
+// and again from a thread of its own; the script keeps a set of its own
+// beside it. Each owner replaces only its own set, and both hear the window
+// (target 0) pressed.
+TEST(NativeModuleProcess, AModulesWindowHandlersAndTheScriptsKeepEachTheirOwn) {
+    CompositorScriptRun run(R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+import { setHandlers } from 'Vorel/Input';
+const until = async (holds) => {
+  while (!holds()) await new Promise((resolve) => setTimeout(resolve, 20));
+};
+export default function () { listen(); }
+async function listen() {
+  const m = await import('Module/inputowner');
+  const id = await C.createWindow({role: 'window', title: 'Owners', size: {x: 300, y: 200}});
+  const heardTwice = async (presses) => {
+    await until(() => m.heard().split(',').length === 2 * presses);
+    log.info('module ' + m.heard());
+  };
+  let presses = 0;
+  await setHandlers(id, {onPress: async (e) => {
+    log.info(['script', e.phase, e.targetId].join(' '));
+    if (e.phase !== 'end') return;
+    await heardTwice(++presses);
+    if (presses === 2) return quit();
+    log.info('from thread ' + m.listenFromThread(id));
+    await until(() => m.sets() === 2);
+    log.info('again ' + m.releases());
+  }});
+  log.info('listen ' + m.listen(id));
+  await until(() => m.sets() === 1);
+  log.info('ready ' + m.releases());
+}
+)",
+                            {}, {}, TESK_TEST_PLUGIN_DIR);
+    ASSERT_TRUE(run.waitForRow("ready 0")) << run.finish().output;
+    ASSERT_TRUE(run.control().waitFor("mapped title=Owners"));
+    run.control().run("window title=Owners move 100 100");
+    run.control().run("pointer move 150 150");
+    run.control().run("pointer click left");
+    ASSERT_TRUE(run.waitForRow("again 1")) << run.finish().output;
+    run.control().run("pointer click left");
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(infoRowsOf(outcome.output),
+              (Lines{"[ info ] listen true", "[ info ] ready 0", "[ info ] script start 0",
+                     "[ info ] script end 0", "[ info ] module start:0,end:0",
+                     "[ info ] from thread true", "[ info ] again 1", "[ info ] script start 0",
+                     "[ info ] script end 0", "[ info ] module start:0,end:0,start:0,end:0"}))
+        << outcome.output << outcome.errors;
+}
+
+// A hook that throws on the main thread ends the process with exit code 1
+// and a row that names the module and its hook.
+TEST(NativeModuleProcess, AThrowingHookIsReportedWithItsModule) {
+    const AssetDirectory assets(AssetDirectory::Files{
+        {"index.js",
+         "export default async function () { await import('Module/throwinghooks'); }"}});
+    TeskProcess process(TESK_EXECUTABLE, {"-n", TESK_TEST_PLUGIN_DIR, "-m", assets.path().string()},
+                        "");
+    const auto outcome = process.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.output << outcome.errors;
+    const std::string row = "Native module " + Vorel::Testing::pluginPath("throwinghooks") +
+                            " engineSolve hook failed: engineSolve of throwinghooks broke\n";
+    EXPECT_NE(outcome.errors.find(row), std::string::npos) << outcome.output << outcome.errors;
 }
 
 } // namespace

@@ -62,6 +62,27 @@ const std::string timerLogsAndQuits =
     script("export default function () {"
            "  setTimeout((a) => { log.info('fired ' + a); quit(); }, 20, 'x'); }");
 const std::vector<std::string> mountAssets = {"-m", "{assets}"};
+// Description lists that claim far more elements than they hold, each given
+// to the call that reads it; no window is needed to be refused.
+const std::string hugeLists =
+    script("import * as UI from 'Vorel/UserInterface';"
+           "const huge = 2 ** 32 - 1;"
+           "const calls = ["
+           "  () => UI.createElement(1, {child: new Array(1e7)}),"
+           "  () => UI.createElement(1, {child: new Array(huge)}),"
+           "  () => UI.setGeometry(1, 1, {vertex: new Array(9 * 4e6)}),"
+           "  () => UI.setGeometry(1, 1, {vertex: new Array(huge)}),"
+           "  () => UI.setGeometry(1, 1, {vertex: [{}], indices: new Array(huge)}),"
+           "  () => UI.createElement(1, {renderable: {type: 'sprite', frames: new Array(huge)}}),"
+           "  () => UI.createElement(1, {renderable: {type: 'particles', frames: new Array(huge)}}),"
+           "  () => UI.createElement(1, {renderable: {type: 'polyline', points: new Array(huge)}}),"
+           "  () => UI.addAnimation(1, 1, new Array(huge)),"
+           "];"
+           "export default async function () {"
+           "  for (const call of calls) {"
+           "    try { await call(); log.info('accepted'); } catch (e) { log.info(e.message); }"
+           "  }"
+           "  quit(); }");
 
 std::vector<std::string> withAssets(std::vector<std::string> arguments) {
     arguments.insert(arguments.end(), mountAssets.begin(), mountAssets.end());
@@ -106,6 +127,19 @@ const ProcessCase cases[] = {
      "",
      std::nullopt,
      {"[ debug ] d", "[ info ] i", "[ warn ] w", "[ error ] e"},
+     0},
+    {"HugeSparseListsAreRefusedAtOnce",
+     {{"index.js", hugeLists}},
+     mountAssets,
+     "",
+     std::nullopt,
+     {"[ info ] createElement: description has more than 100000 elements",
+      "[ info ] createElement: description has more than 100000 elements",
+      "[ info ] mesh has more than 65536 vertices", "[ info ] mesh has more than 65536 vertices",
+      "[ info ] mesh has more than 1048576 indices", "[ info ] sprite has more than 65536 frames",
+      "[ info ] particles have more than 65536 frames",
+      "[ info ] polyline has more than 32768 points",
+      "[ info ] animation has more than 65536 keys"},
      0},
     {"QuitsFromTheReadyEvent",
      {{"index.js", script("export default function () {"

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 extern char** environ;
@@ -122,6 +125,20 @@ TeskProcess::~TeskProcess() {
 bool TeskProcess::waitForOutput(std::string_view text) {
     collect([&] { return outcome.output.find(text) != std::string::npos; });
     return outcome.output.find(text) != std::string::npos;
+}
+
+std::vector<std::string> TeskProcess::threadNames() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name)) {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 void TeskProcess::sendSignal(int number) {

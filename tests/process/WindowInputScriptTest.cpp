@@ -25,7 +25,7 @@ const never = () => log.info('never called');
 export default async function () {
   const id = await C.createWindow({role: 'window', title: 'Pressing', size: {x: 300, y: 200}});
   const heard = (e) => {
-    log.info([e.kind, e.phase || '-', e.windowId === id, e.button, e.source].join(' '));
+    log.info([e.kind, e.phase || '-', e.windowId === id, e.button, e.source, e.targetId].join(' '));
     if (e.kind === 'activate') quit();
   };
   log.info('set ' + await setHandlers(id, {onPress: heard, onActivate: heard}));
@@ -55,7 +55,8 @@ export default async function () {
 )";
 
 // The window set stays in force after the calls that throw, and the
-// unknown-window calls install nothing that could hear the press.
+// unknown-window calls install nothing that could hear the press. The
+// window's handlers hear the window (0) as their target.
 TEST(WindowInputScriptTest, WindowHandlersHearPressesAndBadCallsAnswerAtOnce) {
     CompositorScriptRun run(windowHandlersScript);
     ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
@@ -78,8 +79,8 @@ TEST(WindowInputScriptTest, WindowHandlersHearPressesAndBadCallsAnswerAtOnce) {
             "[ info ] thrown TypeError: Expected at least 3 arguments but received 2",
             "[ info ] thrown TypeError: Expected at least 2 arguments but received 1",
             "[ info ] unknown false false false false false false false", "[ info ] ready",
-            "[ info ] press start true primary mouse", "[ info ] press end true primary mouse",
-            "[ info ] activate - true primary mouse"}))
+            "[ info ] press start true primary mouse 0", "[ info ] press end true primary mouse 0",
+            "[ info ] activate - true primary mouse 0"}))
         << outcome.output << outcome.errors;
 }
 

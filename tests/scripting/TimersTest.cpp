@@ -132,6 +132,11 @@ const TimerScenario timerScenarios[] = {
      "setInterval(() => calls.push('i'), -5)",
      {{0, 1}, {10, 1}},
      R"(["i"])"},
+    {"DueTimersOfOnePassRunByIdWhateverTheirFireTimes",
+     "setTimeout(() => calls.push(1), 30); setTimeout(() => calls.push(2), 10);"
+     "setTimeout(() => calls.push(3), 30); setTimeout(() => calls.push(4), 20)",
+     {{5, 0}, {40, 4}},
+     R"([1,2,3,4])"},
     {"IntervalKeepsItsScheduleNotTheCallTime",
      "setInterval(() => calls.push('i'), 100)",
      {{130, 1}, {199, 1}, {200, 2}, {299, 2}, {300, 3}},
@@ -311,6 +316,27 @@ INSTANTIATE_TEST_SUITE_P(
     Timers, NotANumberClaims,
     ::testing::Values(NanClaimCase{"setTimeout(() => calls.push('t'), 10)", notANumber},
                       NanClaimCase{"setTimeout(() => calls.push('t'), NaN)", 1e12}));
+
+// Creating a timer, and firing it, costs the same among a thousand timers
+// as among a hundred thousand: the schedule work per timer stays flat.
+TEST(TimerCosts, StayFlatPerTimerFromAThousandToAHundredThousand) {
+    std::vector<double> perTimer;
+    for (const int count : {1000, 10000, 100000}) {
+        LogCapture log;
+        Scripting runtime;
+        runtime.initializeRuntime();
+        runtime.executePendingJobs();
+        evaluateHere(runtime, "for (let i = 0; i < " + std::to_string(count) +
+                                  "; i++) setTimeout(() => {}, i % 997)");
+        runtime.updateScriptTimeMs(1000);
+        runtime.processTimers(1000);
+        EXPECT_EQ(runtime.nextTimerFireTimeMs(), noTimer);
+        perTimer.push_back(static_cast<double>(runtime.timerWorkDone()) / count);
+    }
+    EXPECT_LE(perTimer.back(), 2.0 * perTimer.front())
+        << perTimer.front() << " units per timer among a thousand, " << perTimer.back()
+        << " among a hundred thousand";
+}
 
 TEST_F(TimersHere, ScriptTimeIsTheLastTickUntilTheMainLoopDrivesTheClock) {
     runtime.updateScriptTimeMs(1234.5);

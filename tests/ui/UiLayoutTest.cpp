@@ -293,6 +293,7 @@ TEST(UiLayoutTest, ScrollContainersClampTheOffsetAndShiftTheirSubtrees) {
 
     // Scrolling switched off leaves children in place and the limit at zero.
     tree.at(root).scrollEnabled = false;
+    tree.ui->markLayoutDirty(tree.at(root));
     tree.ui->performLayout();
     EXPECT_EQ(tree.at(root).scrollLimit, Point(0, 0));
     EXPECT_EQ(tree.at(content).bounds.min, Point(0, 0));

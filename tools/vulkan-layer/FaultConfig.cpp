@@ -12,6 +12,7 @@ namespace TeskVulkanLayer {
 namespace {
 
 constexpr uint32_t maxDisplayPlanes = 64;
+constexpr uint32_t maxInstanceDelayMs = 3'600'000;
 
 [[noreturn]] void reject(std::string_view directive, std::string_view why) {
     throw FaultConfigError("\"" + std::string(directive) + "\": " + std::string(why));
@@ -87,6 +88,14 @@ uint32_t planeCount(std::string_view text, std::string_view directive) {
     return *count;
 }
 
+uint32_t instanceDelay(std::string_view text, std::string_view directive) {
+    const auto ms = parseDecimal32(text);
+    if (!ms || *ms > maxInstanceDelayMs)
+        reject(directive, "an instance delay is 0 to " + std::to_string(maxInstanceDelayMs) +
+                              " milliseconds");
+    return *ms;
+}
+
 AcquisitionRule acquisitionRule(std::string_view value, std::string_view directive) {
     if (value == "per-display")
         return AcquisitionRule::PerDisplay;
@@ -127,6 +136,8 @@ void addDirective(FaultConfig& config, std::string_view directive) {
         if (value.empty())
             reject(directive, "expected scanout=<directory>");
         config.scanoutDirectory = value;
+    } else if (key == "instance-delay-ms") {
+        config.instanceDelayMs = instanceDelay(value, directive);
     } else {
         reject(directive, "unknown key \"" + std::string(key) + "\"");
     }

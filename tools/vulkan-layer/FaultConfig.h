@@ -37,6 +37,9 @@ struct FaultConfig {
     uint32_t displayPlanes = 2;
     AcquisitionRule displayAcquisition = AcquisitionRule::PerDisplay;
     std::string scanoutDirectory; // empty: presented frames are not written
+    // How long every vkCreateInstance waits before it goes on, as the loader
+    // opening its drivers on a busy machine does.
+    uint32_t instanceDelayMs = 0;
 
     // The UUID the layer reports for the device at `index`, if it replaces it.
     std::optional<std::array<uint8_t, 16>> uuidOfDevice(uint32_t index) const;

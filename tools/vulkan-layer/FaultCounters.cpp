@@ -21,7 +21,12 @@ std::optional<VkResult> FaultCounters::count(FaultEntryPoint entryPoint) {
         if (rule.entryPoint == entryPoint && rule.matches(call))
             return rule.result;
     }
-    return std::nullopt;
+    // No result, yet with a defined value inside: optimised callers work
+    // with the value before they test for it and drop what they made, which
+    // memory checkers report as a use of uninitialised memory.
+    std::optional<VkResult> none(VK_SUCCESS);
+    none.reset();
+    return none;
 }
 
 uint64_t FaultCounters::processCalls(FaultEntryPoint entryPoint) {

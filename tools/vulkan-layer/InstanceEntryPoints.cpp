@@ -5,8 +5,10 @@
 
 #include <vulkan/vk_layer.h>
 
+#include <chrono>
 #include <span>
 #include <string>
+#include <thread>
 
 namespace TeskVulkanLayer {
 namespace {
@@ -28,6 +30,7 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateInstance(const VkInstanceCreateInfo* info,
         std::string faults;
         if (!readFaultVariable(config, faults))
             return VK_ERROR_INITIALIZATION_FAILED;
+        std::this_thread::sleep_for(std::chrono::milliseconds(config.instanceDelayMs));
         auto* link = findLayerLink<VkLayerInstanceCreateInfo>(
             info->pNext, VK_STRUCTURE_TYPE_LOADER_INSTANCE_CREATE_INFO);
         if (!link)

@@ -157,7 +157,7 @@ void BM_SubmitRunToComplete(benchmark::State& state) {
         return;
     }
     const VorelPluginHostApi& api =
-        dynamic_cast<Vorel::NativeModuleHost&>(runtime.nativeModules()).hostApi();
+        dynamic_cast<Vorel::NativeModuleHost&>(runtime.nativeModules()).openModuleApi("bench");
     const auto* render =
         static_cast<const VorelRenderCapability*>(api.getCapability(api.ctx, "vorel.render", 2));
     std::vector<double> micros;

@@ -220,4 +220,13 @@ TEST_F(CreateElementChainTest, SetGeometryCopiesCheckedGeometryToTheMesh) {
     EXPECT_EQ(allCalls(), "");
 }
 
+TEST_F(CreateElementChainTest, SetGeometryRefusesListsLongerThanAMeshUnread) {
+    EXPECT_EQ(thrown("ui.setGeometry(1, 2, {vertex: " + unreadableList("2 ** 32 - 1") + "})"),
+              "RangeError: mesh has more than 65536 vertices");
+    EXPECT_EQ(thrown("ui.setGeometry(1, 2, {vertex: [{}], indices: " +
+                     unreadableList("2 ** 31") + "})"),
+              "RangeError: mesh has more than 1048576 indices");
+    EXPECT_EQ(allCalls(), "");
+}
+
 } // namespace

@@ -288,6 +288,46 @@ TEST_F(CreateElementReaderTest, RefusedDescriptionsRejectBeforeAnythingIsCreated
     }
 }
 
+struct LongListCase {
+    std::string description;
+    const char* rejection;
+};
+
+// A list longer than its budget is refused by its length, however few of
+// its elements exist, before any of them is read.
+TEST_F(CreateElementReaderTest, ListsLongerThanTheirBudgetAreRefusedUnread) {
+    const std::string endless = unreadableList("2 ** 32 - 1");
+    const LongListCase cases[] = {
+        {"{child: " + endless + "}", "createElement: description has more than 100000 elements"},
+        {"{child: " + unreadableList("100000") + "}",
+         "createElement: description has more than 100000 elements"},
+        {"{child: [{child: " + unreadableList("99999") + "}]}",
+         "createElement: description has more than 100000 elements"},
+        {"{renderable: {type: 'mesh', geometry: {vertex: " + endless + "}}}",
+         "mesh has more than 65536 vertices"},
+        {"{renderable: {type: 'mesh', geometry: {vertex: " + unreadableList("9 * 65537") + "}}}",
+         "mesh has more than 65536 vertices"},
+        {"{renderable: {type: 'mesh', geometry: {vertex: [{}], indices: " + endless + "}}}",
+         "mesh has more than 1048576 indices"},
+        {"{renderable: {type: 'mesh', geometry: {indices: " + unreadableList("1048577") + "}}}",
+         "mesh has more than 1048576 indices"},
+        {"{renderable: {type: 'sprite', frames: " + endless + "}}",
+         "sprite has more than 65536 frames"},
+        {"{renderable: {type: 'sprite', frames: " + unreadableList("65537") + "}}",
+         "sprite has more than 65536 frames"},
+        {"{renderable: {type: 'particles', frames: " + endless + "}}",
+         "particles have more than 65536 frames"},
+        {"{renderable: {type: 'polyline', points: " + unreadableList("32769") + "}}",
+         "polyline has more than 32768 points"},
+    };
+    for (const LongListCase& refusal : cases) {
+        forgetCalls();
+        EXPECT_EQ(createOn(1, refusal.description), std::string("rejected:") + refusal.rejection)
+            << refusal.description;
+        EXPECT_EQ(allCalls(), "") << refusal.description;
+    }
+}
+
 TEST_F(CreateElementReaderTest, LimitsLeaveDescriptionsWithinThemAlone) {
     EXPECT_EQ(createOn(1, "(() => { let d = {}; for (let i = 1; i < 256; ++i) d = {child: [d]}; "
                           "return d; })()"),

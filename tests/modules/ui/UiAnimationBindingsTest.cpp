@@ -234,6 +234,15 @@ TEST_F(UiAnimationBindingsTest, MalformedKeyFramesThrowAtOnceAndQueueNothing) {
     EXPECT_TRUE(calls().empty());
 }
 
+TEST_F(UiAnimationBindingsTest, TooManyKeyFramesAreRefusedUnread) {
+    EXPECT_EQ(thrown("ui.addAnimation(1, 2, " + unreadableList("2 ** 32 - 1") + ")"),
+              "RangeError: animation has more than 65536 keys");
+    EXPECT_EQ(thrown("ui.updateAnimation(1, 2, 0, " + unreadableList("65537") + ")"),
+              "RangeError: animation has more than 65536 keys");
+    runUntilIdle();
+    EXPECT_TRUE(calls().empty());
+}
+
 TEST_F(UiAnimationBindingsTest, AnEndCallbackReachesTheScriptWithTheEndTime) {
     settle("ui.onAnimationEnd(1, 2, 3, (t) => { ends.push(t); })");
     ASSERT_NE(uiCallRecord().endHold, nullptr);

@@ -25,6 +25,14 @@ protected:
         return outcome("call");
     }
 
+    // Source of an array of `length` whose every element throws when read:
+    // a refusal of it shows that the reader looked at its length alone.
+    static std::string unreadableList(const std::string& length) {
+        return "new Proxy(new Array(" + length +
+               "), {get: (list, key) => key === 'length' ? list.length"
+               " : (() => { throw new Error('element read'); })()})";
+    }
+
     // The text of what `code` throws synchronously, or "no exception".
     std::string thrown(const std::string& code) {
         return eval("(() => { try { " + code +

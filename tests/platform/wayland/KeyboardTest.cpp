@@ -3,6 +3,9 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -30,6 +33,13 @@ struct KeyLog {
     }
     bool has(const std::string& event) const {
         return std::find(events.begin(), events.end(), event) != events.end();
+    }
+    // The key and text events, without the modifiers.
+    std::vector<std::string> keys() const {
+        std::vector<std::string> kept;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(kept),
+                     [](const std::string& event) { return !event.starts_with("modifiers"); });
+        return kept;
     }
     std::vector<std::string> events;
 };
@@ -73,7 +83,7 @@ protected:
 TEST_F(Keyboard, FocusKeysTextAndModifiersReachTheFocusedWindow) {
     KeyLog log;
     auto window = focusedWindow("org.tesk.keys", log);
-    EXPECT_EQ(log.events.front(), "key 0 0");
+    EXPECT_FALSE(log.has("key 0 0")) << "gaining the focus is no key";
     log.events.clear();
     inject("key tap a", log, "key 30 0");
     EXPECT_EQ(log.events, (std::vector<std::string>{"key 30 1", "text a", "key 30 0"}));
@@ -82,6 +92,20 @@ TEST_F(Keyboard, FocusKeysTextAndModifiersReachTheFocusedWindow) {
     EXPECT_TRUE(log.has("text !"));
     EXPECT_TRUE(log.has("modifiers 1"));
     EXPECT_TRUE(log.has("modifiers 0"));
+}
+
+// A key held while the focus moves was never pressed in the new window: it
+// hears nothing of it, and the old one no made-up key at leave.
+TEST_F(Keyboard, AWindowHearsOnlyTheKeysPressedInIt) {
+    KeyLog first;
+    auto window = focusedWindow("org.tesk.held", first);
+    inject("key press a", first, "key 30 1");
+    KeyLog second;
+    auto other = focusedWindow("org.tesk.other", second);
+    control().run("key release a");
+    inject("key tap b", second, "key 48 0");
+    EXPECT_EQ(second.keys(), (std::vector<std::string>{"key 48 1", "text b", "key 48 0"}));
+    EXPECT_EQ(first.keys(), (std::vector<std::string>{"key 30 1", "text a"}));
 }
 
 TEST_F(Keyboard, PointerSamplesCarryTheHeldModifiers) {
@@ -184,10 +208,10 @@ TEST_F(Keyboard, LosingFocusCancelsPointersAndTellsTheWindow) {
     EXPECT_EQ(samples.back().kind, Vorel::InputSample::Cancel);
     EXPECT_EQ(samples.back().cancelReason, "focus-lost");
     EXPECT_EQ(samples.back().device, "*");
-    EXPECT_EQ(log.events, (std::vector<std::string>{"key 0 0"}));
+    EXPECT_EQ(log.events, std::vector<std::string>{}) << "losing the focus is no key";
     // Keys now go to the other window only.
     inject("key tap b", other, "text b");
-    EXPECT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events, std::vector<std::string>{});
 }
 
 } // namespace

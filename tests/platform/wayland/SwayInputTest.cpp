@@ -56,7 +56,8 @@ protected:
         window_->request_frame();
         present(*window_);
         ASSERT_TRUE(pumpUntil([&] { return placed_; })) << "the window was never shown at its tile's size";
-        ASSERT_TRUE(pumpUntil([&] { return !keys_.empty(); })) << "the window never got the keyboard";
+        ASSERT_TRUE(pumpUntil([&] { return session_->seat().keyboardFocus == window_->client_id(); }))
+            << "the window never got the keyboard";
     }
     // Moves the pointer onto the window and waits until the window saw it
     // there: the window may get the pointer when sway places it under the
@@ -115,8 +116,8 @@ TEST_F(SwayInput, PointerSamplesComeInFramesWithWheelSteps) {
     EXPECT_EQ(scroll.axisSource, "wheel");
 }
 
+// Gaining the keyboard focus made no key: the first key heard is the first typed.
 TEST_F(SwayInput, KeysTypeTextAndLendTheirModifiersToThePointer) {
-    keys_.clear();
     injector_->key({0, "a"}, PressAction::PressAndRelease);
     injector_->key({ModifierShift, "b"}, PressAction::Press);
     ASSERT_TRUE(pointTo(50, 60));

@@ -97,6 +97,20 @@ TEST(ParticleValidation, UnusableFieldsGetUsableValues) {
     }
 }
 
+// A divided direction is rounded to floats: validating it again must not
+// move it by a bit.
+TEST(ParticleValidation, ValidatingAValidConfigurationChangesNothing) {
+    const Point directions[] = {{95.62936401367188f, -54.56261444091797f}, {3, 4}, {-0.25f, 7}, {1, 0}};
+    for (const Point& direction : directions) {
+        ParticleEmitterConfig config;
+        config.direction = direction;
+        const ParticleEmitterConfig valid = ParticleEmitter::validateConfig(config);
+        const ParticleEmitterConfig again = ParticleEmitter::validateConfig(valid);
+        EXPECT_EQ(again.direction.x, valid.direction.x) << direction.x << " " << direction.y;
+        EXPECT_EQ(again.direction.y, valid.direction.y) << direction.x << " " << direction.y;
+    }
+}
+
 TEST(ParticleValidation, CurveKeysAreCountedClampedAndSortedStably) {
     ParticleEmitterConfig config;
     config.sizeOverLifetime.minimumKeyCount = 0;

@@ -94,15 +94,18 @@ TEST(VulkanLayerFaultConfigTest, ReadsTheDisplayDirectives) {
     const auto defaults = FaultConfig::parse("");
     EXPECT_EQ(defaults.displayPlanes, 2u);
     EXPECT_TRUE(defaults.scanoutDirectory.empty());
+    EXPECT_EQ(defaults.instanceDelayMs, 0u);
     EXPECT_EQ(defaults.displayAcquisition, AcquisitionRule::PerDisplay);
 
     const auto config = FaultConfig::parse("device-uuid=01000000000000000000000000000000;device-"
                                            "uuid@1=02000000000000000000000000000000;"
                                            "display-planes=3;scanout=/tmp/scan out;"
-                                           "display-acquisition=per-gpu");
+                                           "display-acquisition=per-gpu;"
+                                           "instance-delay-ms=3600000");
     EXPECT_EQ(config.displayPlanes, 3u);
     EXPECT_EQ(config.displayAcquisition, AcquisitionRule::PerGpu);
     EXPECT_EQ(config.scanoutDirectory, "/tmp/scan out");
+    EXPECT_EQ(config.instanceDelayMs, 3'600'000u);
     const std::array<uint8_t, 16> first{1}, second{2};
     EXPECT_EQ(config.uuidOfDevice(0), first);
     EXPECT_EQ(config.uuidOfDevice(1), second);
@@ -167,6 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoScanoutDirectory", "scanout=", "expected scanout=<directory>"},
         BadCase{"UnknownAcquisition", "display-acquisition=per-card",
                 "expected display-acquisition=per-display or per-gpu"},
+        BadCase{"DelayBeyondAnHour", "instance-delay-ms=3600001", "0 to 3600000 milliseconds"},
+        BadCase{"DelayNotANumber", "instance-delay-ms=1s", "0 to 3600000 milliseconds"},
         BadCase{"LaterDirectiveBad", "hide-feature=presentId;fail=vkQueueSubmit@1:VK_TIMEOUT;oops",
                 "\"oops\""}),
     CaseName());

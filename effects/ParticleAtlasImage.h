@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace Vorel {
 
@@ -20,12 +21,11 @@ public:
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
     // width x height RGBA pixels when decoded, else null.
-    const std::uint8_t* pixels() const { return pixels_.get(); }
+    const std::uint8_t* pixels() const { return pixels_.empty() ? nullptr : pixels_.data(); }
 
 private:
-    using Pixels = std::unique_ptr<std::uint8_t, void (*)(void*)>;
-
-    ParticleAtlasImage(Outcome outcome, std::uint32_t width, std::uint32_t height, Pixels pixels)
+    ParticleAtlasImage(Outcome outcome, std::uint32_t width, std::uint32_t height,
+                       std::vector<std::uint8_t> pixels)
         : outcome_(outcome)
         , width_(width)
         , height_(height)
@@ -34,7 +34,7 @@ private:
     Outcome outcome_;
     std::uint32_t width_;
     std::uint32_t height_;
-    Pixels pixels_;
+    std::vector<std::uint8_t> pixels_;
 };
 
 } // namespace Vorel

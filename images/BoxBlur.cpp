@@ -112,7 +112,7 @@ void emitRow(Sum* __restrict sums, std::uint8_t* __restrict out,
 
 template <class Sum, class Real>
 void blurColumns(const std::uint8_t* in, std::uint8_t* out, std::vector<Sum>& sums, int width,
-                 int height, std::int64_t radius, Real inverse) {
+                 int height, std::int64_t radius, Real inverse, const std::stop_token& stop) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     const auto row = [&](std::int64_t y) { return in + static_cast<std::size_t>(y) * rowBytes; };
     const std::int64_t inside = std::min<std::int64_t>(radius, height - 1);
@@ -122,7 +122,7 @@ void blurColumns(const std::uint8_t* in, std::uint8_t* out, std::vector<Sum>& su
         addRow<Sum>(sums.data(), row(y), 1, rowBytes);
     addRow<Sum>(sums.data(), row(height - 1), static_cast<Sum>(radius - inside), rowBytes);
     const std::int64_t last = height - 1;
-    for (std::int64_t y = 0; y < height; ++y)
+    for (std::int64_t y = 0; y < height && !stop.stop_requested(); ++y)
         emitRow<Sum, Real>(sums.data(), out + static_cast<std::size_t>(y) * rowBytes,
                            row(std::min(y + radius + 1, last)),
                            row(std::max<std::int64_t>(y - radius, 0)), rowBytes, inverse);
@@ -130,31 +130,52 @@ void blurColumns(const std::uint8_t* in, std::uint8_t* out, std::vector<Sum>& su
 
 template <class Sum, class Real>
 void blurPasses(std::span<std::uint8_t> pixels, int width, int height, std::int64_t radius,
-                int passes) {
+                int passes, const std::stop_token& stop) {
     const Real inverse = static_cast<Real>(1.0 / static_cast<double>(2 * radius + 1));
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     std::vector<std::uint8_t> across(pixels.size());
     std::vector<Sum> sums(rowBytes);
-    for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < height; ++y) {
+    for (int pass = 0; pass < passes && !stop.stop_requested(); ++pass) {
+        for (int y = 0; y < height && !stop.stop_requested(); ++y) {
             const std::size_t offset = static_cast<std::size_t>(y) * rowBytes;
             blurRow<Sum, Real>(pixels.data() + offset, across.data() + offset, width, radius,
                                inverse);
         }
         blurColumns<Sum, Real>(across.data(), pixels.data(), sums, width, height, radius,
-                               inverse);
+                               inverse, stop);
     }
 }
 
 } // namespace
 
-void boxBlur(std::span<std::uint8_t> pixels, int width, int height, int radius, int passes) {
+void boxBlur(std::span<std::uint8_t> pixels, int width, int height, int radius, int passes,
+             std::stop_token stop) {
     if (width <= 0 || height <= 0 || radius < 1 || passes < 1)
         return;
     if (2 * static_cast<std::int64_t>(radius) + 1 <= largestNarrowWindow)
-        blurPasses<std::int32_t, float>(pixels, width, height, radius, passes);
+        blurPasses<std::int32_t, float>(pixels, width, height, radius, passes, stop);
     else
-        blurPasses<std::int64_t, double>(pixels, width, height, radius, passes);
+        blurPasses<std::int64_t, double>(pixels, width, height, radius, passes, stop);
+}
+
+int boxBlurPassesThatChange(const PixelView& image, int radius, int passes) {
+    if (image.width <= 0 || image.height <= 0 || radius < 1 || passes < 1)
+        return 0;
+    const std::int64_t farthest = std::max(image.width, image.height) - 1;
+    const std::int64_t passesPerLevel = (farthest + radius - 1) / radius;
+    const std::size_t count =
+        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    std::uint8_t least[4] = {255, 255, 255, 255};
+    std::uint8_t largest[4] = {0, 0, 0, 0};
+    for (const std::uint8_t* pixel = image.pixels; pixel != image.pixels + count * 4; pixel += 4)
+        for (int channel = 0; channel < 4; ++channel) {
+            least[channel] = std::min(least[channel], pixel[channel]);
+            largest[channel] = std::max(largest[channel], pixel[channel]);
+        }
+    std::int64_t levels = 0;
+    for (int channel = 0; channel < 4; ++channel)
+        levels = std::max<std::int64_t>(levels, largest[channel] - least[channel]);
+    return static_cast<int>(std::min<std::int64_t>(passes, levels * passesPerLevel));
 }
 
 } // namespace Vorel

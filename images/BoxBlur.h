@@ -1,7 +1,10 @@
 #pragma once
 
+#include "images/PixelView.h"
+
 #include <cstdint>
 #include <span>
+#include <stop_token>
 
 namespace Vorel {
 
@@ -10,6 +13,17 @@ namespace Vorel {
 // mean (remainder dropped) of the 2 x radius + 1 positions around it, edge
 // pixels repeating past the edges. Exact for every radius of at least 1; a
 // step costs time proportional to the line length plus min(radius, length).
-void boxBlur(std::span<std::uint8_t> pixels, int width, int height, int radius, int passes);
+// Returns early, the pixels half done, once `stop` asks.
+void boxBlur(std::span<std::uint8_t> pixels, int width, int height, int radius, int passes,
+             std::stop_token stop = {});
+
+// The passes of that blur worth running: no more than asked, and none
+// beyond those after which the image no longer changes. A step's output
+// reaches a channel's largest value only where its whole window holds it, so
+// each pass widens the area below that value by `radius` both across and
+// down: within ceil((longer side - 1) / radius) passes the largest value is
+// gone, while the least value never falls. After (largest - least) such
+// rounds each channel is uniform, which every further pass keeps.
+int boxBlurPassesThatChange(const PixelView& image, int radius, int passes);
 
 } // namespace Vorel

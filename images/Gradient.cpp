@@ -138,11 +138,11 @@ std::array<float, 4> sampleGradientStops(std::span<const GradientStop> stops, fl
 
 void renderGradient(std::span<std::uint8_t> out, int width, int height,
                     const GradientGeometry& geometry, std::span<const GradientStop> stops,
-                    GradientSpread spread) {
+                    GradientSpread spread, std::stop_token stop) {
     std::uint8_t* pixel = out.data();
     const float fw = static_cast<float>(width);
     const float fh = static_cast<float>(height);
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height && !stop.stop_requested(); ++y) {
         const float v = (static_cast<float>(y) + 0.5f) / fh;
         for (int x = 0; x < width; ++x, pixel += 4) {
             const float u = (static_cast<float>(x) + 0.5f) / fw;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -46,9 +47,10 @@ std::vector<GradientStop> sortedGradientStops(std::span<const GradientStop> stop
 float spreadGradientPosition(float t, GradientSpread spread);
 // Straight R, G, B, A at t from sorted stops.
 std::array<float, 4> sampleGradientStops(std::span<const GradientStop> stops, float t);
-// width x height premultiplied RGBA8 pixels into `out` (width x height x 4).
+// width x height premultiplied RGBA8 pixels into `out` (width x height x 4);
+// returns early, the rows below unmade, once `stop` asks.
 void renderGradient(std::span<std::uint8_t> out, int width, int height,
                     const GradientGeometry& geometry, std::span<const GradientStop> stops,
-                    GradientSpread spread);
+                    GradientSpread spread, std::stop_token stop = {});
 
 } // namespace Vorel

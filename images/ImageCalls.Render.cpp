@@ -1,5 +1,6 @@
 #include "images/ImageCalls.h"
 #include "images/ImageOps.h"
+#include "images/ImageRefused.h"
 #include "images/ImageWindow.h"
 #include "images/RendererBorrow.h"
 
@@ -108,7 +109,11 @@ std::optional<std::string> render(std::uint32_t windowId, std::int32_t elementId
     const std::optional<Size> pixels = pixelSize(*logical, scale);
     if (!pixels)
         return std::nullopt;
-    target->pool->check_size(pixels->width, pixels->height);
+    try {
+        target->pool->check_size(pixels->width, pixels->height);
+    } catch (const std::runtime_error& tooLarge) {
+        throw ImageRefused(tooLarge.what());
+    }
     VulkanRenderer& renderer = *target->window->renderer;
     vk::Texture* texture = target->pool->create_render_target(
         imageKey, pixels->width, pixels->height, request.mipmaps, renderer.get_color_format());

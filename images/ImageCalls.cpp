@@ -17,37 +17,41 @@ bool hasStorePrefix(std::string_view key) {
     return key.starts_with("/ram/");
 }
 
-// A stored, well-formed image read for a window that has a renderer.
-const ImageOps::Image* readableImage(std::uint32_t windowId, const char* key) {
-    if (!ImageWindow::find(windowId) || !key || !*key)
-        return nullptr;
-    const ImageOps::Image* image = ImageOpsGlobal().find(key);
-    return image && isWellFormed(*image) ? image : nullptr;
-}
-
 PixelView pixelsOf(const ImageOps::Image& image) {
     return {image.pixels.data(), image.width, image.height};
 }
 
 } // namespace
 
-std::optional<std::string> perceptualHash(std::uint32_t windowId, const char* key,
-                                          const char* algorithm) {
-    const ImageOps::Image* image = readableImage(windowId, key);
-    if (!image)
-        return std::nullopt;
-    const std::optional<std::uint64_t> hash = perceptualHashNamed(pixelsOf(*image), algorithm);
+std::shared_ptr<const ImageOps::Image> readable(std::uint32_t windowId, const char* key) {
+    if (!ImageWindow::find(windowId) || !key || !*key)
+        return nullptr;
+    std::shared_ptr<const ImageOps::Image> image = ImageOpsGlobal().share(key);
+    return image && isWellFormed(*image) ? image : nullptr;
+}
+
+std::optional<std::string> hashOf(const ImageOps::Image& image, const char* algorithm) {
+    const std::optional<std::uint64_t> hash = perceptualHashNamed(pixelsOf(image), algorithm);
     if (!hash)
         return std::nullopt;
     return u64_to_hex(*hash);
 }
 
+std::optional<std::vector<std::uint8_t>> encodingOf(const ImageOps::Image& image,
+                                                    const char* format, int quality) {
+    return encodeImage(pixelsOf(image), format, quality);
+}
+
+std::optional<std::string> perceptualHash(std::uint32_t windowId, const char* key,
+                                          const char* algorithm) {
+    const std::shared_ptr<const ImageOps::Image> image = readable(windowId, key);
+    return image ? hashOf(*image, algorithm) : std::nullopt;
+}
+
 std::optional<std::vector<std::uint8_t>> encode(std::uint32_t windowId, const char* key,
                                                 const char* format, int quality) {
-    const ImageOps::Image* image = readableImage(windowId, key);
-    if (!image)
-        return std::nullopt;
-    return encodeImage(pixelsOf(*image), format, quality);
+    const std::shared_ptr<const ImageOps::Image> image = readable(windowId, key);
+    return image ? encodingOf(*image, format, quality) : std::nullopt;
 }
 
 bool exists(const char* key) {

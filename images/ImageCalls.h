@@ -1,8 +1,11 @@
 #pragma once
 
 #include "images/Gradient.h"
+#include "images/ImageOps.h"
+#include "images/PendingImage.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,6 +29,20 @@ struct GradientRequest {
     const char* spread = nullptr;
     bool mipmaps = false;
 };
+
+// The producing calls below, checked and captured here with the pixels
+// still to be made; empty and throwing as they are.
+std::optional<PendingImage> pendingLoad(std::uint32_t windowId, const char* path, const char* key,
+                                        bool mipmaps, int semantic);
+std::optional<PendingImage> pendingGradient(std::uint32_t windowId, const char* key,
+                                            const GradientRequest& request);
+std::optional<PendingImage> pendingResize(std::uint32_t windowId, const char* source,
+                                          const char* key, int width, int height, bool mipmaps);
+std::optional<PendingImage> pendingBlur(std::uint32_t windowId, const char* source,
+                                        const char* key, int radius, int passes, bool mipmaps);
+std::optional<PendingImage> pendingCrop(std::uint32_t windowId, const char* source,
+                                        const char* key, int x, int y, int width, int height,
+                                        bool mipmaps);
 
 // Producing calls: the key the image was stored and uploaded under.
 std::optional<std::string> load(std::uint32_t windowId, const char* path, const char* key,
@@ -72,6 +89,14 @@ std::optional<std::string> perceptualHash(std::uint32_t windowId, const char* ke
                                           const char* algorithm);
 std::optional<std::vector<std::uint8_t>> encode(std::uint32_t windowId, const char* key,
                                                 const char* format, int quality);
+// What the reading calls read: a stored, well-formed image, for a window that
+// has a renderer; shared, so that work off the process thread keeps it while
+// the store moves on. Null when either is missing.
+std::shared_ptr<const ImageOps::Image> readable(std::uint32_t windowId, const char* key);
+// The reading calls on such an image, on any thread.
+std::optional<std::string> hashOf(const ImageOps::Image& image, const char* algorithm);
+std::optional<std::vector<std::uint8_t>> encodingOf(const ImageOps::Image& image,
+                                                    const char* format, int quality);
 bool exists(const char* key);
 
 // Removing calls: true when something was removed.

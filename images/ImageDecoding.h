@@ -1,17 +1,13 @@
 #pragma once
 
 #include "images/ImageOps.h"
+#include "renderer/ImageFile.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
 namespace Vorel {
-
-struct ImageSize {
-    int width = 0;
-    int height = 0;
-};
 
 // The size a decodable file's header gives, read without decoding.
 std::optional<ImageSize> encodedImageSize(std::span<const std::uint8_t> bytes);

@@ -1,6 +1,7 @@
 #include "images/ImageModule.h"
 
 #include "images/ImageScriptReaders.h"
+#include "images/ImageScriptTasks.h"
 #include "scripting/Scripting.h"
 #include "scripting/qjs/Context.h"
 #include "scripting/qjs/Function.h"
@@ -13,8 +14,10 @@ namespace {
 
 namespace Readers = Vorel::ImageScriptReaders;
 
-using OptionsReader = Vorel::Scripting::Work (*)(JSContext*, uint32_t, JSValueConst);
-using KeyCall = Vorel::Scripting::Work (*)(uint32_t, std::string);
+using Readers::Work;
+using Vorel::ImageScriptTasks::enqueue;
+using OptionsReader = Work (*)(JSContext*, uint32_t, JSValueConst);
+using KeyCall = Work (*)(uint32_t, std::string);
 
 // windowId, options: the window id is converted before the second argument is counted.
 qjs::Value optionsFunction(Vorel::Scripting& runtime, const char* name, OptionsReader reader) {
@@ -23,7 +26,7 @@ qjs::Value optionsFunction(Vorel::Scripting& runtime, const char* name, OptionsR
         [&runtime, reader](JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
             const auto windowId = qjs::convertCounted<uint32_t>(ctx, argc, argv, 0, 2);
             qjs::requireArguments(ctx, argc, 2);
-            return runtime.enqueueAsyncTask(reader(ctx, windowId, argv[1])).release();
+            return enqueue(runtime, reader(ctx, windowId, argv[1])).release();
         });
 }
 
@@ -34,7 +37,7 @@ qjs::Value keyFunction(Vorel::Scripting& runtime, const char* name, KeyCall call
         [&runtime, call](JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
             const auto windowId = qjs::convertCounted<uint32_t>(ctx, argc, argv, 0, 2);
             auto key = qjs::convertCounted<std::string>(ctx, argc, argv, 1, 2);
-            return runtime.enqueueAsyncTask(call(windowId, std::move(key))).release();
+            return enqueue(runtime, call(windowId, std::move(key))).release();
         });
 }
 
@@ -46,8 +49,7 @@ qjs::Value renderFunction(Vorel::Scripting& runtime) {
             const auto windowId = qjs::convertCounted<uint32_t>(ctx, argc, argv, 0, 3);
             const auto elementId = qjs::convertCounted<int32_t>(ctx, argc, argv, 1, 3);
             qjs::requireArguments(ctx, argc, 3);
-            return runtime.enqueueAsyncTask(Readers::render(ctx, windowId, elementId, argv[2]))
-                .release();
+            return enqueue(runtime, Readers::render(ctx, windowId, elementId, argv[2])).release();
         });
 }
 

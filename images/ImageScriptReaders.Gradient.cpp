@@ -161,8 +161,8 @@ Work gradient(JSContext* ctx, std::uint32_t windowId, JSValueConst options) {
             request.values = values;
             request.spread = spread.c_str();
             request.mipmaps = mipmaps;
-            return ImageScriptTasks::producedKey(
-                ImageCalls::gradient(windowId, key.c_str(), request));
+            return ImageScriptTasks::producing(
+                [&] { return ImageCalls::pendingGradient(windowId, key.c_str(), request); });
         });
     };
 }
@@ -188,8 +188,10 @@ Work render(JSContext* ctx, std::uint32_t windowId, std::int32_t elementId, JSVa
             if (!ImageCalls::elementExists(windowId, elementId)) {
                 return AsyncResult::failure("Invalid element");
             }
-            return ImageScriptTasks::producedKey(
-                ImageCalls::render(windowId, elementId, key.c_str(), request));
+            return ImageScriptTasks::refusable([&] {
+                return ImageScriptTasks::producedKey(
+                    ImageCalls::render(windowId, elementId, key.c_str(), request));
+            });
         });
     };
 }

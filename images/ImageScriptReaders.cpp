@@ -12,8 +12,10 @@
 
 namespace Vorel::ImageScriptReaders {
 
+using ImageScriptTasks::Begun;
 using ImageScriptTasks::onWindow;
-using ImageScriptTasks::producedKey;
+using ImageScriptTasks::producing;
+using ImageScriptTasks::reading;
 using ImageScriptTasks::withSource;
 
 void refuse(JSContext* ctx, const char* message) {
@@ -49,8 +51,10 @@ Work load(JSContext* ctx, std::uint32_t windowId, JSValueConst options) {
     }
     return [=] {
         return onWindow(windowId, [&] {
-            return producedKey(
-                ImageCalls::load(windowId, path.c_str(), key.c_str(), mipmaps, semantic));
+            return producing([&] {
+                return ImageCalls::pendingLoad(windowId, path.c_str(), key.c_str(), mipmaps,
+                                               semantic);
+            });
         });
     };
 }
@@ -92,9 +96,11 @@ Work resize(JSContext* ctx, std::uint32_t windowId, JSValueConst options) {
     return [=] {
         return onWindow(windowId, [&] {
             return withSource(keys.source, [&] {
-                return producedKey(ImageCalls::resize(windowId, keys.source.c_str(),
-                                                      keys.destination.c_str(), width, height,
-                                                      mipmaps));
+                return producing([&] {
+                    return ImageCalls::pendingResize(windowId, keys.source.c_str(),
+                                                     keys.destination.c_str(), width, height,
+                                                     mipmaps);
+                });
             });
         });
     };
@@ -112,9 +118,11 @@ Work blur(JSContext* ctx, std::uint32_t windowId, JSValueConst options) {
     return [=] {
         return onWindow(windowId, [&] {
             return withSource(keys.source, [&] {
-                return producedKey(ImageCalls::blur(windowId, keys.source.c_str(),
-                                                    keys.destination.c_str(), radius, passes,
-                                                    mipmaps));
+                return producing([&] {
+                    return ImageCalls::pendingBlur(windowId, keys.source.c_str(),
+                                                   keys.destination.c_str(), radius, passes,
+                                                   mipmaps);
+                });
             });
         });
     };
@@ -134,9 +142,11 @@ Work crop(JSContext* ctx, std::uint32_t windowId, JSValueConst options) {
     return [=] {
         return onWindow(windowId, [&] {
             return withSource(keys.source, [&] {
-                return producedKey(ImageCalls::crop(windowId, keys.source.c_str(),
-                                                    keys.destination.c_str(), x, y, width, height,
-                                                    mipmaps));
+                return producing([&] {
+                    return ImageCalls::pendingCrop(windowId, keys.source.c_str(),
+                                                   keys.destination.c_str(), x, y, width, height,
+                                                   mipmaps);
+                });
             });
         });
     };
@@ -149,10 +159,16 @@ Work encode(JSContext* ctx, std::uint32_t windowId, JSValueConst options) {
     const std::int32_t quality = read.integer("quality", 90);
     return [=] {
         return onWindow(windowId, [&] {
-            return withSource(source, [&] {
-                auto bytes = ImageCalls::encode(windowId, source.c_str(), format.c_str(), quality);
-                return bytes ? AsyncResult::success(std::move(*bytes))
-                             : AsyncResult::failure("Image encoding failed");
+            return withSource(source, [&]() -> Begun {
+                const auto image = ImageCalls::readable(windowId, source.c_str());
+                if (!image) {
+                    return AsyncResult::failure("Image encoding failed");
+                }
+                return reading(image, [format, quality](const ImageOps::Image& read) {
+                    auto bytes = ImageCalls::encodingOf(read, format.c_str(), quality);
+                    return bytes ? AsyncResult::success(std::move(*bytes))
+                                 : AsyncResult::failure("Image encoding failed");
+                });
             });
         });
     };
@@ -164,10 +180,16 @@ Work perceptualHash(JSContext* ctx, std::uint32_t windowId, JSValueConst options
     std::string algorithm = read.text("algorithm", "phash");
     return [=] {
         return onWindow(windowId, [&] {
-            return withSource(source, [&] {
-                auto hash = ImageCalls::perceptualHash(windowId, source.c_str(), algorithm.c_str());
-                return hash ? AsyncResult::success(std::move(*hash))
-                            : AsyncResult::failure("Unsupported perceptual hash algorithm");
+            return withSource(source, [&]() -> Begun {
+                const auto image = ImageCalls::readable(windowId, source.c_str());
+                if (!image) {
+                    return AsyncResult::failure("Unsupported perceptual hash algorithm");
+                }
+                return reading(image, [algorithm](const ImageOps::Image& read) {
+                    auto hash = ImageCalls::hashOf(read, algorithm.c_str());
+                    return hash ? AsyncResult::success(std::move(*hash))
+                                : AsyncResult::failure("Unsupported perceptual hash algorithm");
+                });
             });
         });
     };

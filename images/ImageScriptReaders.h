@@ -1,5 +1,6 @@
 #pragma once
 
+#include "images/ImageJobQueue.h"
 #include "scripting/Scripting.h"
 
 #include <cstdint>
@@ -7,11 +8,11 @@
 
 // The argument readers of the "Tesk/Image" functions: each reads and checks
 // the options on the script thread, throws qjs::exception with the script
-// error pending when they are unusable, and otherwise gives the main-thread
-// work holding copies of what it read.
+// error pending when they are unusable, and otherwise gives the job of the
+// image queue holding copies of what it read.
 namespace Vorel::ImageScriptReaders {
 
-using Work = Scripting::Work;
+using Work = ImageJobQueue::Begin;
 
 Work load(JSContext* ctx, std::uint32_t windowId, JSValueConst options);
 Work resize(JSContext* ctx, std::uint32_t windowId, JSValueConst options);

@@ -54,14 +54,15 @@ void resizeRow(const std::uint8_t* top, const std::uint8_t* bottom, float fy,
 
 } // namespace
 
-void resizeBilinear(const PixelView& source, std::span<std::uint8_t> out, int width, int height) {
+void resizeBilinear(const PixelView& source, std::span<std::uint8_t> out, int width, int height,
+                    std::stop_token stop) {
     if (source.width <= 0 || source.height <= 0 || width <= 0 || height <= 0)
         return;
     const std::vector<Tap> columns = tapsAlong(source.width, width);
     const std::vector<Tap> rows = tapsAlong(source.height, height);
     const std::size_t sourceRow = static_cast<std::size_t>(source.width) * 4;
     const std::size_t outRow = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height && !stop.stop_requested(); ++y) {
         const Tap& r = rows[static_cast<std::size_t>(y)];
         resizeRow(source.pixels + static_cast<std::size_t>(r.first) * sourceRow,
                   source.pixels + static_cast<std::size_t>(r.second) * sourceRow, r.weight, columns,

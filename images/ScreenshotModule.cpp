@@ -14,7 +14,7 @@ namespace Module {
 
 namespace {
 
-Vorel::Scripting::Work readCapture(JSContext* ctx, uint32_t windowId, JSValueConst options) {
+Vorel::ImageJobQueue::Begin readCapture(JSContext* ctx, uint32_t windowId, JSValueConst options) {
     const Vorel::ImageOptions read(ctx, options);
     std::string id = read.text("id", "default");
     std::string display = read.text("display", "");
@@ -25,7 +25,7 @@ Vorel::Scripting::Work readCapture(JSContext* ctx, uint32_t windowId, JSValueCon
     if (source != "wayland" && source != "vulkan") {
         Vorel::ImageScriptReaders::refuse(ctx, "Unsupported screenshot source");
     }
-    return [=] {
+    return [=]() -> Vorel::ImageJobQueue::Begun {
         if (!Vorel::ImageScriptTasks::windowLives(windowId)) {
             return Vorel::AsyncResult::failure("Window does not exist");
         }
@@ -47,7 +47,9 @@ void Screenshot(Vorel::Scripting& runtime, Tesk::Compositor&) {
                  [&runtime](JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
                      const auto windowId = qjs::convertCounted<uint32_t>(ctx, argc, argv, 0, 2);
                      qjs::requireArguments(ctx, argc, 2);
-                     return runtime.enqueueAsyncTask(readCapture(ctx, windowId, argv[1])).release();
+                     return Vorel::ImageScriptTasks::enqueue(
+                                runtime, readCapture(ctx, windowId, argv[1]))
+                         .release();
                  }));
 }
 

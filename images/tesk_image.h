@@ -42,7 +42,7 @@ TESK_API int tesk_image_unload(uint32_t windowId, const char* key);
 /* Releases a buffer handed out by tesk_image_encode; NULL is ignored. */
 TESK_API void tesk_image_free_buffer(void* buffer);
 
-/* Decodes an asset (key NULL: "image"); semantic 1 uploads the pixels
+/* Decodes a PNG or JPEG asset (key NULL: "image"); semantic 1 uploads the pixels
  * unchanged (data), any other value as colour. */
 TESK_API int tesk_image_load(uint32_t windowId, const char* path, const char* key, bool mipmaps,
                              int semantic, char* out, size_t outLength);

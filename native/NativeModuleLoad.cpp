@@ -137,6 +137,18 @@ Integration integrate(const PluginContext& module, VorelPluginIntegrate entryPoi
     return integration;
 }
 
+// A module that refused without raising an error of its own is named with
+// its code; an error it raised stays the one the script sees.
+void reportRefusal(JSContext* ctx, const std::string& path, int32_t code) {
+    JSValue raised = JS_GetException(ctx);
+    if (!JS_IsNull(raised)) {
+        JS_Throw(ctx, raised);
+        return;
+    }
+    JS_ThrowInternalError(ctx, "Native module %s failed to integrate: error code %d", path.c_str(),
+                          static_cast<int>(code));
+}
+
 JSModuleDef* keep(NativeModuleHost::Impl& host, LibraryHold& library, VorelPluginInstance* instance,
                   const PluginContext& module) {
     host.append(std::make_shared<PluginEntry>(library.release(), instance, module.ownerKey(),
@@ -167,6 +179,7 @@ JSModuleDef* integrateOpened(NativeModuleHost::Impl& host, JSContext* ctx, const
     }
     if (integration.result != 0) {
         runCleanupHooks(instance);
+        reportRefusal(ctx, opened.path, integration.result);
         return nullptr;
     }
     if (!instance || instance->version != instanceVersion || !instance->module) {

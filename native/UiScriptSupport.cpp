@@ -25,4 +25,9 @@ uint32_t registerElementRenderable(uint32_t window, int32_t element) {
                               });
 }
 
+bool uiWindowExists(uint32_t window) {
+    return UiFrame::onOwnerThread(
+        __func__, false, [&](const UiCall& call) { return call.window(window) != nullptr; });
+}
+
 } // namespace Vorel

@@ -22,4 +22,8 @@ int setOnAnimationEndHeld(uint32_t window, int32_t element, int32_t index,
 // unknown element or a thread without a scope.
 uint32_t registerElementRenderable(uint32_t window, int32_t element);
 
+// Whether the window exists, for telling a call on a window that is gone
+// from one on an element that is not of the kind asked for.
+bool uiWindowExists(uint32_t window);
+
 } // namespace Vorel

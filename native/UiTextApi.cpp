@@ -6,6 +6,7 @@
 #include "native/tesk_ui.h"
 #include "renderer/Font.h"
 #include "scene/Text.h"
+#include "ui/ContentPlacement.h"
 
 #include <algorithm>
 #include <iostream>
@@ -20,14 +21,25 @@ int reshapeText(const char* function, uint32_t window, int32_t element, Change&&
     return UiFrame::reshape<Text>(function, window, element, std::forward<Change>(change));
 }
 
-// body(Text&) gives the result; the text is prepared first, so queries see
-// every earlier change.
+// body(Text&, toElement) gives the result; the text is prepared first, so
+// queries see every earlier change. toElement maps the text's coordinates
+// to the element's as drawing places the text, so that carets answer in the
+// coordinates of an input event's local point.
 template <typename Body>
 int onPreparedText(const char* function, uint32_t window, int32_t element, Body&& body) {
-    return UiFrame::onRenderable<Text>(function, window, element, 0, [&](Text& text) {
-        text.prepare();
-        return body(text);
+    return UiFrame::onElement(function, window, element, 0, [&](UserInterface&, UiElement& target) {
+        auto* text = dynamic_cast<Text*>(target.renderable.get());
+        if (!text) {
+            return 0;
+        }
+        text->prepare();
+        return body(*text, ContentPlacement::renderableToElement(target));
     });
+}
+
+Point caretInElement(const glm::mat4& toElement, Point caret) {
+    const glm::vec4 placed = toElement * glm::vec4(caret.x, caret.y, 0.0f, 1.0f);
+    return Point(placed.x, placed.y);
 }
 
 size_t charactersOf(const Text& text) {
@@ -191,8 +203,9 @@ int tesk_ui_get_text_caret_position(uint32_t window, int32_t element, size_t ind
     if (!out) {
         return 0;
     }
-    return onPreparedText(__func__, window, element, [&](Text& text) {
-        *out = UiRecords::toRecord(text.findCharacterPos(std::min(index, charactersOf(text))));
+    return onPreparedText(__func__, window, element, [&](Text& text, const glm::mat4& toElement) {
+        *out = UiRecords::toRecord(
+            caretInElement(toElement, text.findCharacterPos(std::min(index, charactersOf(text)))));
         return 1;
     });
 }
@@ -201,13 +214,15 @@ int tesk_ui_hit_test_text(uint32_t window, int32_t element, size_t* outIndex, Te
     if (!outIndex) {
         return 0;
     }
-    return onPreparedText(__func__, window, element, [&](Text& text) {
+    return onPreparedText(__func__, window, element, [&](Text& text, const glm::mat4& toElement) {
         // One layout for every caret, kept by the text: laying the text out
         // per caret costs a long text seconds.
         const std::vector<Point>& carets = text.caretPositions();
         *outIndex = TextCaret::nearestIndex(
             charactersOf(text),
-            [&](size_t index) { return carets[std::min(index, carets.size() - 1)]; },
+            [&](size_t index) {
+                return caretInElement(toElement, carets[std::min(index, carets.size() - 1)]);
+            },
             UiRecords::toPoint(point));
         return 1;
     });

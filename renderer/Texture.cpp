@@ -235,6 +235,49 @@ void Texture::checkSize(VkPhysicalDevice physicalDevice, int width, int height) 
                                  std::to_string(limit) + " pixels per side");
 }
 
+namespace {
+
+VkDeviceSize largestLocalHeap(VkPhysicalDevice physicalDevice) {
+    VkPhysicalDeviceMemoryProperties memory{};
+    vkGetPhysicalDeviceMemoryProperties(physicalDevice, &memory);
+    VkDeviceSize largest = 0;
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(memory.memoryHeapCount, VK_MAX_MEMORY_HEAPS);
+         ++i)
+        if (memory.memoryHeaps[i].flags & VK_MEMORY_HEAP_DEVICE_LOCAL_BIT)
+            largest = std::max(largest, memory.memoryHeaps[i].size);
+    return largest;
+}
+
+// Four bytes a texel, every level of the chain.
+std::uint64_t chainBytes(int width, int height, std::uint32_t levels) {
+    std::uint64_t bytes = 0;
+    std::uint64_t w = static_cast<std::uint64_t>(width);
+    std::uint64_t h = static_cast<std::uint64_t>(height);
+    for (std::uint32_t level = 0; level < levels; ++level) {
+        bytes += w * h * 4;
+        w = std::max<std::uint64_t>(w / 2, 1);
+        h = std::max<std::uint64_t>(h / 2, 1);
+    }
+    return bytes;
+}
+
+std::string mebibytes(std::uint64_t bytes) {
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB";
+}
+
+} // namespace
+
+void Texture::checkUpload(VkPhysicalDevice physicalDevice, int width, int height, bool mipmaps) {
+    checkSize(physicalDevice, width, height);
+    const std::uint64_t needed = chainBytes(width, height, 1) +
+                                 chainBytes(width, height, mipLevelsFor(width, height, mipmaps));
+    const VkDeviceSize heap = largestLocalHeap(physicalDevice);
+    if (needed > heap / 2)
+        throw std::runtime_error("Texture size " + std::to_string(width) + "x" +
+                                 std::to_string(height) + " needs " + mebibytes(needed) +
+                                 " to upload, more than half of the device's " + mebibytes(heap));
+}
+
 Texture::Image Texture::createImage(VkPhysicalDevice physicalDevice, VkImageUsageFlags usage,
                                     const Messages& messages) const {
     const VkImageCreateInfo info =

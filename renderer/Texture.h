@@ -57,6 +57,11 @@ public:
     static std::uint32_t mipLevelsFor(int width, int height, bool mipmaps);
     // Throws std::runtime_error for a size of zero or beyond the device's limit.
     static void checkSize(VkPhysicalDevice physicalDevice, int width, int height);
+    // checkSize, and throws std::runtime_error when uploading the pixels
+    // would hold more than half of the device's largest local heap: the
+    // staging copy and the image with its levels live at once, beside every
+    // other texture and the swapchain.
+    static void checkUpload(VkPhysicalDevice physicalDevice, int width, int height, bool mipmaps);
     // One set of the texture layout from `pool`; null on failure.
     static VkDescriptorSet allocateSet(VkDevice device, VkDescriptorPool pool,
                                        VkDescriptorSetLayout layout);

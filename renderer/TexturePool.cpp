@@ -3,16 +3,16 @@
 #include "app/Debug.h"
 #include "app/Logger.h"
 #include "assets/Assets.h"
+#include "renderer/ImageFile.h"
 #include "renderer/Texture.h"
 #include "renderer/UploadPixels.h"
 #include "renderer/VulkanFrameBackend.h"
 
-#include <stb_image.h>
-
 #include <algorithm>
-#include <climits>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 namespace vk {
 
@@ -24,21 +24,11 @@ constexpr int setsForTextures = descriptorSets - 1;
 constexpr int pressureThreshold = 479;
 const std::string linearSuffix = "#linear-premul";
 
-struct DecodedImage {
-    std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels{nullptr, &stbi_image_free};
-    int width = 0;
-    int height = 0;
-};
-
-DecodedImage decode(const std::vector<std::uint8_t>& bytes, const std::string& path) {
-    DecodedImage image;
-    int channels = 0;
-    if (bytes.size() <= static_cast<std::size_t>(INT_MAX))
-        image.pixels.reset(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
-                                                 &image.width, &image.height, &channels, 4));
-    if (!image.pixels)
+Vorel::DecodedImage decode(const std::vector<std::uint8_t>& bytes, const std::string& path) {
+    std::optional<Vorel::DecodedImage> image = Vorel::decodeImageFile(bytes);
+    if (!image)
         throw std::runtime_error("TexturePool: stb_image failed to decode: " + path);
-    return image;
+    return std::move(*image);
 }
 
 } // namespace
@@ -73,8 +63,9 @@ Texture* TexturePool::load(const std::string& path, vkr::TextureSemantic semanti
     std::vector<std::uint8_t> bytes;
     if (!assets_.get(bytes, path))
         throw std::runtime_error("TexturePool: asset not found: " + path);
-    const DecodedImage image = decode(bytes, path);
-    const auto prepared = prepareUploadPixels(image.pixels.get(), image.width, image.height, semantic);
+    const Vorel::DecodedImage image = decode(bytes, path);
+    const auto prepared =
+        prepareUploadPixels(image.pixels.data(), image.width, image.height, semantic);
     maybe_warn_descriptor_pool_pressure("TexturePool::load", path);
     Texture* texture =
         enter(key, uploadTexture(prepared.data(), image.width, image.height, true, semantic));
@@ -181,6 +172,11 @@ bool TexturePool::is_active_texture(const Texture* texture) const {
 void TexturePool::check_size(int width, int height) const {
     requireBackend();
     Texture::checkSize(backend_.physicalDevice, width, height);
+}
+
+void TexturePool::check_upload(int width, int height, bool mipmaps) const {
+    requireBackend();
+    Texture::checkUpload(backend_.physicalDevice, width, height, mipmaps);
 }
 
 TextureHandle TexturePool::handle(const std::string& key) {

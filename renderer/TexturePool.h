@@ -84,6 +84,9 @@ public:
     // Throws std::runtime_error for a size the device cannot hold (or
     // without a device); lets callers refuse before preparing pixels.
     void check_size(int width, int height) const;
+    // check_size, and throws std::runtime_error for pixels too large to
+    // upload beside the other textures of the device (Texture::checkUpload).
+    void check_upload(int width, int height, bool mipmaps) const;
     // Follows the key across replacement, unloading and recovery.
     TextureHandle handle(const std::string& key);
 

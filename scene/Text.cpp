@@ -542,7 +542,7 @@ void Text::buildDirect(const Derived& derived, Build& build) {
              Point(extents.maxX, std::max(extents.maxY, last)));
 }
 
-void Text::alignBuild(Build& build) const {
+Point Text::alignBuild(Build& build) const {
     const AABB& box = metricsBasis_ == MetricsBasis::InkBox ? inkBox_ : build.metricBox;
     float dy = 0.0f;
     switch (verticalAlign_) {
@@ -562,15 +562,16 @@ void Text::alignBuild(Build& build) const {
     } else if (justify_ == Justify::Right) {
         dx = box.max.x;
     }
+    const Point offset(dx, dy);
     if (dx == 0.0f && dy == 0.0f) {
-        return;
+        return offset;
     }
     for (vkr::Vertex& vertex : build.mesh.vertices) {
         vertex.x -= dx;
         vertex.y -= dy;
     }
-    const Point offset(dx, dy);
     build.metricBox = AABB(build.metricBox.min - offset, build.metricBox.max - offset);
+    return offset;
 }
 
 bool Text::publish(Build& build) {
@@ -618,6 +619,7 @@ void Text::prepare() {
     build.baseColour = withOpacity(fillColour_, build.opacity);
     metricBox_ = AABB();
     inkBox_ = AABB();
+    alignmentOffset_ = Point();
     if (string_.empty()) {
         lineCount_ = 1;
         builtImageCacheId_ = imageId;
@@ -653,7 +655,7 @@ void Text::prepare() {
     atlasTexture_ = std::move(atlas.texture);
     builtImageCacheId_ = imageId;
     atlasSize_ = size;
-    alignBuild(build);
+    alignmentOffset_ = alignBuild(build);
     metricBox_ = build.metricBox;
     inkBox_ = boxOfVertices(build.mesh.vertices);
     const std::size_t vertexCount = build.mesh.vertices.size();
@@ -734,10 +736,14 @@ Point Text::findCharacterPos(std::uint64_t index) {
     return carets[std::min<std::uint64_t>(index, carets.size() - 1)];
 }
 
-// Every change that moves a caret changes the content version.
+// Every change that moves a caret changes the content version. The carets
+// move with the glyphs, by the offset the build aligned them with.
 const std::vector<Point>& Text::caretPositions() {
     if (caretsVersion_ != contentVersion_) {
         carets_ = layOutCarets();
+        for (Point& caret : carets_) {
+            caret = caret - alignmentOffset_;
+        }
         caretsVersion_ = contentVersion_;
     }
     return carets_;

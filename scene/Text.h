@@ -75,11 +75,12 @@ public:
     const std::vector<ColourArea>& getColourAreas() const { return colourAreas_; }
     // The most recently added area containing the index wins over the fill colour.
     glm::vec4 getCharacterColour(std::uint64_t index) const;
-    // The caret in front of a character, before alignment.
+    // The caret in front of a character, aligned as the glyphs are.
     Point findCharacterPos(std::uint64_t index);
     // The caret before each character and after the last, from one layout
-    // kept until the text changes (hit tests ask for it again and again); a
-    // single (0, 0) without a font.
+    // kept until the text changes (hit tests ask for it again and again),
+    // moved by the alignment offset of the last build, so that carets lie
+    // where the glyphs are drawn; a single (0, 0) without a font.
     const std::vector<Point>& caretPositions();
 
     void prepare() override;
@@ -115,7 +116,8 @@ private:
     // Whether the built mesh's glyph page is on the device, uploading it now
     // when it never was.
     bool atlasOnDevice();
-    void alignBuild(Build& build) const;
+    // Moves the build by the alignment offset, which it returns.
+    Point alignBuild(Build& build) const;
     bool publish(Build& build);
     void traceBuild(std::uint64_t imageBefore, std::size_t vertices, bool published) const;
     void changed();
@@ -145,6 +147,8 @@ private:
     std::uint32_t lineCount_ = 0;
     AABB metricBox_;
     AABB inkBox_;
+    // Subtracted from the laid-out positions by the last build.
+    Point alignmentOffset_;
     bool requiresRebuild_ = false;
     std::uint64_t builtTextureCacheId_ = 0;
     std::uint64_t contentVersion_ = 0;

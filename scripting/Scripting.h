@@ -55,6 +55,10 @@ public:
     };
 
     using Work = std::function<AsyncResult()>;
+    // Main-thread work that answers later: it gets its promise's settle
+    // function, which may be called once, from any thread, also after the
+    // work returned.
+    using DeferredWork = std::function<void(std::function<void(AsyncResult)> settle)>;
     using Converter = std::function<qjs::Value(Scripting&, const AsyncResult&)>;
     using Completion = std::function<void(Scripting&, uint64_t promiseId, const AsyncResult&)>;
 
@@ -92,6 +96,13 @@ public:
         Point cameraFrame;
         Point viewport;
     };
+
+    // The failures of native work refused or dropped while the runtime
+    // closes, and of work that threw something other than a std::exception.
+    static constexpr const char* nativeRejectedText = "Native request rejected: runtime is closing";
+    static constexpr const char* nativeCancelledText =
+        "Native request cancelled: runtime is closing";
+    static constexpr const char* nativeExceptionText = "Native exception";
 
     Scripting();
     ~Scripting();
@@ -190,6 +201,8 @@ public:
     // ---- async task family ----
     qjs::Value enqueueAsyncTask(Work work, Converter converter = {});
     qjs::Value enqueueAsyncTaskPostSync(Work work, Converter converter = {});
+    // Queued, refused and dropped as enqueueAsyncTask's work is.
+    qjs::Value enqueueDeferredAsyncTask(DeferredWork work);
     qjs::Value enqueueAsyncProcessTask(Work work, Converter converter);
     qjs::Value enqueueAsyncResourceTask(Work first, Work second, Work third, Converter converter);
     void enqueueAsyncFor(uint64_t id, Work work, Converter converter, Completion completion);

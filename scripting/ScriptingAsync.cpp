@@ -18,9 +18,6 @@ struct Scripting::NativeAsyncQueue {
 
 namespace {
 
-constexpr const char* nativeRejectedText = "Native request rejected: runtime is closing";
-constexpr const char* nativeCancelledText = "Native request cancelled: runtime is closing";
-constexpr const char* nativeExceptionText = "Native exception";
 constexpr const char* presentationRejectedText =
     "Presentation request rejected: runtime is closing";
 constexpr const char* presentationCancelledText =
@@ -135,6 +132,38 @@ qjs::Value Scripting::enqueueAsyncProcessTask(Work work, Converter converter) {
     uint64_t id = 0;
     qjs::Value promise = createPendingPromise(&id);
     enqueueAsyncForProcess(id, std::move(work), std::move(converter), {});
+    return promise;
+}
+
+qjs::Value Scripting::enqueueDeferredAsyncTask(DeferredWork work) {
+    verifyScriptThread("enqueueDeferredAsyncTask");
+    if (!work) {
+        throwScriptTypeError(rawContext, "enqueueDeferredAsyncTask requires a callable");
+    }
+    uint64_t id = 0;
+    qjs::Value promise = createPendingPromise(&id);
+    std::function<void(AsyncResult)> settle = promiseCompletion(id, nullptr);
+    if (!processThreadTasksOpen) {
+        settle(AsyncResult::failure(nativeRejectedText));
+        return promise;
+    }
+    enqueueMainThreadTask([this, work = std::move(work), settle = std::move(settle)] {
+        if (!processThreadTasksOpen) {
+            settle(AsyncResult::failure(nativeCancelledText));
+            return;
+        }
+        // A settle that already ran makes the failure's a no-op.
+        const AsyncResult started = runWorkInRuntimeScopes(
+            *this,
+            [&] {
+                work(settle);
+                return AsyncResult::success();
+            },
+            nativeExceptionText);
+        if (!started.ok) {
+            settle(started);
+        }
+    });
     return promise;
 }
 

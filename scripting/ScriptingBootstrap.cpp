@@ -45,8 +45,16 @@ std::string quotedStringLiteral(const std::string& text) {
     return literal + "'";
 }
 
+// Without it the call in the body fails with the engine's bare "not a
+// function", which names neither the entry file nor what it lacks.
+std::string defaultExportCheck(const std::string& path) {
+    return ";if (typeof bootstrap.default !== 'function') throw new TypeError(" +
+           quotedStringLiteral(path + " has no default export function") + ")";
+}
+
 std::string bootstrapSource(const std::string& path) {
-    return "import * as bootstrap from " + quotedStringLiteral(path) + std::string(bootstrapBody);
+    return "import * as bootstrap from " + quotedStringLiteral(path) + defaultExportCheck(path) +
+           std::string(bootstrapBody);
 }
 
 void setBootstrapArguments(qjs::Context& context, const std::vector<std::string>& args) {

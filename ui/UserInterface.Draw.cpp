@@ -1,6 +1,7 @@
 #include "ui/UserInterface.h"
 
 #include "app/Debug.h"
+#include "ui/ContentPlacement.h"
 #include "ui/DebugLine.h"
 #include "ui/RendererUiSurface.h"
 #include "ui/TreeWalk.h"
@@ -20,37 +21,6 @@ constexpr double largestOffscreenSide = 32768.0;
 
 glm::mat4 translation(Point offset) {
     return glm::translate(glm::mat4(1.0f), glm::vec3(offset.x, offset.y, 0.0f));
-}
-
-float alignedOffset(int32_t alignment, float room) {
-    switch (alignment) {
-    case 1:
-        return 0.5f * room;
-    case 2:
-        return room;
-    default:
-        return 0.0f;
-    }
-}
-
-// Where the content's corner goes in the element's bounds.
-Point contentPosition(const UiElement& element, const AABB& content) {
-    const AABB& bounds = element.bounds;
-    if (element.contentFill) {
-        return bounds.min;
-    }
-    Point position(
-        bounds.min.x + alignedOffset(element.contentAlignX, bounds.size.x - content.size.x),
-        bounds.min.y + alignedOffset(element.contentAlignY, bounds.size.y - content.size.y));
-    if (element.contentPositioning == 1) {
-        // Starts no further left (up) than the bounds and, where it fits,
-        // ends no further right (down).
-        position.x = std::min(std::max(bounds.max.x - content.size.x, bounds.min.x),
-                              std::max(bounds.min.x, position.x));
-        position.y = std::min(std::max(bounds.max.y - content.size.y, bounds.min.y),
-                              std::max(bounds.min.y, position.y));
-    }
-    return position;
 }
 
 // Logical pixels of a whole-canvas offscreen side; 0 when it cannot be one.
@@ -172,7 +142,8 @@ void UserInterface::drawElementSelfOnly(Element& element, UiDrawSurface& surface
     }
     Renderable* const renderable = element.renderable.get();
     if (renderable && renderable->getType() != Renderable::Type::None) {
-        const Point t = contentPosition(element, renderable->getContentAlignmentBoundsAABB());
+        const Point t =
+            ContentPlacement::contentPosition(element, renderable->getContentAlignmentBoundsAABB());
         renderable->render(surface.drawTarget(), parent * translation(t));
     }
     if (clipped) {
@@ -185,7 +156,7 @@ void UserInterface::drawWithRenderable(Element& element, Renderable& renderable,
                                        float opacity, bool compositeAllowed) {
     renderable.setInheritedOpacity(opacity);
     const AABB content = renderable.getContentAlignmentBoundsAABB();
-    const Point t = contentPosition(element, content) - content.min;
+    const Point t = ContentPlacement::contentPosition(element, content) - content.min;
     const glm::mat4 placed = parent * translation(t);
     const bool drawable = renderable.getType() != Renderable::Type::None;
     if (drawable) {

@@ -21,6 +21,7 @@
 #include "renderer/VulkanRenderer.h"
 #include "tests/renderer/gpu/MemoryAssets.h"
 #include "tests/support/allocation/CountingAllocation.h"
+#include "tests/support/images/PngBytes.h"
 #include "tests/support/vulkan/VulkanLayerEnvironment.h"
 #include "tests/support/vulkan/VulkanTestSurface.h"
 #include "tests/support/wayland/HeadlessCompositor.h"
@@ -177,13 +178,13 @@ void reportLiveParticles(TeskTest::MemoryAssets& store, std::uint32_t count, int
 // 100 emitters, each bursting 20 particles of a tenth of a second every
 // frame, drawn from two frames of a texture.
 void reportBursts(TeskTest::MemoryAssets& store, int frames) {
-    const std::string image = "P6\n2 1\n255\n\xff\x80\x00\xff\xff\xff";
-    store.files["/textures/bench-sparks-with-a-long-name.ppm"] = {image.begin(), image.end()};
+    store.files["/textures/bench-sparks-with-a-long-name.png"] =
+        TeskTest::pngBytes({255, 128, 0, 255, 255, 255, 255, 255}, 2, 1);
     BenchRenderer bench(store);
     std::vector<std::unique_ptr<GpuParticleEmitter>> emitters;
     for (int i = 0; i < 100; ++i) {
         emitters.push_back(emitter(0.1f));
-        emitters.back()->setTextureAsset("/textures/bench-sparks-with-a-long-name.ppm");
+        emitters.back()->setTextureAsset("/textures/bench-sparks-with-a-long-name.png");
         emitters.back()->setFrames({{0, 0, 1, 1}, {1, 0, 2, 1}}, Vorel::ParticleFrameMode::Random,
                                    0);
     }

@@ -88,14 +88,16 @@ private:
 };
 
 // The description, or one made from it that must hit a limit, and the
-// refusal that limit promises.
+// refusal that limit promises. The large shape costs a hundred thousand
+// elements a reading, so it is read once, not twice.
 struct Shaped {
     std::string source;
     const char* promised = nullptr;
+    bool readTwice = true;
 };
 
 Shaped shape(FuzzedDataProvider& input, const std::string& description) {
-    // The large case costs a hundred thousand elements a reading: rarely.
+    // The large shape is costly to read: rarely.
     switch (input.ConsumeIntegralInRange(0, 15)) {
     case 0: {
         const int level = input.ConsumeIntegralInRange(0, 3);
@@ -111,7 +113,7 @@ Shaped shape(FuzzedDataProvider& input, const std::string& description) {
                 deepText};
     }
     case 2:
-        return {"{child: Array(100000).fill(" + description + ")}", manyText};
+        return {"{child: Array(100000).fill(" + description + ")}", manyText, false};
     default:
         return {description, nullptr};
     }
@@ -171,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     };
     const std::string first = runtime.outcome(read);
-    fuzzCheck(runtime.outcome(read) == first, "reading twice gives the same outcome");
+    fuzzCheck(!shaped.readTwice || runtime.outcome(read) == first,
+              "reading twice gives the same outcome");
     // A limit may be met by an earlier refusal of the description itself,
     // but never by a staged list.
     fuzzCheck(shaped.promised == nullptr || first.rfind("error ", 0) == 0 ||

@@ -233,6 +233,10 @@ private:
 } // namespace
 
 StagedList readElementDescription(JSContext* ctx, JSValueConst description) {
+    // Said here rather than by the engine's first failed property read.
+    if (JS_IsNull(description) || JS_IsUndefined(description)) {
+        throw std::invalid_argument("createElement: description must be an object");
+    }
     StagedList staged;
     DescriptionWalk(ctx, staged).read(qjs::Value::borrow(ctx, description), -1);
     return staged;

@@ -119,7 +119,7 @@ std::optional<AxisSize> readAxisSize(JSContext* ctx, JSValueConst object, const 
         return AxisSize{toFloat(ctx, *value), false};
     }
     const SizeText text = readSizeText(toText(ctx, *value));
-    return AxisSize{static_cast<float>(text.size), text.automatic};
+    return AxisSize{text.size, text.automatic};
 }
 
 LayoutSize readLayoutSize(JSContext* ctx, JSValueConst value) {

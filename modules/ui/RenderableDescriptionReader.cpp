@@ -137,9 +137,13 @@ void readCircle(JSContext* ctx, JSValueConst renderable, CircleSettings& circle)
     readShader(ctx, renderable, circle.appearance);
 }
 
+// A value that is no object (null, undefined, a hole) gives the default frame.
 TeskUiSpriteFrame readFrame(JSContext* ctx, const qjs::Value& value) {
     TeskUiSpriteFrame frame{};
     frame.colour = white;
+    if (!value.isObject()) {
+        return frame;
+    }
     if (auto size = givenPoint(ctx, value.get(), "size")) {
         frame.size = {size->x, size->y};
     }

@@ -1,5 +1,7 @@
 #include "modules/ui/SizeText.h"
 
+#include "app/FloatNarrowing.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -64,10 +66,11 @@ SizeText readSizeText(std::string_view text) {
     size_t length = decimalLength(rest);
     double size = 0.0;
     auto [end, error] = std::from_chars(rest.data(), rest.data() + length, size);
-    if (length == 0 || error != std::errc() || !std::isfinite(size)) {
+    const float narrowed = narrowToFloat(negative ? -size : size);
+    if (length == 0 || error != std::errc() || !std::isfinite(narrowed)) {
         return {};
     }
-    return {negative ? -size : size, false};
+    return {narrowed, false};
 }
 
 } // namespace Module::UserInterfaceInternal

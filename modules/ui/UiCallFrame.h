@@ -5,6 +5,7 @@
 // conversion; the converted values build one work that calls the C layer on
 // the process thread; the script gets the work's promise.
 
+#include "modules/ui/UiNativeCalls.h"
 #include "modules/ui/ValueReaders.h"
 #include "scripting/Scripting.h"
 #include "scripting/qjs/Context.h"
@@ -30,9 +31,15 @@ inline AsyncResult emptyResult() {
     return AsyncResult::success();
 }
 
-// Resolves true, or rejects with `failureText` when the C function returned 0.
-inline AsyncResult checkedResult(int cResult, const char* failureText) {
-    return cResult != 0 ? AsyncResult::success(true) : AsyncResult::failure(failureText);
+// A failed call on an element of the window: the function's own text, or
+// "Invalid window" when the window is gone, which is then the reason.
+inline AsyncResult elementCallFailure(uint32_t window, const char* failureText) {
+    return AsyncResult::failure(uiNative().windowExists(window) ? failureText : "Invalid window");
+}
+
+// Resolves true, or rejects as elementCallFailure when the C function returned 0.
+inline AsyncResult checkedResult(int cResult, uint32_t window, const char* failureText) {
+    return cResult != 0 ? AsyncResult::success(true) : elementCallFailure(window, failureText);
 }
 
 // A work whose result is more than a flag or a number: the converter builds

@@ -30,7 +30,7 @@ void addColourAreaAdder(Scripting& runtime, qjs::Module& module) {
             return [=]() {
                 uint32_t id = 0;
                 if (uiNative().addTextColourArea(window, element, first, last, &id, colour) == 0) {
-                    return AsyncResult::failure(notTextRenderable);
+                    return elementCallFailure(window, notTextRenderable);
                 }
                 return AsyncResult::success(id);
             };
@@ -64,7 +64,7 @@ qjs::Value makeColourAreasValue(JSContext* ctx, const std::vector<TeskUiTextColo
 AsyncResult listAreas(uint32_t window, int32_t element, std::vector<TeskUiTextColourArea>& areas) {
     size_t count = 0;
     if (uiNative().listTextColourAreas(window, element, nullptr, 0, &count) == 0) {
-        return AsyncResult::failure(notTextRenderable);
+        return elementCallFailure(window, notTextRenderable);
     }
     areas.assign(count, TeskUiTextColourArea{});
     if (uiNative().listTextColourAreas(window, element, areas.data(), areas.size(), &count) == 0) {

@@ -62,7 +62,7 @@ void addNamingFunctions(Scripting& runtime, qjs::Module& module) {
     addUiFunction<uint32_t, int32_t, std::string>(
         runtime, module, "setElementId", [](uint32_t window, int32_t element, std::string name) {
             return [=]() {
-                return checkedResult(uiNative().setElementId(window, element, name.c_str()),
+                return checkedResult(uiNative().setElementId(window, element, name.c_str()), window,
                                      "Element not found for setElementId");
             };
         });

@@ -25,7 +25,7 @@ void registerUiGeometryBinding(Vorel::Scripting& runtime, qjs::Module& module) {
                     window, element, geometry.vertices.data(), geometry.vertices.size(),
                     geometry.indices.empty() ? nullptr : geometry.indices.data(),
                     geometry.indices.size());
-                return result < 0 ? AsyncResult::failure("Element is not a mesh renderable")
+                return result < 0 ? elementCallFailure(window, "Element is not a mesh renderable")
                                   : AsyncResult::success(result != 0);
             };
         });

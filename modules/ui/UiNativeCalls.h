@@ -146,6 +146,7 @@ struct UiNativeCalls {
     decltype(&tesk_ui_set_circle_rect) setCircleRect = &tesk_ui_set_circle_rect;
     decltype(&Vorel::registerElementRenderable) registerElementRenderable =
         &Vorel::registerElementRenderable;
+    decltype(&Vorel::uiWindowExists) windowExists = &Vorel::uiWindowExists;
     decltype(&tesk_ui_get_layout_size) getLayoutSize = &tesk_ui_get_layout_size;
     decltype(&tesk_ui_set_align_self) setAlignSelf = &tesk_ui_set_align_self;
     decltype(&tesk_ui_set_grid_placement) setGridPlacement = &tesk_ui_set_grid_placement;

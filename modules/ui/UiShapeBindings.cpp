@@ -23,7 +23,8 @@ void addColourSetter(Scripting& runtime, qjs::Module& module, const char* britis
         [=](uint32_t window, int32_t element, const qjs::Value& given) {
             const TeskUiVec4 colour = readColourOrThrow(given.context(), given.get());
             return [=]() {
-                return checkedResult((uiNative().*setter)(window, element, colour), failure);
+                return checkedResult((uiNative().*setter)(window, element, colour), window,
+                                     failure);
             };
         });
 }
@@ -35,7 +36,7 @@ void addShapeSetter(Scripting& runtime, qjs::Module& module, const char* name,
     addUiFunction<uint32_t, int32_t, Value>(
         runtime, module, name, [=](uint32_t window, int32_t element, Value value) {
             return [=]() {
-                return checkedResult((uiNative().*setter)(window, element, value), failure);
+                return checkedResult((uiNative().*setter)(window, element, value), window, failure);
             };
         });
 }
@@ -66,7 +67,8 @@ void addCircleSetters(Scripting& runtime, qjs::Module& module) {
         runtime, module, "setCircleRect", [](uint32_t window, int32_t element, AABB box) {
             const TeskUiAabb record = Vorel::UiRecords::toRecord(box);
             return [=]() {
-                return checkedResult(uiNative().setCircleRect(window, element, record), notCircle);
+                return checkedResult(uiNative().setCircleRect(window, element, record), window,
+                                     notCircle);
             };
         });
 }
@@ -99,7 +101,7 @@ void addSpriteAndSliceBindings(Scripting& runtime, qjs::Module& module) {
             return [=]() {
                 return checkedResult(uiNative().setPanelSlice(window, element, edges[0], edges[1],
                                                               edges[2], edges[3]),
-                                     notPanel);
+                                     window, notPanel);
             };
         });
 }

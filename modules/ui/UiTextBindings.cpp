@@ -21,7 +21,7 @@ void addTextSetter(Scripting& runtime, qjs::Module& module, const char* name,
     addUiFunction<uint32_t, int32_t, Value>(
         runtime, module, name, [setter](uint32_t window, int32_t element, Value value) {
             return [=]() {
-                return checkedResult((uiNative().*setter)(window, element, value),
+                return checkedResult((uiNative().*setter)(window, element, value), window,
                                      notTextRenderable);
             };
         });
@@ -45,7 +45,7 @@ void addNamedTextSetter(Scripting& runtime, qjs::Module& module, const char* nam
                 number = text == named.name ? named.number : number;
             }
             return [=]() {
-                return checkedResult((uiNative().*setter)(window, element, number),
+                return checkedResult((uiNative().*setter)(window, element, number), window,
                                      notTextRenderable);
             };
         });
@@ -62,7 +62,7 @@ void addTextSizeSetter(Scripting& runtime, qjs::Module& module) {
             }
             return [=]() {
                 return checkedResult(
-                    uiNative().setTextSize(window, element, static_cast<uint32_t>(size)),
+                    uiNative().setTextSize(window, element, static_cast<uint32_t>(size)), window,
                     notTextRenderable);
             };
         });
@@ -74,7 +74,7 @@ void addTextColourSetter(Scripting& runtime, qjs::Module& module) {
         [](uint32_t window, int32_t element, const qjs::Value& given) {
             const TeskUiVec4 colour = readColourOrThrow(given.context(), given.get());
             return [=]() {
-                return checkedResult(uiNative().setTextColour(window, element, colour),
+                return checkedResult(uiNative().setTextColour(window, element, colour), window,
                                      notTextRenderable);
             };
         });
@@ -85,14 +85,15 @@ void addTextBoxSetters(Scripting& runtime, qjs::Module& module) {
         runtime, module, "setTextAabb", [](uint32_t window, int32_t element, AABB box) {
             const TeskUiAabb record = Vorel::UiRecords::toRecord(box);
             return [=]() {
-                return checkedResult(uiNative().setTextAabb(window, element, record),
+                return checkedResult(uiNative().setTextAabb(window, element, record), window,
                                      notTextRenderable);
             };
         });
     addUiFunction<uint32_t, int32_t>(
         runtime, module, "clearTextAabb", [](uint32_t window, int32_t element) {
             return [=]() {
-                return checkedResult(uiNative().clearTextAabb(window, element), notTextRenderable);
+                return checkedResult(uiNative().clearTextAabb(window, element), window,
+                                     notTextRenderable);
             };
         });
 }
@@ -114,7 +115,7 @@ void addTextBindings(Scripting& runtime, qjs::Module& module) {
         runtime, module, "setTextString", [](uint32_t window, int32_t element, std::string text) {
             return [=]() {
                 return checkedResult(uiNative().setTextString(window, element, text.c_str()),
-                                     notTextRenderable);
+                                     window, notTextRenderable);
             };
         });
     addTextSizeSetter(runtime, module);

@@ -58,7 +58,7 @@ void addTextureShaderBindings(Scripting& runtime, qjs::Module& module) {
     addUiFunction<uint32_t, int32_t, std::string>(
         runtime, module, "setTexture", [](uint32_t window, int32_t element, std::string path) {
             return [=]() {
-                return checkedResult(uiNative().setTexture(window, element, path.c_str()),
+                return checkedResult(uiNative().setTexture(window, element, path.c_str()), window,
                                      "UI.setTexture failed: text renderables manage font atlas "
                                      "textures internally, or the texture path is invalid");
             };
@@ -72,7 +72,7 @@ void addTextureShaderBindings(Scripting& runtime, qjs::Module& module) {
                 return checkedResult(
                     uiNative().setShaderPaths(window, element, shader.vertexPath.c_str(),
                                               shader.fragmentPath.c_str(), shader.blend),
-                    invalidShaderDefinition);
+                    window, invalidShaderDefinition);
             };
         });
     addClearer(runtime, module, "clearShader", &UiNativeCalls::clearShader);
@@ -93,7 +93,7 @@ void addShaderParamsBindings(Scripting& runtime, qjs::Module& module) {
             const TeskUiVec4 second = readShaderParameter(params.context(), params.get(), "v1");
             return [=]() {
                 return checkedResult(
-                    uiNative().setElementShaderParams(window, element, first, second),
+                    uiNative().setElementShaderParams(window, element, first, second), window,
                     "Invalid element for setElementShaderParams");
             };
         });

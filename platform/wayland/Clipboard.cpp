@@ -35,6 +35,12 @@ bool Clipboard::setText(const std::string& text) {
 
 bool Clipboard::getText(std::string& out) {
     out.clear();
+    // The compositor's offer may still be the one before this client's own
+    // selection, whose source is gone: what this client set is the answer.
+    if (source_ != nullptr) {
+        out = text_;
+        return true;
+    }
     wl_display* display = device_.session().globals().display;
     const auto* types = device_.offers().types(selection_);
     if (display == nullptr || device_.device() == nullptr || selection_ == nullptr ||

@@ -19,7 +19,8 @@ public:
     // any input gave a serial.
     bool setText(const std::string& text);
     // Reads the selection as text, bounded in size and time; false (out
-    // empty) without a text selection or when the read fails.
+    // empty) without a text selection or when the read fails. While this
+    // client owns the selection, that is the text it set.
     bool getText(std::string& out);
 
     // The compositor announced a new selection (null: cleared).

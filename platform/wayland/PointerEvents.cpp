@@ -96,7 +96,7 @@ void PointerEvents::motion(void* data, wl_pointer* pointer, uint32_t, wl_fixed_t
     auto& session = *static_cast<WaylandSession*>(data);
     if (WaylandClient* client = focused(session)) {
         client->pointer_moved(surfacePoint(x, y));
-        queueAtPointer(session, pointer, Vorel::InputSample::Move);
+        client->queue_motion(framed(pointer));
     }
 }
 

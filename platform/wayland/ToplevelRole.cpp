@@ -10,6 +10,7 @@
 
 #include <wayland-client.h>
 
+#include <cstddef>
 #include <iostream>
 
 namespace {
@@ -116,18 +117,33 @@ void ToplevelRole::toplevelConfigure(void* data, xdg_toplevel*, int32_t width, i
     }
 }
 
-void ToplevelRole::surfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
+// A burst of configures (an interactive resize) is answered one by one
+// while the socket takes the answers, and by one answer to the latest once
+// it takes no more; the main loop sends it when the socket drains.
+void ToplevelRole::surfaceConfigure(void* data, xdg_surface*, uint32_t serial) {
     auto& client = *static_cast<WaylandClient*>(data);
-    xdg_surface_ack_configure(surface, serial);
+    if (client.session_ != nullptr && client.session_->outputBlocked()) {
+        client.heldConfigure_ = serial;
+    } else {
+        acknowledge(client, serial);
+    }
     client.acknowledged();
+    if (client.on_configure && client.width_ > 0 && client.height_ > 0) {
+        client.on_configure(client.width_, client.height_);
+    }
+}
+
+void ToplevelRole::acknowledge(WaylandClient& client, uint32_t serial) {
+    // ack_configure and set_destination; an opaque region adds three more.
+    constexpr std::size_t requestBytes = 28;
+    xdg_surface_ack_configure(client.xdgSurface_, serial);
     client.update_viewport();
     if (client.forceOpaque_) {
         client.apply_opaque_region();
     }
-    if (client.on_configure && client.width_ > 0 && client.height_ > 0) {
-        client.on_configure(client.width_, client.height_);
+    if (client.session_ != nullptr) {
+        client.session_->wrote(requestBytes);
     }
-    client.flush();
 }
 
 void ToplevelRole::close(void* data, xdg_toplevel*) {

@@ -22,6 +22,8 @@ public:
     // An interactive move, or a resize by the given edges; needs the seat
     // and an input serial.
     static bool startInteractive(WaylandClient& client, std::optional<uint32_t> resizeEdges);
+    // Acknowledges a configure with the surface state it brings.
+    static void acknowledge(WaylandClient& client, uint32_t serial);
 
 private:
     // The requested size, or the default on an axis without one, cut to

@@ -208,6 +208,13 @@ void WaylandClient::acknowledged() {
     awaitingNextFrame_ = true;
 }
 
+void WaylandClient::sendHeldConfigure() {
+    if (heldConfigure_ && xdgSurface_ != nullptr) {
+        ToplevelRole::acknowledge(*this, *heldConfigure_);
+    }
+    heldConfigure_.reset();
+}
+
 void WaylandClient::sendInputRegion(bool pointerEvents) {
     if (pointerEvents) {
         wl_surface_set_input_region(surface_, nullptr);
@@ -540,19 +547,51 @@ bool WaylandClient::set_text_input(TextInputState state, bool newFocus) {
 
 // --- Input -----------------------------------------------------------------
 
+uint32_t WaylandClient::modifierMask() const {
+    return session_ && session_->keyboardState().hasState() ? session_->keyboardState().modifierMask()
+                                                            : 0;
+}
+
 void WaylandClient::queue_input(Vorel::InputSample sample, bool defer) {
-    if (session_ && session_->keyboardState().hasState()) {
-        sample.modifiers = session_->keyboardState().modifierMask();
-    }
+    joinFrameMotion();
+    sample.modifiers = modifierMask();
     input_.queue(std::move(sample), defer);
 }
 
+void WaylandClient::queue_motion(bool defer) {
+    if (defer && input_.empty() && !motion_.frameMotionPending()) {
+        motion_.moved(lastPointerPosition_, modifierMask(), Vorel::steadyNowMs());
+        return;
+    }
+    Vorel::InputSample sample;
+    sample.kind = Vorel::InputSample::Move;
+    sample.position = lastPointerPosition_;
+    queue_input(std::move(sample), defer);
+}
+
+// The frame's motion waits as a position; a sample joining its frame puts
+// it in the frame's queue first.
+void WaylandClient::joinFrameMotion() {
+    if (auto motion = motion_.takeFrameMotion()) {
+        input_.queue(std::move(*motion), true);
+    }
+}
+
 void WaylandClient::flush_input(const std::string& pointerType) {
-    input_.flush(pointerType, Vorel::steadyNowMs());
+    const double now = Vorel::steadyNowMs();
+    if (pointerType != "touch" && motion_.frameMotionPending() && input_.empty()) {
+        motion_.endFrame(now);
+        return;
+    }
+    if (pointerType != "touch") {
+        joinFrameMotion();
+    }
+    input_.flush(pointerType, now);
 }
 
 void WaylandClient::cancel_input(const std::string& reason, const std::string& pointerType,
                                  const std::string& pointerId) {
+    joinFrameMotion();
     input_.cancel(reason, pointerType, pointerId, Vorel::steadyNowMs());
 }
 

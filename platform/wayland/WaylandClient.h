@@ -3,6 +3,7 @@
 #include "app/InputSample.h"
 #include "platform/wayland/DragItems.h"
 #include "platform/wayland/InputFrame.h"
+#include "platform/wayland/MotionCoalescer.h"
 #include "platform/wayland/KeyRepeat.h"
 #include "platform/wayland/ScreencopyCapture.h"
 #include "platform/wayland/TeskDrag.h"
@@ -176,7 +177,12 @@ public:
     // queue_input stamps the keyboard's modifiers; deferred samples wait for
     // flush_input of their pointer type ("mouse", "touch"; empty: all).
     void queue_input(Vorel::InputSample sample, bool defer);
+    // A mouse move to the last pointer position (see MotionCoalescer).
+    void queue_motion(bool defer);
     void flush_input(const std::string& pointerType);
+    // The end of a dispatch pass: the latest of the moves that piled up
+    // goes out (see MotionCoalescer).
+    void release_held_motion() { motion_.release(); }
     // Delivers what waits, then cancels the pointers of a type (empty: every
     // device) with a reason.
     void cancel_input(const std::string& reason, const std::string& pointerType,
@@ -239,6 +245,9 @@ public:
     // The session is closing: destroy this client's protocol objects while
     // the connection still exists, and forget the globals.
     void releaseConnection();
+    // Acknowledges the toplevel configure held back while the socket was
+    // full, if any.
+    void sendHeldConfigure();
 
 private:
     friend class LayerSurfaceRole;
@@ -252,6 +261,8 @@ private:
     // A configure was acknowledged: presentable, and the next frame carries it.
     void acknowledged();
     void sendInputRegion(bool pointerEvents);
+    uint32_t modifierMask() const;
+    void joinFrameMotion();
     const OutputInfo* selectedOutputInfo() const;
     bool hasRole() const;
     void flush();
@@ -288,6 +299,9 @@ private:
     std::vector<wl_output*> enteredOutputs_;
     ext_session_lock_surface_v1* lockSurface_ = nullptr;
     bool configured_ = false;
+    // The latest toplevel configure not yet acknowledged because the socket
+    // was full; acknowledging only the latest is what the protocol asks.
+    std::optional<uint32_t> heldConfigure_;
     bool framePresented_ = false;
     bool awaitingNextFrame_ = false;
     bool offscreen_ = false;
@@ -303,7 +317,9 @@ private:
     TextInputState textInputState_;
     uint64_t clientId_ = 0;
     bool cleanedUp_ = false;
-    InputFrame input_{on_input};
+    MotionCoalescer motion_{on_input};
+    InputFrame::Hook toMotion_ = [this](const Vorel::InputSample& sample) { motion_.take(sample); };
+    InputFrame input_{toMotion_};
     KeyRepeat repeat_;
     bool pointerFocused_ = false;
     uint32_t pointerEnterSerial_ = 0;

@@ -40,12 +40,6 @@ void pingListener(void*, xdg_wm_base* base, uint32_t serial) {
 
 const xdg_wm_base_listener wmBaseListener = {&pingListener};
 
-// Ends a wait: a broken connection cancels the read and throws.
-[[noreturn]] void lost(wl_display* display, const char* message) {
-    wl_display_cancel_read(display);
-    throw std::runtime_error(message);
-}
-
 } // namespace
 
 WaylandSession::~WaylandSession() {
@@ -76,6 +70,7 @@ bool WaylandSession::connect() {
         cleanup();
         return false;
     }
+    reader_ = std::make_unique<DisplayReader>(globals_.display);
     syncClients();
     return true;
 }
@@ -245,7 +240,7 @@ void WaylandSession::removeOutput(uint32_t name) {
             zxdg_output_v1_destroy(found->xdg_output);
         }
         lock_.releaseOutput(gone);
-        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(gone));
+        destroyOutput(gone);
         outputs_.erase(found);
         registry_.forEach([this, gone](uint64_t, WaylandClient& client) {
             if (client.output() != gone) {
@@ -256,6 +251,16 @@ void WaylandSession::removeOutput(uint32_t name) {
         });
     }
     syncClients();
+}
+
+// From version 3 the compositor forgets an output only when told: a bare
+// local destroy would leave one object behind per hot-plug.
+void WaylandSession::destroyOutput(wl_output* output) {
+    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+        wl_output_release(output);
+    } else {
+        wl_output_destroy(output);
+    }
 }
 
 int WaylandSession::pollTimeoutMs(std::optional<double> timeoutSeconds) {
@@ -305,45 +310,112 @@ bool WaylandSession::waitForEvents(int wakeFd, std::optional<double> timeoutSeco
 }
 
 bool WaylandSession::waitOnDisplay(int wakeFd, int timeoutMs) {
+    throwIfReaderFailed();
     wl_display* display = globals_.display;
-    while (wl_display_prepare_read(display) != 0) {
-        const int dispatched = wl_display_dispatch_pending(display);
-        if (dispatched < 0) {
-            throw std::runtime_error("Wayland connection lost");
-        }
-        if (dispatched > 0) {
-            return true;
-        }
+    if (!flushOutput()) {
+        throw std::runtime_error("Wayland connection lost while flushing");
     }
-    short displayEvents = POLLIN;
-    if (wl_display_flush(display) < 0) {
-        if (errno != EAGAIN) {
-            lost(display, "Wayland connection lost while flushing");
-        }
-        displayEvents |= POLLOUT;
-    }
-    pollfd fds[2] = {{wl_display_get_fd(display), displayEvents, 0}, {wakeFd, POLLIN, 0}};
-    const int ready = poll(fds, 2, timeoutMs);
-    if (ready <= 0) {
-        const int error = errno;
-        wl_display_cancel_read(display);
-        if (ready < 0 && error != EINTR) {
-            throw std::runtime_error("Could not wait for Wayland input");
-        }
-        return false;
-    }
-    const bool readable = (fds[0].revents & POLLIN) != 0;
-    if (readable) {
-        if (wl_display_read_events(display) < 0) {
-            throw std::runtime_error("Wayland connection lost while reading");
-        }
-    } else {
-        wl_display_cancel_read(display);
-    }
-    if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+    // What the reader read so far is queued by now: it is dispatched here,
+    // and only later reads wake the wait.
+    reader_->takeReady();
+    const int dispatched = dispatchPending();
+    if (dispatched < 0) {
         throw std::runtime_error("Wayland connection lost");
     }
-    return readable;
+    if (dispatched > 0) {
+        return true;
+    }
+    // The display itself is watched only for room to write; the reader
+    // watches it for input.
+    pollfd fds[3] = {{reader_->readyDescriptor(), POLLIN, 0},
+                     {wakeFd, POLLIN, 0},
+                     {wl_display_get_fd(display), POLLOUT, 0}};
+    const int ready = poll(fds, outputBlocked_ ? 3 : 2, timeoutMs);
+    if (ready < 0 && errno != EINTR) {
+        throw std::runtime_error("Could not wait for Wayland input");
+    }
+    if (ready <= 0) {
+        return false;
+    }
+    if ((fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        throw std::runtime_error("Wayland connection lost");
+    }
+    const bool unblocked = (fds[2].revents & POLLOUT) != 0;
+    if (unblocked && !flushOutput()) {
+        throw std::runtime_error("Wayland connection lost while flushing");
+    }
+    const bool arrived = (fds[0].revents & POLLIN) != 0;
+    if (arrived) {
+        reader_->takeReady();
+        throwIfReaderFailed();
+    }
+    return arrived || unblocked;
+}
+
+void WaylandSession::throwIfReaderFailed() const {
+    switch (reader_->failure()) {
+    case DisplayReader::Failure::none:
+        return;
+    case DisplayReader::Failure::lostWhileReading:
+        throw std::runtime_error("Wayland connection lost while reading");
+    case DisplayReader::Failure::lost:
+        break;
+    }
+    throw std::runtime_error("Wayland connection lost");
+}
+
+int WaylandSession::dispatchPending() {
+    if (outputBlocked_) {
+        return 0;
+    }
+    // Everything the reader counted so far is queued by now, and goes in
+    // this dispatch.
+    const std::size_t read = reader_ ? reader_->backlog() : 0;
+    const int dispatched = wl_display_dispatch_pending(globals_.display);
+    if (reader_) {
+        reader_->dispatched(read);
+    }
+    releaseHeldMotion();
+    return dispatched;
+}
+
+void WaylandSession::releaseHeldMotion() {
+    // An input hook may close a window, and with it a client of the registry.
+    std::vector<uint64_t> ids;
+    registry_.forEach([&ids](uint64_t id, WaylandClient&) { ids.push_back(id); });
+    for (const uint64_t id : ids) {
+        if (WaylandClient* client = registry_.client(id)) {
+            client->release_held_motion();
+        }
+    }
+}
+
+bool WaylandSession::flushOutput() {
+    wl_display* display = globals_.display;
+    if (display == nullptr) {
+        return true;
+    }
+    unflushed_ = 0;
+    const bool wasBlocked = outputBlocked_;
+    if (wl_display_flush(display) < 0) {
+        outputBlocked_ = errno == EAGAIN;
+        return outputBlocked_;
+    }
+    outputBlocked_ = false;
+    if (wasBlocked) {
+        // What was held back for the socket goes now, and at once.
+        registry_.forEach([](uint64_t, WaylandClient& client) { client.sendHeldConfigure(); });
+        return flushOutput();
+    }
+    return true;
+}
+
+void WaylandSession::wrote(std::size_t bytes) {
+    constexpr std::size_t flushPast = 2048;
+    unflushed_ += bytes;
+    if (unflushed_ > flushPast) {
+        flushOutput();
+    }
 }
 
 void WaylandSession::pump() {
@@ -352,23 +424,18 @@ void WaylandSession::pump() {
     if (display == nullptr) {
         return;
     }
-    while (wl_display_prepare_read(display) != 0) {
-        if (wl_display_dispatch_pending(display) < 0) {
-            return;
-        }
+    if (dispatchPending() < 0) {
+        return;
     }
-    wl_display_flush(display);
-    pollfd fd{wl_display_get_fd(display), POLLIN, 0};
-    if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) {
-        wl_display_read_events(display);
-    } else {
+    // A queue found empty, with a prepared read that keeps the reader from
+    // adding to it: nothing queued names a retired surface. Under a flood
+    // the queue is seldom empty, and they wait for a quieter pass.
+    if (!outputBlocked_ && wl_display_prepare_read(display) == 0) {
+        retired_.release();
         wl_display_cancel_read(display);
     }
-    wl_display_dispatch_pending(display);
-    // The queue is drained: nothing in it names a retired surface any more.
-    retired_.release();
     repeatKeys();
-    wl_display_flush(display);
+    flushOutput();
 }
 
 bool WaylandSession::dispatchUntil(const std::function<bool()>& done,
@@ -381,7 +448,7 @@ bool WaylandSession::dispatchUntil(const std::function<bool()>& done,
         if (display == nullptr || left.count() <= 0 || wl_display_get_error(display) != 0) {
             return false;
         }
-        if (wl_display_dispatch_pending(display) < 0 || wl_display_flush(display) < 0) {
+        if (dispatchPending() < 0 || !flushOutput()) {
             return false;
         }
         if (done()) {
@@ -408,6 +475,8 @@ void WaylandSession::cleanup() {
     }
     cleanedUp_ = true;
     waitFailed_ = false;
+    outputBlocked_ = false;
+    unflushed_ = 0;
     registry_.forEach(
         [](uint64_t, WaylandClient& client) { client.cancel_input("connection-lost", "", "*"); });
     // Clients let go of their surfaces while the connection still exists.
@@ -423,7 +492,7 @@ void WaylandSession::cleanup() {
         if (info.xdg_output != nullptr) {
             zxdg_output_v1_destroy(info.xdg_output);
         }
-        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(info.output));
+        destroyOutput(info.output);
     }
     outputs_.clear();
     destroyGlobals();
@@ -458,6 +527,8 @@ void WaylandSession::destroyGlobals() {
     local(globals_.shm);
     local(globals_.compositor);
     local(globals_.registry);
+    // The reader stops before the connection it reads goes.
+    reader_.reset();
     if (globals_.display != nullptr) {
         wl_display_disconnect(globals_.display);
     }

@@ -2,6 +2,7 @@
 
 #include "app/SteadyClock.h"
 #include "platform/wayland/DataDevice.h"
+#include "platform/wayland/DisplayReader.h"
 #include "platform/wayland/RetiredProxies.h"
 #include "platform/wayland/SessionLock.h"
 #include "platform/wayland/TextInput.h"
@@ -14,18 +15,27 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class WaylandClient;
+struct wl_output;
 struct wl_registry;
 struct wl_surface;
 
 // The process's one connection to the Wayland compositor: the globals, the
 // outputs, the session lock, the window clients, and the event pump that
-// the main loop drives (waitForEvents blocks, pump dispatches). Main thread
-// only.
+// the main loop drives (waitForEvents blocks, pump dispatches). A reader
+// thread takes events off the socket into the queue; everything else, and
+// every dispatch, is on the main thread.
+//
+// Requests are flushed once per pump and per wait, not one by one. When the
+// socket takes no more, nothing is dispatched until it does (the wait
+// watches for it): libwayland fails the connection when a request is
+// written into its full output buffer.
 class WaylandSession {
 public:
     WaylandSession() = default;
@@ -53,6 +63,16 @@ public:
     bool waitForEvents(int wakeFd, std::optional<double> timeoutSeconds);
     // Dispatches what has arrived, without blocking.
     void pump();
+    // Sends what the connection holds; false when the connection failed.
+    // A socket that takes no more is not a failure: it is blocked until the
+    // wait sees it writable.
+    bool flushOutput();
+    // The socket took no more at the last flush.
+    bool outputBlocked() const { return outputBlocked_; }
+    // Requests of this size were written in a dispatch; past a few
+    // kilobytes they are sent at once, so that a flood of events cannot
+    // fill libwayland's output buffer within one dispatch.
+    void wrote(std::size_t bytes);
     // Dispatches until done() holds, for at most timeout; false on time-out
     // or a broken connection.
     bool dispatchUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
@@ -94,6 +114,13 @@ private:
     void bindXdgOutputs();
     void removeOutput(uint32_t name);
     bool waitOnDisplay(int wakeFd, int timeoutMs);
+    // Dispatches the default queue unless the socket is blocked; the number
+    // dispatched, or -1 when the connection failed.
+    int dispatchPending();
+    // A dispatch pass ended: the moves held back go out.
+    void releaseHeldMotion();
+    void throwIfReaderFailed() const;
+    void destroyOutput(wl_output* output);
     // The wait's timeout, shortened to the focused window's next key repeat.
     std::optional<double> untilKeyRepeat(std::optional<double> timeoutSeconds) const;
     void repeatKeys();
@@ -110,6 +137,9 @@ private:
     XkbKeyboard keyboard_;
     WaylandCursor cursor_;
     std::function<int64_t()> clock_ = &Vorel::steadyNowNs;
+    std::unique_ptr<DisplayReader> reader_;
+    std::size_t unflushed_ = 0;
+    bool outputBlocked_ = false;
     bool cleanedUp_ = false;
     // A wait threw (the connection was lost); later waits leave the display alone.
     bool waitFailed_ = false;

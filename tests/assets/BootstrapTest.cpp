@@ -80,8 +80,10 @@ TEST_F(Bootstrap, EvaluationFailuresNameTheEntryAndPrintTheException) {
         const char* printed;
     };
     const std::vector<Case> cases = {
-        {"index.js", "export const notDefault = 1;", "not a function"},
-        {"not-callable.js", "export default 42;", "not a function"},
+        {"index.js", "export const notDefault = 1;",
+         "TypeError: /rom/index.js has no default export function"},
+        {"not-callable.js", "export default 42;",
+         "TypeError: /rom/not-callable.js has no default export function"},
         {"throws.js", "export default () => { throw new Error('sync failure'); };", "sync failure"},
         {"top-level.js", "throw new Error('top-level failure');", "top-level failure"},
         {"syntax.js", "export default (", "SyntaxError"},

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <random>
+#include <span>
 
 namespace {
 
@@ -245,6 +246,29 @@ TEST(BoxBlurTest, RandomImagesMatchTheReferenceForNarrowAndWideSums) {
                           ImageReference::blur(source, size.width, size.height, radius, passes))
                     << size.width << "x" << size.height << " r" << radius << " p" << passes;
             }
+}
+
+TEST(BoxBlurTest, PassesBeyondTheBoundLeaveEveryChannelUniformAndChangeNothing) {
+    // The edge sizes but the largest, whose bound at radius 1 runs long.
+    unsigned seed = 700;
+    for (const Size size : std::span(edgeSizes).first(std::size(edgeSizes) - 1))
+        for (const int radius : {1, 3, 40, INT_MAX}) {
+            const Pixels source = randomPixels(size, seed++);
+            const int bound =
+                Vorel::boxBlurPassesThatChange({source.data(), size.width, size.height}, radius,
+                                               INT_MAX);
+            const Pixels converged = productBlur(source, size, radius, bound);
+            EXPECT_EQ(converged, uniformPixels(size, {converged[0], converged[1], converged[2],
+                                                      converged[3]}))
+                << size.width << "x" << size.height << " r" << radius;
+            EXPECT_EQ(productBlur(converged, size, radius, 5), converged)
+                << size.width << "x" << size.height << " r" << radius;
+        }
+    // No more than asked; none for an image that is uniform already.
+    const Pixels source = randomPixels({17, 13}, 1);
+    EXPECT_EQ(Vorel::boxBlurPassesThatChange({source.data(), 17, 13}, 1, 2), 2);
+    const Pixels uniform = uniformPixels({17, 13}, {3, 4, 5, 6});
+    EXPECT_EQ(Vorel::boxBlurPassesThatChange({uniform.data(), 17, 13}, 1, 1000000000), 0);
 }
 
 // --- crop ---

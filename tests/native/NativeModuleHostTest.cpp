@@ -65,8 +65,9 @@ TEST_F(NativeModuleHostTest, EveryLoadFailureHasItsOwnError) {
                          " returned an invalid instance"},
         {"throwsatentry", "InternalError: Native module " + pluginPath("throwsatentry") +
                               " failed to integrate: integration of throwsatentry broke"},
-        // The module may raise its own error; the host adds none.
-        {"refuses", "null"},
+        // A module that raised no error of its own is named with its code.
+        {"refuses", "InternalError: Native module " + pluginPath("refuses") +
+                        " failed to integrate: error code 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.module);
@@ -220,8 +221,10 @@ TEST_F(NativeModulesOfARuntime, ImportedModulesRunOnTheirThreadsAndCloseAfterThe
     import("counter");
     ASSERT_TRUE(waitFor([&] { return recorder.has("counter 1 0 0"); }));
     import("refuses");
-    ASSERT_TRUE(waitFor(
-        [&] { return recorder.has("ReferenceError: could not load module 'Module/refuses'"); }));
+    ASSERT_TRUE(waitFor([&] {
+        return recorder.has("InternalError: Native module " + pluginPath("refuses") +
+                            " failed to integrate: error code 1");
+    }));
 
     runtime.nativeModules().scriptUpdate(2.0, 1.0 / 30.0);
     ASSERT_TRUE(waitFor([&] { return pluginLog.has("counter scriptUpdate other"); }));

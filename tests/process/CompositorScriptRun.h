@@ -34,6 +34,7 @@ public:
     // Waits until the output pixel at (x, y) is 0xRRGGBB, each channel within
     // `levels`; false when it never became so within the test's own time.
     bool waitForPixel(int x, int y, uint32_t colour, int levels = 0);
+    pid_t processId() const { return process->processId(); }
     std::vector<std::string> threadNames() const { return process->threadNames(); }
     // Ends the process as Ctrl-C does, for scripts that run until then.
     void interrupt();

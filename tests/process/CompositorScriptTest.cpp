@@ -101,7 +101,11 @@ export default async function () {
       return;
     }
     log.info('clipboard ' + await C.getClipboardText());
+    // Read back at once, in the same pass and after a round trip: what this
+    // client set, whatever offer the compositor still holds.
+    const [, first] = await Promise.all([C.setClipboardText('first'), C.getClipboardText()]);
     await C.setClipboardText('from script');
+    log.info('own ' + first + ' ' + await C.getClipboardText());
     log.info('input ' + await C.setTextInput(id, {inputId: 7, surroundingText: 'ab', cursor: 2}));
   });
   on('textInputMethod', (e) => log.info('commit ' + e.text + ' ' + e.inputId + ' ' + e.id));
@@ -146,9 +150,10 @@ TEST(CompositorScriptTest, ClipboardTextInputAndDropsReachTheScript) {
     run.control().run("text commit hello");
     ASSERT_TRUE(run.waitForRow("commit hello"));
     std::vector<std::string> rows{"[ info ] ready 1", "[ info ] clipboard from test",
-                                  "[ info ] input true", "[ info ] commit hello 7 1"};
+                                  "[ info ] own first from script", "[ info ] input true",
+                                  "[ info ] commit hello 7 1"};
     for (const LongClipboardText& text : longClipboardTexts) {
-        const std::string row = "long " + std::to_string(rows.size() - 3) + " ";
+        const std::string row = "long " + std::to_string(rows.size() - 4) + " ";
         run.control().run(text.offer);
         run.control().run("key tap b");
         ASSERT_TRUE(run.waitForRow(row)) << text.offer;

@@ -5,22 +5,25 @@
 // such trees.
 #include "CompositorScriptRun.h"
 #include "LogRows.h"
+#include "tests/support/images/PngBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A 2 by 2 magenta image (binary PPM, which the texture decoder reads).
-const std::string magentaImage =
-    std::string("P6\n2 2\n255\n") +
-    std::string("\xff\x00\xff\xff\x00\xff\xff\x00\xff\xff\x00\xff", 12);
+// A 2 by 2 magenta image, as a PNG file.
+const std::vector<std::uint8_t> magentaPng = TeskTest::pngBytes(
+    {255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255}, 2, 2);
+const std::string magentaImage(magentaPng.begin(), magentaPng.end());
 
 // Each child sits in its own box of the window; the window's first press
-// attaches the root, the second ends the script.
+// attaches the root, the second ends the script. The sprite's frames that
+// are no objects are default frames, so the one it shows is the second.
 const std::string drawingScript = R"(
 import * as log from 'Vorel/Log';
 import { quit } from 'Vorel/Engine';
@@ -36,9 +39,10 @@ export default async function () {
     {item: at(10, 10, 40, 40), renderable: {type: 'box', aabb: square, colour: '#ff0000'}},
     {item: at(60, 10, 40, 40), renderable: {type: 'circle', aabb: square, colour: '#00ff00'}},
     {item: at(110, 10, 40, 40),
-     renderable: {type: 'panel', texture: 'swatch.ppm', frame: {size: {x: 40, y: 40}}}},
+     renderable: {type: 'panel', texture: 'swatch.png', frame: {size: {x: 40, y: 40}}}},
     {item: at(160, 10, 40, 40),
-     renderable: {type: 'sprite', texture: 'swatch.ppm', frames: [{size: {x: 40, y: 40}}]}},
+     renderable: {type: 'sprite', texture: 'swatch.png',
+                  frames: [null, {size: {x: 40, y: 40}}, , undefined], frame: 1}},
     {item: at(210, 10, 40, 40), renderable: {type: 'mesh', geometry: {
       vertex: [0, 0, 0, 0, 0, 1, 1, 0, 0, 40, 0, 0, 0, 0, 1, 1, 0, 0, 0, 40, 0, 0, 0, 1, 1, 0, 0],
       indices: [0, 1, 2]}}},
@@ -46,7 +50,7 @@ export default async function () {
       font: 'DejaVu Sans', colour: '#ffffff'}},
     {item: at(10, 130, 280, 40), renderable: {type: 'polyline', width: 10, colour: '#ffff00',
       points: [{x: 0, y: 20}, {x: 280, y: 20}]}},
-    {item: at(260, 175, 30, 20), renderable: {type: 'particles', texture: 'swatch.ppm',
+    {item: at(260, 175, 30, 20), renderable: {type: 'particles', texture: 'swatch.png',
       running: true, emission: {rate: 4000}, main: {lifetime: 1000},
       shape: {type: 'box', offset: {x: 15, y: 10}, size: {x: 30, y: 20}},
       appearance: {size: 4, colour: '#ffffff'}}},
@@ -55,6 +59,7 @@ export default async function () {
   const unreadable = {main: {get seed() { throw new Error('no seed'); }}};
   log.info('particles ' + await UI.createElement(id, {renderable: {type: 'particles',
     config: unreadable}}).then(() => 'made', (e) => e.message));
+  log.info('null ' + await UI.createElement(id, null).then(() => 'made', (e) => e.message));
   let presses = 0;
   await setHandlers(id, {onPress: async (e) => {
     if (e.phase !== 'end') return;
@@ -73,7 +78,7 @@ struct Swatch {
 };
 
 TEST(CreateElementScriptTest, DescribedTreesDrawWhereTheySayOnceTheRootIsAttached) {
-    CompositorScriptRun run(drawingScript, {}, {}, {}, {}, {{"swatch.ppm", magentaImage}});
+    CompositorScriptRun run(drawingScript, {}, {}, {}, {}, {{"swatch.png", magentaImage}});
     if (!run.waitForRow("ready")) {
         const TeskProcess::Outcome outcome = run.finish();
         FAIL() << outcome.output << outcome.errors;
@@ -112,6 +117,10 @@ TEST(CreateElementScriptTest, DescribedTreesDrawWhereTheySayOnceTheRootIsAttache
     EXPECT_NE(std::find(rows.begin(), rows.end(), "[ info ] created true"), rows.end())
         << outcome.output;
     EXPECT_NE(std::find(rows.begin(), rows.end(), "[ info ] particles Error: no seed"), rows.end())
+        << outcome.output;
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        "[ info ] null createElement: description must be an object"),
+              rows.end())
         << outcome.output;
 }
 

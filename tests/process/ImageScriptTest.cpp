@@ -6,19 +6,24 @@
 // window, blurred and shown in a sprite.
 #include "CompositorScriptRun.h"
 #include "LogRows.h"
+#include "tests/support/images/PngBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A 2 by 2 magenta image (binary PPM, which the image decoder reads).
-const std::string magentaImage =
-    std::string("P6\n2 2\n255\n") +
-    std::string("\xff\x00\xff\xff\x00\xff\xff\x00\xff\xff\x00\xff", 12);
+// A 2 by 2 magenta image, as a PNG file.
+const std::vector<std::uint8_t> magentaPng = TeskTest::pngBytes(
+    {255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255}, 2, 2);
+const std::string magentaImage(magentaPng.begin(), magentaPng.end());
+// The header of a 4096 by 4096 grey image of 16-bit samples and no samples:
+// an unsafe decoder reads far past these 19 bytes.
+const std::string greyHeaderOnly = "P5\n4096 4096\n65535\n";
 
 // The first run stores an image and a screenshot of its blue window, then
 // restarts the scripts. The second run reads both, draws a red box and a
@@ -43,7 +48,7 @@ export default async function () {
   if (windows.length === 0) {
     const id = await C.createWindow({role: 'background'});
     await C.setClearColour(id, 0, 0, 1, 1);
-    row('first run', await Image.load(id, {path: 'swatch.ppm', id: 'kept'}) + ' ' +
+    row('first run', await Image.load(id, {path: 'swatch.png', id: 'kept'}) + ' ' +
         await Screenshot.capture(id, {source: 'vulkan', id: 'own'}));
     setRunState(7);
     return;
@@ -56,16 +61,17 @@ export default async function () {
     return hex(bytes[n - 2]) + hex(bytes[n - 3]) + hex(bytes[n - 4]);
   };
   row('restarted', await pixel('/ram/kept', 1, 1) + ' ' + await pixel(own, 30, 30));
-  const loading = Image.load(id, {path: 'swatch.ppm', id: 'swatch'});
+  const loading = Image.load(id, {path: 'swatch.png', id: 'swatch'});
   const encoding = Image.encode(id, {src: '/ram/swatch'});
   row('load', await loading);
   row('png', (await encoding).slice(0, 4).join(','));
-  row('absent asset', JSON.stringify(await Image.load(id, {path: 'none.ppm'})));
+  row('absent asset', JSON.stringify(await Image.load(id, {path: 'none.png'})));
+  row('header only', JSON.stringify(await Image.load(id, {path: 'header.pgm'})));
   row('bare key', await settled(Image.encode(id, {src: 'swatch'})));
   row('webp', await settled(Image.encode(id, {src: '/ram/swatch', format: 'webp'})));
   row('hash', /^[0-9a-f]{16}$/.test(await Image.perceptualHash(id, {src: '/ram/swatch'})));
   row('PHASH', await settled(Image.perceptualHash(id, {src: '/ram/swatch', algorithm: 'PHASH'})));
-  row('no window', await settled(Image.load(0, {path: 'swatch.ppm'})));
+  row('no window', await settled(Image.load(0, {path: 'swatch.png'})));
   row('no source', await settled(Image.blur(id, {src: '/ram/none'})));
   const stops = [{at: 0, colour: [1, 0, 0, 1]}, {offset: 1, color: [0, 1, 0, 1]}];
   const gradient = await Image.gradient(id, {type: 'linear', width: 8, height: 2, stops,
@@ -98,7 +104,8 @@ export default async function () {
 )";
 
 TEST(ImageScriptTest, ImagesAndScreenshotsSettleAsTheyShouldHoldWhatWasDrawnAndOutliveARestart) {
-    CompositorScriptRun run(imageScript, {}, {}, {}, {}, {{"swatch.ppm", magentaImage}});
+    CompositorScriptRun run(imageScript, {}, {}, {}, {},
+                            {{"swatch.png", magentaImage}, {"header.pgm", greyHeaderOnly}});
     if (!run.waitForRow("shown")) {
         const TeskProcess::Outcome outcome = run.finish();
         FAIL() << outcome.output << outcome.errors;
@@ -114,6 +121,7 @@ TEST(ImageScriptTest, ImagesAndScreenshotsSettleAsTheyShouldHoldWhatWasDrawnAndO
         "[ info ] load /ram/swatch",
         "[ info ] png 137,80,78,71",
         "[ info ] absent asset \"\"",
+        "[ info ] header only \"\"",
         "[ info ] bare key rejected Source image not loaded",
         "[ info ] webp rejected Image encoding failed",
         "[ info ] hash true",

@@ -282,6 +282,15 @@ const ProcessCase cases[] = {
      {"[ error ] Failed to execute '/rom/index.js'",
       "[ error ] SyntaxError: unexpected token in expression: ';'", "[ error ] JavaScript stack:"},
      128},
+    {"EntryWithoutADefaultExportIsNamedWithWhatItLacks",
+     {{"index.js", script("export function main() { quit(); }")}},
+     mountAssets,
+     "",
+     std::nullopt,
+     {"[ error ] Failed to execute '/rom/index.js'",
+      "[ error ] TypeError: /rom/index.js has no default export function",
+      "[ error ] JavaScript stack:"},
+     128},
     {"ConsoleLineIsEvaluated",
      {{"index.js", script("export default function () {"
                           "  globalThis.fromConsole = (n) => {"

@@ -35,6 +35,7 @@ public:
     // Standard output collected so far.
     const std::string& outputSoFar() const { return outcome.output; }
     void sendSignal(int number);
+    pid_t processId() const { return pid; }
     // The names of the running process's threads (/proc/PID/task/*/comm).
     std::vector<std::string> threadNames() const;
     // Collects the rest of the output and waits for the end of the process.

@@ -4,6 +4,7 @@
 // module through the C functions.
 #include "CompositorScriptRun.h"
 #include "LogRows.h"
+#include "PixelChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,7 +100,8 @@ async function run() {
   const text = await make([180, 20, 300, 120], 2, holder);
   await UI.setLayout(id, holder, {type: 'none'});
   log.info('font ' + await UI.setTextFont(id, text, 'DejaVu Sans') + ' ' +
-           await UI.setTextSize(id, text, 32) + ' ' + await UI.setTextString(id, text, 'HH'));
+           await UI.setTextSize(id, text, 32) + ' ' + await UI.setTextString(id, text, 'HH') +
+           ' ' + await UI.setTextFont(id, text, 'No Such Font Family'));
   try { UI.setTextSize(id, text, 0); } catch (e) { log.info(e.name + ': ' + e.message); }
   const measured = await UI.measureText(id, text);
   const caret = await UI.getTextCaretPosition(id, text, 1);
@@ -117,6 +120,8 @@ async function run() {
            maker.resolves(again + 1000));
   await UI.setBoxColour(id, boxes[0], '#fff').then(() => UI.setBoxColour(id, holder, '#fff'))
     .catch((e) => log.info('restyle ' + e.message));
+  await C.destroyWindow(id);
+  await UI.setBoxColour(id, boxes[0], '#fff').catch((e) => log.info('gone ' + e.message));
   quit();
 }
 )";
@@ -220,14 +225,15 @@ TEST_F(UiModuleScriptTest, ElementsAreLaidOutRestyledAnimatedAndMeasured) {
                         "[ info ] none -1 false",
                         "[ info ] plain ended",
                         "[ info ] looped",
-                        "[ info ] font true true true",
+                        "[ info ] font true true true false",
                         "[ info ] RangeError: Text size must be from 1 to 1024 pixels",
                         measured,
                         "[ info ] area 1 "
                         R"([{"id":1,"start":0,"end":1,"colour":[1,0,0,1]}] true false)",
                         "[ info ] handle Async operation failed",
                         "[ info ] handles true true false",
-                        "[ info ] restyle Element is not a box renderable"}))
+                        "[ info ] restyle Element is not a box renderable",
+                        "[ info ] gone Invalid window"}))
         << outcome.output << outcome.errors;
     // One line; the hit test after the first caret finds index 1; the caret
     // of index -1 stands after the last character.
@@ -351,9 +357,86 @@ TEST(UiModuleAppearanceTest, ShaderPairsBlendByTheirModesAndRefusedAssetsChangeN
                   "[ info ] shaders true true true true true true true", "[ info ] texture true",
                   "[ info ] refused " + textureText + " | " + textureText +
                       " | Invalid shader definition | Invalid shader definition | false | "
-                      "Invalid element for setElementShaderParams | false",
+                      "Invalid window | false",
                   "[ info ] ready", "[ info ] cleared"}))
         << outcome.output << outcome.errors;
+}
+
+// Two narrow glyphs, large; each press reports the caret nearest to its
+// local point.
+const std::string caretScript = R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+import * as UI from 'Vorel/UserInterface';
+export default async function () {
+  const id = await C.createWindow({role: 'window', title: 'Carets', size: {x: 300, y: 200}});
+  await C.setClearColour(id, 0, 0, 0, 1);
+  let presses = 0;
+  const root = await UI.createElement(id, {child: [{id: 'text',
+    item: {aabb: {min: {x: 20, y: 20}, max: {x: 280, y: 180}}},
+    renderable: {type: 'text', string: 'll', size: 96, font: 'DejaVu Sans', colour: '#ffffff'},
+    onPress: async (e) => {
+      if (e.phase !== 'end') return;
+      const text = await UI.getElementById(id, 'text');
+      log.info('hit ' + ++presses + ' ' + await UI.hitTestText(id, text, e.local));
+      if (presses === 4) quit();
+    }}]});
+  log.info('ready ' + await UI.attachRoot(id, root));
+}
+)";
+
+// The columns of the runs of lit pixels in a row, first and last of each.
+std::vector<std::pair<int, int>> litRuns(const std::vector<uint32_t>& row) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < static_cast<int>(row.size()); ++x) {
+        if (((row[static_cast<size_t>(x)] >> 16) & 0xffu) < 0x80u) {
+            continue;
+        }
+        if (runs.empty() || runs.back().second != x - 1) {
+            runs.emplace_back(x, x);
+        }
+        runs.back().second = x;
+    }
+    return runs;
+}
+
+// A press on the first drawn column of a glyph finds the caret before it,
+// one on its last drawn column the caret after it: the carets lie where the
+// glyphs are drawn, in the coordinates of the press's local point.
+TEST(UiModuleCaretTest, PressesAtTheDrawnEdgesOfGlyphsFindTheCaretsBesideThem) {
+    CompositorScriptRun run(caretScript);
+    if (!run.waitForRow("ready true")) {
+        const TeskProcess::Outcome outcome = run.finish();
+        FAIL() << outcome.output << outcome.errors;
+    }
+    ASSERT_TRUE(run.control().waitFor("mapped title=Carets"));
+    run.control().run("window title=Carets move 100 100");
+    // Across the stems, halfway down the glyphs.
+    const PixelRegion row{windowX, windowY + 60, 300, 1};
+    std::vector<std::pair<int, int>> runs;
+    ASSERT_TRUE(eventually([&] {
+        runs = litRuns(regionPixels(run.control(), row));
+        return runs.size() == 2;
+    })) << runs.size() << " runs";
+    std::vector<std::string> expected;
+    const auto press = [&](int column, size_t caret) {
+        run.control().run("pointer move " + std::to_string(windowX + column) + ".5 " +
+                          std::to_string(row.y) + ".5");
+        run.control().run("pointer click left");
+        expected.push_back("[ info ] hit " + std::to_string(expected.size() + 1) + " " +
+                           std::to_string(caret));
+        ASSERT_TRUE(run.waitForRow(expected.back().substr(9)));
+    };
+    for (size_t glyph = 0; glyph < runs.size(); ++glyph) {
+        press(runs[glyph].first, glyph);
+        press(runs[glyph].second, glyph + 1);
+    }
+    const TeskProcess::Outcome outcome = run.finish();
+    std::vector<std::string> rows;
+    std::ranges::copy_if(logRowsOf(outcome.output), std::back_inserter(rows),
+                         [](const std::string& line) { return line.starts_with("[ info ] hit"); });
+    EXPECT_EQ(rows, expected) << outcome.output << outcome.errors;
 }
 
 } // namespace

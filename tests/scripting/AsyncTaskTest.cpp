@@ -7,6 +7,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -259,6 +260,30 @@ TEST_F(AsyncTasks, PresentationRequestAcceptsAnEmptyWorkAndFailsWhenItRuns) {
 }
 
 // ---- the resource task ----
+
+TEST_F(AsyncTasks, DeferredWorkSettlesOnceFromAnyThreadAndClosingRefusesOrDropsIt) {
+    std::function<void(AsyncResult)> kept;
+    track("later", runtime.enqueueDeferredAsyncTask([&](auto settle) { kept = std::move(settle); }));
+    runUntilIdle();
+    EXPECT_EQ(outcome("later"), "pending");
+    std::thread([&] {
+        kept(AsyncResult::success("done"s));
+        kept(AsyncResult::failure("again"));
+    }).join();
+    track("thrown",
+          runtime.enqueueDeferredAsyncTask([](auto) { throw std::runtime_error("at start"); }));
+    runUntilIdle();
+    EXPECT_EQ(outcome("later"), "resolved:done");
+    EXPECT_EQ(outcome("thrown"), "rejected:at start");
+
+    const auto answering = [](auto settle) { settle(AsyncResult::success(true)); };
+    track("queued", runtime.enqueueDeferredAsyncTask(answering));
+    runtime.closeProcessThreadTasks();
+    track("refused", runtime.enqueueDeferredAsyncTask(answering));
+    runUntilIdle();
+    EXPECT_EQ(outcome("queued"), "rejected:Native request cancelled: runtime is closing");
+    EXPECT_EQ(outcome("refused"), "rejected:Native request rejected: runtime is closing");
+}
 
 enum class Stage { Succeeds, Fails, ThrowsInteger, Empty };
 

@@ -4,7 +4,10 @@
 #include <wlr/types/wlr_compositor.h>
 #include <wlr/types/wlr_xdg_shell.h>
 
+#include <linux/sockios.h>
+#include <poll.h>
 #include <string.h>
+#include <sys/ioctl.h>
 
 struct resource_count {
     long long registries;
@@ -34,31 +37,66 @@ void tc_cmd_client(struct tc_request *request) {
     tc_put_int(request, "objects", count.objects);
 }
 
+/* Waits until the client has read everything sent to it, without reading
+ * what it sent: the compositor is busy between two bursts. */
+static bool client_took_all(struct wl_display *display, int fd) {
+    for (int waited_ms = 0; waited_ms < 10000; ++waited_ms) {
+        wl_display_flush_clients(display);
+        int unread = 0;
+        if (ioctl(fd, SIOCOUTQ, &unread) < 0)
+            return false;
+        if (unread == 0)
+            return true;
+        poll(NULL, 0, 1);
+    }
+    return false;
+}
+
+static void send_burst(struct tc_request *request, struct tc_window *window, long width,
+                       long height, long count) {
+    for (long i = count - 1; i >= 0; --i) {
+        wlr_xdg_toplevel_set_size(window->toplevel->base, (uint32_t)(width + i),
+                                  (uint32_t)height);
+        wl_event_loop_dispatch_idle(request->server->loop);
+    }
+}
+
 /* Configures a toplevel as an interactive resize does: COUNT configures in
  * one go, the last of W x H, the ones before it a pixel wider each. Each is
- * sent at once: wlroots would merge the sizes set before it next goes idle. */
+ * sent at once: wlroots would merge the sizes set before it next goes idle.
+ * With "bursts B" that goes B times, and between two bursts the compositor
+ * reads nothing from the client until it has read the previous burst. */
 void tc_cmd_configure(struct tc_request *request) {
-    if (!tc_arg_count(request, 4, 6))
+    if (!tc_arg_count(request, 4, 8))
         return;
     struct tc_window *window = tc_require_window(request, tc_arg(request, 1));
-    long width = 0, height = 0, count = 1;
+    long width = 0, height = 0, count = 1, bursts = 1;
     if (!window || !tc_arg_int(request, 2, 1, 16384, &width) ||
         !tc_arg_int(request, 3, 1, 16384, &height))
         return;
-    const char *option = tc_arg(request, 4);
-    if (option && (strcmp(option, "count") != 0 || !tc_arg_count(request, 6, 6) ||
-                   !tc_arg_int(request, 5, 1, 10000, &count))) {
-        if (strcmp(option, "count") != 0)
-            tc_fail(request, "configure: unknown option %s (count)", option);
-        return;
+    for (int i = 4; i < request->words.count; i += 2) {
+        const char *option = tc_arg(request, i);
+        long *value = strcmp(option, "count") == 0    ? &count
+                      : strcmp(option, "bursts") == 0 ? &bursts
+                                                      : NULL;
+        if (!value) {
+            tc_fail(request, "configure: unknown option %s (count, bursts)", option);
+            return;
+        }
+        if (!tc_arg_int(request, i + 1, 1, 10000, value))
+            return;
     }
     if (!window->toplevel) {
         tc_fail(request, "only toplevels take a size; layer and lock surfaces are arranged");
         return;
     }
-    for (long i = count - 1; i >= 0; --i) {
-        wlr_xdg_toplevel_set_size(window->toplevel->base, (uint32_t)(width + i),
-                                  (uint32_t)height);
-        wl_event_loop_dispatch_idle(request->server->loop);
+    /* The descriptor, not the client: a client that dies meanwhile is freed. */
+    const int fd = wl_client_get_fd(wl_resource_get_client(window->surface->resource));
+    for (long burst = 0; burst < bursts; ++burst) {
+        if (burst > 0 && !client_took_all(request->server->display, fd)) {
+            tc_fail(request, "configure: the client read nothing for 10 s");
+            return;
+        }
+        send_burst(request, window, width, height, count);
     }
 }

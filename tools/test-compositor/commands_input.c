@@ -1,6 +1,7 @@
 /* pointer ...; key ...; touch ...; text ... */
 #include "commands.h"
 
+#include "flood.h"
 #include "keys.h"
 #include "seat.h"
 #include "text_input.h"
@@ -100,6 +101,39 @@ static void pointer_scroll(struct tc_request *request) {
         tc_fail(request, "no pointer of version 8 has the focus (--global-version wl_seat=8)");
 }
 
+/* pointer flood HZ MS X Y W H [press EVERY] */
+static void pointer_flood(struct tc_request *request) {
+    struct tc_flood_settings settings = {0};
+    if (!tc_arg_int(request, 2, 1, 1000000, &settings.hz) ||
+        !tc_arg_int(request, 3, 1, 600000, &settings.ms) ||
+        !read_position(request, 4, &settings.x, &settings.y) ||
+        !read_position(request, 6, &settings.width, &settings.height))
+        return;
+    if (settings.width < 1 || settings.height < 1) {
+        tc_fail(request, "pointer flood: the box needs a size");
+        return;
+    }
+    const char *option = tc_arg(request, 8);
+    if (option && (strcmp(option, "press") != 0 || !tc_arg_count(request, 10, 10) ||
+                   !tc_arg_int(request, 9, 1, 1000000, &settings.press_every))) {
+        if (strcmp(option, "press") != 0)
+            tc_fail(request, "pointer flood: unknown option %s (press)", option);
+        return;
+    }
+    if (!tc_flood_start(request->server, &settings))
+        tc_fail(request, "pointer flood: one is running");
+}
+
+static void pointer_flooded(struct tc_request *request) {
+    const struct tc_flood_state state = tc_flood_state();
+    tc_put_int(request, "active", state.active);
+    tc_put_int(request, "motions", state.motions);
+    tc_put_int(request, "presses", state.presses);
+    tc_put_int(request, "releases", state.releases);
+    tc_put_double(request, "x", state.last_x);
+    tc_put_double(request, "y", state.last_y);
+}
+
 void tc_cmd_pointer(struct tc_request *request) {
     struct tc_server *server = request->server;
     const char *action = tc_arg(request, 1);
@@ -133,8 +167,14 @@ void tc_cmd_pointer(struct tc_request *request) {
     } else if (strcmp(action, "scroll-stop") == 0) {
         if (tc_arg_count(request, 3, 3) && read_orientation(request, 2, &orientation))
             tc_seat_pointer_axis(server, orientation, 0, 0, 0, WLR_AXIS_SOURCE_FINGER);
+    } else if (strcmp(action, "flood") == 0) {
+        if (tc_arg_count(request, 8, 10))
+            pointer_flood(request);
+    } else if (strcmp(action, "flooded") == 0) {
+        if (tc_arg_count(request, 2, 2))
+            pointer_flooded(request);
     } else {
-        tc_fail(request, "pointer: move, button, click, scroll or scroll-stop");
+        tc_fail(request, "pointer: move, button, click, scroll, scroll-stop, flood or flooded");
     }
 }
 

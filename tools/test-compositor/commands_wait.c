@@ -2,9 +2,11 @@
  * after MS milliseconds. Conditions:
  *   mapped SEL | gone SEL | focused SEL | size SEL W H
  *   locked | unlocked | lock-surfaces N | text-input | drag-accepted | drag-finished
+ *   flood-done
  *   dragging [accepted] */
 #include "commands.h"
 
+#include "flood.h"
 #include "seat.h"
 #include "text_input.h"
 
@@ -68,6 +70,8 @@ static bool condition_holds(struct tc_request *request) {
         return tc_text_input_active(server) != NULL;
     if (strcmp(name, "drag-accepted") == 0 && words == 1)
         return server->drag.accepted[0] != '\0' && server->drag.action != 0;
+    if (strcmp(name, "flood-done") == 0 && words == 1)
+        return !tc_flood_state().active;
     if (strcmp(name, "drag-finished") == 0 && words == 1)
         return server->drag.finished;
     if (strcmp(name, "dragging") == 0 && words == 1)

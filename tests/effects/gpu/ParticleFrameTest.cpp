@@ -1,5 +1,6 @@
 #include "PostFxFixture.h"
 #include "effects/GpuParticleEmitter.h"
+#include "tests/support/images/PngBytes.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
@@ -121,25 +122,23 @@ TEST_F(ParticleFrameTest, PostProcessingTakesTheWorldParticlesButNotTheOverlay) 
 // Four frames of 4 x 1 pixels side by side: red, green, blue, white. Wider
 // than a texel, so that sampling a frame's middle takes nothing of the next.
 std::vector<std::uint8_t> fourFrames() {
-    const std::string header = "P6\n16 1\n255\n";
-    std::vector<std::uint8_t> image(header.begin(), header.end());
+    std::vector<std::uint8_t> pixels;
     for (const Pixel& colour : {redPixel, greenPixel, bluePixel, whitePixel})
         for (int texel = 0; texel < 4; ++texel)
-            image.insert(image.end(), {static_cast<std::uint8_t>(colour[0]),
-                                       static_cast<std::uint8_t>(colour[1]),
-                                       static_cast<std::uint8_t>(colour[2])});
-    return image;
+            for (const auto channel : colour)
+                pixels.push_back(static_cast<std::uint8_t>(channel));
+    return TeskTest::pngBytes(pixels, 16, 1);
 }
 
 TEST_F(ParticleFrameTest, AFrameOverLifetimeAdvancesWithTheParticlesAge) {
-    store_.files["/frames.ppm"] = fourFrames();
+    store_.files["/frames.png"] = fourFrames();
     bringUpOverBlack();
     GpuParticleEmitter emitter(ParticleChannel::Overlay);
     Vorel::ParticleEmitterConfig config = still(ParticleChannel::Overlay, {1, 1, 1, 1}, 20.0f);
     config.lifetime = {1.0f, 1.0f};
     config.shape.offset = {100.0f, 100.0f};
     emitter.setConfig(config);
-    emitter.setTextureAsset("/frames.ppm");
+    emitter.setTextureAsset("/frames.png");
     emitter.setFrames({{0, 0, 4, 1}, {4, 0, 8, 1}, {8, 0, 12, 1}, {12, 0, 16, 1}},
                       Vorel::ParticleFrameMode::OverLifetime, 0);
     emitter.burst(1);

@@ -1,4 +1,5 @@
 #include "effects/ParticleAtlasImage.h"
+
 #include "tests/support/images/PngBytes.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,14 @@ Bytes headerOnly(std::uint32_t width, std::uint32_t height) {
     return bytes;
 }
 
+// A BMP header of a 24-bit image -5 pixels wide: no image file the atlas reads.
+Bytes negativeWidthBmp() {
+    Bytes bytes{'B', 'M', 70, 0,    0,    0,    0,    0, 0, 0, 54, 0, 0, 0, 40,
+                0,   0,   0,  0xfb, 0xff, 0xff, 0xff, 1, 0, 0, 0,  1, 0, 24};
+    bytes.resize(70);
+    return bytes;
+}
+
 struct DecodeCase {
     std::string name;
     Bytes bytes;
@@ -68,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"TallHeader", headerOnly(4, 1023), Outcome::TooLarge, 4, 1023},
         DecodeCase{"FittingHeaderWithoutData", headerOnly(8, 8), Outcome::Unreadable, 0, 0},
         DecodeCase{"NotAnImage", Bytes{'n', 'o', 'p', 'e'}, Outcome::Unreadable, 0, 0},
+        DecodeCase{"NegativeWidth", negativeWidthBmp(), Outcome::Unreadable, 0, 0},
         DecodeCase{"Empty", Bytes{}, Outcome::Unreadable, 0, 0}),
     [](const auto& info) { return info.param.name; });
 

@@ -9,6 +9,7 @@
 #include "scene/RendererDrawTarget.h"
 #include "scene/Sprite.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -303,6 +304,7 @@ TEST_F(ImageWindowsTest, EveryFailureReturnsZeroAndChangesNothing) {
         {"gradient degenerate line", [&] { return gradient(windowA, "linear", 4, 4, stops, 2, flat, 4); }},
         {"gradient zero radius", [&] { return gradient(windowA, "radial", 4, 4, stops, 2, noRadius, 3); }},
         {"gradient beyond the device", [&] { return gradient(windowA, "linear", 60000, 60000, stops, 2, nullptr, 0); }},
+        {"gradient too large to upload", [&] { return gradient(windowA, "linear", 16384, 16384, stops, 2, nullptr, 0); }},
         {"gradient window without renderer", [&] { return gradient(bare, "linear", 4, 4, stops, 2, nullptr, 0); }},
         {"resize NULL source", [&] { return tesk_image_resize(windowA, nullptr, "out", 4, 4, false, out, 32); }},
         {"resize unprefixed source", [&] { return tesk_image_resize(windowA, "base", "out", 4, 4, false, out, 32); }},
@@ -344,6 +346,23 @@ TEST_F(ImageWindowsTest, EveryFailureReturnsZeroAndChangesNothing) {
     EXPECT_EQ(onA([&] { return tesk_image_encode(windowA, "/ram/base", nullptr, 0, nullptr, &length); }), 0);
     EXPECT_EQ(textureOf(windowA, "/ram/base"), base);
     EXPECT_EQ(stored("/ram/base"), base);
+}
+
+TEST_F(ImageWindowsTest, PassesAndRadiiBeyondWhatChangesABlurAnswerWithTheConvergedImage) {
+    const TeskImageGradientStop stops[] = {{0, 1, 0, 0, 1}, {1, 0, 0, 1, 1}};
+    ASSERT_EQ(onA([&] {
+                  return tesk_image_gradient(windowA, "ramp", "linear", 40, 30, stops, 2, nullptr,
+                                             0, nullptr, false, nullptr, 0);
+              }),
+              1);
+    // A billion passes stop once every channel is uniform.
+    ASSERT_EQ(onA([] { return tesk_image_blur(windowA, "/ram/ramp", "endless", 1, 1000000000, false, nullptr, 0); }), 1);
+    const Pixels endless = stored("/ram/endless");
+    ASSERT_EQ(endless.size(), 40u * 30 * 4);
+    EXPECT_EQ(endless, filled(40, 30, {endless[0], endless[1], endless[2], endless[3]}));
+    EXPECT_EQ(textureOf(windowA, "/ram/endless"), endless);
+    ASSERT_EQ(onA([] { return tesk_image_blur(windowA, "/ram/ramp", "widest", INT_MAX, 1000000000, false, nullptr, 0); }), 1);
+    EXPECT_EQ(stored("/ram/widest").size(), 40u * 30 * 4);
 }
 
 } // namespace

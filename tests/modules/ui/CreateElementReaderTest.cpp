@@ -343,10 +343,13 @@ TEST_F(CreateElementReaderTest, AnObjectSharedBySiblingsIsNoCycle) {
     EXPECT_EQ(count("setRenderableText("), 2u);
 }
 
-TEST_F(CreateElementReaderTest, AMissingDescriptionIsTheEnginesError) {
+TEST_F(CreateElementReaderTest, AMissingDescriptionIsRefusedWithTheModulesOwnText) {
     EXPECT_EQ(thrown("ui.createElement(1)"),
               "TypeError: Expected at least 2 arguments but received 1");
-    EXPECT_EQ(createOn(1, "undefined").rfind("rejected:TypeError: ", 0), 0u);
+    for (const char* missing : {"undefined", "null"}) {
+        EXPECT_EQ(createOn(1, missing), "rejected:createElement: description must be an object")
+            << missing;
+    }
     EXPECT_EQ(allCalls(), "");
 }
 

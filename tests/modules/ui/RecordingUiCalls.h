@@ -29,6 +29,8 @@ struct UiCallRecord {
     std::vector<TeskUiAnimationFrame> frames;
     // The share of the last installed animation end, kept as an animation would.
     std::shared_ptr<void> endHold;
+    // What the window check answers; it is not recorded.
+    bool windowExists = true;
 };
 
 inline UiCallRecord& uiCallRecord() {
@@ -370,6 +372,7 @@ inline Module::UserInterfaceInternal::UiNativeCalls recordingUiCalls() {
         return recordUiCall("registerElementRenderable", window, element) == 0 ? 0 : 5;
     };
     addRecordingQueries(calls);
+    calls.windowExists = [](uint32_t) { return uiCallRecord().windowExists; };
     calls.getElementById = [](uint32_t window, const char* name) -> int32_t {
         return recordUiCall("getElementById", window, name) == 0 ? -1 : 42;
     };

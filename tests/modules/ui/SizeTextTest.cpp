@@ -8,11 +8,11 @@ using Module::UserInterfaceInternal::readSizeText;
 
 struct SizeTextCase {
     const char* text;
-    double size;
+    float size;
     bool automatic;
 };
 
-TEST(SizeTextTest, ReadsAutoOrTheLeadingDecimalNumberOnly) {
+TEST(SizeTextTest, ReadsAutoOrTheLeadingDecimalNumberThatFitsAFloatOnly) {
     const SizeTextCase cases[] = {
         {"auto", 0.0, true},       {"Auto", 0.0, false},        {"120", 120.0, false},
         {"50%", 50.0, false},      {"  -12.5px", -12.5, false}, {"+3", 3.0, false},
@@ -21,6 +21,8 @@ TEST(SizeTextTest, ReadsAutoOrTheLeadingDecimalNumberOnly) {
         {".", 0.0, false},         {"-", 0.0, false},           {"inf", 0.0, false},
         {"-infinity", 0.0, false}, {"nan", 0.0, false},         {"0x10", 0.0, false},
         {"1e999", 0.0, false},
+        // Beyond the float range: infinite once narrowed, so no number.
+        {"1e39", 0.0f, false},     {"-1e39", 0.0f, false},      {"3e38", 3e38f, false},
     };
     for (const SizeTextCase& c : cases) {
         auto read = readSizeText(c.text);

@@ -93,6 +93,11 @@ TEST_F(UiLayoutBindingsTest, ReadsEachSettingAndMakesItsCallsInOrder) {
          {"setLayoutSize(1,2,0,0)", "setLayoutAuto(1,2,0,0)"},
          "resolved:true",
          "resolved:false"},
+        // ... and only those a float holds: no infinity reaches the C call.
+        {"ui.setLayoutSize(1, 2, {x: '1e39', y: '-1e39'})",
+         {"setLayoutSize(1,2,0,0)", "setLayoutAuto(1,2,0,0)"},
+         "resolved:true",
+         "resolved:false"},
         {"ui.setLayoutSize(1, 2, 80)",
          {"setLayoutSize(1,2,0,0)", "setLayoutAuto(1,2,0,0)"},
          "resolved:true",

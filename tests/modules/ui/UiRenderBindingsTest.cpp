@@ -169,6 +169,20 @@ TEST_F(UiRenderBindingsTest, EachFunctionMakesItsConvertedCallAndSettlesByItsRes
     }
 }
 
+// A window that is gone is the reason a call on its elements fails, whatever
+// text the function gives for an element of another kind.
+TEST_F(UiRenderBindingsTest, CallsOnTheElementsOfAWindowThatIsGoneSaySo) {
+    uiCallRecord().result = 0;
+    uiCallRecord().windowExists = false;
+    for (const char* script :
+         {"ui.setBoxColour(1, 2, '#fff')", "ui.setTextString(1, 2, 'a')",
+          "ui.setCircleRect(1, 2, {min: {x: 0, y: 0}, max: {x: 1, y: 1}})",
+          "ui.setTexture(1, 2, 'a.png')", "ui.addColourArea(1, 2, 0, 1, '#fff')",
+          "ui.listColourAreas(1, 2)"}) {
+        EXPECT_EQ(settledJson(script), "rejected:Invalid window") << script;
+    }
+}
+
 TEST_F(UiRenderBindingsTest, ListingColourAreasAsksForTheCountThenCopiesThem) {
     EXPECT_EQ(settledJson("ui.listColourAreas(1, 2)"),
               R"([{"id":1,"start":0,"end":5,"colour":[1,0,0,1]},)"

@@ -73,10 +73,8 @@ TEST_F(FontCacheTest, OpensOnlyRegularFiles) {
     const auto fifo = (dir / "pipe").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& name : {fifo, dir.string()}) {
-        const auto font = cache_.ensure(name, pool_, nullptr, 1.0f);
-        // Fontconfig still answers any non-empty name with its best match.
-        ASSERT_NE(font, nullptr) << name;
-        EXPECT_FALSE(font->getInfo().family.empty());
+        // Nor is either a family Fontconfig knows.
+        EXPECT_EQ(cache_.ensure(name, pool_, nullptr, 1.0f), nullptr) << name;
     }
     std::filesystem::remove_all(dir);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Vorel {
@@ -209,6 +210,33 @@ TEST(TextTest, CaretPositionsInDirectAndWrappedText) {
     EXPECT_EQ(text.findCharacterPos(99), Point(16, 66));
     EXPECT_EQ(text.findCharacterPos(0), Point(0, 0));
     EXPECT_EQ(Text().findCharacterPos(3), Point(0, 0));
+}
+
+// The carets move with the glyphs, by whatever offset the alignment gives
+// them: the first caret keeps its place beside the first glyph's corner.
+TEST(TextTest, CaretsMoveWithTheGlyphsByTheAlignment) {
+    const auto font = std::make_shared<FakeFont>();
+    const struct {
+        Text::Justify justify;
+        Text::VerticalAlign align;
+        Text::MetricsBasis basis;
+    } cases[] = {
+        {Text::Justify::Left, Text::VerticalAlign::Top, Text::MetricsBasis::MetricBox},
+        {Text::Justify::Left, Text::VerticalAlign::Top, Text::MetricsBasis::InkBox},
+        {Text::Justify::Centre, Text::VerticalAlign::Centre, Text::MetricsBasis::InkBox},
+        {Text::Justify::Right, Text::VerticalAlign::Bottom, Text::MetricsBasis::MetricBox},
+    };
+    std::optional<Point> beside;
+    for (const auto& c : cases) {
+        Text text("ab", font, 30);
+        text.setJustify(c.justify);
+        text.setVerticalAlign(c.align);
+        text.setMetricsBasis(c.basis);
+        const vkr::Vertex& corner = built(text).vertices.at(0);
+        const Point offset = text.findCharacterPos(0) - Point(corner.x, corner.y);
+        EXPECT_EQ(offset, beside.value_or(offset)) << static_cast<int>(c.justify);
+        beside = offset;
+    }
 }
 
 // The carets are kept between queries: each case's carets, asked for before

@@ -1,0 +1,82 @@
+// Image files' bytes read as the image store and the particle atlas read
+// them. A header's size is positive and is the size decoded; decoded pixels
+// are width x height RGBA; a file whose header cannot be read does not
+// decode; and the atlas decodes exactly the files the store decodes that fit
+// it, to the same pixels, refusing the others as too large with the
+// header's size or as unreadable.
+
+#include "FuzzCheck.h"
+#include "effects/ParticleAtlasImage.h"
+#include "effects/ParticleAtlasPacker.h"
+#include "images/ImageDecoding.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace {
+
+using Outcome = Vorel::ParticleAtlasImage::Outcome;
+
+// Larger headers are read but not decoded: decoding a made-up header of a
+// huge image costs seconds and covers nothing more.
+constexpr std::int64_t decodedPixels = 1024 * 1024;
+
+bool fitsTheAtlas(const Vorel::ImageSize& size) {
+    const auto largest = static_cast<int>(Vorel::ParticleAtlasPacker::largestImage);
+    return size.width <= largest && size.height <= largest;
+}
+
+void checkDecoded(const Vorel::ImageSize& header, const Vorel::ImageOps::Image& image) {
+    fuzzCheck(image.width == header.width && image.height == header.height,
+              "the size decoded is the header's");
+    fuzzCheck(image.pixels.size() == static_cast<std::size_t>(image.width) * image.height * 4,
+              "decoded pixels are width x height RGBA");
+}
+
+void checkAtlasAgrees(const Vorel::ParticleAtlasImage& atlas, const Vorel::ImageSize& header,
+                      const std::optional<Vorel::ImageOps::Image>& image) {
+    if (!fitsTheAtlas(header)) {
+        fuzzCheck(atlas.outcome() == Outcome::TooLarge &&
+                      atlas.width() == static_cast<std::uint32_t>(header.width) &&
+                      atlas.height() == static_cast<std::uint32_t>(header.height),
+                  "the atlas refuses a larger image as too large, with its header's size");
+        return;
+    }
+    fuzzCheck((atlas.outcome() == Outcome::Decoded) == image.has_value(),
+              "the atlas decodes the images the store decodes");
+    if (!image) {
+        fuzzCheck(atlas.outcome() == Outcome::Unreadable, "the atlas finds the others unreadable");
+        return;
+    }
+    fuzzCheck(atlas.width() == static_cast<std::uint32_t>(image->width) &&
+                  atlas.height() == static_cast<std::uint32_t>(image->height) &&
+                  std::equal(image->pixels.begin(), image->pixels.end(), atlas.pixels()),
+              "the atlas decodes the store's size and pixels");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::span<const std::uint8_t> bytes(data, size);
+    const std::optional<Vorel::ImageSize> header = Vorel::encodedImageSize(bytes);
+    const Vorel::ParticleAtlasImage atlas = Vorel::ParticleAtlasImage::decode(bytes);
+    if (!header) {
+        fuzzCheck(!Vorel::decodeImage(bytes), "a file without a readable header does not decode");
+        fuzzCheck(atlas.outcome() == Outcome::Unreadable && atlas.pixels() == nullptr,
+                  "the atlas finds a file without a readable header unreadable");
+        return 0;
+    }
+    fuzzCheck(header->width >= 1 && header->height >= 1, "a header's size is positive");
+    if (static_cast<std::int64_t>(header->width) * header->height > decodedPixels) {
+        checkAtlasAgrees(atlas, *header, std::nullopt);
+        return 0;
+    }
+    const std::optional<Vorel::ImageOps::Image> image = Vorel::decodeImage(bytes);
+    if (image)
+        checkDecoded(*header, *image);
+    checkAtlasAgrees(atlas, *header, image);
+    return 0;
+}

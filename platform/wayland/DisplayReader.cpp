@@ -1,0 +1,126 @@
+#include "platform/wayland/DisplayReader.h"
+
+#include <wayland-client.h>
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+namespace {
+
+// libwayland reads at most its input buffer's worth per read.
+constexpr std::size_t largestRead = 4096;
+
+int unread(int fd) {
+    int bytes = 0;
+    return ioctl(fd, FIONREAD, &bytes) < 0 ? 0 : bytes;
+}
+
+} // namespace
+
+DisplayReader::DisplayReader(wl_display* display)
+    : display_(display),
+      ownQueue_(wl_display_create_queue(display)),
+      ready_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      nudge_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      thread_([this] { run(); }) {}
+
+DisplayReader::~DisplayReader() {
+    stopping_ = true;
+    signal(nudge_);
+    thread_.join();
+    wl_event_queue_destroy(ownQueue_);
+    close(nudge_);
+    close(ready_);
+}
+
+void DisplayReader::takeReady() {
+    drain(ready_);
+}
+
+void DisplayReader::dispatched(std::size_t bytes) {
+    if (backlog_.fetch_sub(bytes) >= backlogLimitBytes) {
+        signal(nudge_);
+    }
+}
+
+void DisplayReader::run() {
+    pthread_setname_np(pthread_self(), "wl-reader");
+    while (!stopping_) {
+        if (backlog_ >= backlogLimitBytes) {
+            waitForDispatch();
+        } else if (!readOnce()) {
+            return;
+        }
+    }
+}
+
+bool DisplayReader::readOnce() {
+    if (wl_display_prepare_read_queue(display_, ownQueue_) != 0) {
+        wl_display_dispatch_queue_pending(display_, ownQueue_);
+        return true;
+    }
+    const int fd = wl_display_get_fd(display_);
+    pollfd fds[2] = {{fd, POLLIN, 0}, {nudge_, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+        wl_display_cancel_read(display_);
+        if (errno == EINTR) {
+            return true;
+        }
+        fail(Failure::lost);
+        return false;
+    }
+    if ((fds[1].revents & POLLIN) != 0) {
+        drain(nudge_);
+    }
+    const int waiting = (fds[0].revents & POLLIN) != 0 ? unread(fd) : 0;
+    if (waiting == 0) {
+        wl_display_cancel_read(display_);
+    } else if (wl_display_read_events(display_) < 0) {
+        fail(Failure::lostWhileReading);
+        return false;
+    } else {
+        // With another thread's read prepared too, the read may have been
+        // that thread's: then nothing left the socket here.
+        if (unread(fd) < waiting) {
+            backlog_ += std::min(static_cast<std::size_t>(waiting), largestRead);
+        }
+        signal(ready_);
+        return true;
+    }
+    // Nothing left to read on a closed or broken socket: the connection is over.
+    if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        fail(Failure::lost);
+        return false;
+    }
+    return true;
+}
+
+void DisplayReader::waitForDispatch() {
+    pollfd nudge{nudge_, POLLIN, 0};
+    if (poll(&nudge, 1, -1) > 0) {
+        drain(nudge_);
+    }
+}
+
+void DisplayReader::fail(Failure failure) {
+    failure_ = failure;
+    signal(ready_);
+}
+
+void DisplayReader::signal(int descriptor) {
+    const uint64_t one = 1;
+    // A full counter already says the same.
+    [[maybe_unused]] const ssize_t written = write(descriptor, &one, sizeof one);
+}
+
+void DisplayReader::drain(int descriptor) {
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(descriptor, &count, sizeof count);
+}

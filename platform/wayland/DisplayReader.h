@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <thread>
+
+struct wl_display;
+struct wl_event_queue;
+
+// Reads the display socket on a thread of its own, so that the compositor
+// can always write to us however long the main thread is busy: a server
+// that finds a client's socket full drops the client. The events read are
+// only queued; the main thread dispatches them. What is queued and not yet
+// dispatched is bounded: past backlogLimitBytes of protocol data the reader
+// waits for the main thread's next dispatch.
+class DisplayReader {
+public:
+    // About 150,000 pointer motions with their frames: a main thread busy
+    // for 7 s under a 20 kHz flood. libwayland holds each queued event in
+    // about 16 times its wire size, so some 64 MiB at most.
+    static constexpr std::size_t backlogLimitBytes = std::size_t{4} << 20;
+
+    enum class Failure { none, lost, lostWhileReading };
+
+    explicit DisplayReader(wl_display* display);
+    ~DisplayReader();
+    DisplayReader(const DisplayReader&) = delete;
+    DisplayReader& operator=(const DisplayReader&) = delete;
+
+    // Readable once events were queued or the connection failed since the
+    // last takeReady.
+    int readyDescriptor() const { return ready_; }
+    void takeReady();
+    Failure failure() const { return failure_.load(); }
+    // What the reader has queued and the main thread not yet dispatched, in
+    // bytes read (about: a read that another thread did is not counted).
+    std::size_t backlog() const { return backlog_.load(); }
+    // The main thread dispatched the queue, which held at least the bytes
+    // counted when it started.
+    void dispatched(std::size_t bytes);
+
+private:
+    void run();
+    // One prepared read: false when the reader is to stop.
+    bool readOnce();
+    void waitForDispatch();
+    void fail(Failure failure);
+    static void signal(int descriptor);
+    static void drain(int descriptor);
+
+    wl_display* display_;
+    // Never gets an event: preparing a read on it never waits for the
+    // main thread's queue to be dispatched.
+    wl_event_queue* ownQueue_;
+    int ready_;
+    int nudge_;
+    std::atomic<std::size_t> backlog_{0};
+    std::atomic<Failure> failure_{Failure::none};
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};

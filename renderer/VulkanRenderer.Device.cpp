@@ -73,8 +73,9 @@ bool VulkanRenderer::select_physical_device() {
     }
     logVulkanDeviceCandidates(candidates, selection_policy.c_str(), chosen);
     std::cerr << "Failed to find a suitable GPU!\n";
-    selection_error =
-        chosen ? "selected Vulkan device is unsuitable" : "no suitable Vulkan device is available";
+    // The vulkan debug channel lists each device with the reasons it was refused.
+    selection_error = chosen ? "selected Vulkan device is unsuitable (--verbose vulkan says why)"
+                             : "no suitable Vulkan device is available (--verbose vulkan says why)";
     return false;
 }
 

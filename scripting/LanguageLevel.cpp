@@ -28,6 +28,15 @@ JSValue callMethod(JSContext* ctx, JSValueConst thisValue, int, JSValueConst* ar
     }
 }
 
+// As callMethod, for methods that read an optional second argument, which the
+// engine does not pad when the function's length is 1.
+template <Method method>
+JSValue callWithTwoArguments(JSContext* ctx, JSValueConst thisValue, int argc, JSValueConst* argv,
+                             int magic, JSValue* data) {
+    JSValueConst padded[2] = {argv[0], argc > 1 ? argv[1] : JS_UNDEFINED};
+    return callMethod<method>(ctx, thisValue, argc, padded, magic, data);
+}
+
 // Runs `use` with ToPropertyKey(value) as an engine atom; `use` must not throw.
 template <typename Use>
 auto withPropertyKey(JSContext* ctx, JSValueConst value, Use&& use) {
@@ -95,14 +104,60 @@ JSValue stringAt(JSContext* ctx, JSValueConst thisValue, JSValueConst* argv, JSV
     return elementAt(ctx, text.get(), relativePosition(ctx, argv[0], length));
 }
 
-JSValue typedArrayAt(JSContext* ctx, JSValueConst thisValue, JSValueConst* argv, JSValueConst) {
+// The last element (or its index) of the `length` elements of `object`, from
+// the end, for which `argv[0]` called with (element, index, object) and
+// `argv[1]` as this is truthy; undefined (or -1) when there is none.
+JSValue findFromEnd(JSContext* ctx, const qjs::Value& object, int64_t length, JSValueConst* argv,
+                    bool wantIndex) {
+    if (!JS_IsFunction(ctx, argv[0])) {
+        // The engine's own wording for a callback that is not callable.
+        JS_ThrowTypeError(ctx, "not a function");
+        return JS_EXCEPTION;
+    }
+    for (int64_t position = length - 1; position >= 0; --position) {
+        const qjs::Value index(ctx, JS_NewInt64(ctx, position));
+        qjs::Value element = qjs::Value::checked(ctx, elementAt(ctx, object.get(), position));
+        JSValueConst arguments[] = {element.get(), index.get(), object.get()};
+        const qjs::Value found =
+            qjs::Value::checked(ctx, JS_Call(ctx, argv[0], argv[1], 3, arguments));
+        const int truthy = JS_ToBool(ctx, found.get());
+        if (truthy < 0) {
+            throw qjs::exception(ctx);
+        }
+        if (truthy) {
+            return wantIndex ? JS_NewInt64(ctx, position) : element.release();
+        }
+    }
+    return wantIndex ? JS_NewInt32(ctx, -1) : JS_UNDEFINED;
+}
+
+template <bool wantIndex>
+JSValue arrayFindLast(JSContext* ctx, JSValueConst thisValue, JSValueConst* argv,
+                      JSValueConst valueOf) {
+    const qjs::Value object = toObject(ctx, thisValue, valueOf);
+    return findFromEnd(ctx, object, lengthOfArrayLike(object), argv, wantIndex);
+}
+
+// Throws a TypeError unless `value` is a typed array on a buffer that is not
+// detached; its element count otherwise.
+int64_t typedArrayLength(JSContext* ctx, JSValueConst value) {
     size_t byteLength = 0;
     size_t bytesPerElement = 1;
-    // Throws a TypeError unless `this` is a typed array on a buffer that is not detached.
     const qjs::Value buffer = qjs::Value::checked(
-        ctx, JS_GetTypedArrayBuffer(ctx, thisValue, nullptr, &byteLength, &bytesPerElement));
-    const auto length = static_cast<int64_t>(byteLength / bytesPerElement);
+        ctx, JS_GetTypedArrayBuffer(ctx, value, nullptr, &byteLength, &bytesPerElement));
+    return static_cast<int64_t>(byteLength / bytesPerElement);
+}
+
+JSValue typedArrayAt(JSContext* ctx, JSValueConst thisValue, JSValueConst* argv, JSValueConst) {
+    const int64_t length = typedArrayLength(ctx, thisValue);
     return elementAt(ctx, thisValue, relativePosition(ctx, argv[0], length));
+}
+
+template <bool wantIndex>
+JSValue typedArrayFindLast(JSContext* ctx, JSValueConst thisValue, JSValueConst* argv,
+                           JSValueConst) {
+    const int64_t length = typedArrayLength(ctx, thisValue);
+    return findFromEnd(ctx, qjs::Value::borrow(ctx, thisValue), length, argv, wantIndex);
 }
 
 JSValue objectHasOwn(JSContext* ctx, JSValueConst, JSValueConst* argv, JSValueConst valueOf) {
@@ -173,11 +228,23 @@ void installLanguageLevel(qjs::Context& context) {
     if (defineMethod(arrayPrototype, "at", 1, callMethod<arrayAt>, valueOf)) {
         addArrayUnscopable(global, arrayPrototype, "at");
     }
+    if (defineMethod(arrayPrototype, "findLast", 1, callWithTwoArguments<arrayFindLast<false>>,
+                     valueOf)) {
+        addArrayUnscopable(global, arrayPrototype, "findLast");
+    }
+    if (defineMethod(arrayPrototype, "findLastIndex", 1, callWithTwoArguments<arrayFindLast<true>>,
+                     valueOf)) {
+        addArrayUnscopable(global, arrayPrototype, "findLastIndex");
+    }
     defineMethod(global.property("String").property("prototype"), "at", 1, callMethod<stringAt>,
                  valueOf);
     const qjs::Value typedArrayPrototype = qjs::Value::checked(
         ctx, JS_GetPrototype(ctx, global.property("Uint8Array").property("prototype").get()));
     defineMethod(typedArrayPrototype, "at", 1, callMethod<typedArrayAt>, valueOf);
+    defineMethod(typedArrayPrototype, "findLast", 1,
+                 callWithTwoArguments<typedArrayFindLast<false>>, valueOf);
+    defineMethod(typedArrayPrototype, "findLastIndex", 1,
+                 callWithTwoArguments<typedArrayFindLast<true>>, valueOf);
     defineMethod(object, "hasOwn", 2, callMethod<objectHasOwn>, valueOf);
 }
 

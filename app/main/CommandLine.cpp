@@ -5,7 +5,10 @@
 namespace Tesk {
 
 CommandLine::CommandLine()
-    : parser("App description") {
+    : parser("Tesk: runs a JavaScript program that draws bars, overlays, backgrounds, lock\n"
+             "screens and windows on a Wayland compositor (or on DRM/KMS outputs from a\n"
+             "text console), rendered with Vulkan. The program is the index.js of the\n"
+             "folder or ZIP archive given with -m; arguments after the options reach it.") {
     parser.allow_extras();
     addOptions();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/wayland/CompositorControl.h"
+#include "tools/test-compositor/control/CompositorControl.h"
 
 // The animation measurements of the UI module benchmark, each in executables
 // of its own on the test compositor.

@@ -155,6 +155,45 @@ TEST_F(LanguageLevel, TypedArrayAtIsSharedByAllTypedArrays) {
     expectAll(cases);
 }
 
+TEST_F(LanguageLevel, FindLastSearchesFromTheEnd) {
+    const Case cases[] = {
+        {"[1, 2, 3, 4].findLast(n => n % 2)", "Number:3"},
+        {"[1, 2, 3, 4].findLastIndex(n => n % 2)", "Number:2"},
+        {"[1, 2].findLast(n => n > 5)", "undefined:undefined"},
+        {"[1, 2].findLastIndex(n => n > 5)", "Number:-1"},
+        {"[].findLastIndex(() => true)", "Number:-1"},
+        // Every index is visited, holes included, with (element, index, object) and thisArg.
+        {"(order = [], [, 'b'].findLast(function (e, i, o) { order.push(`${e}@${i}:${o.length}:"
+         "${this.tag}`); }, { tag: 't' }), order.join())",
+         "String:b@1:2:t,undefined@0:2:t"},
+        // The length is read once; later changes are seen only by index.
+        {"(() => { const a = [1, 2, 3]; return a.findLastIndex((e, i) => { a.push(9); return e "
+         "=== 1; }); })()",
+         "Number:0"},
+        {"Array.prototype.findLast.call({ length: 2, 0: 'a', 1: 'b' }, e => e === 'a')",
+         "String:a"},
+        {"Array.prototype.findLast.call('abc', c => c < 'c')", "String:b"},
+        {"Array.prototype.findLast.call(null, () => true)",
+         "throws TypeError: cannot convert to object"},
+        {"[1].findLast()", "throws TypeError: not a function"},
+        {"[1].findLastIndex({})", "throws TypeError: not a function"},
+        {"[1, 2].findLast(() => { throw new RangeError('stop'); })", "throws RangeError: stop"},
+        // The typed arrays share one pair, for live buffers only.
+        {"new Int8Array([5, -3, 7, -1]).findLast(n => n < 0)", "Number:-1"},
+        {"new Float64Array([0.5, 1.5]).findLastIndex(n => n < 1)", "Number:0"},
+        {"new BigInt64Array([5n, 6n]).findLast(n => n === 5n)", "BigInt:5"},
+        {"Uint8Array.prototype.findLast === Float32Array.prototype.findLast && "
+         "Object.hasOwn(typedArrayPrototype, 'findLastIndex')",
+         "Boolean:true"},
+        {"typedArrayPrototype.findLast.call([1], () => true)",
+         "throws TypeError: not a TypedArray"},
+        {"(() => { const a = new Uint8Array(2); detach(a.buffer); return a.findLastIndex(() => "
+         "true); })()",
+         "throws TypeError: ArrayBuffer is detached"},
+    };
+    expectAll(cases);
+}
+
 TEST_F(LanguageLevel, HasOwnTellsOwnFromInherited) {
     const Case cases[] = {
         {"Object.hasOwn({ a: 1 }, 'a')", "Boolean:true"},
@@ -217,6 +256,11 @@ TEST_F(LanguageLevel, MethodsLookLikeBuiltIns) {
         {"String(''.at).includes('[native code]')", "Boolean:true"},
         {"Object.keys(Array.prototype).length + Object.keys(Object).length", "Number:0"},
         {"Array.prototype[Symbol.unscopables].at", "Boolean:true"},
+        {"['findLast', 'findLastIndex'].map(n => `${flags(Array.prototype, n)}/${"
+         "flags(typedArrayPrototype, n)}/${[][n].length}/${"
+         "Array.prototype[Symbol.unscopables][n]}`).join()",
+         "String:writable,configurable/writable,configurable/1/true,"
+         "writable,configurable/writable,configurable/1/true"},
         {"Object.getOwnPropertyNames(Array.prototype).filter(n => n === 'at').length", "Number:1"},
     };
     expectAll(cases);

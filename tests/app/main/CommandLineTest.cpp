@@ -88,9 +88,10 @@ TEST(CommandLine, HelpListsTheOptionsWithoutAProgramName) {
         EXPECT_EQ(parsed.exitCode, 0);
         EXPECT_EQ(parsed.err, "");
         const std::string& help = parsed.out;
-        EXPECT_EQ(help.rfind("App description\nUsage: [OPTIONS]", 0), 0u) << help;
+        EXPECT_EQ(help.rfind("Tesk: runs a JavaScript program", 0), 0u) << help;
         for (const auto* text :
-             {"-h,--help", "Print this help message and exit", "-m TEXT ...",
+             {"given with -m; arguments after the options reach it.\nUsage: [OPTIONS]", "-h,--help",
+              "Print this help message and exit", "-m TEXT ...",
               "Add an explicit mount source (repeatable)", "--default-mounts",
               "Include legacy XDG, user configuration, and ./assets mounts", "--verbose TEXT",
               "Enable debug channels. Use 'all' or comma-separated values, e.g. "

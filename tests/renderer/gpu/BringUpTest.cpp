@@ -42,7 +42,8 @@ TEST_F(BringUpTest, HiddenFeaturesAndExtensionsAreRejectedInOrder) {
                "hide-extension=VK_KHR_present_id");
     const auto result = initialize();
     EXPECT_TRUE(resultIs(result, RendererResultKind::FatalFailure, RendererStage::Device,
-                         VK_ERROR_FEATURE_NOT_PRESENT, "no suitable Vulkan device is available"));
+                         VK_ERROR_FEATURE_NOT_PRESENT,
+                         "no suitable Vulkan device is available (--verbose vulkan says why)"));
     EXPECT_THAT(
         output_.vulkanLog,
         HasSubstr(

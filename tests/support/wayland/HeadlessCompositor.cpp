@@ -20,7 +20,8 @@ constexpr int stopGraceMs = 8000;
 std::vector<std::string> optionArguments(const CompositorOptions& options) {
     std::ostringstream size;
     size << options.width << 'x' << options.height;
-    std::vector<std::string> args{"--size", size.str()};
+    // The tests see the wallpaper's colour where no window is.
+    std::vector<std::string> args{"--size", size.str(), "--wallpaper"};
     if (options.scale != 1.0) {
         std::ostringstream scale;
         scale << options.scale;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/wayland/CompositorControl.h"
+#include "tools/test-compositor/control/CompositorControl.h"
 #include "tests/support/wayland/ProcessHandle.h"
 
 #include <sys/types.h>

@@ -1,4 +1,4 @@
-#include "tests/support/wayland/CompositorControl.h"
+#include "tools/test-compositor/control/CompositorControl.h"
 
 #include <poll.h>
 #include <sys/socket.h>

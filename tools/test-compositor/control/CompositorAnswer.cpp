@@ -1,4 +1,4 @@
-#include "tests/support/wayland/CompositorAnswer.h"
+#include "tools/test-compositor/control/CompositorAnswer.h"
 
 #include <stdexcept>
 

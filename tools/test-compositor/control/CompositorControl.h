@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/wayland/CompositorAnswer.h"
+#include "tools/test-compositor/control/CompositorAnswer.h"
 
 #include <cstdint>
 #include <string>

@@ -54,12 +54,13 @@ private:
 
 // Every script here quits at a click on its window: the process must end by
 // itself, with 0.
-void quitWithClick(CompositorScriptRun& run, int x, int y) {
+TeskProcess::Outcome quitWithClick(CompositorScriptRun& run, int x, int y) {
     run.control().run("pointer move " + std::to_string(x) + " " + std::to_string(y));
     run.control().run("pointer click left");
-    const TeskProcess::Outcome outcome = run.finish();
+    TeskProcess::Outcome outcome = run.finish();
     EXPECT_FALSE(outcome.killed) << outcome.errors;
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    return outcome;
 }
 
 const std::string floodScript = R"(
@@ -145,7 +146,8 @@ TEST(WaylandFlood, PointerMotionAt20kHzWhileATreeIsBuiltLosesNothing) {
     const long afterFirst = residentKiB(run.processId());
     const auto second = flood.run();
     const long afterSecond = residentKiB(run.processId());
-    quitWithClick(run, 300, 350);
+    const TeskProcess::Outcome outcome = quitWithClick(run, 300, 350);
+    ASSERT_EQ(outcome.exitCode, 0);
     const long presses = first.integer("presses") + second.integer("presses");
     EXPECT_EQ(presses, 200);
     EXPECT_EQ(first.integer("releases") + second.integer("releases"), presses);

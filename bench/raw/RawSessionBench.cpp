@@ -13,7 +13,6 @@
 #include "tests/support/vulkan/VulkanLayerEnvironment.h"
 #include "tools/raw-seat/SeatControl.h"
 
-#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xf86drm.h>
@@ -55,10 +54,12 @@ public:
         std::string error;
         if (!impl().setupVt(error))
             throw std::runtime_error(error);
-        impl().cardPath = "/dev/dri/card0";
-        impl().drmFd = open("/dev/dri/card0", O_RDWR | O_CLOEXEC);
-        if (drmSetMaster(impl().drmFd) != 0)
+        auto card0 = Tesk::RawCard::open(VK_NULL_HANDLE, "/dev/dri/card0", error);
+        if (!card0)
+            throw std::runtime_error(error);
+        if (drmSetMaster(card0->descriptor()) != 0)
             throw std::runtime_error("no DRM master");
+        impl().cards.push_back(std::move(card0));
         wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     }
     ~SeatSession() { close(wake_); }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -170,8 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkThrown(first);
         return 0;
     }
-    const Vorel::AsyncResult result = work();
-    fuzzCheck(!result.ok && result.error == "Invalid window",
-              "the work of a window that does not exist answers Invalid window");
+    const Vorel::ImageJobQueue::Begun begun = work();
+    const auto* result = std::get_if<Vorel::AsyncResult>(&begun);
+    fuzzCheck(result && !result->ok && result->error == "Invalid window",
+              "the work of a window that does not exist answers Invalid window, before any pixel work");
     return 0;
 }

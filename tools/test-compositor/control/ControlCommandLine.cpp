@@ -37,7 +37,10 @@ std::string commandWord(const std::string& word) {
 std::string commandOf(const std::vector<std::string>& words) {
     std::string command;
     for (const std::string& word : words) {
-        command += (command.empty() ? "" : " ") + commandWord(word);
+        if (!command.empty()) {
+            command += ' ';
+        }
+        command += commandWord(word);
     }
     return command;
 }

@@ -226,10 +226,14 @@ void UserInterface::placeChildrenBelow(Element& top, bool whole) {
     while (!waiting.empty()) {
         const auto [container, wholeSubtree] = waiting.back();
         waiting.pop_back();
+        // A subtree placed whole needs no comparison, so a whole pass keeps
+        // no copy of the bounds it writes.
         before.clear();
-        for (const uint64_t id : container->children) {
-            const Element* child = findElement(static_cast<int32_t>(id));
-            before.push_back(child ? child->bounds : AABB());
+        if (!wholeSubtree) {
+            for (const uint64_t id : container->children) {
+                const Element* child = findElement(static_cast<int32_t>(id));
+                before.push_back(child ? child->bounds : AABB());
+            }
         }
         UiLayout::layoutChildren(*this, *container);
         container->childrenPlacedInPass = layoutPasses;

@@ -481,6 +481,15 @@ void WaylandSession::cleanup() {
         [](uint64_t, WaylandClient& client) { client.cancel_input("connection-lost", "", "*"); });
     // Clients let go of their surfaces while the connection still exists.
     registry_.forEach([](uint64_t, WaylandClient& client) { client.releaseConnection(); });
+    registry_.clear();
+    // What the reader queued and nobody dispatched may hold objects the
+    // compositor made for us (data offers), which libwayland frees only
+    // through us: dispatched now, with no client left to hear them, they
+    // reach their owners below, which destroy them.
+    reader_.reset();
+    if (globals_.display != nullptr) {
+        dispatchPending();
+    }
     retired_.release();
     lock_.release();
     seat_.release();
@@ -496,7 +505,6 @@ void WaylandSession::cleanup() {
     }
     outputs_.clear();
     destroyGlobals();
-    registry_.clear();
 }
 
 void WaylandSession::destroyGlobals() {
@@ -527,8 +535,6 @@ void WaylandSession::destroyGlobals() {
     local(globals_.shm);
     local(globals_.compositor);
     local(globals_.registry);
-    // The reader stops before the connection it reads goes.
-    reader_.reset();
     if (globals_.display != nullptr) {
         wl_display_disconnect(globals_.display);
     }

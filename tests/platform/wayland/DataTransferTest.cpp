@@ -12,6 +12,7 @@
 #include <wayland-client.h>
 
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <sstream>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace TeskTest {
@@ -117,6 +119,23 @@ TEST_F(DataTransfer, TheSelectionIsReadWithTheBestTextTypeAndWithoutOneNotAtAll)
     EXPECT_EQ(text, "");
     control().run("clipboard clear");
     EXPECT_TRUE(pumpUntil([&] { return !window_->get_clipboard_text(text); }));
+}
+
+// An offer the reader took off the socket and nothing dispatched yet is
+// still the session's to destroy: a leak checker sees it otherwise.
+TEST_F(DataTransfer, AnOfferReadButNeverDispatchedGoesWithTheSession) {
+    openWindow();
+    control().run("clipboard set queued");
+    const int socket = wl_display_get_fd(session_->globals().display);
+    const auto unread = [socket] {
+        int bytes = 0;
+        return ioctl(socket, FIONREAD, &bytes) == 0 ? bytes : -1;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (unread() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(unread(), 0);
 }
 
 TEST_F(DataTransfer, ADragIsFollowedOverTheAcceptingElementAndItsDropDelivered) {

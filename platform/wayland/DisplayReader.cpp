@@ -50,11 +50,23 @@ void DisplayReader::dispatched(std::size_t bytes) {
     }
 }
 
+DisplayReader::StandDown::StandDown(DisplayReader& reader) : reader_(reader) {
+    reader_.standingDown_ = true;
+    // Out of its prepared read: the waiting thread's own read would else
+    // wait for the reader to wake as well.
+    signal(reader_.nudge_);
+}
+
+DisplayReader::StandDown::~StandDown() {
+    reader_.standingDown_ = false;
+    signal(reader_.nudge_);
+}
+
 void DisplayReader::run() {
     pthread_setname_np(pthread_self(), "wl-reader");
     while (!stopping_) {
-        if (backlog_ >= backlogLimitBytes) {
-            waitForDispatch();
+        if (standingDown_ || backlog_ >= backlogLimitBytes) {
+            waitForNudge();
         } else if (!readOnce()) {
             return;
         }
@@ -102,7 +114,7 @@ bool DisplayReader::readOnce() {
     return true;
 }
 
-void DisplayReader::waitForDispatch() {
+void DisplayReader::waitForNudge() {
     pollfd nudge{nudge_, POLLIN, 0};
     if (poll(&nudge, 1, -1) > 0) {
         drain(nudge_);

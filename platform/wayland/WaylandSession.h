@@ -29,8 +29,9 @@ struct wl_surface;
 // The process's one connection to the Wayland compositor: the globals, the
 // outputs, the session lock, the window clients, and the event pump that
 // the main loop drives (waitForEvents blocks, pump dispatches). A reader
-// thread takes events off the socket into the queue; everything else, and
-// every dispatch, is on the main thread.
+// thread takes events off the socket into the queue while the main thread
+// is busy; the idle wait reads them itself. Everything else, and every
+// dispatch, is on the main thread.
 //
 // Requests are flushed once per pump and per wait, not one by one. When the
 // socket takes no more, nothing is dispatched until it does (the wait
@@ -114,6 +115,11 @@ private:
     void bindXdgOutputs();
     void removeOutput(uint32_t name);
     bool waitOnDisplay(int wakeFd, int timeoutMs);
+    // The idle wait: this thread reads the socket, the reader stands down.
+    bool readDisplay(int wakeFd, int timeoutMs);
+    // The reader reads; this thread waits for its word, the wake
+    // descriptor, or room to write.
+    bool waitForReader(int wakeFd, int timeoutMs);
     // Dispatches the default queue unless the socket is blocked; the number
     // dispatched, or -1 when the connection failed.
     int dispatchPending();

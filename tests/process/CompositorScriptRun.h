@@ -31,6 +31,8 @@ public:
     // Standard output collected so far (by the waits).
     const std::string& outputSoFar() const;
     TeskTest::CompositorControl& control() { return compositor.control(); }
+    // Runs a sway command against the compositor started with CompositorKind::Sway.
+    std::string swaymsg(const std::string& command) const { return compositor.swaymsg(command); }
     // Waits until the output pixel at (x, y) is 0xRRGGBB, each channel within
     // `levels`; false when it never became so within the test's own time.
     bool waitForPixel(int x, int y, uint32_t colour, int levels = 0);

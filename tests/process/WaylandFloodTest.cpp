@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -27,30 +28,37 @@ long residentKiB(pid_t pid) {
     return -1;
 }
 
+// Sets an environment variable for the processes started while it lives,
+// and puts back what was there before.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(const char* name, const std::string& value) : name_(name) {
+        const char* given = std::getenv(name);
+        saved_ = given ? std::optional<std::string>(given) : std::nullopt;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentOverride() {
+        if (saved_) {
+            setenv(name_, saved_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
 // The sanitizers keep freed memory aside (256 MiB by default) before
 // reusing it: for the process's resident memory to say what it holds, the
 // executable runs with almost none kept aside.
-class SmallQuarantine {
-public:
-    SmallQuarantine() {
-        const char* given = std::getenv("ASAN_OPTIONS");
-        saved_ = given ? std::optional<std::string>(given) : std::nullopt;
-        const std::string options = saved_.value_or("") + ":quarantine_size_mb=1";
-        setenv("ASAN_OPTIONS", options.c_str(), 1);
-    }
-    ~SmallQuarantine() {
-        if (saved_) {
-            setenv("ASAN_OPTIONS", saved_->c_str(), 1);
-        } else {
-            unsetenv("ASAN_OPTIONS");
-        }
-    }
-    SmallQuarantine(const SmallQuarantine&) = delete;
-    SmallQuarantine& operator=(const SmallQuarantine&) = delete;
-
-private:
-    std::optional<std::string> saved_;
-};
+std::string withSmallQuarantine() {
+    const char* given = std::getenv("ASAN_OPTIONS");
+    return std::string(given ? given : "") + ":quarantine_size_mb=1";
+}
 
 // Every script here quits at a click on its window: the process must end by
 // itself, with 0.
@@ -130,7 +138,7 @@ private:
 // flood ended. What waits undispatched is bounded and given back: a second
 // flood leaves resident memory within 32 MiB of where the first left it.
 TEST(WaylandFlood, PointerMotionAt20kHzWhileATreeIsBuiltLosesNothing) {
-    const SmallQuarantine quarantine;
+    const EnvironmentOverride quarantine("ASAN_OPTIONS", withSmallQuarantine());
     CompositorScriptRun run(floodScript);
     ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
     auto& control = run.control();
@@ -253,4 +261,73 @@ TEST(WaylandFlood, OutputHotplugLeavesTheClientsObjectsFlat) {
     quitWithClick(run, 50, 150);
 }
 
+const std::string swayPluggedScript = R"(
+import * as log from 'Vorel/Log';
+import * as C from 'Tesk/Compositor';
+// Wayland has no hot-plug event for scripts: the display list is polled,
+// and each change is numbered, so that the test can wait for the one it made.
+const watchDisplays = async () => {
+  let shown = '';
+  for (let changes = 0; ;) {
+    const names = (await C.listDisplays(null)).map((d) => d.display).join(',');
+    if (names !== shown) log.info('change ' + ++changes + ': ' + names + '.');
+    shown = names;
+    await new Promise((resolve) => setTimeout(resolve, 5));
+  }
+};
+export default async function () {
+  await C.createWindow({role: 'bar', edge: 'top', namespace: 'tesk-plugged-bar'});
+  await C.createWindow({role: 'window', title: 'Plugged', size: {x: 320, y: 240}});
+  log.info('ready');
+  watchDisplays();
+}
+)";
+
+// How many requests of the process's protocol trace (WAYLAND_DEBUG) hold
+// both texts on their line.
+long requestsNaming(const std::string& trace, const std::string& first, const std::string& second) {
+    long found = 0;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" -> ") != std::string::npos && line.find(first) != std::string::npos &&
+            line.find(second) != std::string::npos) {
+            ++found;
+        }
+    }
+    return found;
+}
+
+// The hot-plug case on a real desktop compositor, under a bar and a
+// toplevel. Headless sway 1.7 cannot remove an output, so sway runs on the
+// test compositor instead, its outputs windows there: each cycle adds one
+// and closes its window. An output dropped without its release stays on
+// sway for good, one per cycle: every output the process bound must be
+// released, as its protocol trace tells.
+TEST(WaylandFlood, OutputHotplugOnSwayReleasesEveryOutput) {
+    constexpr int cycles = 30;
+    TeskTest::HeadlessCompositor host;
+    TeskTest::CompositorOptions sway;
+    sway.kind = TeskTest::CompositorKind::Sway;
+    sway.hostDisplay = host.displayPath();
+    const EnvironmentOverride trace("WAYLAND_DEBUG", "client");
+    CompositorScriptRun run(swayPluggedScript, sway);
+    int changes = 0;
+    const auto seen = [&](const std::string& names) {
+        return run.waitForRow("change " + std::to_string(++changes) + ": " + names + ".");
+    };
+    ASSERT_TRUE(seen("WL-1")) << run.finish().errors;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        const std::string added = "WL-" + std::to_string(cycle + 2);
+        run.swaymsg("create_output");
+        ASSERT_TRUE(seen("WL-1," + added)) << run.outputSoFar();
+        host.control().run("window " + host.control().quote("title=wlroots - " + added) +
+                           " close");
+        ASSERT_TRUE(seen("WL-1")) << run.outputSoFar();
+    }
+    run.interrupt();
+    const TeskProcess::Outcome outcome = run.finish();
+    const long bound = requestsNaming(outcome.errors, "wl_registry@", "\"wl_output\"");
+    EXPECT_EQ(bound, cycles + 1);
+    EXPECT_EQ(requestsNaming(outcome.errors, "wl_output@", ".release()"), bound);
+}
 } // namespace

@@ -29,7 +29,18 @@ std::vector<std::string> optionArguments(const CompositorOptions& options) {
     }
     if (options.secondOutput)
         args.push_back("--second-output");
+    if (!options.hostDisplay.empty())
+        args.insert(args.end(), {"--host", options.hostDisplay});
     return args;
+}
+
+// sway runs as another user (it refuses root): it must reach the socket.
+void admitSway(const std::filesystem::path& display) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(display.parent_path(), perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(display, perms::others_read | perms::others_write,
+                                 std::filesystem::perm_options::add);
 }
 
 std::vector<std::string> scriptCommand(const std::string& mode,
@@ -60,6 +71,8 @@ HeadlessCompositor::HeadlessCompositor(const CompositorOptions& options)
     // reaping it, sway becomes this process's child rather than init's, so
     // that stop() can reap it before the test goes on.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
+    if (!options.hostDisplay.empty())
+        admitSway(options.hostDisplay);
     const auto optionArgs = optionArguments(options);
     int readFd = -1;
     pid_ = spawnWithOutputPipe(scriptCommand("serve", optionArgs), readFd, &lifelineFd_);

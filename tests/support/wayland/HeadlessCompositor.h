@@ -22,6 +22,11 @@ struct CompositorOptions {
     // Adds HEADLESS-2 (1920x1080) to the right of the first output.
     bool secondOutput = false;
     CompositorKind kind = CompositorKind::Test;
+    // sway only: the path of a Wayland display (another compositor's) that
+    // sway runs on as a client instead of headless. Its outputs, WL-1 and
+    // on, are windows there, and closing one removes the output, which
+    // headless sway 1.7 cannot do.
+    std::string hostDisplay{};
     // Test compositor only: comma-separated globals it leaves out (e.g.
     // "ext_session_lock_manager_v1").
     std::string without{};
@@ -50,6 +55,8 @@ public:
 
     const std::string& runtimeDir() const { return runtimeDir_; }
     const std::string& displayName() const { return displayName_; }
+    // The display socket's full path.
+    std::string displayPath() const { return runtimeDir_ + "/" + displayName_; }
     const std::string& swaySocket() const { return swaySocket_; }
     CompositorKind kind() const { return kind_; }
     pid_t pid() const { return pid_; }

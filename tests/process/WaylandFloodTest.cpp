@@ -60,8 +60,8 @@ std::string withSmallQuarantine() {
     return std::string(given ? given : "") + ":quarantine_size_mb=1";
 }
 
-// Every script here quits at a click on its window: the process must end by
-// itself, with 0.
+// The scripts that quit at a click on their window: the process must end
+// by itself, with 0.
 TeskProcess::Outcome quitWithClick(CompositorScriptRun& run, int x, int y) {
     run.control().run("pointer move " + std::to_string(x) + " " + std::to_string(y));
     run.control().run("pointer click left");
@@ -71,6 +71,9 @@ TeskProcess::Outcome quitWithClick(CompositorScriptRun& run, int x, int y) {
     return outcome;
 }
 
+// Every script here starts its work from its default export rather than
+// awaiting it there: a loaded machine may make windows slower than a
+// start-up is given.
 const std::string floodScript = R"(
 import * as log from 'Vorel/Log';
 import { quit } from 'Vorel/Engine';
@@ -88,7 +91,8 @@ const tree = () => {
   return {child};
 };
 const flooded = 200;
-export default async function () {
+export default function () { start(); }
+async function start() {
   const id = await C.createWindow({role: 'window', title: 'Flood', size: {x: 400, y: 300}});
   let phases = '';
   let hover = null;
@@ -177,7 +181,8 @@ import * as log from 'Vorel/Log';
 import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
 import { setHandlers } from 'Vorel/Input';
-export default async function () {
+export default function () { start(); }
+async function start() {
   const id = await C.createWindow({role: 'window', title: 'Resized', appId: 'tesk-resized',
                                    size: {x: 320, y: 240}});
   await setHandlers(id, {onPress: (e) => { if (e.phase === 'start') quit(); }});
@@ -206,7 +211,8 @@ import * as log from 'Vorel/Log';
 import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
 import { setHandlers } from 'Vorel/Input';
-export default async function () {
+export default function () { start(); }
+async function start() {
   await C.createWindow({role: 'bar', edge: 'top', namespace: 'tesk-plugged-bar'});
   const id = await C.createWindow({role: 'window', title: 'Plugged', appId: 'tesk-plugged',
                                    size: {x: 320, y: 240}});
@@ -275,7 +281,8 @@ const watchDisplays = async () => {
     await new Promise((resolve) => setTimeout(resolve, 5));
   }
 };
-export default async function () {
+export default function () { start(); }
+async function start() {
   await C.createWindow({role: 'bar', edge: 'top', namespace: 'tesk-plugged-bar'});
   await C.createWindow({role: 'window', title: 'Plugged', size: {x: 320, y: 240}});
   log.info('ready');

@@ -50,23 +50,11 @@ void DisplayReader::dispatched(std::size_t bytes) {
     }
 }
 
-DisplayReader::StandDown::StandDown(DisplayReader& reader) : reader_(reader) {
-    reader_.standingDown_ = true;
-    // Out of its prepared read: the waiting thread's own read would else
-    // wait for the reader to wake as well.
-    signal(reader_.nudge_);
-}
-
-DisplayReader::StandDown::~StandDown() {
-    reader_.standingDown_ = false;
-    signal(reader_.nudge_);
-}
-
 void DisplayReader::run() {
     pthread_setname_np(pthread_self(), "wl-reader");
     while (!stopping_) {
-        if (standingDown_ || backlog_ >= backlogLimitBytes) {
-            waitForNudge();
+        if (backlog_ >= backlogLimitBytes) {
+            waitForDispatch();
         } else if (!readOnce()) {
             return;
         }
@@ -74,14 +62,9 @@ void DisplayReader::run() {
 }
 
 bool DisplayReader::readOnce() {
-    if (wl_display_prepare_read_queue(display_, ownQueue_) != 0) {
-        wl_display_dispatch_queue_pending(display_, ownQueue_);
-        return true;
-    }
     const int fd = wl_display_get_fd(display_);
     pollfd fds[2] = {{fd, POLLIN, 0}, {nudge_, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
-        wl_display_cancel_read(display_);
         if (errno == EINTR) {
             return true;
         }
@@ -92,19 +75,8 @@ bool DisplayReader::readOnce() {
         drain(nudge_);
     }
     const int waiting = (fds[0].revents & POLLIN) != 0 ? unread(fd) : 0;
-    if (waiting == 0) {
-        wl_display_cancel_read(display_);
-    } else if (wl_display_read_events(display_) < 0) {
-        fail(Failure::lostWhileReading);
-        return false;
-    } else {
-        // With another thread's read prepared too, the read may have been
-        // that thread's: then nothing left the socket here.
-        if (unread(fd) < waiting) {
-            backlog_ += std::min(static_cast<std::size_t>(waiting), largestRead);
-        }
-        signal(ready_);
-        return true;
+    if (waiting > 0) {
+        return readWaiting(fd, waiting);
     }
     // Nothing left to read on a closed or broken socket: the connection is over.
     if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
@@ -114,7 +86,28 @@ bool DisplayReader::readOnce() {
     return true;
 }
 
-void DisplayReader::waitForNudge() {
+// The read is prepared only once there is something to read, never held
+// through the wait: the main thread reads the socket itself while it idles,
+// and its read would else wait for this thread to wake as well.
+bool DisplayReader::readWaiting(int fd, int waiting) {
+    if (wl_display_prepare_read_queue(display_, ownQueue_) != 0) {
+        wl_display_dispatch_queue_pending(display_, ownQueue_);
+        return true;
+    }
+    if (wl_display_read_events(display_) < 0) {
+        fail(Failure::lostWhileReading);
+        return false;
+    }
+    // With another thread's read prepared too, the read may have been
+    // that thread's: then nothing left the socket here.
+    if (unread(fd) < waiting) {
+        backlog_ += std::min(static_cast<std::size_t>(waiting), largestRead);
+    }
+    signal(ready_);
+    return true;
+}
+
+void DisplayReader::waitForDispatch() {
     pollfd nudge{nudge_, POLLIN, 0};
     if (poll(&nudge, 1, -1) > 0) {
         drain(nudge_);

@@ -14,24 +14,11 @@ struct wl_event_queue;
 // dispatched is bounded: past backlogLimitBytes of protocol data the reader
 // waits for the main thread's next dispatch.
 //
-// While the main thread idles in its wait it reads the socket itself, and
-// the reader stands down: an event then wakes the thread that dispatches
-// it, not the reader first and the main thread through it.
+// The main thread reads the socket too while it idles in its wait, so that
+// an event wakes the thread that dispatches it directly; whichever thread
+// reads, the events land in the same queue.
 class DisplayReader {
 public:
-    // The reader prepares no read while this lives (one it had prepared
-    // may still end in a read): the thread that made it reads instead.
-    class StandDown {
-    public:
-        explicit StandDown(DisplayReader& reader);
-        ~StandDown();
-        StandDown(const StandDown&) = delete;
-        StandDown& operator=(const StandDown&) = delete;
-
-    private:
-        DisplayReader& reader_;
-    };
-
     // About 150,000 pointer motions with their frames: a main thread busy
     // for 7 s under a 20 kHz flood. libwayland holds each queued event in
     // about 16 times its wire size, so some 64 MiB at most.
@@ -58,9 +45,11 @@ public:
 
 private:
     void run();
-    // One prepared read: false when the reader is to stop.
+    // One wait for the socket, and a read when it holds something: false
+    // when the reader is to stop.
     bool readOnce();
-    void waitForNudge();
+    bool readWaiting(int fd, int waiting);
+    void waitForDispatch();
     void fail(Failure failure);
     static void signal(int descriptor);
     static void drain(int descriptor);
@@ -70,11 +59,9 @@ private:
     // main thread's queue to be dispatched.
     wl_event_queue* ownQueue_;
     int ready_;
-    // Written when the reader is to look at its state again.
     int nudge_;
     std::atomic<std::size_t> backlog_{0};
     std::atomic<Failure> failure_{Failure::none};
     std::atomic<bool> stopping_{false};
-    std::atomic<bool> standingDown_{false};
     std::thread thread_;
 };

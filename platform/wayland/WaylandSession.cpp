@@ -330,7 +330,6 @@ bool WaylandSession::waitOnDisplay(int wakeFd, int timeoutMs) {
     if (timeoutMs == 0 || outputBlocked_) {
         return waitForReader(wakeFd, timeoutMs);
     }
-    const DisplayReader::StandDown standingDown(*reader_);
     return readDisplay(wakeFd, timeoutMs);
 }
 

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@ DisplayReader::DisplayReader(wl_display* display)
       ownQueue_(wl_display_create_queue(display)),
       ready_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       nudge_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      busyTimer_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
       thread_([this] { run(); }) {}
 
 DisplayReader::~DisplayReader() {
@@ -36,6 +38,7 @@ DisplayReader::~DisplayReader() {
     signal(nudge_);
     thread_.join();
     wl_event_queue_destroy(ownQueue_);
+    close(busyTimer_);
     close(nudge_);
     close(ready_);
 }
@@ -50,15 +53,52 @@ void DisplayReader::dispatched(std::size_t bytes) {
     }
 }
 
+DisplayReader::IdleWait::IdleWait(DisplayReader& reader) : reader_(reader) {
+    reader_.mainWaiting_ = true;
+    reader_.armTimer(0);
+    // A reader on duty sits in its wait for the socket: it is told to leave it.
+    if (reader_.onDuty_) {
+        signal(reader_.nudge_);
+    }
+}
+
+DisplayReader::IdleWait::~IdleWait() {
+    reader_.mainWaiting_ = false;
+    reader_.armTimer(busyGraceNs);
+}
+
 void DisplayReader::run() {
     pthread_setname_np(pthread_self(), "wl-reader");
     while (!stopping_) {
         if (backlog_ >= backlogLimitBytes) {
             waitForDispatch();
+        } else if (mainWaiting_ || !onDuty_) {
+            onDuty_ = waitForDuty();
         } else if (!readOnce()) {
             return;
         }
     }
+}
+
+bool DisplayReader::waitForDuty() {
+    onDuty_ = false;
+    pollfd fds[2] = {{nudge_, POLLIN, 0}, {busyTimer_, POLLIN, 0}};
+    if (poll(fds, 2, -1) <= 0) {
+        return false;
+    }
+    drain(nudge_);
+    const bool expired = (fds[1].revents & POLLIN) != 0;
+    if (expired) {
+        drain(busyTimer_);
+    }
+    return expired && !mainWaiting_;
+}
+
+void DisplayReader::armTimer(long ns) const {
+    itimerspec due{};
+    due.it_value.tv_sec = ns / 1'000'000'000;
+    due.it_value.tv_nsec = ns % 1'000'000'000;
+    timerfd_settime(busyTimer_, 0, &due, nullptr);
 }
 
 bool DisplayReader::readOnce() {

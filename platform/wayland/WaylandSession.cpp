@@ -334,6 +334,7 @@ bool WaylandSession::waitOnDisplay(int wakeFd, int timeoutMs) {
 }
 
 bool WaylandSession::readDisplay(int wakeFd, int timeoutMs) {
+    const DisplayReader::IdleWait idle(*reader_);
     wl_display* display = globals_.display;
     while (wl_display_prepare_read(display) != 0) {
         const int dispatched = dispatchPending();

@@ -22,7 +22,7 @@ struct wl_event_queue;
 class DisplayReader {
 public:
     // The main thread idles in its wait, reading the socket, while this
-    // lives; it tells the reader without waking it.
+    // lives; a sleeping reader is not woken to hear it.
     class IdleWait {
     public:
         explicit IdleWait(DisplayReader& reader);
@@ -35,8 +35,8 @@ public:
     };
 
     // Longer than handling an event usually takes, so that an idle process
-    // reads each event on one thread; far shorter than the tenth of a
-    // second in which a 20 kHz flood fills the socket.
+    // reads each event on one thread; far shorter than what a 20 kHz flood
+    // takes to fill the socket (over a tenth of a second).
     static constexpr long busyGraceNs = 2'000'000;
 
     // About 150,000 pointer motions with their frames: a main thread busy

@@ -53,6 +53,20 @@ void DisplayReader::dispatched(std::size_t bytes) {
     }
 }
 
+bool DisplayReader::readHeld() {
+    const int fd = wl_display_get_fd(display_);
+    // Each read takes at most largestRead; what comes meanwhile is the next wait's.
+    for (long left = unread(fd); left > 0; left -= static_cast<long>(largestRead)) {
+        if (wl_display_prepare_read_queue(display_, ownQueue_) != 0) {
+            return true;
+        }
+        if (wl_display_read_events(display_) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 DisplayReader::IdleWait::IdleWait(DisplayReader& reader) : reader_(reader) {
     reader_.mainWaiting_ = true;
     reader_.armTimer(0);

@@ -62,6 +62,9 @@ public:
     // The main thread dispatched the queue, which held at least the bytes
     // counted when it started.
     void dispatched(std::size_t bytes);
+    // Reads, on the calling thread and without waiting, what the socket
+    // held when called; false when the connection failed.
+    bool readHeld();
 
 private:
     void run();

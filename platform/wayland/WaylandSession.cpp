@@ -350,9 +350,11 @@ bool WaylandSession::readDisplay(int wakeFd, int timeoutMs) {
     pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
     const int ready = poll(fds, 2, timeoutMs);
     const bool readable = ready > 0 && (fds[0].revents & POLLIN) != 0;
+    // All the socket holds is read: the reader sleeps while this thread
+    // idles, and a flood would else outrun one read per wait.
     if (!readable) {
         wl_display_cancel_read(display);
-    } else if (wl_display_read_events(display) < 0) {
+    } else if (wl_display_read_events(display) < 0 || !reader_->readHeld()) {
         throw std::runtime_error("Wayland connection lost while reading");
     }
     if (ready < 0 && errno != EINTR) {

@@ -6,7 +6,6 @@
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,7 +29,6 @@ DisplayReader::DisplayReader(wl_display* display)
       ownQueue_(wl_display_create_queue(display)),
       ready_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       nudge_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-      busyTimer_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
       thread_([this] { run(); }) {}
 
 DisplayReader::~DisplayReader() {
@@ -38,7 +36,6 @@ DisplayReader::~DisplayReader() {
     signal(nudge_);
     thread_.join();
     wl_event_queue_destroy(ownQueue_);
-    close(busyTimer_);
     close(nudge_);
     close(ready_);
 }
@@ -53,66 +50,15 @@ void DisplayReader::dispatched(std::size_t bytes) {
     }
 }
 
-bool DisplayReader::readHeld() {
-    const int fd = wl_display_get_fd(display_);
-    // Each read takes at most largestRead; what comes meanwhile is the next wait's.
-    for (long left = unread(fd); left > 0; left -= static_cast<long>(largestRead)) {
-        if (wl_display_prepare_read_queue(display_, ownQueue_) != 0) {
-            return true;
-        }
-        if (wl_display_read_events(display_) < 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-DisplayReader::IdleWait::IdleWait(DisplayReader& reader) : reader_(reader) {
-    reader_.mainWaiting_ = true;
-    reader_.armTimer(0);
-    // A reader on duty sits in its wait for the socket: it is told to leave it.
-    if (reader_.onDuty_) {
-        signal(reader_.nudge_);
-    }
-}
-
-DisplayReader::IdleWait::~IdleWait() {
-    reader_.mainWaiting_ = false;
-    reader_.armTimer(busyGraceNs);
-}
-
 void DisplayReader::run() {
     pthread_setname_np(pthread_self(), "wl-reader");
     while (!stopping_) {
         if (backlog_ >= backlogLimitBytes) {
             waitForDispatch();
-        } else if (mainWaiting_ || !onDuty_) {
-            onDuty_ = waitForDuty();
         } else if (!readOnce()) {
             return;
         }
     }
-}
-
-bool DisplayReader::waitForDuty() {
-    onDuty_ = false;
-    pollfd fds[2] = {{nudge_, POLLIN, 0}, {busyTimer_, POLLIN, 0}};
-    if (poll(fds, 2, -1) <= 0) {
-        return false;
-    }
-    drain(nudge_);
-    const bool expired = (fds[1].revents & POLLIN) != 0;
-    if (expired) {
-        drain(busyTimer_);
-    }
-    return expired && !mainWaiting_;
-}
-
-void DisplayReader::armTimer(long ns) const {
-    itimerspec due{};
-    due.it_value.tv_sec = ns / 1'000'000'000;
-    due.it_value.tv_nsec = ns % 1'000'000'000;
-    timerfd_settime(busyTimer_, 0, &due, nullptr);
 }
 
 bool DisplayReader::readOnce() {

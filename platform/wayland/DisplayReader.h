@@ -14,31 +14,11 @@ struct wl_event_queue;
 // dispatched is bounded: past backlogLimitBytes of protocol data the reader
 // waits for the main thread's next dispatch.
 //
-// While the main thread idles in its wait it reads the socket itself, and
-// the reader sleeps: an event wakes only the thread that dispatches it.
-// Once the main thread has been busy for busyGrace the reader takes over
-// until its next wait. Whichever thread reads, the events land in the same
-// queue.
+// The main thread reads the socket too while it idles in its wait, so that
+// an event wakes the thread that dispatches it directly; whichever thread
+// reads, the events land in the same queue.
 class DisplayReader {
 public:
-    // The main thread idles in its wait, reading the socket, while this
-    // lives; a sleeping reader is not woken to hear it.
-    class IdleWait {
-    public:
-        explicit IdleWait(DisplayReader& reader);
-        ~IdleWait();
-        IdleWait(const IdleWait&) = delete;
-        IdleWait& operator=(const IdleWait&) = delete;
-
-    private:
-        DisplayReader& reader_;
-    };
-
-    // Longer than handling an event usually takes, so that an idle process
-    // reads each event on one thread; far shorter than what a 20 kHz flood
-    // takes to fill the socket (over a tenth of a second).
-    static constexpr long busyGraceNs = 2'000'000;
-
     // About 150,000 pointer motions with their frames: a main thread busy
     // for 7 s under a 20 kHz flood. libwayland holds each queued event in
     // about 16 times its wire size, so some 64 MiB at most.
@@ -62,9 +42,6 @@ public:
     // The main thread dispatched the queue, which held at least the bytes
     // counted when it started.
     void dispatched(std::size_t bytes);
-    // Reads, on the calling thread and without waiting, what the socket
-    // held when called; false when the connection failed.
-    bool readHeld();
 
 private:
     void run();
@@ -73,10 +50,6 @@ private:
     bool readOnce();
     bool readWaiting(int fd, int waiting);
     void waitForDispatch();
-    // Sleeps until nudged or the main thread has been busy for busyGrace;
-    // true when the reader is then to read.
-    bool waitForDuty();
-    void armTimer(long ns) const;
     void fail(Failure failure);
     static void signal(int descriptor);
     static void drain(int descriptor);
@@ -87,13 +60,8 @@ private:
     wl_event_queue* ownQueue_;
     int ready_;
     int nudge_;
-    // Expires busyGrace after the main thread left its wait.
-    int busyTimer_;
     std::atomic<std::size_t> backlog_{0};
     std::atomic<Failure> failure_{Failure::none};
     std::atomic<bool> stopping_{false};
-    std::atomic<bool> mainWaiting_{false};
-    // The reader reads (else it sleeps, the main thread reading).
-    std::atomic<bool> onDuty_{true};
     std::thread thread_;
 };

@@ -334,7 +334,6 @@ bool WaylandSession::waitOnDisplay(int wakeFd, int timeoutMs) {
 }
 
 bool WaylandSession::readDisplay(int wakeFd, int timeoutMs) {
-    const DisplayReader::IdleWait idle(*reader_);
     wl_display* display = globals_.display;
     while (wl_display_prepare_read(display) != 0) {
         const int dispatched = dispatchPending();
@@ -350,11 +349,9 @@ bool WaylandSession::readDisplay(int wakeFd, int timeoutMs) {
     pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
     const int ready = poll(fds, 2, timeoutMs);
     const bool readable = ready > 0 && (fds[0].revents & POLLIN) != 0;
-    // All the socket holds is read: the reader sleeps while this thread
-    // idles, and a flood would else outrun one read per wait.
     if (!readable) {
         wl_display_cancel_read(display);
-    } else if (wl_display_read_events(display) < 0 || !reader_->readHeld()) {
+    } else if (wl_display_read_events(display) < 0) {
         throw std::runtime_error("Wayland connection lost while reading");
     }
     if (ready < 0 && errno != EINTR) {

@@ -29,8 +29,8 @@ struct wl_surface;
 // The process's one connection to the Wayland compositor: the globals, the
 // outputs, the session lock, the window clients, and the event pump that
 // the main loop drives (waitForEvents blocks, pump dispatches). A reader
-// thread takes events off the socket into the queue while the main thread
-// is busy; the idle wait reads them itself. Everything else, and every
+// thread takes events off the socket into the queue, however busy the main
+// thread is; the idle wait reads them as well. Everything else, and every
 // dispatch, is on the main thread.
 //
 // Requests are flushed once per pump and per wait, not one by one. When the
@@ -115,7 +115,7 @@ private:
     void bindXdgOutputs();
     void removeOutput(uint32_t name);
     bool waitOnDisplay(int wakeFd, int timeoutMs);
-    // The idle wait: this thread reads the socket, the reader sleeps.
+    // The idle wait: this thread reads the socket as the reader does.
     bool readDisplay(int wakeFd, int timeoutMs);
     // The reader reads; this thread waits for its word, the wake
     // descriptor, or room to write.

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace {
 
 // libwayland reads at most its input buffer's worth per read.
 constexpr std::size_t largestRead = 4096;
+constexpr int readerNice = -10;
 
 int unread(int fd) {
     int bytes = 0;
@@ -50,8 +52,25 @@ void DisplayReader::dispatched(std::size_t bytes) {
     }
 }
 
+bool DisplayReader::readHeld() {
+    const int fd = wl_display_get_fd(display_);
+    // Each read takes at most largestRead; what comes meanwhile is the next wait's.
+    for (long left = unread(fd); left > 0; left -= static_cast<long>(largestRead)) {
+        if (wl_display_prepare_read_queue(display_, ownQueue_) != 0) {
+            return true;
+        }
+        if (wl_display_read_events(display_) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void DisplayReader::run() {
     pthread_setname_np(pthread_self(), "wl-reader");
+    // It does little, but a compositor drops us if it waits too long: on a
+    // busy machine it goes first, where the process may ask for that.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), readerNice);
     while (!stopping_) {
         if (backlog_ >= backlogLimitBytes) {
             waitForDispatch();

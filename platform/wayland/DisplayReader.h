@@ -14,9 +14,11 @@ struct wl_event_queue;
 // dispatched is bounded: past backlogLimitBytes of protocol data the reader
 // waits for the main thread's next dispatch.
 //
-// The main thread reads the socket too while it idles in its wait, so that
-// an event wakes the thread that dispatches it directly; whichever thread
-// reads, the events land in the same queue.
+// The main thread reads the socket too while it waits, so that an event
+// wakes the thread that dispatches it directly; whichever thread reads, the
+// events land in the same queue. Neither holds a prepared read while it
+// waits, so neither waits for the other to be scheduled, and the reader runs
+// at a higher priority where the process may ask for it.
 class DisplayReader {
 public:
     // About 150,000 pointer motions with their frames: a main thread busy
@@ -42,6 +44,9 @@ public:
     // The main thread dispatched the queue, which held at least the bytes
     // counted when it started.
     void dispatched(std::size_t bytes);
+    // Reads, on the calling thread and without waiting, what the socket
+    // holds when called; false when the connection failed.
+    bool readHeld();
 
 private:
     void run();

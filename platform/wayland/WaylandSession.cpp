@@ -324,57 +324,28 @@ bool WaylandSession::waitOnDisplay(int wakeFd, int timeoutMs) {
     if (dispatched > 0) {
         return true;
     }
-    // A wait that will not block, or one for room to write (which keeps
-    // the queue undispatched, so this thread could not prepare a read),
-    // leaves the socket to the reader.
-    if (timeoutMs == 0 || outputBlocked_) {
-        return waitForReader(wakeFd, timeoutMs);
-    }
-    return readDisplay(wakeFd, timeoutMs);
+    return waitForInput(wakeFd, timeoutMs);
 }
 
-bool WaylandSession::readDisplay(int wakeFd, int timeoutMs) {
-    wl_display* display = globals_.display;
-    while (wl_display_prepare_read(display) != 0) {
-        const int dispatched = dispatchPending();
-        if (dispatched < 0) {
-            throw std::runtime_error("Wayland connection lost");
-        }
-        // Dispatching may have filled the socket: the wait for room is the
-        // reader's kind.
-        if (dispatched > 0 || outputBlocked_) {
-            return dispatched > 0;
-        }
-    }
-    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    const int ready = poll(fds, 2, timeoutMs);
-    const bool readable = ready > 0 && (fds[0].revents & POLLIN) != 0;
-    if (!readable) {
-        wl_display_cancel_read(display);
-    } else if (wl_display_read_events(display) < 0) {
-        throw std::runtime_error("Wayland connection lost while reading");
-    }
-    if (ready < 0 && errno != EINTR) {
-        throw std::runtime_error("Could not wait for Wayland input");
-    }
-    if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-        throw std::runtime_error("Wayland connection lost");
-    }
-    return readable;
-}
-
-bool WaylandSession::waitForReader(int wakeFd, int timeoutMs) {
-    // The display itself is watched only for room to write; the reader
-    // watches it for input.
+// The display is watched here as well as by the reader, and whichever
+// thread wakes first reads: an event wakes the thread that dispatches it
+// without a hop through the reader. Neither thread holds a prepared read
+// while it waits, so neither waits for the other to be scheduled.
+bool WaylandSession::waitForInput(int wakeFd, int timeoutMs) {
+    const short displayEvents = outputBlocked_ ? POLLIN | POLLOUT : POLLIN;
     pollfd fds[3] = {{reader_->readyDescriptor(), POLLIN, 0},
                      {wakeFd, POLLIN, 0},
-                     {wl_display_get_fd(globals_.display), POLLOUT, 0}};
-    const int ready = poll(fds, outputBlocked_ ? 3 : 2, timeoutMs);
+                     {wl_display_get_fd(globals_.display), displayEvents, 0}};
+    const int ready = poll(fds, 3, timeoutMs);
     if (ready < 0 && errno != EINTR) {
         throw std::runtime_error("Could not wait for Wayland input");
     }
     if (ready <= 0) {
         return false;
+    }
+    const bool readable = (fds[2].revents & POLLIN) != 0;
+    if (readable && !reader_->readHeld()) {
+        throw std::runtime_error("Wayland connection lost while reading");
     }
     if ((fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
         throw std::runtime_error("Wayland connection lost");
@@ -388,7 +359,7 @@ bool WaylandSession::waitForReader(int wakeFd, int timeoutMs) {
         reader_->takeReady();
         throwIfReaderFailed();
     }
-    return arrived || unblocked;
+    return readable || arrived || unblocked;
 }
 
 void WaylandSession::throwIfReaderFailed() const {

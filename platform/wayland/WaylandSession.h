@@ -115,11 +115,9 @@ private:
     void bindXdgOutputs();
     void removeOutput(uint32_t name);
     bool waitOnDisplay(int wakeFd, int timeoutMs);
-    // The idle wait: this thread reads the socket as the reader does.
-    bool readDisplay(int wakeFd, int timeoutMs);
-    // The reader reads; this thread waits for its word, the wake
-    // descriptor, or room to write.
-    bool waitForReader(int wakeFd, int timeoutMs);
+    // Waits for the socket (to read it, or for room to write), the reader
+    // or the wake descriptor.
+    bool waitForInput(int wakeFd, int timeoutMs);
     // Dispatches the default queue unless the socket is blocked; the number
     // dispatched, or -1 when the connection failed.
     int dispatchPending();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <span>
+#include <vector>
 
 namespace Vorel::UiRecords {
 
@@ -242,18 +243,19 @@ ParticleEmitterConfig toParticleConfig(const TeskUiParticleConfig& config) {
 
 std::optional<Animation> toAnimation(const TeskUiAnimationFrame* frames, std::size_t count) {
     Animation animation;
+    std::vector<AnimationKeys::Entry> keys;
     for (const TeskUiAnimationFrame& frame : std::span(frames, count)) {
-        // Such a time would break the ordering of the key maps.
+        // Such a time would break the ordering of the keys.
         if (!std::isfinite(frame.time)) {
             continue;
         }
-        animation.definition.insert_or_assign(frame.time, toKeyFrame(frame));
+        keys.emplace_back(frame.time, toKeyFrame(frame));
         animation.looping = animation.looping || frame.looping != 0;
     }
-    if (count > 0 && animation.definition.empty()) {
+    if (count > 0 && keys.empty()) {
         return std::nullopt;
     }
-    animation.finaliseDefinition();
+    animation.define(AnimationKeys(std::move(keys)));
     return animation;
 }
 

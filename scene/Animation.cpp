@@ -1,11 +1,12 @@
 #include "scene/Animation.h"
 
 #include "app/FloatNarrowing.h"
+#include "app/Prefetch.h"
 #include "scene/Easing.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <utility>
 
 namespace Vorel {
 
@@ -39,40 +40,55 @@ void interpolateNoise(const KeyFrame& a, const KeyFrame& b, double e, KeyFrame& 
     out.noiseRotationAmplitude = lerpWide(a.noiseRotationAmplitude, b.noiseRotationAmplitude, e);
 }
 
-// The first of time-sorted (time, key) pairs later than time x.
+// Time-sorted (time, key) pairs, read by index.
 template <class Keys>
-auto firstLater(const Keys& keys, double x) {
-    return std::upper_bound(keys.begin(), keys.end(), x,
-                            [](double t, const auto& entry) { return t < entry.first; });
+std::size_t firstLater(const Keys& keys, double x) {
+    std::size_t low = 0;
+    std::size_t high = keys.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (x < keys[middle].first) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
 }
 
-// The interpolation at time x between two neighbouring (time, key) pairs,
-// written to `between`.
-template <class Entry>
-const KeyFrame& interpolateEntries(const Entry& earlier, const Entry& later, double x,
-                                   KeyFrame& between) {
+// The interpolation at time x between two neighbouring (time, key) pairs.
+KeyFrame interpolateEntries(const AnimationKeys::Entry& earlier, const AnimationKeys::Entry& later,
+                            double x) {
     const double u = (x - earlier.first) / (later.first - earlier.first);
-    between = interpolateKeys(earlier.second, later.second, std::clamp(u, 0.0, 1.0));
-    return between;
+    return interpolateKeys(earlier.second, later.second, std::clamp(u, 0.0, 1.0));
 }
 
 // The key at time x of time-sorted (time, key) pairs: an end key itself, or
-// the interpolation, written to `between`.
+// the interpolation.
 template <class Keys>
-const KeyFrame& sampleKeys(const Keys& keys, double x, KeyFrame& between) {
-    static const KeyFrame none;
-    if (keys.empty()) {
-        return none;
+KeyFrame sampleKeys(const Keys& keys, double x) {
+    const std::size_t count = keys.size();
+    if (count == 0) {
+        return KeyFrame{};
     }
-    if (keys.size() == 1 || x <= keys.begin()->first) {
-        return keys.begin()->second;
+    if (count == 1 || x <= keys[0].first) {
+        return keys[0].second;
     }
-    if (x >= keys.rbegin()->first) {
-        return keys.rbegin()->second;
+    if (x >= keys[count - 1].first) {
+        return keys[count - 1].second;
     }
-    const auto later = firstLater(keys, x);
-    return interpolateEntries(*std::prev(later), *later, x, between);
+    const std::size_t later = firstLater(keys, x);
+    return interpolateEntries(keys[later - 1], keys[later], x);
 }
+
+// The effective keys of an animation, read by index.
+struct EffectiveKeys {
+    const Animation& animation;
+    std::size_t size() const { return animation.effectiveCount(); }
+    const AnimationKeys::Entry& operator[](std::size_t index) const {
+        return animation.effectiveEntry(index);
+    }
+};
 
 } // namespace
 
@@ -122,54 +138,55 @@ KeyFrame interpolateKeys(const KeyFrame& a, const KeyFrame& b, double u) {
     return out;
 }
 
-void Animation::define(KeyMap keys) {
-    definition = std::move(keys);
-    finaliseDefinition();
-}
-
-void Animation::finaliseDefinition() {
-    flags = 0;
-    needsDynamicZero = !definition.empty();
-    for (const auto& [time, key] : definition) {
-        flags |= key.flags;
+void Animation::define(AnimationKeys keys) {
+    keys_ = std::move(keys);
+    flags_ = 0;
+    needsDynamicZero_ = !keys_.empty();
+    for (const auto& [time, key] : keys_) {
+        flags_ |= key.flags;
         if (std::abs(time) <= 1e-8) {
-            needsDynamicZero = false;
+            needsDynamicZero_ = false;
         }
     }
-    effective.assign(definition.begin(), definition.end());
+    zeroSet_ = false;
+    segment_ = 0;
+}
+
+const AnimationKeys::Entry& Animation::effectiveEntry(std::size_t index) const {
+    if (!zeroSet_ || index < zeroAt_) {
+        return keys_[index];
+    }
+    return index == zeroAt_ ? zero_ : keys_[index - 1];
 }
 
 void Animation::setDynamicZeroKeyFrame(const KeyFrame& key) {
-    if (!needsDynamicZero) {
+    if (!needsDynamicZero_) {
         return;
     }
-    const auto at = std::lower_bound(effective.begin(), effective.end(), 0.0,
-                                     [](const auto& entry, double t) { return entry.first < t; });
-    if (at != effective.end() && at->first == 0.0) {
-        at->second = key;
-    } else {
-        effective.insert(at, {0.0, key});
-    }
+    // No defined key sits at 0, so the zero key goes before the first later one.
+    zeroAt_ = static_cast<std::uint32_t>(firstLater(keys_, 0.0));
+    zero_ = {0.0, key};
+    zeroSet_ = true;
 }
 
-const KeyFrame& Animation::sample(double time) {
-    return sampleKeys(definition, time, stepped_);
+KeyFrame Animation::sample(double time) const {
+    return sampleKeys(keys_, time);
 }
 
-const KeyFrame& Animation::apply(const double& now) {
+KeyFrame Animation::apply(const double& now) {
+    const EffectiveKeys effective{*this};
+    const std::size_t count = effective.size();
     const double relative = now - startTime;
     // Strictly between the two keys, where sampleKeys would interpolate too.
-    if (segment_ > 0 && segment_ < effective.size() && effective[segment_ - 1].first < relative &&
+    if (segment_ > 0 && segment_ < count && effective[segment_ - 1].first < relative &&
         relative < effective[segment_].first) {
-        return interpolateEntries(effective[segment_ - 1], effective[segment_], relative, stepped_);
+        return interpolateEntries(effective[segment_ - 1], effective[segment_], relative);
     }
-    if (effective.size() <= 1 || relative < effective.back().first) {
-        const KeyFrame& key = sampleKeys(effective, relative, stepped_);
-        if (&key == &stepped_) {
-            segment_ =
-                static_cast<std::size_t>(firstLater(effective, relative) - effective.begin());
+    if (count <= 1 || relative < effective[count - 1].first) {
+        if (count > 1 && relative > effective[0].first) {
+            segment_ = static_cast<std::uint32_t>(firstLater(effective, relative));
         }
-        return key;
+        return sampleKeys(effective, relative);
     }
     if (!completed) {
         completed = true;
@@ -178,12 +195,26 @@ const KeyFrame& Animation::apply(const double& now) {
     if (looping) {
         restart(now);
     }
-    return effective.back().second;
+    return effective[count - 1].second;
 }
 
 void Animation::restart(double now) {
     completed = false;
     startTime = now;
+}
+
+void Animation::prefetchRunningState() const {
+    // The members before the keys, and the keys' count, which leads them.
+    const char* const first = reinterpret_cast<const char*>(&startTime);
+    const char* const keys = reinterpret_cast<const char*>(&keys_);
+    prefetchBytes(first, static_cast<std::size_t>(keys - first) + sizeof(std::size_t));
+}
+
+void Animation::prefetchSteppedKeys() const {
+    if (segment_ > 0 && segment_ < effectiveCount()) {
+        prefetchObject(effectiveEntry(segment_ - 1));
+        prefetchObject(effectiveEntry(segment_));
+    }
 }
 
 } // namespace Vorel

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "scene/AnimationKeys.h"
 #include "scene/KeyFrame.h"
 #include "scene/Noise.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <map>
-#include <utility>
-#include <vector>
 
 namespace Vorel {
 
@@ -16,44 +15,51 @@ namespace Vorel {
 // When no key sits at time 0, the renderable's state at start becomes one.
 class Animation {
 public:
-    using KeyMap = std::map<double, KeyFrame>;
-    // Sorted by time: stepped through on every frame, so kept contiguous.
-    using KeyList = std::vector<std::pair<double, KeyFrame>>;
-
     // The one generator shared by every animation; process thread only.
     static Noise& noise();
 
     // Replaces the keys and finalises the definition.
-    void define(KeyMap keys);
-    // Completes a definition whose keys were inserted directly.
-    void finaliseDefinition();
+    void define(AnimationKeys keys);
+    const AnimationKeys& definition() const { return keys_; }
+    bool needsDynamicZero() const { return needsDynamicZero_; }
+    // The OR of the flags of all defined keys.
+    std::uint16_t flags() const { return flags_; }
+    // The keys as run: the definition with the dynamic zero key, once set.
+    std::size_t effectiveCount() const { return keys_.size() + (zeroSet_ ? 1 : 0); }
+    const AnimationKeys::Entry& effectiveEntry(std::size_t index) const;
+
     void setDynamicZeroKeyFrame(const KeyFrame& key);
-    // The definition at an animation-relative time, without completion
-    // handling. Valid until the next sample or apply.
-    const KeyFrame& sample(double time);
+    // The definition at an animation-relative time, without completion handling.
+    KeyFrame sample(double time) const;
     // The running keys at an absolute time; detects completion and loops.
-    // Valid until the next sample or apply, or a change of the keys.
-    const KeyFrame& apply(const double& now);
+    KeyFrame apply(const double& now);
     // Clears completion and sets the start time.
     void restart(double now);
+    // Ask the memory system for what apply reads: the running state, and
+    // (once that arrived) the keys it stepped between last.
+    void prefetchRunningState() const;
+    void prefetchSteppedKeys() const;
 
-    std::function<void(const double&)> complete = [](const double&) {};
+    // What a frame reads comes first.
+    double startTime = 0.0;
     bool completed = false;
     bool looping = false;
-    double startTime = 0.0;
-    KeyMap definition;
-    // The definition with the dynamic zero key, once set.
-    KeyList effective;
-    bool needsDynamicZero = false;
-    std::uint16_t flags = 0;
 
 private:
-    // The interpolation sample() or apply() returned last.
-    KeyFrame stepped_;
+    bool needsDynamicZero_ = false;
+    bool zeroSet_ = false;
+    std::uint16_t flags_ = 0;
     // The later key of the interpolation apply() made last: the next frame
     // most likely falls between the same two keys, which it then finds
     // without searching (nor reading the other keys).
-    std::size_t segment_ = 0;
+    std::uint32_t segment_ = 0;
+    // Where the dynamic zero key sits among the effective keys.
+    std::uint32_t zeroAt_ = 0;
+    AnimationKeys keys_;
+    AnimationKeys::Entry zero_;
+
+public:
+    std::function<void(const double&)> complete = [](const double&) {};
 };
 
 // Interpolates two keys with the later key's easing at the fraction u in [0, 1].

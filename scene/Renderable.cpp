@@ -368,18 +368,17 @@ bool Renderable::flushPendingModel() {
 }
 
 std::size_t Renderable::addAnimation(Animation animation) {
-    animations_.push_back(std::move(animation));
-    return animations_.size() - 1;
+    return animations_.add(std::move(animation));
 }
 
 Animation* Renderable::getAnimation(std::size_t index) {
-    return index < animations_.size() ? &animations_[index] : nullptr;
+    return animations_.get(index);
 }
 
 KeyFrame Renderable::dynamicZeroKey(const vk::Transformable& current) const {
-    const Animation& animation = animations_[static_cast<std::size_t>(currentAnimation_)];
+    const Animation& animation = *animations_.get(static_cast<std::size_t>(currentAnimation_));
     KeyFrame key;
-    key.flags = animation.flags &
+    key.flags = animation.flags() &
                 (KeyFrame::Position | KeyFrame::Origin | KeyFrame::Rotation | KeyFrame::Scale |
                  KeyFrame::Opacity | KeyFrame::ShaderParameters | KeyFrame::Colour);
     key.position = current.getPosition();
@@ -419,8 +418,8 @@ void Renderable::startAnimation(const int& index, const double& now, bool advanc
     if (index == -1) {
         return;
     }
-    Animation& animation = animations_[static_cast<std::size_t>(index)];
-    if (animation.needsDynamicZero) {
+    Animation& animation = *animations_.get(static_cast<std::size_t>(index));
+    if (animation.needsDynamicZero()) {
         animation.setDynamicZeroKeyFrame(dynamicZeroKey(current));
     }
     animation.restart(now);
@@ -470,22 +469,19 @@ void Renderable::prefetchFrameState() const {
     prefetchBytes(leading,
                   static_cast<std::size_t>(reinterpret_cast<const char*>(&texture_ + 1) - leading));
     prefetchBytes(&animationTransform_, 64);
-    prefetchObject(animations_);
 }
 
 void Renderable::prefetchAnimation() const {
     if (currentAnimation_ >= 0) {
         // A running animation's matrix is computed and hashed too.
         prefetchObject(animationTransform_);
-        prefetchObject(animations_[static_cast<std::size_t>(currentAnimation_)]);
+        animations_.get(static_cast<std::size_t>(currentAnimation_))->prefetchRunningState();
     }
 }
 
 void Renderable::prefetchAnimationKeys() const {
     if (currentAnimation_ >= 0) {
-        const Animation::KeyList& keys =
-            animations_[static_cast<std::size_t>(currentAnimation_)].effective;
-        prefetchBytes(keys.data(), keys.size() * sizeof(keys.front()));
+        animations_.get(static_cast<std::size_t>(currentAnimation_))->prefetchSteppedKeys();
     }
 }
 
@@ -505,8 +501,8 @@ void Renderable::animate(const double& time) {
     const Point ownScale = getScale();
     const Point ownOrigin = getOrigin();
     const float ownRotation = narrowToFloat(getRotation().value);
-    Animation& animation = animations_[static_cast<std::size_t>(currentAnimation_)];
-    const KeyFrame& key = sampling_ ? animation.sample(sampleTime_) : animation.apply(time);
+    Animation& animation = *animations_.get(static_cast<std::size_t>(currentAnimation_));
+    const KeyFrame key = sampling_ ? animation.sample(sampleTime_) : animation.apply(time);
     const bool noisy = key.carries(KeyFrame::Noise);
     const bool noiseScales = noisy && key.noiseScaleAmplitude.x + key.noiseScaleAmplitude.y > 0.0f;
     const bool noiseMoves =

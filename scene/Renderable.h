@@ -5,6 +5,7 @@
 #include "renderer/ShaderHandle.h"
 #include "renderer/Transformable.h"
 #include "scene/Animation.h"
+#include "scene/AnimationList.h"
 #include "scene/DrawTarget.h"
 #include "scene/LitMaterial.h"
 #include "scene/MeshHandoff.h"
@@ -52,8 +53,8 @@ public:
     // Ask the memory system ahead of time for what a frame's animate,
     // prepare and state hash read, for walks over many renderables whose
     // misses would otherwise come one after another: the renderable's own
-    // lines, then (once those arrived) its current animation, then (once
-    // that arrived) the animation's keys.
+    // lines, then (once those arrived) its current animation's running
+    // state, then (once that arrived) the keys the animation steps between.
     void prefetchFrameState() const;
     void prefetchAnimation() const;
     void prefetchAnimationKeys() const;
@@ -206,7 +207,7 @@ private:
     std::unique_ptr<vk::ShaderHandle> shader_;
     MeshHandoff meshes_;
     vk::Transformable animationTransform_;
-    std::vector<Animation> animations_;
+    AnimationList animations_;
     glm::vec4 shaderParameterA_{0.0f};
     glm::vec4 shaderParameterB_{0.0f};
     double sampleTime_ = 0.0;

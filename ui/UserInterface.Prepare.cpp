@@ -29,13 +29,14 @@ bool animationNeedsFrames(Renderable& renderable) {
         return false;
     }
     const Animation& animation = *renderable.getAnimation(static_cast<size_t>(index));
-    if (animation.effective.empty()) {
+    const size_t keys = animation.effectiveCount();
+    if (keys == 0) {
         return false;
     }
-    if (animation.effective.size() > 1 && (animation.looping || !animation.completed)) {
+    if (keys > 1 && (animation.looping || !animation.completed)) {
         return true;
     }
-    return noiseStillMoves(animation.effective.back().second);
+    return noiseStillMoves(animation.effectiveEntry(keys - 1).second);
 }
 
 // How many elements ahead of the one prepared the walk asks for each stage

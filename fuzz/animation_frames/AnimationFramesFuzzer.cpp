@@ -127,7 +127,7 @@ std::string describe(const std::vector<TeskUiAnimationFrame>& frames) {
     fuzzCheck(animation.has_value() == (frames.empty() || !finiteTimes.empty()),
               "an animation is made unless keys were given and none has a finite time");
     if (animation) {
-        fuzzCheck(animation->definition.size() == finiteTimes.size(),
+        fuzzCheck(animation->definition().size() == finiteTimes.size(),
                   "the animation keeps one key per finite time");
     }
     return text;

@@ -34,7 +34,7 @@ protected:
     const int32_t element = create();
 };
 
-// Keys whose time is no number would break the ordering of the key maps.
+// Keys whose time is no number would break the ordering of the keys.
 TEST_F(UiApiAnimation, KeysAreConvertedInTimeOrder) {
     const float nan = std::nanf("");
     const double infinity = std::numeric_limits<double>::infinity();
@@ -51,16 +51,22 @@ TEST_F(UiApiAnimation, KeysAreConvertedInTimeOrder) {
     turned.ease = 5;
     const int32_t index = animate({movingTo(0.5, 1), eased, noisy, turned, keyAt(std::nan("")), keyAt(infinity)});
 
-    const auto& keys = animation(index).definition;
+    const Vorel::AnimationKeys& keys = animation(index).definition();
     ASSERT_EQ(keys.size(), 3u);
-    EXPECT_EQ(keys.at(0.5).position, Point(3, 0)) << "the later key of a time wins";
-    EXPECT_EQ(keys.at(0.5).ease, 0);
-    EXPECT_EQ(keys.at(1).ease, 5);
-    EXPECT_DOUBLE_EQ(keys.at(1).rotation.value, M_PI / 2);
-    EXPECT_EQ(keys.at(2).noiseType, 3) << "Perlin";
-    EXPECT_EQ(keys.at(2).noisePositionAmplitude, Point(0, 0));
-    EXPECT_TRUE(keys.at(2).carries(Vorel::KeyFrame::Noise));
-    EXPECT_FALSE(keys.at(2).carries(Vorel::KeyFrame::Position));
+    EXPECT_EQ(keys[0].first, 0.5);
+    EXPECT_EQ(keys[1].first, 1.0);
+    EXPECT_EQ(keys[2].first, 2.0);
+    const Vorel::KeyFrame& moved = keys[0].second;
+    const Vorel::KeyFrame& turnedKey = keys[1].second;
+    const Vorel::KeyFrame& noisyKey = keys[2].second;
+    EXPECT_EQ(moved.position, Point(3, 0)) << "the later key of a time wins";
+    EXPECT_EQ(moved.ease, 0);
+    EXPECT_EQ(turnedKey.ease, 5);
+    EXPECT_DOUBLE_EQ(turnedKey.rotation.value, M_PI / 2);
+    EXPECT_EQ(noisyKey.noiseType, 3) << "Perlin";
+    EXPECT_EQ(noisyKey.noisePositionAmplitude, Point(0, 0));
+    EXPECT_TRUE(noisyKey.carries(Vorel::KeyFrame::Noise));
+    EXPECT_FALSE(noisyKey.carries(Vorel::KeyFrame::Position));
     EXPECT_TRUE(animation(index).looping);
 }
 
@@ -74,7 +80,7 @@ TEST_F(UiApiAnimation, AnimationsWithoutAFiniteKeyTimeAreRefused) {
     EXPECT_EQ(animate({keyAt(1)}), 1);
     EXPECT_EQ(tesk_ui_update_animation(window, element, 1, none, 2), 0);
     EXPECT_EQ(tesk_ui_update_animation(window, element, 1, none, 0), 0);
-    EXPECT_EQ(animation(1).definition.size(), 1u);
+    EXPECT_EQ(animation(1).definition().size(), 1u);
 }
 
 void recordEnd(void* user, double time) {

@@ -70,20 +70,60 @@ TEST(AnimationTest, DynamicZeroKeyStartsFromTheRenderablesState) {
     Renderable renderable(Renderable::Type::None);
     Animation animation;
     animation.define({{2.0, positionKey(10, 0)}});
-    EXPECT_TRUE(animation.needsDynamicZero);
+    EXPECT_TRUE(animation.needsDynamicZero());
     renderable.addAnimation(std::move(animation));
     renderable.startAnimation(0, 5.0, true);
     const Animation& started = *renderable.getAnimation(0);
-    ASSERT_EQ(started.effective.size(), 2u);
-    EXPECT_EQ(started.effective.front().first, 0.0);
-    EXPECT_EQ(started.effective.front().second.position, Point(0, 0));
+    ASSERT_EQ(started.effectiveCount(), 2u);
+    EXPECT_EQ(started.effectiveEntry(0).first, 0.0);
+    EXPECT_EQ(started.effectiveEntry(0).second.position, Point(0, 0));
     renderable.animate(6.0);
     const glm::mat4& transform = renderable.getAnimationTransform();
     EXPECT_FLOAT_EQ(transform[3][0], 5.0f);
 
     Animation nearZero;
     nearZero.define({{1e-9, positionKey(1, 0)}, {1.0, positionKey(2, 0)}});
-    EXPECT_FALSE(nearZero.needsDynamicZero);
+    EXPECT_FALSE(nearZero.needsDynamicZero());
+}
+
+// Keys given out of order, some at one time: held in the animation or, past
+// a few, in an array of their own, they read the same.
+TEST(AnimationTest, KeysAreSortedWithOneKeyPerTime) {
+    const AnimationKeys few{{1.0, positionKey(1, 0)}, {-0.0, positionKey(2, 0)},
+                            {0.0, positionKey(3, 0)}};
+    ASSERT_EQ(few.size(), 2u);
+    EXPECT_TRUE(std::signbit(few[0].first)) << "the first time of equal ones stays";
+    EXPECT_EQ(few[0].second.position, Point(3, 0)) << "the last key of equal times wins";
+    EXPECT_EQ(few[1].second.position, Point(1, 0));
+
+    const AnimationKeys many{{4.0, positionKey(4, 0)}, {1.0, positionKey(1, 0)},
+                             {3.0, positionKey(0, 0)}, {2.0, positionKey(2, 0)},
+                             {3.0, positionKey(3, 0)}, {0.0, positionKey(0, 0)}};
+    ASSERT_EQ(many.size(), 5u);
+    for (std::size_t index = 0; index < many.size(); ++index) {
+        EXPECT_EQ(many[index].first, static_cast<double>(index));
+        EXPECT_EQ(many[index].second.position, Point(static_cast<float>(index), 0));
+    }
+    Animation animation;
+    animation.define(many);
+    EXPECT_FLOAT_EQ(animation.sample(3.5).position.x, 3.5f);
+    EXPECT_FLOAT_EQ(animation.apply(2.25).position.x, 2.25f);
+}
+
+// The dynamic zero key goes between the keys before and after time 0.
+TEST(AnimationTest, DynamicZeroKeyRunsBetweenEarlierAndLaterKeys) {
+    Renderable renderable(Renderable::Type::None);
+    Animation animation;
+    animation.define({{1.0, positionKey(10, 0)}, {-1.0, positionKey(-30, 0)}});
+    renderable.addAnimation(std::move(animation));
+    renderable.startAnimation(0, 0.0, true);
+    const Animation& started = *renderable.getAnimation(0);
+    ASSERT_EQ(started.effectiveCount(), 3u);
+    EXPECT_EQ(started.effectiveEntry(1).first, 0.0);
+    EXPECT_EQ(started.effectiveEntry(2).second.position, Point(10, 0));
+    renderable.animate(0.5);
+    EXPECT_FLOAT_EQ(renderable.getAnimationTransform()[3][0], 5.0f);
+    EXPECT_EQ(started.sample(0.5).position, Point(0, 0)) << "the definition has no zero key";
 }
 
 TEST(AnimationTest, CompletionRunsOnceAndLoopingRestartsAtTheFrameTime) {
@@ -125,7 +165,7 @@ TEST(AnimationTest, EveryStepIsTheOneOfAFreshAnimation) {
     KeyFrame turned = positionKey(40, -8, 3);
     turned.flags |= KeyFrame::Opacity | KeyFrame::Rotation;
     turned.rotation = Angle{0, 1.0};
-    const Animation::KeyMap keys{{0.0, positionKey(0, 0)}, {0.5, fading}, {1.0, turned}};
+    const AnimationKeys keys{{0.0, positionKey(0, 0)}, {0.5, fading}, {1.0, turned}};
     const double times[] = {0.1,  0.2, 0.5, 0.7,  0.3, 0.3, 0.0,  -0.5,
                             0.25, 1.0, 0.9, 0.95, 0.4, 0.5, 0.45, std::nan("")};
     Animation stepped;
@@ -134,7 +174,7 @@ TEST(AnimationTest, EveryStepIsTheOneOfAFreshAnimation) {
         Animation fresh;
         fresh.define(keys);
         const KeyFrame expected = fresh.apply(time);
-        const KeyFrame& step = stepped.apply(time);
+        const KeyFrame step = stepped.apply(time);
         EXPECT_EQ(step.flags, expected.flags) << "at " << time;
         EXPECT_EQ(step.position, expected.position) << "at " << time;
         EXPECT_EQ(step.opacity, expected.opacity) << "at " << time;

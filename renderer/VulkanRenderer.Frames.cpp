@@ -76,6 +76,7 @@ RendererResult VulkanRenderer::render_frame() {
     }
     reclaim_completed_work();
     const std::uint64_t completed = frames.completed(device);
+    release_finished_warm_up(completed);
     if (mesh_allocator)
         mesh_allocator->beginFrame(completed);
     if (mesh_uploads)

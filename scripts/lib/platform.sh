@@ -3,6 +3,8 @@
 #   tesk_enable_vulkan_layer <build dir>
 #       exports the loader settings that put our layer in place, but only when
 #       the driver lacks present id or present wait (lavapipe does).
+#   tesk_insert_vulkan_layer <build dir>
+#       exports them whatever the driver offers.
 #   tesk_headless_compositor <build dir> [OPTIONS] -- COMMAND...
 #       runs COMMAND on the project's test compositor (built in the build
 #       dir; OPTIONS as in tools/test-compositor/README.md) in a private
@@ -18,8 +20,12 @@ tesk_driver_has_present_wait() {
 }
 
 tesk_enable_vulkan_layer() {
-    local build="$1"
     tesk_driver_has_present_wait && return 0
+    tesk_insert_vulkan_layer "$1"
+}
+
+tesk_insert_vulkan_layer() {
+    local build="$1"
     # VK_ADD_LAYER_PATH keeps the system's layers (validation) findable.
     export VK_ADD_LAYER_PATH="$build/vulkan-layer${VK_ADD_LAYER_PATH:+:$VK_ADD_LAYER_PATH}"
     export VK_INSTANCE_LAYERS="VK_LAYER_TESK_test_platform${VK_INSTANCE_LAYERS:+:$VK_INSTANCE_LAYERS}"

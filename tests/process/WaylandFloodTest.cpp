@@ -212,7 +212,7 @@ public:
     explicit OutputHotplug(TeskTest::CompositorControl& control) : control_(control) {}
 
     void cycle() {
-        const std::string name = control_.run("output add 640x480").text("name");
+        const std::string name = control_.run("output add 64x48").text("name");
         control_.run("output remove " + name);
     }
     // The client's objects once it has seen every cycle so far: a

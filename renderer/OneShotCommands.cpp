@@ -37,9 +37,20 @@ void OneShotCommands::keep(std::function<void()> release) {
     kept_.push_back(std::move(release));
 }
 
-void OneShotCommands::submitAndWait() {
+void OneShotCommands::end() {
+    if (ended_)
+        return;
     if (vkEndCommandBuffer(commands_) != VK_SUCCESS)
         throw UploadFailure(messages_.end, 0);
+    ended_ = true;
+}
+
+void OneShotCommands::submitted(std::uint64_t serial) {
+    finish(serial);
+}
+
+void OneShotCommands::submitAndWait() {
+    end();
     auto submit = Vorel::vkStructure<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
     submit.commandBufferCount = 1;
     submit.pCommandBuffers = &commands_;

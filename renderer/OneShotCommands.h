@@ -50,8 +50,14 @@ public:
     VkCommandBuffer buffer() const { return commands_; }
     // Runs once the GPU is done with the commands (or they never ran).
     void keep(std::function<void()> release);
-    // Ends, submits and waits up to the frame backend's one-shot time-out;
-    // throws UploadFailure.
+    // Ends the recording, for a submission the caller makes; throws
+    // UploadFailure.
+    void end();
+    // The caller's submission, which carried the ended commands, got
+    // `serial`: what they use goes once it has completed.
+    void submitted(std::uint64_t serial);
+    // Ends (unless ended), submits and waits up to the frame backend's
+    // one-shot time-out; throws UploadFailure.
     void submitAndWait();
 
 private:
@@ -62,6 +68,7 @@ private:
     VkQueue queue_;
     const Messages& messages_;
     VkCommandBuffer commands_ = VK_NULL_HANDLE;
+    bool ended_ = false;
     std::vector<std::function<void()>> kept_;
 };
 

@@ -3,6 +3,7 @@
 #include "renderer/DeviceMemory.h"
 #include "renderer/MipChain.h"
 #include "renderer/OneShotCommands.h"
+#include "renderer/TransferBatch.h"
 #include "renderer/SamplerInfo.h"
 #include "renderer/VkStructure.h"
 #include "renderer/VulkanFrameBackend.h"
@@ -195,8 +196,7 @@ void Texture::reupload_from_rgba(VkPhysicalDevice physicalDevice, VkQueue queue,
         const auto* failure = dynamic_cast<const UploadFailure*>(&error);
         const std::uint64_t serial = failure ? failure->serial : 0;
         const VkDevice owner = device;
-        auto release = [owner, fresh] { destroy(owner, fresh); };
-        serial ? frameBackend->retire(serial, release) : release();
+        releaseAfter([owner, fresh] { destroy(owner, fresh); }, serial);
         std::tie(width, height, format, mipLevels) = previous;
         throw;
     }
@@ -328,7 +328,12 @@ void Texture::upload(VkPhysicalDevice physicalDevice, VkQueue queue, const Image
     const VkDeviceSize bytes =
         chain ? chain->bytes().size()
               : static_cast<VkDeviceSize>(width) * static_cast<VkDeviceSize>(height) * 4;
-    OneShotCommands commands(*frameBackend, device, queue);
+    // Into the frame being recorded, when there is one: it carries them.
+    TransferBatch* const batch = frameBackend->transferBatch;
+    std::optional<OneShotCommands> own;
+    if (!batch)
+        own.emplace(*frameBackend, device, queue);
+    OneShotCommands& commands = batch ? batch->commands() : *own;
     VkBuffer staging = VK_NULL_HANDLE;
     VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
     if (const char* failure = Vorel::DeviceMemory::createBuffer(
@@ -367,7 +372,8 @@ void Texture::upload(VkPhysicalDevice physicalDevice, VkQueue queue, const Image
                                1, &region);
         recordMipChain(buffer, target.image);
     }
-    commands.submitAndWait();
+    if (own)
+        own->submitAndWait();
 }
 
 std::vector<VkBufferImageCopy> Texture::levelCopies(const MipChain& chain) const {
@@ -477,9 +483,15 @@ void Texture::releaseAfter(std::uint64_t serial) {
     if (parts.image && beforeImageRelease)
         beforeImageRelease(parts.image);
     const VkDevice owner = device;
-    auto release = [owner, parts] { destroy(owner, parts); };
+    releaseAfter([owner, parts] { destroy(owner, parts); }, serial);
+}
+
+void Texture::releaseAfter(std::function<void()> release, std::uint64_t serial) const {
     if (serial && frameBackend)
-        frameBackend->retire(serial, release);
+        frameBackend->retire(serial, std::move(release));
+    else if (frameBackend && frameBackend->transferBatch)
+        // The frame being recorded may carry an upload into it.
+        frameBackend->transferBatch->keep(std::move(release));
     else
         release();
 }

@@ -17,6 +17,7 @@ namespace vk {
 
 class MipChain;
 class OneShotCommands;
+class TransferBatch;
 
 // One sampled 2D image with what a draw binds: memory, view, sampler and a
 // descriptor set of the renderer's texture layout. An uploaded texture is
@@ -24,7 +25,9 @@ class OneShotCommands;
 // refreshed or rebuilt; a render target starts empty and is drawn into; the
 // wrapper kind only names a descriptor set owned elsewhere. Uploads are
 // synchronous. A failed upload throws std::runtime_error and never leaves the
-// descriptor set naming destroyed objects. Process thread only.
+// descriptor set naming destroyed objects. While a frame is recorded,
+// uploads go with the frame's submission instead (see TransferBatch).
+// Process thread only.
 class Texture {
 public:
     // Throws std::runtime_error, also for a size beyond the device's limits.
@@ -125,6 +128,9 @@ private:
     static void destroy(VkDevice owner, const Image& parts);
     // Destroys what the texture owns now, or once `serial` completed.
     void releaseAfter(std::uint64_t serial);
+    // Runs `release` once `serial` completed; without one, once the frame
+    // being recorded is done with it, or now.
+    void releaseAfter(std::function<void()> release, std::uint64_t serial) const;
 };
 
 } // namespace vk

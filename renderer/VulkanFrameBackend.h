@@ -9,6 +9,10 @@
 #include <functional>
 #include <vector>
 
+namespace vk {
+class TransferBatch;
+}
+
 namespace Vorel {
 
 // The GPU clock of one renderer: the frames in flight (command buffers,
@@ -75,6 +79,9 @@ public:
     // How long a synchronous one-shot transfer (texture upload, read-back)
     // may take before it counts as failed.
     std::uint64_t oneShotTimeoutNs = 5'000'000'000;
+    // While a frame is recorded: where texture uploads record their
+    // commands, to go with the frame's submission. Null otherwise.
+    vk::TransferBatch* transferBatch = nullptr;
 
 private:
     // Memory of the frame pools' commands; the destructor's shutdown

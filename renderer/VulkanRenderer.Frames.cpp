@@ -2,8 +2,10 @@
 
 #include "renderer/MeshBufferAllocator.h"
 #include "renderer/MeshUploadManager.h"
+#include "renderer/TransferBatch.h"
 #include "renderer/VkStructure.h"
 
+#include <array>
 #include <iostream>
 
 // The frame loop: one acquired, recorded, submitted and presented frame.
@@ -76,6 +78,7 @@ RendererResult VulkanRenderer::render_frame() {
     }
     reclaim_completed_work();
     const std::uint64_t completed = frames.completed(device);
+    release_finished_warm_up(completed);
     if (mesh_allocator)
         mesh_allocator->beginFrame(completed);
     if (mesh_uploads)
@@ -177,9 +180,20 @@ bool VulkanRenderer::record_and_submit(std::uint32_t imageIndex, std::uint64_t& 
     VulkanFrameBackend& frames = *frame_backend;
     SwapchainGeneration& generation = window_backend->generation;
     const VkCommandBuffer commandBuffer = frames.commandBuffers[frames.currentFrame];
+    // Textures uploaded for this frame go with it, ahead of its commands; a
+    // frame that is not submitted leaves them to be submitted alone.
+    vk::TransferBatch transfers(frames, window_backend->device, window_backend->queue);
     RecordedMeshUploads uploads;
     if (!record_command_buffer(commandBuffer, imageIndex, uploads))
         return false;
+    std::array<VkCommandBuffer, 2> buffers{VK_NULL_HANDLE, commandBuffer};
+    try {
+        buffers[0] = transfers.close();
+    } catch (const vk::UploadFailure& failure) {
+        std::cerr << failure.what() << '\n';
+        return false;
+    }
+    const bool withTransfers = buffers[0] != VK_NULL_HANDLE;
     const VkFence inFlight = frames.inFlightFences[frames.currentFrame];
     generation.imagesInFlight[imageIndex] = inFlight;
     const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
@@ -187,12 +201,13 @@ bool VulkanRenderer::record_and_submit(std::uint32_t imageIndex, std::uint64_t& 
     submit.waitSemaphoreCount = 1;
     submit.pWaitSemaphores = &frames.imageAvailableSemaphores[frames.currentFrame];
     submit.pWaitDstStageMask = &waitStage;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &commandBuffer;
+    submit.commandBufferCount = withTransfers ? 2 : 1;
+    submit.pCommandBuffers = withTransfers ? buffers.data() : &buffers[1];
     submit.signalSemaphoreCount = 1;
     submit.pSignalSemaphores = &generation.presentSemaphores[imageIndex];
     serial = frames.submit(window_backend->queue, submit, inFlight, submitted);
     if (submitted == VK_SUCCESS) {
+        transfers.submitted(serial);
         uploads.commit(serial);
         draw_data.submitted(serial);
     }

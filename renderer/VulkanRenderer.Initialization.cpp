@@ -5,6 +5,7 @@
 #include "renderer/EffectBackendFactory.h"
 #include "renderer/MeshBufferAllocator.h"
 #include "renderer/MeshUploadManager.h"
+#include "renderer/PipelineWarmUp.h"
 #include "renderer/ShaderPool.h"
 
 #include <iostream>
@@ -83,7 +84,33 @@ RendererResult VulkanRenderer::initialize(VkInstance instance, VkSurfaceKHR surf
                      "initialize called with a null VkSurfaceKHR");
     }
     RendererResult result = build_device_stack();
-    return result.failed() ? fail_initialize(std::move(result)) : result;
+    if (result.failed())
+        return fail_initialize(std::move(result));
+    if (result.ok())
+        warm_up_pipelines();
+    return result;
+}
+
+void VulkanRenderer::warm_up_pipelines() {
+    const VulkanWindowBackend& backend = *window_backend;
+    const PipelineWarmUp::Device device{backend.device,
+                                        backend.physicalDevice,
+                                        backend.queue,
+                                        frame_backend.get(),
+                                        default_texture.descriptorPool(),
+                                        descriptor_set_layout,
+                                        backend.multiDrawIndirect};
+    std::string error;
+    pipeline_warm_up = PipelineWarmUp::submit(device, backend.generation,
+                                              default_texture.descriptorSet(), error);
+    if (!pipeline_warm_up)
+        Debug::stream(Debug::Channel::Vulkan)
+            << "[vulkan] No pipeline warm-up: " << error << std::endl;
+}
+
+void VulkanRenderer::release_finished_warm_up(std::uint64_t completedSerial) {
+    if (pipeline_warm_up && pipeline_warm_up->finished(completedSerial))
+        pipeline_warm_up.reset();
 }
 
 RendererResult VulkanRenderer::fail_initialize(RendererResult result) {
@@ -244,6 +271,7 @@ void VulkanRenderer::release_device_resources() {
     const VkDevice device = window_backend->device;
     // Queued draws and the overlay name objects of this device.
     draw_queue.clear();
+    pipeline_warm_up.reset();
     presentation_overlay_model.reset();
     if (particle_backend) {
         particle_backend->shutdown();

@@ -4,6 +4,7 @@
 #include "renderer/EffectBackendFactory.h"
 #include "renderer/MeshBufferAllocator.h"
 #include "renderer/MeshUploadManager.h"
+#include "renderer/PipelineWarmUp.h"
 #include "renderer/ShaderPool.h"
 
 #include <cstring>

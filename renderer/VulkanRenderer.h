@@ -49,6 +49,7 @@ namespace Vorel {
 
 class Assets;
 class MeshBufferAllocator;
+class PipelineWarmUp;
 struct VulkanDeviceCandidate;
 
 // The GPU renderer of one window: chooses a GPU for its surface, brings up
@@ -285,6 +286,7 @@ public:
     bool raw_device_lost = false;
     bool presentation_suspended = false;
     std::unique_ptr<SwapchainGeneration> suspended_generation;
+    std::unique_ptr<PipelineWarmUp> pipeline_warm_up;
     std::unique_ptr<OffscreenBackend> offscreen_backend;
     std::unique_ptr<PostFxBackend> post_fx_backend;
     DrawQueue draw_queue;
@@ -393,6 +395,11 @@ private:
     void release_texture_resources();
     void wait_for_gpu_before_teardown();
     void release_device_resources();
+    // Has the driver compile the built-in pipelines before the first frame
+    // needs them; a failure only loses the head start.
+    void warm_up_pipelines();
+    // Lets the warm-up's target go once its draws are done.
+    void release_finished_warm_up(std::uint64_t completedSerial);
     bool load_builtin_shader(const char* assetPath, std::span<const std::uint8_t> builtin,
                              VkShaderStageFlagBits stage, const char* failure,
                              VkShaderModule& module) const;

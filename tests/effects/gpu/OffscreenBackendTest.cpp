@@ -184,9 +184,9 @@ TEST_F(UnreadTimelineCaptureTest, ACopyIsTakenOnlyOnceItsFrameIsKnownToHaveCompl
 
 class CancelledCaptureTest : public OffscreenBackendTest {
 protected:
-    // The first frame's submission fails (after the default texture's and
-    // the particle atlas's).
-    void SetUp() override { bringUp("fail=vkQueueSubmit@3:VK_ERROR_OUT_OF_HOST_MEMORY"); }
+    // The first frame's submission fails (after the default texture's, the
+    // particle atlas's and the pipelines' warm-up).
+    void SetUp() override { bringUp("fail=vkQueueSubmit@4:VK_ERROR_OUT_OF_HOST_MEMORY"); }
 };
 
 TEST_F(CancelledCaptureTest, AFrameThatWasNotSubmittedCancelsItsCopy) {

@@ -65,7 +65,8 @@ class PostFxFailedStepTest : public PostFxResourcesTest,
 
 // The renderer's own bring-up makes one render pass, one set layout, one
 // pipeline layout and three pipelines first, and its particles one set
-// layout, two pipeline layouts, two pipelines and their atlas image.
+// layout, two pipeline layouts, two pipelines and their atlas image; its
+// pipelines' warm-up makes three images more.
 TEST_P(PostFxFailedStepTest, IsReportedLeavesNothingAndIsTriedAgainNextFrame) {
     bringUpWith(1, GetParam().fault);
     renderer_->set_post_fx_config({true, {effectPass("invert", "invert.frag.spv")}});
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "[postfx] Failed to create effect pipeline layout\n"},
         // A scene pipeline: no line of its own.
         FailedStep{"fail=vkCreateGraphicsPipelines@7:VK_ERROR_OUT_OF_HOST_MEMORY", ""},
-        FailedStep{"fail=vkCreateImage@4:VK_ERROR_OUT_OF_HOST_MEMORY",
+        FailedStep{"fail=vkCreateImage@7:VK_ERROR_OUT_OF_HOST_MEMORY",
                    "[postfx] Failed to create render target image\n"}));
 
 // Particles whose pipelines for the scene pass cannot be made the first time.

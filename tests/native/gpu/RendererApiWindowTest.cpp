@@ -136,9 +136,9 @@ TEST_F(RendererApiWindowTest, CreateUpdateAndDestroyATextureAndAskForRedraws) {
 }
 
 TEST_F(RendererApiWindowTest, TheOwnerOfATextureLearnsThatTheDeviceWasLost) {
-    // Bring-up submits twice, the upload once, the first frame once; the
-    // second frame loses the device.
-    bringUp("fail=vkQueueSubmit@5:VK_ERROR_DEVICE_LOST");
+    // Bring-up submits three times, the upload once, the first frame once;
+    // the second frame loses the device.
+    bringUp("fail=vkQueueSubmit@6:VK_ERROR_DEVICE_LOST");
     renderer_->set_clear_color(0, 0, 0, 1);
     const Pixels picture = quarters();
     ASSERT_EQ(update(picture.data(), rowBytes), 1);

@@ -82,8 +82,8 @@ TEST_F(CustomShaderTest, ABrokenShaderIsReportedOnceUntilItsFilesChange) {
 
 TEST_F(CustomShaderTest, ABrokenShaderIsTriedAgainOnANewDevice) {
     useFiles(magicThenGarbage(64, 11));
-    // Bring-up submits twice, each frame once: the device is lost after these three.
-    bringUp("fail=vkQueueSubmit@6:VK_ERROR_DEVICE_LOST");
+    // Bring-up submits three times, each frame once: the device is lost after these three.
+    bringUp("fail=vkQueueSubmit@7:VK_ERROR_DEVICE_LOST");
     EXPECT_EQ(rows(drawFrames({4, 3, 3})), 1);
     std::string untilRecovered;
     ASSERT_TRUE(renderUntilRecovery([&] { queueDraws(1); }, &untilRecovered).ok());
@@ -93,8 +93,8 @@ TEST_F(CustomShaderTest, ABrokenShaderIsTriedAgainOnANewDevice) {
 
 TEST_F(CustomShaderTest, ACustomShaderDrawsAgainAfterRecovery) {
     useFiles(programBytes(Vorel::EmbeddedShaders::vertex_spv));
-    // Bring-up submits twice, the first frame once; the second frame loses the device.
-    bringUp("fail=vkQueueSubmit@4:VK_ERROR_DEVICE_LOST");
+    // Bring-up submits three times, the first frame once; the second frame loses the device.
+    bringUp("fail=vkQueueSubmit@5:VK_ERROR_DEVICE_LOST");
     renderer_->set_clear_color(0, 0, 0, 1);
     // Half-transparent red twice: additive blending makes it full red, which
     // the main pipeline (premultiplied) would not.

@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, MergedDrawPixelsTest, ::testing::Bool(), [](const
 class RecoveredDrawsTest : public FrameFixture {};
 
 TEST_F(RecoveredDrawsTest, TexturedDrawsDrawAgainAfterRecovery) {
-    bringUp("fail=vkQueueSubmit@5:VK_ERROR_DEVICE_LOST");
+    bringUp("fail=vkQueueSubmit@6:VK_ERROR_DEVICE_LOST");
     renderer_->set_clear_color(0, 0, 0, 1);
     const std::uint8_t greenTexel[] = {0, 255, 0, 255};
     renderer_->texturePool->create_from_rgba("green", greenTexel, 1, 1, false,

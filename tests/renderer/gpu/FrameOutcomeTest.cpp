@@ -111,11 +111,11 @@ const OutcomeRow frameRows[] = {
      Kind::Success, Stage::Recovery, VK_SUCCESS, "", "Vulkan device recovery completed.\n"},
     // The acquired image's semaphore is consumed and its frame's fence
     // signalled by an empty batch; the validation layer would name either.
-    {"SubmissionFailureIsRetryable", "fail=vkQueueSubmit@4:VK_ERROR_OUT_OF_HOST_MEMORY", false,
+    {"SubmissionFailureIsRetryable", "fail=vkQueueSubmit@5:VK_ERROR_OUT_OF_HOST_MEMORY", false,
      Kind::RetryableFailure, Stage::Submission, VK_ERROR_OUT_OF_HOST_MEMORY,
      "failed to submit the frame command buffer",
      "Failed to submit draw command buffer! VkResult=-1\n"},
-    {"SubmissionDeviceLostRecovers", "fail=vkQueueSubmit@4:VK_ERROR_DEVICE_LOST", false,
+    {"SubmissionDeviceLostRecovers", "fail=vkQueueSubmit@5:VK_ERROR_DEVICE_LOST", false,
      Kind::Success, Stage::Recovery, VK_SUCCESS, "", "Vulkan device recovery completed.\n"},
     // The fence kept its signal: submitting it again would be invalid.
     {"ResetFailureIsRetryable", "fail=vkResetFences@2:VK_ERROR_OUT_OF_HOST_MEMORY", false,
@@ -123,8 +123,9 @@ const OutcomeRow frameRows[] = {
      "failed to reset the current frame", "Failed to reset frame resources! VkResult=-1\n"},
     {"ResetDeviceLostRecovers", "fail=vkResetFences@2:VK_ERROR_DEVICE_LOST", false, Kind::Success,
      Stage::Recovery, VK_SUCCESS, "", "Vulkan device recovery completed.\n"},
-    // The bring-up's two one-shot uploads end the first two recordings.
-    {"RecordingFailureIsRetryable", "fail=vkEndCommandBuffer@4:VK_ERROR_OUT_OF_HOST_MEMORY",
+    // The bring-up's two one-shot uploads and its pipelines' warm-up end the
+    // first three recordings.
+    {"RecordingFailureIsRetryable", "fail=vkEndCommandBuffer@5:VK_ERROR_OUT_OF_HOST_MEMORY",
      false, Kind::RetryableFailure, Stage::Submission, VK_ERROR_INITIALIZATION_FAILED,
      "failed to record the frame command buffer", "Failed to record command buffer!\n"},
 };
@@ -151,7 +152,7 @@ TEST_F(FrameFailureTest, AnImageFenceTimeOutIsRetryableAndTheNextFramePresents) 
 }
 
 TEST_F(FrameFailureTest, ARecordingFailureCancelsTheCaptureItHadRecorded) {
-    bringUp("fail=vkEndCommandBuffer@4:VK_ERROR_OUT_OF_HOST_MEMORY");
+    bringUp("fail=vkEndCommandBuffer@5:VK_ERROR_OUT_OF_HOST_MEMORY");
     ASSERT_TRUE(resultIs(renderFrame(), Kind::Success, Stage::Presentation, VK_SUCCESS, ""));
     ASSERT_TRUE(renderer_->request_swapchain_capture());
     EXPECT_EQ(renderFrame().kind, Kind::RetryableFailure);

@@ -138,7 +138,7 @@ TEST_F(PresentationLifecycleTest, SizeAndScaleChangesFollowTheirRules) {
 class RecoveryTest : public FrameFixture {};
 
 TEST_F(RecoveryTest, ALostDeviceIsRebuiltOnTheSameGpuAndDrawsAgain) {
-    bringUp("fail=vkQueueSubmit@4:VK_ERROR_DEVICE_LOST");
+    bringUp("fail=vkQueueSubmit@5:VK_ERROR_DEVICE_LOST");
     renderer_->set_clear_color(0.5f, 0.5f, 0.5f, 1.0f);
     renderer_->set_presentation_overlay(std::make_shared<vkr::Model>(), glm::mat4(1.0f));
     ASSERT_TRUE(renderFrame().ok());
@@ -159,7 +159,7 @@ TEST_F(RecoveryTest, ALostDeviceIsRebuiltOnTheSameGpuAndDrawsAgain) {
 }
 
 TEST_F(RecoveryTest, WithoutAFactoryTheLossIsFatal) {
-    bringUp("fail=vkQueueSubmit@3:VK_ERROR_DEVICE_LOST");
+    bringUp("fail=vkQueueSubmit@4:VK_ERROR_DEVICE_LOST");
     renderer_->surface_factory = nullptr;
     EXPECT_TRUE(resultIs(renderFrame(), Kind::FatalFailure, Stage::Recovery, VK_ERROR_DEVICE_LOST,
                          "device loss is unrecoverable without a borrowed instance and "
@@ -170,7 +170,7 @@ TEST_F(RecoveryTest, WithoutAFactoryTheLossIsFatal) {
 }
 
 TEST_F(RecoveryTest, AFactoryWithoutASurfaceLeavesARetry) {
-    bringUp("fail=vkQueueSubmit@3:VK_ERROR_DEVICE_LOST");
+    bringUp("fail=vkQueueSubmit@4:VK_ERROR_DEVICE_LOST");
     auto factory = renderer_->surface_factory;
     renderer_->surface_factory = [](VkInstance) { return VkSurfaceKHR{VK_NULL_HANDLE}; };
     EXPECT_TRUE(resultIs(renderFrame(), Kind::RetryableFailure, Stage::Recovery,
@@ -183,7 +183,7 @@ TEST_F(RecoveryTest, AFactoryWithoutASurfaceLeavesARetry) {
 }
 
 TEST_F(RecoveryTest, ARawOutputLatchesTheLoss) {
-    bringUp("fail=vkQueueSubmit@3:VK_ERROR_DEVICE_LOST");
+    bringUp("fail=vkQueueSubmit@4:VK_ERROR_DEVICE_LOST");
     renderer_->raw_output = true;
     const std::uint64_t device = renderer_->window_backend->deviceGeneration();
     for (int i = 0; i < 2; ++i)

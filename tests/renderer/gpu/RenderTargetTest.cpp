@@ -58,9 +58,10 @@ std::shared_ptr<vkr::Model> bulk() {
 }
 
 TEST_F(RenderTargetTest, AFailedRecordingUndoesItsMeshUploadsAndEarlierMeshesStillDraw) {
-    // The bring-up's two uploads end the first two recordings and the first
-    // frame the third; the fourth is the offscreen pass.
-    bringUp("fail=vkEndCommandBuffer@4:VK_ERROR_OUT_OF_HOST_MEMORY");
+    // The bring-up's two uploads and its pipelines' warm-up end the first
+    // three recordings and the first frame the fourth; the fifth is the
+    // offscreen pass.
+    bringUp("fail=vkEndCommandBuffer@5:VK_ERROR_OUT_OF_HOST_MEMORY");
     renderer_->set_clear_color(0, 0, 0, 1);
     const auto square = quad(0, 0, 50, 50, red);
     beginPass().draw(screen(), square, {});

@@ -233,13 +233,14 @@ TEST_F(TextureTest, SizesOutsideTheDeviceLimitsAreRefusedClearly) {
 }
 
 TEST_F(TextureTest, FailedUploadsThrowCacheNothingAndNeverLeaveADanglingDescriptor) {
-    // Bring-up submits twice (the white texture, the particle atlas); the
-    // counts below follow it.
-    bringUp("fail=vkQueueSubmit@3:VK_ERROR_OUT_OF_DEVICE_MEMORY;"
+    // Bring-up submits three times (the white texture, the particle atlas,
+    // the pipelines' warm-up) and waits for the first two; the counts below
+    // follow it.
+    bringUp("fail=vkQueueSubmit@4:VK_ERROR_OUT_OF_DEVICE_MEMORY;"
             "fail=vkWaitSemaphores@3:VK_TIMEOUT;"
-            "fail=vkQueueSubmit@7:VK_ERROR_OUT_OF_DEVICE_MEMORY");
+            "fail=vkQueueSubmit@8:VK_ERROR_OUT_OF_DEVICE_MEMORY");
     Vorel::VulkanFrameBackend& frames = *renderer_->frame_backend;
-    ASSERT_EQ(frames.lastSubmittedSerial, 2u);
+    ASSERT_EQ(frames.lastSubmittedSerial, 3u);
     const Pixels small = pattern(2, 2);
     const int sets = pool_->live_sets();
 
@@ -311,12 +312,13 @@ std::ostream& operator<<(std::ostream& out, const StagingFailure& row) {
     return out << row.name;
 }
 
-// Bring-up creates 18 buffers and allocates memory 21 times; the texture's
-// image memory comes before its staging buffer.
+// Bring-up creates 19 buffers and allocates memory 25 times (the pipelines'
+// warm-up one buffer and four allocations of them); the texture's image
+// memory comes before its staging buffer.
 const StagingFailure stagingFailures[] = {
-    {"Buffer", "fail=vkCreateBuffer@19:VK_ERROR_OUT_OF_DEVICE_MEMORY",
+    {"Buffer", "fail=vkCreateBuffer@20:VK_ERROR_OUT_OF_DEVICE_MEMORY",
      "Failed to create staging buffer"},
-    {"Memory", "fail=vkAllocateMemory@23:VK_ERROR_OUT_OF_DEVICE_MEMORY",
+    {"Memory", "fail=vkAllocateMemory@27:VK_ERROR_OUT_OF_DEVICE_MEMORY",
      "Failed to allocate staging memory"},
 };
 

@@ -28,12 +28,13 @@ using namespace Module::UserInterfaceInternal;
 constexpr const char* tooManyVertices = "mesh has more than 65536 vertices";
 constexpr const char* tooManyIndices = "mesh has more than 1048576 indices";
 
-// Long lists within the budgets, which may be filled, and lists beyond them,
-// which are only ever sparse or unreadable: filling those would cost the
-// engine seconds before the reader sees them. Fill values are cheap to read.
+// Long lists within the budgets, which may be filled, and lists beyond both
+// budgets (the indices' is the larger), which are only ever sparse or
+// unreadable: filling those would cost the engine seconds before the reader
+// sees them. Fill values are cheap to read.
 constexpr const char* fillableLengths[] = {"65536", "65537"};
-constexpr const char* endlessLengths[] = {"9 * 65536 + 9", "1048577", "9 * 4e6",
-                                          "2 ** 31 - 1", "2 ** 31", "2 ** 32 - 1"};
+constexpr const char* endlessLengths[] = {"1048577", "9 * 4e6", "2 ** 31 - 1", "2 ** 31",
+                                          "2 ** 32 - 1"};
 constexpr const char* fillValues[] = {"0", "1", "0.5", "null", "-1"};
 
 template <size_t Count>

@@ -2,6 +2,7 @@
 
 #include "renderer/DeviceMemory.h"
 #include "renderer/DrawDataBuffers.h"
+#include "renderer/ImageBarrier.h"
 #include "renderer/Model.h"
 #include "renderer/SwapchainGeneration.h"
 #include "renderer/Texture.h"
@@ -164,14 +165,10 @@ void PipelineWarmUp::record(const SwapchainGeneration& generation,
     if (vkBeginCommandBuffer(commands_, &begin) != VK_SUCCESS)
         throw std::runtime_error("warm-up recording");
     // Its content is never defined: only its kind matters.
-    auto toRead = vkStructure<VkImageMemoryBarrier>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER);
-    toRead.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-    toRead.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    toRead.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-    toRead.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    toRead.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    toRead.image = glyphLike_->image;
-    toRead.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, glyphLike_->mipLevels, 0, 1};
+    auto toRead = colourImageBarrier(glyphLike_->image, 0, VK_ACCESS_SHADER_READ_BIT,
+                                     VK_IMAGE_LAYOUT_UNDEFINED,
+                                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    toRead.subresourceRange.levelCount = glyphLike_->mipLevels;
     vkCmdPipelineBarrier(commands_, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
                          VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr, 0, nullptr, 1,
                          &toRead);

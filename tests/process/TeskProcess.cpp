@@ -20,8 +20,11 @@ extern char** environ;
 
 namespace {
 
-// Only a guard against a hanging process; cases end far sooner.
-constexpr auto guardTime = std::chrono::seconds(60);
+// Only a guard against a hanging process. On a loaded machine a step that
+// hands work between the executable's threads thousands of times (a large
+// tree made element by element) takes close to a minute; a failed wait and
+// the end of the process still fit within a test's 300 s.
+constexpr auto guardTime = std::chrono::seconds(120);
 
 struct Pipe {
     int read = -1;

@@ -22,6 +22,10 @@ constexpr std::uint32_t targetSide = 8;
 constexpr int glyphPageSide = 128;
 constexpr VkShaderStageFlags pushStages = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
 constexpr std::uint32_t pushedBytes = 112;
+// Nothing waits for the warm-up, so it has no wait to fail.
+const vk::OneShotCommands::Messages recordingMessages{
+    "warm-up command buffer", "warm-up recording", "warm-up recording end", "warm-up submission",
+    ""};
 
 // The geometry buffer: both windings of a triangle over the whole target
 // (one of them survives culling), one per-draw record and one indirect
@@ -70,8 +74,6 @@ PipelineWarmUp::PipelineWarmUp(const Device& device)
 
 PipelineWarmUp::~PipelineWarmUp() {
     const VkDevice device = device_.device;
-    if (commands_)
-        device_.frames->freeTransientCommandBuffer(commands_);
     DeviceMemory::destroyBuffer(device, geometry_, geometryMemory_);
     glyphLike_.reset();
     if (framebuffer_)
@@ -156,29 +158,21 @@ void PipelineWarmUp::makeGeometry() {
 
 void PipelineWarmUp::record(const SwapchainGeneration& generation,
                             VkDescriptorSet defaultTexture) {
-    if (device_.frames->allocateTransientCommandBuffer(commands_) != VK_SUCCESS) {
-        commands_ = VK_NULL_HANDLE;
-        throw std::runtime_error("warm-up command buffer");
-    }
-    auto begin = vkStructure<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
-    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    if (vkBeginCommandBuffer(commands_, &begin) != VK_SUCCESS)
-        throw std::runtime_error("warm-up recording");
+    commands_.emplace(*device_.frames, device_.device, device_.queue, recordingMessages);
     // Its content is never defined: only its kind matters.
     auto toRead = colourImageBarrier(glyphLike_->image, 0, VK_ACCESS_SHADER_READ_BIT,
                                      VK_IMAGE_LAYOUT_UNDEFINED,
                                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
     toRead.subresourceRange.levelCount = glyphLike_->mipLevels;
-    vkCmdPipelineBarrier(commands_, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+    vkCmdPipelineBarrier(commands_->buffer(), VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
                          VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0, nullptr, 0, nullptr, 1,
                          &toRead);
-    recordDraws(generation, defaultTexture);
-    if (vkEndCommandBuffer(commands_) != VK_SUCCESS)
-        throw std::runtime_error("warm-up recording end");
+    recordDraws(commands_->buffer(), generation, defaultTexture);
+    commands_->end();
 }
 
-void PipelineWarmUp::recordDraws(const SwapchainGeneration& generation,
-                                 VkDescriptorSet defaultTexture) {
+void PipelineWarmUp::recordDraws(VkCommandBuffer commands, const SwapchainGeneration& generation,
+                                 VkDescriptorSet defaultTexture) const {
     // The state a frame's recording sets, as the frame sets it.
     std::array<VkClearValue, 3> clears{};
     clears[attachmentCount_ - 1].depthStencil = {1.0f, 0};
@@ -189,39 +183,40 @@ void PipelineWarmUp::recordDraws(const SwapchainGeneration& generation,
     pass.renderArea = full;
     pass.clearValueCount = attachmentCount_;
     pass.pClearValues = clears.data();
-    vkCmdBeginRenderPass(commands_, &pass, VK_SUBPASS_CONTENTS_INLINE);
+    vkCmdBeginRenderPass(commands, &pass, VK_SUBPASS_CONTENTS_INLINE);
     const VkViewport viewport{0.0f, 0.0f, static_cast<float>(targetSide),
                               static_cast<float>(targetSide), 0.0f, 1.0f};
-    vkCmdSetViewport(commands_, 0, 1, &viewport);
-    vkCmdSetScissor(commands_, 0, 1, &full);
-    vkCmdSetStencilReference(commands_, VK_STENCIL_FACE_FRONT_AND_BACK, 0);
-    vkCmdBindPipeline(commands_, VK_PIPELINE_BIND_POINT_GRAPHICS, generation.pipeline);
+    vkCmdSetViewport(commands, 0, 1, &viewport);
+    vkCmdSetScissor(commands, 0, 1, &full);
+    vkCmdSetStencilReference(commands, VK_STENCIL_FACE_FRONT_AND_BACK, 0);
+    vkCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, generation.pipeline);
     const std::array<float, pushedBytes / sizeof(float)> constants{1.0f, 0.0f, 0.0f, 0.0f,
                                                                   0.0f, 1.0f, 0.0f, 0.0f,
                                                                   0.0f, 0.0f, 1.0f, 0.0f,
                                                                   0.0f, 0.0f, 0.0f, 1.0f};
-    vkCmdPushConstants(commands_, generation.pipelineLayout, pushStages, 0, pushedBytes,
+    vkCmdPushConstants(commands, generation.pipelineLayout, pushStages, 0, pushedBytes,
                        constants.data());
     const VkDeviceSize vertexOffset = 0;
-    vkCmdBindVertexBuffers(commands_, 0, 1, &geometry_, &vertexOffset);
-    vkCmdBindVertexBuffers(commands_, 1, 1, &geometry_, &recordOffset);
-    vkCmdBindIndexBuffer(commands_, geometry_, indexOffset, VK_INDEX_TYPE_UINT16);
+    vkCmdBindVertexBuffers(commands, 0, 1, &geometry_, &vertexOffset);
+    vkCmdBindVertexBuffers(commands, 1, 1, &geometry_, &recordOffset);
+    vkCmdBindIndexBuffer(commands, geometry_, indexOffset, VK_INDEX_TYPE_UINT16);
     for (const VkDescriptorSet texture : {defaultTexture, glyphLike_->descriptorSet}) {
-        vkCmdBindDescriptorSets(commands_, VK_PIPELINE_BIND_POINT_GRAPHICS,
+        vkCmdBindDescriptorSets(commands, VK_PIPELINE_BIND_POINT_GRAPHICS,
                                 generation.pipelineLayout, 0, 1, &texture, 0, nullptr);
         if (device_.multiDrawIndirect)
-            vkCmdDrawIndexedIndirect(commands_, geometry_, commandOffset, 1,
+            vkCmdDrawIndexedIndirect(commands, geometry_, commandOffset, 1,
                                      sizeof(VkDrawIndexedIndirectCommand));
         else
-            vkCmdDrawIndexed(commands_, 6, 1, 0, 0, 0);
+            vkCmdDrawIndexed(commands, 6, 1, 0, 0, 0);
     }
-    vkCmdEndRenderPass(commands_);
+    vkCmdEndRenderPass(commands);
 }
 
 void PipelineWarmUp::submitRecorded() {
+    const VkCommandBuffer commands = commands_->buffer();
     auto submit = vkStructure<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
     submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &commands_;
+    submit.pCommandBuffers = &commands;
     VkResult result = VK_SUCCESS;
     serial_ = device_.frames->submit(device_.queue, submit, VK_NULL_HANDLE, result);
     if (result != VK_SUCCESS)

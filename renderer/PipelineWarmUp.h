@@ -1,9 +1,12 @@
 #pragma once
 
+#include "renderer/OneShotCommands.h"
+
 #include <vulkan/vulkan_core.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vk {
@@ -61,7 +64,8 @@ private:
     void makeFramebuffer(VkRenderPass renderPass);
     void makeGeometry();
     void record(const SwapchainGeneration& generation, VkDescriptorSet defaultTexture);
-    void recordDraws(const SwapchainGeneration& generation, VkDescriptorSet defaultTexture);
+    void recordDraws(VkCommandBuffer commands, const SwapchainGeneration& generation,
+                     VkDescriptorSet defaultTexture) const;
     void submitRecorded();
 
     Device device_;
@@ -71,7 +75,8 @@ private:
     std::unique_ptr<vk::Texture> glyphLike_;
     VkBuffer geometry_ = VK_NULL_HANDLE;
     VkDeviceMemory geometryMemory_ = VK_NULL_HANDLE;
-    VkCommandBuffer commands_ = VK_NULL_HANDLE;
+    // Freed with the warm-up, which goes once the GPU is done with it.
+    std::optional<vk::OneShotCommands> commands_;
     std::uint64_t serial_ = 0;
 };
 

@@ -30,8 +30,6 @@ public:
     const Entry& operator[](std::size_t index) const { return data()[index]; }
     const Entry* begin() const { return data(); }
     const Entry* end() const { return data() + size_; }
-    const Entry& front() const { return data()[0]; }
-    const Entry& back() const { return data()[size_ - 1]; }
 
 private:
     static constexpr std::size_t heldInline = 3;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace Vorel {
@@ -22,6 +23,16 @@ Animation twoKeys(std::int32_t easing) {
     Animation animation;
     animation.define({{0.0, positionKey(0, 0)}, {1.0, positionKey(100, 0, easing)}});
     return animation;
+}
+
+// The animation of the keys, added to the renderable and started at `now`
+// with its state as the dynamic zero key.
+const Animation& startedFrom(Renderable& renderable, AnimationKeys keys, double now) {
+    Animation animation;
+    animation.define(std::move(keys));
+    const std::size_t index = renderable.addAnimation(std::move(animation));
+    renderable.startAnimation(static_cast<int>(index), now, true);
+    return *renderable.getAnimation(index);
 }
 
 TEST(EasingTest, EveryCurveMatchesItsFormulaAtSamplePoints) {
@@ -68,12 +79,8 @@ TEST(AnimationTest, APropertyOfOneKeyInterpolatesFromTheOthersDefault) {
 
 TEST(AnimationTest, DynamicZeroKeyStartsFromTheRenderablesState) {
     Renderable renderable(Renderable::Type::None);
-    Animation animation;
-    animation.define({{2.0, positionKey(10, 0)}});
-    EXPECT_TRUE(animation.needsDynamicZero());
-    renderable.addAnimation(std::move(animation));
-    renderable.startAnimation(0, 5.0, true);
-    const Animation& started = *renderable.getAnimation(0);
+    const Animation& started = startedFrom(renderable, {{2.0, positionKey(10, 0)}}, 5.0);
+    EXPECT_TRUE(started.needsDynamicZero());
     ASSERT_EQ(started.effectiveCount(), 2u);
     EXPECT_EQ(started.effectiveEntry(0).first, 0.0);
     EXPECT_EQ(started.effectiveEntry(0).second.position, Point(0, 0));
@@ -113,11 +120,8 @@ TEST(AnimationTest, KeysAreSortedWithOneKeyPerTime) {
 // The dynamic zero key goes between the keys before and after time 0.
 TEST(AnimationTest, DynamicZeroKeyRunsBetweenEarlierAndLaterKeys) {
     Renderable renderable(Renderable::Type::None);
-    Animation animation;
-    animation.define({{1.0, positionKey(10, 0)}, {-1.0, positionKey(-30, 0)}});
-    renderable.addAnimation(std::move(animation));
-    renderable.startAnimation(0, 0.0, true);
-    const Animation& started = *renderable.getAnimation(0);
+    const Animation& started =
+        startedFrom(renderable, {{1.0, positionKey(10, 0)}, {-1.0, positionKey(-30, 0)}}, 0.0);
     ASSERT_EQ(started.effectiveCount(), 3u);
     EXPECT_EQ(started.effectiveEntry(1).first, 0.0);
     EXPECT_EQ(started.effectiveEntry(2).second.position, Point(10, 0));

@@ -5,6 +5,7 @@
 #include "native/UiRecords.h"
 #include "native/tesk_ui.h"
 #include "renderer/Font.h"
+#include "renderer/FontFileLookup.h"
 #include "scene/Text.h"
 #include "ui/ContentPlacement.h"
 
@@ -115,13 +116,13 @@ int tesk_ui_delete_text_colour_area(uint32_t window, int32_t element, uint32_t a
     });
 }
 
+namespace {
+
 // A font that cannot be found leaves the text with the font it had.
-int tesk_ui_set_text_font(uint32_t window, int32_t element, const char* fontName) {
-    if (!fontName) {
-        return 0;
-    }
+int giveTextFont(const char* function, uint32_t window, int32_t element,
+                 const std::string& fontName) {
     return UiFrame::onRendererUi(
-        __func__, window, 0, [&](Window&, VulkanRenderer& renderer, UserInterface& ui) {
+        function, window, 0, [&](Window&, VulkanRenderer& renderer, UserInterface& ui) {
             UiElement* target = ui.findElement(element);
             auto* text = target ? dynamic_cast<Text*>(target->renderable.get()) : nullptr;
             if (!text) {
@@ -137,6 +138,21 @@ int tesk_ui_set_text_font(uint32_t window, int32_t element, const char* fontName
             text->prepare();
             return 1;
         });
+}
+
+} // namespace
+
+int tesk_ui_set_text_font(uint32_t window, int32_t element, const char* fontName) {
+    if (!fontName) {
+        return 0;
+    }
+    return giveTextFont(__func__, window, element, fontName);
+}
+
+// The default font is cached under its file's path, like any font named by
+// its file.
+int tesk_ui_set_text_default_font(uint32_t window, int32_t element) {
+    return giveTextFont(__func__, window, element, vkr::defaultFontFile());
 }
 
 int tesk_ui_set_font_options(uint32_t window, const char* fontName, int32_t useMipmaps,

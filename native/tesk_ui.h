@@ -659,6 +659,8 @@ TESK_API int tesk_ui_list_text_colour_areas(uint32_t window, int32_t element,
 TESK_API int tesk_ui_delete_text_colour_area(uint32_t window, int32_t element, uint32_t areaId);
 /* The window's font of that name, loaded on first use. */
 TESK_API int tesk_ui_set_text_font(uint32_t window, int32_t element, const char* fontName);
+/* The window's font for Fontconfig's empty pattern: the system's default sans. */
+TESK_API int tesk_ui_set_text_default_font(uint32_t window, int32_t element);
 /* Options of the window's font, for every text using it. */
 TESK_API int tesk_ui_set_font_options(uint32_t window, const char* fontName, int32_t useMipmaps,
                                       int32_t lightHinting);

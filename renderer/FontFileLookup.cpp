@@ -2,10 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
-#include <vector>
 
 namespace vkr {
 
@@ -27,57 +24,23 @@ FcConfig* configuration() {
     return config.get();
 }
 
-std::vector<const FcChar8*> familiesOf(const FcPattern* pattern) {
-    std::vector<const FcChar8*> found;
-    FcChar8* family = nullptr;
-    for (int index = 0;
-         FcPatternGetString(pattern, FC_FAMILY, index, &family) == FcResultMatch; ++index) {
-        found.push_back(family);
-    }
-    return found;
-}
-
-// Family names compare as Fontconfig compares them: blanks and case aside.
-std::string familyKey(const FcChar8* family) {
-    std::string key;
-    for (const char* at = reinterpret_cast<const char*>(family); *at != '\0'; ++at) {
-        if (*at != ' ') {
-            key += static_cast<char>(std::tolower(static_cast<unsigned char>(*at)));
-        }
-    }
-    return key;
-}
-
-bool sameFamily(const FcChar8* first, const FcChar8* second) {
-    return familyKey(first) == familyKey(second);
-}
-
-bool holdsFamily(const std::vector<const FcChar8*>& list, const FcChar8* family) {
-    return std::ranges::any_of(list, [&](const FcChar8* in) { return sameFamily(in, family); });
-}
-
-// Whether the match is a family the name asked for. Substitution puts the
-// families that stand for a name (those of "sans-serif", say) before it and
-// the fallbacks of every name after the last one asked for: a match among
-// the latter is another font in place of a missing one. A name without a
-// family asks for none.
-bool matchesAskedFamily(const std::vector<const FcChar8*>& asked, const FcPattern* substituted,
-                        const FcPattern* match) {
-    if (asked.empty()) {
-        return true;
-    }
-    std::vector<const FcChar8*> standing;
-    size_t askedSeen = 0;
-    for (const FcChar8* family : familiesOf(substituted)) {
-        if (askedSeen == asked.size()) {
-            break;
-        }
-        standing.push_back(family);
-        askedSeen += holdsFamily(asked, family) ? 1 : 0;
-    }
-    return std::ranges::any_of(familiesOf(match), [&](const FcChar8* family) {
-        return holdsFamily(standing, family);
-    });
+// Fontconfig's best match for a pattern, substituted as for any match: a
+// family that is not installed or an alias gives the font that stands in
+// for it, whatever its family.
+std::string matchedFile(const char* name) {
+    FcConfig* config = configuration();
+    if (!config)
+        return {};
+    const Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name)));
+    if (!pattern || !FcConfigSubstitute(config, pattern.get(), FcMatchPattern))
+        return {};
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    const Pattern match(FcFontMatch(config, pattern.get(), &result));
+    FcChar8* file = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
+        return {};
+    return reinterpret_cast<const char*>(file);
 }
 
 } // namespace
@@ -87,23 +50,13 @@ void prepareFontLookup() {
 }
 
 std::string matchFontFile(const std::string& name) {
-    FcConfig* config = name.empty() ? nullptr : configuration();
-    if (!config)
-        return {};
-    Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str())));
-    if (!pattern)
-        return {};
-    const Pattern parsed(FcPatternDuplicate(pattern.get()));
-    if (!parsed || !FcConfigSubstitute(config, pattern.get(), FcMatchPattern))
-        return {};
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    const Pattern match(FcFontMatch(config, pattern.get(), &result));
-    FcChar8* file = nullptr;
-    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file ||
-        !matchesAskedFamily(familiesOf(parsed.get()), pattern.get(), match.get()))
-        return {};
-    return reinterpret_cast<const char*>(file);
+    return name.empty() ? std::string() : matchedFile(name.c_str());
+}
+
+const std::string& defaultFontFile() {
+    // The configuration is read once, so its answer never changes.
+    static const std::string file = matchedFile("");
+    return file;
 }
 
 } // namespace vkr

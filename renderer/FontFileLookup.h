@@ -5,10 +5,13 @@
 namespace vkr {
 
 // The file Fontconfig matches to a font name or pattern ("DejaVu Sans",
-// "DejaVu Sans:bold", "sans-serif"); empty for an empty name, when nothing
-// matches, or when the match is of a family the name did not ask for (the
-// fallback Fontconfig offers for a font that is not installed).
+// "DejaVu Sans:bold", "sans-serif"), whatever family it is of: a family
+// that is not installed gets the font Fontconfig puts in its place. Empty
+// for an empty name or when Fontconfig has no file to give.
 std::string matchFontFile(const std::string& name);
+// The file Fontconfig matches to the empty pattern: the system's default
+// sans-serif font; empty when it has none. Any thread.
+const std::string& defaultFontFile();
 // Loads Fontconfig's configuration and font list, which the first match
 // would otherwise wait for; any thread.
 void prepareFontLookup();

@@ -139,6 +139,8 @@ Refusal applyKindSettings(uint32_t window, int32_t element, const TextSettings& 
     }
     if (text.font) {
         c.setTextFont(window, element, text.font->c_str());
+    } else {
+        c.setTextDefaultFont(window, element);
     }
     if (text.letterSpacing) {
         c.setTextLetterSpacing(window, element, *text.letterSpacing);

@@ -15,6 +15,14 @@ bool hasAnySize(const ItemSettings& item) {
     return item.sizeWidth || item.sizeHeight || item.width || item.height;
 }
 
+// A parent without layout fills the element only when nothing else places it:
+// its own box or place, or a size.
+bool fillsItsParent(const NodeSettings& settings) {
+    const ItemSettings& item = settings.item;
+    return settings.layout.type.value_or(0) == 0 && !hasAnySize(item) && !item.absoluteBox &&
+           !item.absolutePosition;
+}
+
 void applyFlags(uint32_t window, int32_t element, const FlagSettings& flags) {
     callWhenSet(flags.inheritAnimation, window, element, &UiNativeCalls::setInheritAnimation);
     callWhenSet(flags.opacityMode, window, element, &UiNativeCalls::setOpacityMode);
@@ -89,7 +97,7 @@ Vorel::AsyncResult createStagedElement(uint32_t window, const NodeSettings& sett
     }
     const auto element = static_cast<int32_t>(id);
     createdId = element;
-    if (settings.layout.type.value_or(0) == 0 && !hasAnySize(settings.item)) {
+    if (fillsItsParent(settings)) {
         c.logWarn(noLayoutWarning);
     }
     if (settings.name && c.setElementId(window, element, settings.name->c_str()) == 0) {

@@ -60,6 +60,7 @@ struct UiNativeCalls {
     decltype(&tesk_ui_set_text_string) setTextString = &tesk_ui_set_text_string;
     decltype(&tesk_ui_set_text_size) setTextSize = &tesk_ui_set_text_size;
     decltype(&tesk_ui_set_text_font) setTextFont = &tesk_ui_set_text_font;
+    decltype(&tesk_ui_set_text_default_font) setTextDefaultFont = &tesk_ui_set_text_default_font;
     decltype(&tesk_ui_set_text_letter_spacing) setTextLetterSpacing =
         &tesk_ui_set_text_letter_spacing;
     decltype(&tesk_ui_set_text_line_spacing) setTextLineSpacing = &tesk_ui_set_text_line_spacing;

@@ -103,6 +103,7 @@ void RawKeyRouter::moveFocus(const std::shared_ptr<const RawKeyTarget>& target, 
     moveHeldKeys(previous.get(), target.get(), nowMs);
     focus = target;
     if (previous) {
+        clearModifiers(*previous);
         call(previous->bundle().focus, false);
     }
     if (target) {
@@ -139,6 +140,14 @@ void RawKeyRouter::releaseAll(double nowMs) {
     keys.resetCompose();
     notifyModifiers(target.get());
     moveFocus(nullptr, nowMs);
+}
+
+void RawKeyRouter::clearModifiers(const RawKeyTarget& target) const {
+    const XkbKeyboard::Modifiers state = keys.modifiers();
+    const bool shown = (state.depressed | state.latched | state.locked | state.group) != 0;
+    if (shown && target.bundle().modifiers) {
+        target.bundle().modifiers(0, 0, 0, 0);
+    }
 }
 
 void RawKeyRouter::notifyModifiers(const RawKeyTarget* target) const {

@@ -32,8 +32,9 @@ public:
     std::optional<double> nextRepeat() const { return repeating.deadline(); }
 
     // Moves the focus (null: nowhere); the caller has checked that the
-    // target may take it. Held modifiers follow the focus; other held keys
-    // are released on the old output and never reach the new one.
+    // target may take it. The old output hears every held key released and
+    // no modifier left in effect. Held modifiers follow the focus; other
+    // held keys never reach the new output.
     void moveFocus(const std::shared_ptr<const RawKeyTarget>& target, double nowMs);
     std::shared_ptr<const RawKeyTarget> focused() const { return focus.lock(); }
     bool holdsFocus(const RawKeyTarget& target) const { return focused().get() == &target; }
@@ -51,6 +52,8 @@ private:
     void deliver(const std::shared_ptr<const RawKeyTarget>& target, std::uint32_t code, bool pressed,
                  std::uint32_t timeMs, double nowMs);
     void notifyModifiers(const RawKeyTarget* target) const;
+    // The target, last told the keyboard's state, hears that nothing is in effect.
+    void clearModifiers(const RawKeyTarget& target) const;
     void moveHeldKeys(const RawKeyTarget* from, const RawKeyTarget* to, double nowMs);
 
     RawKeyboard& keys;

@@ -19,6 +19,19 @@ WaylandClient* focused(void* data) {
     return data == nullptr ? nullptr : focused(*static_cast<WaylandSession*>(data));
 }
 
+// Leaving, the window must take every key as lifted: it hears the release of
+// each key pressed in it and still held, and that no modifier is in effect.
+void liftKeys(WaylandSession& session, WaylandClient& client) {
+    const FocusKeys::Left left = session.seat().focusKeys.leave();
+    const auto timeMs = static_cast<uint32_t>(session.clockNs() / 1000000);
+    for (const uint32_t key : left.keys) {
+        client.key_event(key, WL_KEYBOARD_KEY_STATE_RELEASED, timeMs);
+    }
+    if (left.modifiers && client.on_modifiers) {
+        client.on_modifiers(0, 0, 0, 0);
+    }
+}
+
 } // namespace
 
 const wl_keyboard_listener KeyboardEvents::listener = {
@@ -59,6 +72,7 @@ void KeyboardEvents::leave(void* data, wl_keyboard*, uint32_t, wl_surface* surfa
     WaylandSeat& seat = session.seat();
     client->cancel_input("focus-lost", "", "*");
     client->stop_keyboard_repeat();
+    liftKeys(session, *client);
     if (seat.keyboardFocus == session.registry().owner(surface)) {
         seat.keyboardFocus = 0;
     }
@@ -100,8 +114,10 @@ void KeyboardEvents::modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depr
     if (client == nullptr) {
         return;
     }
-    static_cast<WaylandSession*>(data)->keyboardState().updateMask(depressed, latched, locked, group);
+    auto& session = *static_cast<WaylandSession*>(data);
+    session.keyboardState().updateMask(depressed, latched, locked, group);
     if (client->on_modifiers) {
+        session.seat().focusKeys.showModifiers(depressed, latched, locked, group);
         client->on_modifiers(depressed, latched, locked, group);
     }
 }

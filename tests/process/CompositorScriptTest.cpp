@@ -83,6 +83,65 @@ TEST(CompositorScriptTest, WindowsOfEveryRoleAreDescribedDrawnAndHeard) {
               std::string::npos);
 }
 
+// Two windows; every key and modifier state either hears is logged with
+// its title. Started, not awaited: making two windows may outlast the
+// start-up's bound.
+const std::string focusMoveScript = R"(
+import * as log from 'Vorel/Log';
+import { on } from 'Vorel/Event';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+export default function () { listen(); }
+async function listen() {
+  const names = {};
+  names[await C.createWindow({role: 'window', title: 'First', size: {x: 200, y: 100}})] = 'A';
+  names[await C.createWindow({role: 'window', title: 'Second', size: {x: 200, y: 100}})] = 'B';
+  // From the first key on: each window's mapping may have given it the focus.
+  let typing = false;
+  on('keyDown', (e) => {
+    typing = true;
+    log.info(names[e.id] + ' keyDown ' + e.key);
+  });
+  on('keyUp', (e) => {
+    log.info(names[e.id] + ' keyUp ' + e.key);
+    if (e.key === 46) quit();
+  });
+  on('keyModifiers', (e) => {
+    if (typing) log.info(names[e.id] + ' keyModifiers ' + e.depressed);
+  });
+  log.info('ready');
+}
+)";
+
+// Keys held while the focus moves from A to B: A hears them released at
+// once and its modifiers cleared; B hears neither their press nor their
+// release, only the modifier state the compositor gives it.
+TEST(CompositorScriptTest, KeysHeldWhenTheFocusLeavesAreReleasedInTheirWindow) {
+    CompositorScriptRun run(focusMoveScript);
+    ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
+    ASSERT_TRUE(run.control().waitFor("mapped title=First"));
+    ASSERT_TRUE(run.control().waitFor("mapped title=Second"));
+    run.control().run("window title=First focus");
+    run.control().run("key press Shift_L");
+    run.control().run("key press a");
+    ASSERT_TRUE(run.waitForRow("A keyDown 30"));
+    run.control().run("window title=Second focus");
+    run.control().run("key release a");
+    run.control().run("key release Shift_L");
+    run.control().run("window title=First focus");
+    run.control().run("key tap c");
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(logRowsOf(outcome.output),
+              (std::vector<std::string>{
+                  "[ info ] ready", "[ info ] A keyDown 42", "[ info ] A keyModifiers 1",
+                  "[ info ] A keyDown 30", "[ info ] A keyUp 30", "[ info ] A keyUp 42",
+                  "[ info ] A keyModifiers 0", "[ info ] B keyModifiers 1",
+                  "[ info ] B keyModifiers 0", "[ info ] A keyModifiers 0",
+                  "[ info ] A keyDown 46", "[ info ] A keyUp 46"}))
+        << outcome.output << outcome.errors;
+}
+
 const std::string transferScript = R"(
 import * as log from 'Vorel/Log';
 import { on } from 'Vorel/Event';

@@ -109,11 +109,12 @@ TEST(CreateElementScriptTest, DescribedTreesDrawWhereTheySayOnceTheRootIsAttache
     const TeskProcess::Outcome outcome = run.finish();
     ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
     const std::vector<std::string> rows = logRowsOf(outcome.output);
+    // Only the root fills its parent: the children are placed by their aabb.
     EXPECT_EQ(std::count(rows.begin(), rows.end(),
                          "[ warn ] UI createElement: layout is 'none' and no item.size (or "
                          "item.width/height) set; defaulting to fill-parent. Use "
                          "size:{x:'auto',y:'auto'} to make this explicit."),
-              9);
+              1);
     EXPECT_NE(std::find(rows.begin(), rows.end(), "[ info ] created true"), rows.end())
         << outcome.output;
     EXPECT_NE(std::find(rows.begin(), rows.end(), "[ info ] particles Error: no seed"), rows.end())

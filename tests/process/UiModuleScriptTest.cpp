@@ -101,7 +101,7 @@ async function run() {
   await UI.setLayout(id, holder, {type: 'none'});
   log.info('font ' + await UI.setTextFont(id, text, 'DejaVu Sans') + ' ' +
            await UI.setTextSize(id, text, 32) + ' ' + await UI.setTextString(id, text, 'HH') +
-           ' ' + await UI.setTextFont(id, text, 'No Such Font Family'));
+           ' ' + await UI.setTextFont(id, text, ''));
   try { UI.setTextSize(id, text, 0); } catch (e) { log.info(e.name + ': ' + e.message); }
   const measured = await UI.measureText(id, text);
   const caret = await UI.getTextCaretPosition(id, text, 1);
@@ -437,6 +437,57 @@ TEST(UiModuleCaretTest, PressesAtTheDrawnEdgesOfGlyphsFindTheCaretsBesideThem) {
     std::ranges::copy_if(logRowsOf(outcome.output), std::back_inserter(rows),
                          [](const std::string& line) { return line.starts_with("[ info ] hit"); });
     EXPECT_EQ(rows, expected) << outcome.output << outcome.errors;
+}
+
+// Three texts: a family that is not installed, an alias of an installed one
+// and no font at all. Each draws with the font Fontconfig matches, and
+// setTextFont takes either name.
+const std::string fontScript = R"(
+import * as log from 'Vorel/Log';
+import * as C from 'Tesk/Compositor';
+import * as UI from 'Vorel/UserInterface';
+// Started, not awaited: making a window may outlast the start-up's bound.
+export default function () { show(); }
+async function show() {
+  const id = await C.createWindow({role: 'window', title: 'Fonts', size: {x: 300, y: 240}});
+  await C.setClearColour(id, 0, 0, 0, 1);
+  const fonts = ['NoSuchFontAtAll', 'Bitstream Vera Sans', undefined];
+  const root = await UI.createElement(id, {child: fonts.map((font, row) => ({id: 'text' + row,
+    item: {aabb: {min: {x: 10, y: 10 + 75 * row}, max: {x: 290, y: 80 + 75 * row}}},
+    renderable: {type: 'text', string: 'HH', size: 48, font, colour: '#ffffff'}}))});
+  const texts = await Promise.all([0, 1, 2].map((row) => UI.getElementById(id, 'text' + row)));
+  // The empty name finds no font and leaves the text with the one it has.
+  log.info('fonts ' + await UI.setTextFont(id, texts[0], 'NoSuchFontAtAll') + ' ' +
+           await UI.setTextFont(id, texts[1], 'Bitstream Vera Sans') + ' ' +
+           await UI.setTextFont(id, texts[2], ''));
+  log.info('ready ' + await UI.attachRoot(id, root));
+}
+)";
+
+TEST(UiModuleFontTest, TextsOfMissingAliasedOrNoFamilyDrawWithFontconfigsMatch) {
+    CompositorScriptRun run(fontScript);
+    if (!run.waitForRow("ready true")) {
+        const TeskProcess::Outcome outcome = run.finish();
+        FAIL() << outcome.output << outcome.errors;
+    }
+    ASSERT_TRUE(run.control().waitFor("mapped title=Fonts"));
+    run.control().run("window title=Fonts move 100 100");
+    for (int row = 0; row < 3; ++row) {
+        const PixelRegion text{windowX + 10, windowY + 10 + 75 * row, 280, 70};
+        EXPECT_TRUE(eventually([&] { return pixelsNear(run.control(), text, 0xffffff, 64) > 50; }))
+            << "text " << row << " shows nothing";
+    }
+    run.interrupt();
+    const TeskProcess::Outcome outcome = run.finish();
+    const std::vector<std::string> rows = logRowsOf(outcome.output);
+    EXPECT_NE(std::ranges::find(rows, "[ info ] fonts true true false"), rows.end())
+        << outcome.output;
+    // Only the empty name found no font.
+    for (const char* name : {"NoSuchFontAtAll", "Bitstream Vera Sans"}) {
+        EXPECT_EQ(outcome.errors.find("font resolution failed for '" + std::string(name)),
+                  std::string::npos)
+            << outcome.errors;
+    }
 }
 
 } // namespace

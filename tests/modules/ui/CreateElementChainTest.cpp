@@ -102,9 +102,11 @@ TEST_F(CreateElementChainTest, OnlyOneTaskOfAChainWaitsInTheQueue) {
     EXPECT_EQ(outcome("tree"), "resolved:100");
 }
 
-TEST_F(CreateElementChainTest, TheLayoutWarningIsLoggedForElementsWithoutLayoutOrSize) {
+// Elements placed by their own box or place are not filled into their parent.
+TEST_F(CreateElementChainTest, TheLayoutWarningIsLoggedForElementsWithoutLayoutSizeOrPlace) {
     EXPECT_EQ(createOn(1, "{layout: {type: 'row'}, child: [{item: {size: {x: 'auto', y: "
-                          "'auto'}}}, {item: {width: 5}}, {}]}"),
+                          "'auto'}}}, {item: {width: 5}}, {item: {aabb: {min: {x: 1, y: 2}, "
+                          "max: {x: 3, y: 4}}}}, {item: {position: {x: 1, y: 2}}}, {}]}"),
               "resolved:100");
     EXPECT_EQ(callsNamed({"logWarn"}),
               "logWarn(UI createElement: layout is 'none' and no item.size (or "

@@ -155,7 +155,7 @@ TEST_F(CreateElementReaderTest, ShapeSpriteAndPanelRenderablesPassTheirKeysOn) {
 
 TEST_F(CreateElementReaderTest, TextRenderablesSetOnlyTheirGivenKeys) {
     const NodeCase cases[] = {
-        {"{renderable: {type: 'text'}}", "setRenderableText(1,100)"},
+        {"{renderable: {type: 'text'}}", "setRenderableText(1,100) setTextDefaultFont(1,100)"},
         {"{renderable: {type: 'text', string: 'Hi', size: 24.9, font: 'DejaVu Sans', "
          "letterSpacing: 0.5, lineSpacing: 0, colour: '#ff0000', justify: 'Center', vAlign: "
          "'middle', layoutMode: 'fully-justified', metricsBasis: 'metric', aabb: {min: {x: 0, y: "
@@ -167,13 +167,16 @@ TEST_F(CreateElementReaderTest, TextRenderablesSetOnlyTheirGivenKeys) {
          "setTextAabb(1,100,[0,0 100,20]) setShaderPaths(1,100,v,f,0) setPosition(1,100,3,4)"},
         {"{renderable: {type: 'text', string: '', size: 0, justify: 'right', vAlign: 'bottom', "
          "layoutMode: 'wrap', metricsBasis: 'ink', colour: true, color: '#00f'}}",
-         "setRenderableText(1,100) setTextJustify(1,100,2) setTextVerticalAlign(1,100,2) "
+         "setRenderableText(1,100) setTextDefaultFont(1,100) setTextJustify(1,100,2) "
+         "setTextVerticalAlign(1,100,2) "
          "setTextLayoutMode(1,100,1) setTextMetricsBasis(1,100,1)"},
         {"{renderable: {type: 'text', size: 1, justify: 'left', layoutMode: 'none'}}",
-         "setRenderableText(1,100) setTextSize(1,100,1) setTextJustify(1,100,0) "
+         "setRenderableText(1,100) setTextSize(1,100,1) setTextDefaultFont(1,100) "
+         "setTextJustify(1,100,0) "
          "setTextLayoutMode(1,100,0)"},
         {"{renderable: {type: 'text', size: 1024, string: 42}}",
-         "setRenderableText(1,100) setTextString(1,100,42) setTextSize(1,100,1024)"},
+         "setRenderableText(1,100) setTextString(1,100,42) setTextSize(1,100,1024) "
+         "setTextDefaultFont(1,100)"},
     };
     for (const NodeCase& nodeCase : cases) {
         expectNodeCalls(nodeCase);

@@ -27,6 +27,7 @@ inline void addRecordingCreationCalls(Module::UserInterfaceInternal::UiNativeCal
     TESK_RECORD(addSpriteFrame);
     TESK_RECORD(setRenderableMesh);
     TESK_RECORD(setRenderableText);
+    TESK_RECORD(setTextDefaultFont);
     TESK_RECORD(setShrink);
     TESK_RECORD(setAlignSelf);
     TESK_RECORD(setGridPlacement);

@@ -119,6 +119,9 @@ void RawInputFixture::record(Tesk::PlatformOutput& output, const std::string& la
     bundle.textRepeat = [this, label](const std::string& text) {
         lines_.push_back(label + ": text-repeat " + text);
     };
+    bundle.modifiers = [this, label](uint32_t depressed, uint32_t, uint32_t, uint32_t) {
+        depressed_[label] = depressed;
+    };
     bundle.suspend = [] { return true; };
     output.setCallbacks(std::move(bundle));
 }

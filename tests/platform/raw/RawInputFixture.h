@@ -4,6 +4,7 @@
 #include "compositor/PlatformOutput.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ namespace TeskTest {
 // callback bundle: A (HDMI-A-1, 1920×1080 at 0, 0) and B (HDMI-A-2,
 // 1280×1024 at 1920, 0), and a display without a window, HDMI-A-3; a mouse
 // "event0", a touchscreen "event1" and a keyboard "event2". Key, text and
-// repeat callbacks are recorded, modifier states are not.
+// repeat callbacks are recorded as lines; of the modifier states only each
+// output's last depressed mask is kept.
 class RawInputFixture : public RawSessionFixture {
 protected:
     static constexpr const char* mouseId = "usb-mouse:pointer";
@@ -42,6 +44,8 @@ protected:
     std::vector<std::string> lines_;
     // The times of the key and key-repeat callbacks, in order.
     std::vector<std::uint32_t> keyTimes_;
+    // The depressed modifiers each output was last told of, by label.
+    std::map<std::string, std::uint32_t> depressed_;
 };
 
 } // namespace TeskTest

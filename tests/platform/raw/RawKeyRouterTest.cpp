@@ -124,6 +124,7 @@ TEST_F(RawKeyRouterTest, AHeldLetterIsReleasedOnTheOldOutputAndNeverReachesTheNe
 TEST_F(RawKeyRouterTest, AHeldModifierFollowsTheFocus) {
     press(keyboard, KEY_LEFTSHIFT);
     router.moveFocus(second, 100.0);
+    EXPECT_EQ(first->lastDepressed, 0u) << "the old output still sees Shift";
     EXPECT_NE(second->lastDepressed, 0u);
     press(keyboard, KEY_B);
     release(keyboard, KEY_LEFTSHIFT);

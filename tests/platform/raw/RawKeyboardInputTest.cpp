@@ -151,6 +151,8 @@ TEST_F(RawKeyboardInputTest, ADeadKeyThenALetterGivesTheComposedCharacterAndPlai
     EXPECT_THAT(pumped(), ElementsAre("A: repeat 18", "A: text-repeat e"));
 }
 
+// The old output hears every held key released and no modifier left in
+// effect; only modifiers follow the focus.
 TEST_F(RawKeyboardInputTest, HeldKeysFollowTheFocusOnlyWhenTheyAreModifiers) {
     type("event2", KEY_B, true);
     pumped();
@@ -159,10 +161,16 @@ TEST_F(RawKeyboardInputTest, HeldKeysFollowTheFocusOnlyWhenTheyAreModifiers) {
     EXPECT_THAT(pumpedWithoutRepeatsOnA(), ElementsAre("A: key 48 up", "A: focus out", "B: focus in"))
         << "the new output never hears of the held letter";
     EXPECT_FALSE(state(*session_).keys.nextRepeat());
+    ASSERT_TRUE(session_->focus(a_));
+    ASSERT_TRUE(session_->focus(b_));
+    EXPECT_THAT(pumped(), ElementsAre("B: focus out", "A: focus in", "A: focus out", "B: focus in"));
 
     type("event2", KEY_LEFTSHIFT, true);
     pumped();
+    EXPECT_EQ(depressed_["B"], 1u);
     ASSERT_TRUE(session_->focus(a_));
+    EXPECT_EQ(depressed_["B"], 0u) << "the old output still sees Shift";
+    EXPECT_EQ(depressed_["A"], 1u);
     type("event2", KEY_C, true);
     type("event2", KEY_C, false);
     type("event2", KEY_LEFTSHIFT, false);

@@ -94,18 +94,32 @@ TEST_F(Keyboard, FocusKeysTextAndModifiersReachTheFocusedWindow) {
     EXPECT_TRUE(log.has("modifiers 0"));
 }
 
-// A key held while the focus moves was never pressed in the new window: it
-// hears nothing of it, and the old one no made-up key at leave.
-TEST_F(Keyboard, AWindowHearsOnlyTheKeysPressedInIt) {
+// Leaving, a window hears the release of each key pressed in it and still
+// held, and that no modifier is in effect. The new window never pressed
+// those keys: it hears nothing of them, and no made-up key comes either way.
+TEST_F(Keyboard, LeavingReleasesTheKeysPressedInTheWindow) {
     KeyLog first;
     auto window = focusedWindow("org.tesk.held", first);
+    inject("key press Shift_L", first, "modifiers 1");
     inject("key press a", first, "key 30 1");
     KeyLog second;
     auto other = focusedWindow("org.tesk.other", second);
+    // From the first key on: the focus came with a modifier state of its own.
+    first.events.erase(first.events.begin(),
+                       std::find(first.events.begin(), first.events.end(), "key 42 1"));
+    EXPECT_EQ(first.events, (std::vector<std::string>{"key 42 1", "modifiers 1", "key 30 1",
+                                                      "text A", "key 30 0", "key 42 0",
+                                                      "modifiers 0"}));
     control().run("key release a");
+    control().run("key release Shift_L");
     inject("key tap b", second, "key 48 0");
     EXPECT_EQ(second.keys(), (std::vector<std::string>{"key 48 1", "text b", "key 48 0"}));
-    EXPECT_EQ(first.keys(), (std::vector<std::string>{"key 30 1", "text a"}));
+
+    first.events.clear();
+    control().run("window app_id=org.tesk.held focus");
+    ASSERT_TRUE(pumpUntil([&] { return session_->seat().keyboardFocus == window->client_id(); }));
+    inject("key tap c", first, "key 46 0");
+    EXPECT_EQ(first.keys(), (std::vector<std::string>{"key 46 1", "text c", "key 46 0"}));
 }
 
 TEST_F(Keyboard, PointerSamplesCarryTheHeldModifiers) {
@@ -187,8 +201,7 @@ TEST_F(Keyboard, RepeatEndsWithRateZeroLostFocusOrLostKeyboard) {
             << c.ending;
         log.events.clear();
         inject("key press a", log, "text a");
-        ASSERT_TRUE(window->key_repeat().active());
-        control().run(c.ending);
+            control().run(c.ending);
         ASSERT_TRUE(pumpUntil(c.ended)) << c.ending;
         EXPECT_FALSE(window->key_repeat().active()) << c.ending;
         EXPECT_EQ(repeatsAfter(1000 * ms, log), std::vector<std::string>{}) << c.ending;

@@ -73,8 +73,10 @@ TEST_F(FontCacheTest, OpensOnlyRegularFiles) {
     const auto fifo = (dir / "pipe").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& name : {fifo, dir.string()}) {
-        // Nor is either a family Fontconfig knows.
-        EXPECT_EQ(cache_.ensure(name, pool_, nullptr, 1.0f), nullptr) << name;
+        // Fontconfig answers any non-empty name with its best match.
+        const auto font = cache_.ensure(name, pool_, nullptr, 1.0f);
+        ASSERT_NE(font, nullptr) << name;
+        EXPECT_EQ(font->getInfo().family, "DejaVu Sans") << name;
     }
     std::filesystem::remove_all(dir);
 }

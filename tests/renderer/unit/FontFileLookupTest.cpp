@@ -6,12 +6,13 @@
 
 namespace {
 
+using vkr::defaultFontFile;
 using vkr::matchFontFile;
 
-// DejaVu is installed here: its families, their styles and the generic
-// names standing for them match; a family that is not installed matches
-// nothing, though Fontconfig would offer DejaVu in its place.
-TEST(FontFileLookupTest, MatchesOnlyFamiliesTheNameAsksFor) {
+// Every name Fontconfig can match gives a file, whatever family it is of:
+// DejaVu is installed here, and stands in for the families that are not
+// and for its own aliases. Only the empty name gives none.
+TEST(FontFileLookupTest, AnyNameGetsFontconfigsMatch) {
     const std::string dejaVu = matchFontFile("DejaVu Sans");
     ASSERT_NE(dejaVu, "");
     const struct {
@@ -22,16 +23,22 @@ TEST(FontFileLookupTest, MatchesOnlyFamiliesTheNameAsksFor) {
         {"DejaVu Sans:bold", true},
         {"DejaVu Sans Mono", true},
         {"sans-serif", true},
-        {"monospace", true},
+        {"Bitstream Vera Sans", true},
         {":bold", true},
-        {"No Such Font Family,DejaVu Sans", true},
-        {"No Such Font Family", false},
-        {"No Such Font Family:bold", false},
+        {"NoSuchFontAtAll", true},
+        {"No Such Font Family:bold", true},
         {"", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(!matchFontFile(c.name).empty(), c.matches) << c.name;
     }
+    EXPECT_EQ(matchFontFile("Bitstream Vera Sans"), dejaVu) << "an alias of DejaVu Sans";
+}
+
+// The empty pattern gets the configuration's default sans-serif font.
+TEST(FontFileLookupTest, TheDefaultIsTheSansSerifMatch) {
+    EXPECT_NE(defaultFontFile(), "");
+    EXPECT_EQ(defaultFontFile(), matchFontFile("sans-serif"));
 }
 
 } // namespace

@@ -2,31 +2,66 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
+#include <cstdint>
 #include <iostream>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 namespace {
 
-constexpr int inputWaitMs = 100;
-constexpr std::chrono::milliseconds idlePause(100);
 constexpr std::size_t readChunkSize = 4096;
 
 // Written from the signal handler, so it must be a lock-free atomic.
 std::atomic<int> g_sigint_received{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+// The reader's wake event, also written from the signal handler. It lives as
+// long as the process: a handler running on another thread may still write it
+// while a console goes away.
+std::atomic<int> g_wakeDescriptor{-1};
 
 // The reader thread calls a copy of it after SIGINT; the lock only orders the
 // installing and emptying threads against that copy.
 std::mutex terminateFunctionMutex;
 std::function<void()> applicationTerminateFunction;
 
+// Async-signal-safe. A saturated counter still wakes the reader, so every
+// failure but EINTR is ignored.
+void writeWake(int descriptor) {
+    const uint64_t one = 1;
+    while (write(descriptor, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
 void CtrlHandler(int) {
+    const int savedErrno = errno;
     g_sigint_received.store(1);
+    if (const int descriptor = g_wakeDescriptor.load(); descriptor >= 0) {
+        writeWake(descriptor);
+    }
+    errno = savedErrno;
+}
+
+int processWakeDescriptor() {
+    static const int descriptor = [] {
+        const int created = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (created < 0) {
+            throw std::runtime_error("Could not create console wake event");
+        }
+        g_wakeDescriptor.store(created);
+        return created;
+    }();
+    return descriptor;
+}
+
+void drainWake(int descriptor) {
+    uint64_t count = 0;
+    while (read(descriptor, &count, sizeof count) < 0 && errno == EINTR) {
+    }
 }
 
 void installTerminateFunction(std::function<void()> terminate) {
@@ -47,10 +82,13 @@ bool isTransientReadError(int error) {
 
 Console::Console(std::function<void()> terminate, std::function<void()> onLine, int inputDescriptor)
     : onLine(std::move(onLine))
-    , inputDescriptor(inputDescriptor) {
+    , inputDescriptor(inputDescriptor)
+    , wakeDescriptor(processWakeDescriptor()) {
     installTerminateFunction(std::move(terminate));
-    // A signal that an earlier console left unanswered is not a request to this one.
+    // A signal or a wake that an earlier console left unanswered is not a
+    // request to this one.
     g_sigint_received.store(0);
+    drainWake(wakeDescriptor);
     struct sigaction action {};
     action.sa_handler = CtrlHandler;
     sigemptyset(&action.sa_mask);
@@ -70,8 +108,16 @@ Console::~Console() {
 
 void Console::terminate() {
     running = false;
+    writeWake(wakeDescriptor);
     if (inputThread.joinable()) {
         inputThread.join();
+    }
+}
+
+void Console::setReadingEnabled(bool enabled) {
+    // The main loop sets it on every pass; only a change needs the reader.
+    if (readingAllowed.exchange(enabled) != enabled) {
+        writeWake(wakeDescriptor);
     }
 }
 
@@ -117,15 +163,17 @@ void Console::dispatch(const std::string& line) {
     found->second(pieces);
 }
 
+// Sleeps in one wait until input, a wake (SIGINT, terminate, a change of
+// readingEnabled) or both; nothing wakes it otherwise.
 void Console::inputLoop() {
     bool inputOpen = true;
     while (running) {
         answerInterrupt();
-        if (inputOpen && readingEnabled) {
-            inputOpen = readWhenReady();
-        } else {
-            // sleep_for resumes after a signal with the time left.
-            std::this_thread::sleep_for(idlePause);
+        const Readiness readiness = waitForWork(inputOpen && readingAllowed);
+        if (readiness == Readiness::Readable) {
+            inputOpen = takeInput();
+        } else if (readiness == Readiness::Closed) {
+            inputOpen = false;
         }
     }
 }
@@ -139,26 +187,20 @@ void Console::answerInterrupt() {
     }
 }
 
-// Returns whether input stays open.
-bool Console::readWhenReady() {
-    const Readiness readiness = waitForInput();
-    if (readiness == Readiness::Readable) {
-        return takeInput();
-    }
-    return readiness == Readiness::Idle;
-}
-
-Console::Readiness Console::waitForInput() const {
+Console::Readiness Console::waitForWork(bool watchInput) const {
     // poll rather than select: select cannot watch descriptors at or above FD_SETSIZE.
-    pollfd watched{inputDescriptor, POLLIN, 0};
-    const int result = poll(&watched, 1, inputWaitMs);
+    std::array<pollfd, 2> watched{{{wakeDescriptor, POLLIN, 0}, {inputDescriptor, POLLIN, 0}}};
+    const int result = poll(watched.data(), watchInput ? 2 : 1, -1);
     if (result < 0) {
-        return errno == EINTR ? Readiness::Idle : Readiness::Closed;
+        return errno == EINTR || !watchInput ? Readiness::Idle : Readiness::Closed;
     }
-    if (result == 0) {
+    if ((watched[0].revents & POLLIN) != 0) {
+        drainWake(wakeDescriptor);
+    }
+    if (!watchInput || watched[1].revents == 0) {
         return Readiness::Idle;
     }
-    return (watched.revents & POLLNVAL) != 0 ? Readiness::Closed : Readiness::Readable;
+    return (watched[1].revents & POLLNVAL) != 0 ? Readiness::Closed : Readiness::Readable;
 }
 
 // Returns whether input stays open. Complete lines are queued at once; a

@@ -15,21 +15,24 @@
 
 // Reads the input descriptor line by line on a thread of its own and hands the
 // lines to the main loop. It also owns the process's SIGINT handling: the
-// handler only sets a flag, and the reader thread turns that flag into a call of
-// the terminate callable. Only one console is meant to exist at a time.
+// handler only sets a flag and wakes the reader, and the reader thread turns
+// that flag into a call of the terminate callable. The reader sleeps until
+// input or a wake comes, never on a timer. Only one console is meant to exist
+// at a time.
 class Console {
 public:
     using Command = std::function<void(const std::vector<std::string>&)>;
 
     // `terminate` answers SIGINT on the reader thread for as long as the console
     // lives; `onLine` runs on the reader thread after every queued line.
+    // Throws std::runtime_error "Could not create console wake event".
     Console(std::function<void()> terminate, std::function<void()> onLine = {},
             int inputDescriptor = 0);
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // Stops the reader thread; it notices within one 100 ms wait.
+    // Stops the reader thread, waking it at once.
     void terminate();
 
     // The oldest queued line without waiting. An empty line is taken and dropped,
@@ -42,17 +45,18 @@ public:
     // Takes every queued line and runs each as a command line.
     void listen();
 
-    // Input is read only while set; the main loop clears it while another
-    // owner needs the terminal.
-    std::atomic<bool> readingEnabled{true};
+    // Input is read only while enabled (at first it is); the main loop
+    // disables it while another owner needs the terminal.
+    void setReadingEnabled(bool enabled);
+    bool readingEnabled() const { return readingAllowed; }
 
 private:
     enum class Readiness { Readable, Idle, Closed };
 
     void inputLoop();
     void answerInterrupt();
-    bool readWhenReady();
-    Readiness waitForInput() const;
+    // Waits for a wake, and for input when `watchInput`; Idle after a wake.
+    Readiness waitForWork(bool watchInput) const;
     bool takeInput();
     void queueCompleteLines();
     void queueLine(std::string line);
@@ -64,6 +68,8 @@ private:
     std::atomic<bool> running{true};
     std::function<void()> onLine;
     const int inputDescriptor;
+    const int wakeDescriptor;
+    std::atomic<bool> readingAllowed{true};
     // Text read but not yet ended by a newline; touched by the reader thread only.
     std::string pendingInput;
     struct sigaction previousInterruptAction {};

@@ -6,13 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-// The sanitizers' frames are large; the engine's default of 256 KiB would
-// take the parser's recursion for an overflow.
-constexpr size_t engineStackBytes = 4 * 1024 * 1024;
-
+// The runtime fits the engine's stack limit to the sanitizer's large frames.
 ScriptReaderRuntime::ScriptReaderRuntime() {
     runtime.initializeRuntime();
-    JS_SetMaxStackSize(JS_GetRuntime(ctx()), engineStackBytes);
 }
 
 qjs::Value ScriptReaderRuntime::evaluate(const std::string& source) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace Vorel {
@@ -12,7 +13,18 @@ namespace {
 
 constexpr const char* bootstrapModuleName = "<bootstrap>";
 constexpr const char* argumentsProperty = "__vorel_bootstrap_args";
-constexpr const char* timedOutRow = "Bootstrap timed out waiting for async setup";
+
+// Names the limit and the way around it: awaiting slow work such as a window
+// in the default export is what usually runs into it on a loaded machine.
+std::string timedOutRow(std::chrono::milliseconds timeLimit) {
+    const auto count = timeLimit.count();
+    const std::string limit =
+        count % 1000 == 0 ? std::to_string(count / 1000) + " s" : std::to_string(count) + " ms";
+    return "Bootstrap timed out waiting for async setup: the default export must settle within " +
+           limit +
+           ". Start slow work such as createWindow from it without awaiting it, or in "
+           "on(\"ready\").";
+}
 
 // Follows the entry module's specifier: resets the result globals, calls the
 // default export and records how its result settles.
@@ -128,6 +140,9 @@ bool Scripting::executeModule(const std::string& path, const std::vector<std::st
         limitBootstrapTo(timeLimit);
         succeeded = awaitBootstrapResult();
     }
+    if (!succeeded && bootstrapOutOfTime()) {
+        Logger::error(timedOutRow(timeLimit));
+    }
     clearBootstrapLimit();
     return succeeded;
 }
@@ -142,9 +157,6 @@ bool Scripting::evaluateBootstrap(const std::string& path, const std::vector<std
     } catch (const qjs::exception& thrown) {
         Logger::error("Failed to execute '" + path + "'");
         printJSException(thrown.context());
-    }
-    if (bootstrapOutOfTime()) {
-        Logger::error(timedOutRow);
     }
     return false;
 }
@@ -169,7 +181,6 @@ bool Scripting::awaitBootstrapResult() {
             return false;
         }
         if (bootstrapOutOfTime()) {
-            Logger::error(timedOutRow);
             return false;
         }
         // A stop aborts the script code, so the result may never come.

@@ -142,6 +142,11 @@ void Application::mountAssets() {
                           "archive) that holds the script's index.js.");
         }
     }
+    // Otherwise the only row would be the missing module's, naming no option.
+    if (options.mountSources.empty() && !assets.exists(bootstrap->entryPath())) {
+        Logger::error("No script: give -m the folder (or ZIP archive) that holds the script's " +
+                      options.bootstrapFile + ", as in tesk -m path/to/folder.");
+    }
 }
 
 bool Application::startScripts() {

@@ -8,7 +8,9 @@ CommandLine::CommandLine()
     : parser("Tesk: runs a JavaScript program that draws bars, overlays, backgrounds, lock\n"
              "screens and windows on a Wayland compositor (or on DRM/KMS outputs from a\n"
              "text console), rendered with Vulkan. The program is the index.js of the\n"
-             "folder or ZIP archive given with -m; arguments after the options reach it.") {
+             "folder or ZIP archive given with -m. Other arguments reach it as script\n"
+             "arguments; -m takes every value up to the next option, so give them before\n"
+             "the options or after --, as in: tesk -m FOLDER -- ARGUMENT...") {
     parser.allow_extras();
     addOptions();
 }

@@ -136,7 +136,7 @@ void EngineHooks::requestRawRedraws() {
 
 // A raw session owns the terminal, so standard input is left alone meanwhile.
 void EngineHooks::updateConsoleReading() {
-    targets.console.readingEnabled = !rawSessionAlive();
+    targets.console.setReadingEnabled(!rawSessionAlive());
 }
 
 bool EngineHooks::rawSessionAlive() const {

@@ -25,7 +25,11 @@ bool ScriptBootstrap::operator()(Vorel::Scripting& runtime) const {
     registerModules(runtime);
     record.engine.resetTime();
     runtime.updateScriptTimeMs(0.0);
-    return runtime.executeModule("/rom/" + record.bootstrapFile, record.scriptArguments);
+    return runtime.executeModule(entryPath(), record.scriptArguments);
+}
+
+std::string ScriptBootstrap::entryPath() const {
+    return "/rom/" + record.bootstrapFile;
 }
 
 void ScriptBootstrap::registerModules(Vorel::Scripting& runtime) const {

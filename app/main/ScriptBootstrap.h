@@ -35,6 +35,8 @@ public:
     // Runs on the script thread; true when the bootstrap module's default
     // export settled successfully.
     bool operator()(Vorel::Scripting& runtime) const;
+    // The virtual path of the entry module, "/rom/" and the -i name.
+    std::string entryPath() const;
 
 private:
     void registerModules(Vorel::Scripting& runtime) const;

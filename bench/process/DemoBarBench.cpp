@@ -14,8 +14,11 @@
 //   --other's in turn;
 // - memory: PSS once the bar is ready, the share of the libraries loaded at
 //   run time (the GPU driver, the Vulkan layers) apart;
-// - idle: wakes and CPU of every thread over --seconds with the clock
-//   running (the highlight stopped by a click), also per clock update;
+// - idle: context switches (wakes and preemptions) and CPU of every thread
+//   over --seconds with the clock running (the highlight stopped by a
+//   click), per clock update, beside the reference bar's measured the same
+//   way in the same run (or the earlier figures below where none is
+//   installed);
 // - overlay-cycles: --cycles overlays opened, shown and closed by one script
 //   (bench/process/script): resident and anonymous memory, descriptors and
 //   threads along the way.
@@ -208,28 +211,26 @@ bool measureMemory(const Settings& settings) {
     return tesk.interruptAndWait() == 0;
 }
 
-bool measureIdle(CompositorControl& control, const Settings& settings) {
-    BenchProcess tesk(settings.tesk, barArguments());
-    if (!waitUntilReady(tesk)) {
-        return false;
-    }
-    // A click on the first box stops the highlight sliding by itself, so
-    // that only the clock updates; its slide ends within the settling time.
-    control.run("pointer move 12 16");
-    control.run("pointer click left");
-    std::this_thread::sleep_for(settleTime);
-    const auto before = ThreadActivity::read(tesk.pid());
+// Context switches and CPU of every thread of a process, per second.
+struct IdleFigures {
+    double switchesPerSecond = 0;
+    double cpuMsPerSecond = 0;
+};
+
+// Every thread's wakes, preemptions and CPU over `seconds`, printed per
+// thread; all threads' totals per second.
+IdleFigures idleActivity(pid_t pid, int seconds) {
+    const auto before = ThreadActivity::read(pid);
     const auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(settings.seconds));
-    const auto after = ThreadActivity::read(tesk.pid());
-    const double seconds = msSince(start) / 1000.0;
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const auto after = ThreadActivity::read(pid);
+    const double elapsed = msSince(start) / 1000.0;
     std::map<pid_t, ThreadActivity> earlier;
     for (const ThreadActivity& thread : before) {
         earlier[thread.tid] = thread;
     }
     double switches = 0;
     double cpuMs = 0;
-    std::printf("idle, the clock updating once a second, over %.1f s:\n", seconds);
     for (const ThreadActivity& thread : after) {
         const ThreadActivity& first = earlier[thread.tid];
         const auto wakes = thread.voluntarySwitches - first.voluntarySwitches;
@@ -237,17 +238,68 @@ bool measureIdle(CompositorControl& control, const Settings& settings) {
         const double ms = static_cast<double>(thread.cpuNs - first.cpuNs) / 1e6;
         switches += static_cast<double>(wakes + preempted);
         cpuMs += ms;
-        std::printf("  %-16s wakes %6llu  preempted %4llu  cpu %8.2f ms\n",
-                    threadLabel(thread, tesk.pid()).c_str(),
-                    static_cast<unsigned long long>(wakes),
+        std::printf("    %-16s wakes %6llu  preempted %4llu  cpu %8.2f ms\n",
+                    threadLabel(thread, pid).c_str(), static_cast<unsigned long long>(wakes),
                     static_cast<unsigned long long>(preempted), ms);
     }
-    std::printf("  per second (one clock update): %.2f context switches (Waybar %.2f), %.2f ms "
-                "CPU (Waybar %.2f); goal per update <= 3.25 switches and 2.4 ms besides the "
-                "console's 10 polls\n",
-                switches / seconds, waybarSwitchesPerSecond, cpuMs / seconds,
-                waybarCpuMsPerSecond);
-    return tesk.interruptAndWait() == 0;
+    return {switches / elapsed, cpuMs / elapsed};
+}
+
+std::optional<IdleFigures> teskIdle(CompositorControl& control, const Settings& settings) {
+    BenchProcess tesk(settings.tesk, barArguments());
+    if (!waitUntilReady(tesk)) {
+        return std::nullopt;
+    }
+    // A click on the first box stops the highlight sliding by itself, so
+    // that only the clock updates; its slide ends within the settling time.
+    control.run("pointer move 12 16");
+    control.run("pointer click left");
+    std::this_thread::sleep_for(settleTime);
+    std::printf("  tesk %s:\n", settings.tesk.c_str());
+    const IdleFigures figures = idleActivity(tesk.pid(), settings.seconds);
+    if (tesk.interruptAndWait() != 0) {
+        return std::nullopt;
+    }
+    return figures;
+}
+
+// The reference bar's clock, measured the same way in the same run; the
+// figures of an earlier measurement where none is installed.
+std::optional<IdleFigures> referenceIdle(CompositorControl& control, const Settings& settings) {
+    const std::optional<ReferenceBar> reference = ReferenceBar::find(settings.reference);
+    if (!reference) {
+        std::printf("  no reference client (Waybar) installed: its figures of an earlier run\n");
+        return IdleFigures{waybarSwitchesPerSecond, waybarCpuMsPerSecond};
+    }
+    BenchProcess bar(reference->program(), reference->arguments());
+    if (!control.waitFor(std::string("mapped ") + barWindow)) {
+        std::cerr << "idle: the reference bar showed nothing\n";
+        return std::nullopt;
+    }
+    std::this_thread::sleep_for(settleTime);
+    std::printf("  reference %s:\n", reference->program().c_str());
+    const IdleFigures figures = idleActivity(bar.pid(), settings.seconds);
+    bar.interruptAndWait();
+    control.waitFor(std::string("gone ") + barWindow);
+    return figures;
+}
+
+bool measureIdle(CompositorControl& control, const Settings& settings) {
+    std::printf("idle, a clock updating once a second, every thread over %d s:\n",
+                settings.seconds);
+    const std::optional<IdleFigures> tesk = teskIdle(control, settings);
+    const std::optional<IdleFigures> reference =
+        tesk ? referenceIdle(control, settings) : std::nullopt;
+    if (!reference) {
+        return false;
+    }
+    std::printf("  per clock update: tesk %.2f context switches and %.2f ms CPU; reference "
+                "%.2f and %.2f; ratio %.2f and %.2f; goal per update <= 3.25 switches and "
+                "2.4 ms\n",
+                tesk->switchesPerSecond, tesk->cpuMsPerSecond, reference->switchesPerSecond,
+                reference->cpuMsPerSecond, tesk->switchesPerSecond / reference->switchesPerSecond,
+                tesk->cpuMsPerSecond / reference->cpuMsPerSecond);
+    return true;
 }
 
 long descriptorsOf(pid_t pid) {

@@ -23,9 +23,7 @@ void BM_TimerCreation(benchmark::State& state) {
         state.ResumeTiming();
         runtime->context().eval(script, "<bench>", JS_EVAL_TYPE_GLOBAL);
     }
-    state.PauseTiming();
-    runtime.reset();
-    state.ResumeTiming();
+    // The last runtime goes with the function, after the timing loop has stopped the clock.
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

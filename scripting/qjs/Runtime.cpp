@@ -2,6 +2,8 @@
 
 #include "scripting/qjs/Context.h"
 
+#include <pthread.h>
+
 #include <stdexcept>
 
 namespace qjs {
@@ -81,6 +83,32 @@ void* poolRealloc(JSMallocState* state, void* memory, size_t size) {
 
 constexpr JSMallocFunctions poolFunctions{poolMalloc, poolFree, poolRealloc, blockCapacity};
 
+// GCC says it builds with AddressSanitizer by a macro, clang (before 16) by a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESK_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TESK_ADDRESS_SANITIZER)
+// AddressSanitizer puts a guard zone around every local, so the engine's
+// frames take several times their plain size (clang's unoptimised ones most):
+// its default limit of 256 KiB then takes the first calls of a small script
+// for an overflow. Half the creating thread's stack keeps the other half for
+// the native frames between the engine's calls.
+void fitStackLimitToSanitizer(JSRuntime* runtime) {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
+        return;
+    }
+    size_t stackBytes = 0;
+    pthread_attr_getstacksize(&attributes, &stackBytes);
+    pthread_attr_destroy(&attributes);
+    JS_SetMaxStackSize(runtime, stackBytes / 2);
+}
+#else
+void fitStackLimitToSanitizer(JSRuntime*) {}
+#endif
+
 } // namespace
 
 Runtime::Runtime()
@@ -89,6 +117,7 @@ Runtime::Runtime()
         throw std::runtime_error("qjs: Cannot create runtime");
     }
     JS_SetModuleLoaderFunc(rt, nullptr, loadModule, nullptr);
+    fitStackLimitToSanitizer(rt);
 }
 
 Runtime::~Runtime() {

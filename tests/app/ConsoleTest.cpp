@@ -31,7 +31,7 @@ namespace {
 using ::testing::ElementsAre;
 using Lines = std::vector<std::string>;
 
-// Far above the console's 100 ms reaction time; only a broken console waits it out.
+// Far above the console's reaction time; only a broken console waits it out.
 constexpr auto waitBound = std::chrono::seconds(10);
 
 // What the console reports from its reader thread. The terminate callable can be
@@ -288,11 +288,11 @@ TEST_F(ConsoleTest, SignalsBetweenTwoPassesCallTerminateOnce) {
 
 TEST_F(ConsoleTest, DisabledReadingStillAnswersSigintAndResumesWhenEnabled) {
     start();
-    console->readingEnabled = false;
+    console->setReadingEnabled(false);
     raise(SIGINT);
     ASSERT_TRUE(events.waitForTerminations(1));
     feed("later\n");
-    console->readingEnabled = true;
+    console->setReadingEnabled(true);
     ASSERT_TRUE(events.waitForLines(1));
     EXPECT_EQ(console->listenRaw(), "later");
 }

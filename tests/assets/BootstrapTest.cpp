@@ -17,6 +17,11 @@ protected:
     // For the cases that wait it out; the evaluation of a small entry module
     // ends far sooner even on a loaded machine.
     static constexpr auto waitedOutLimit = 500ms;
+    // What the person running the script reads: the limit and the way around it.
+    static inline const std::string timedOutRow =
+        "Bootstrap timed out waiting for async setup: the default export must settle within "
+        "500 ms. Start slow work such as createWindow from it without awaiting it, or in "
+        "on(\"ready\").";
 
     bool
     executeHere(const std::string& path, const std::vector<std::string>& args = {},
@@ -156,8 +161,7 @@ TEST_F(Bootstrap, ResultWaitingForATimerTimesOut) {
 
     EXPECT_FALSE(executeHere("/rom/index.js", {}, waitedOutLimit));
 
-    EXPECT_EQ(takeErrors(),
-              std::vector<std::string>{"Bootstrap timed out waiting for async setup"});
+    EXPECT_EQ(takeErrors(), std::vector<std::string>{timedOutRow});
     EXPECT_EQ(bootstrapGlobals(), R"(object,false,false,"")");
 }
 
@@ -174,7 +178,7 @@ TEST_F(Bootstrap, EntryStuckInScriptCodeIsAbortedWhenItsTimeIsUp) {
         EXPECT_FALSE(executeHere(entry, {}, waitedOutLimit)) << entry;
         const auto errors = takeErrors();
         ASSERT_FALSE(errors.empty()) << entry;
-        EXPECT_EQ(errors.back(), "Bootstrap timed out waiting for async setup") << entry;
+        EXPECT_EQ(errors.back(), timedOutRow) << entry;
     }
     // Later script code is not aborted.
     EXPECT_EQ(evalHere("let n = 0; for (let i = 0; i < 100000; ++i) { n += i; } String(n)"),

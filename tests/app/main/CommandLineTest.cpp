@@ -90,8 +90,8 @@ TEST(CommandLine, HelpListsTheOptionsWithoutAProgramName) {
         const std::string& help = parsed.out;
         EXPECT_EQ(help.rfind("Tesk: runs a JavaScript program", 0), 0u) << help;
         for (const auto* text :
-             {"given with -m; arguments after the options reach it.\nUsage: [OPTIONS]", "-h,--help",
-              "Print this help message and exit", "-m TEXT ...",
+             {"the options or after --, as in: tesk -m FOLDER -- ARGUMENT...\nUsage: [OPTIONS]",
+              "-h,--help", "Print this help message and exit", "-m TEXT ...",
               "Add an explicit mount source (repeatable)", "--default-mounts",
               "Include legacy XDG, user configuration, and ./assets mounts", "--verbose TEXT",
               "Enable debug channels. Use 'all' or comma-separated values, e.g. "

@@ -188,12 +188,12 @@ TEST_F(EngineHooksTest, TickKeepsItsTargetWhileNoWindowKnowsARefreshRate) {
 
 TEST_F(EngineHooksTest, ARawSessionTakesTheTerminalAndCanAskToQuit) {
     hooks.tick(time);
-    EXPECT_TRUE(console.readingEnabled);
+    EXPECT_TRUE(console.readingEnabled());
 
     const auto session = std::make_shared<TeskTest::QuittingRawSession>();
     compositor.rawSession = session;
     hooks.tick(time);
-    EXPECT_FALSE(console.readingEnabled);
+    EXPECT_FALSE(console.readingEnabled());
     EXPECT_EQ(engine.state, Engine::Running);
 
     session->quit = true;
@@ -571,7 +571,7 @@ TEST_F(EngineHooksTest, ARawSessionAskingToQuitAbortsTheStart) {
     compositor.rawSession = session;
     hooks.startupPump();
     EXPECT_FALSE(state.startAborted);
-    EXPECT_FALSE(console.readingEnabled);
+    EXPECT_FALSE(console.readingEnabled());
 
     session->quit = true;
     hooks.startupPump();

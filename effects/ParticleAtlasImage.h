@@ -1,5 +1,7 @@
 #pragma once
 
+#include "renderer/PixelBytes.h"
+
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -25,7 +27,7 @@ public:
 
 private:
     ParticleAtlasImage(Outcome outcome, std::uint32_t width, std::uint32_t height,
-                       std::vector<std::uint8_t> pixels)
+                       PixelBytes pixels)
         : outcome_(outcome)
         , width_(width)
         , height_(height)
@@ -34,7 +36,7 @@ private:
     Outcome outcome_;
     std::uint32_t width_;
     std::uint32_t height_;
-    std::vector<std::uint8_t> pixels_;
+    PixelBytes pixels_;
 };
 
 } // namespace Vorel

@@ -8,6 +8,7 @@
 #include "images/ImageWindow.h"
 #include "images/Resize.h"
 
+#include "app/Logger.h"
 #include "app/TeskGlobal.h"
 #include "assets/Assets.h"
 #include "renderer/TexturePool.h"
@@ -81,12 +82,17 @@ std::optional<PendingImage> pendingLoad(std::uint32_t windowId, const char* path
         return std::nullopt;
     const std::optional<ImageSize> size = encodedImageSize(bytes);
     if (!size)
-        return std::nullopt;
+        throw ImageRefused(undecodableImageText(path, bytes));
     std::string storeKey = normalizeKey(key ? key : "image");
     admit(*target, storeKey, size->width, size->height, mipmaps);
     auto file = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     return PendingImage(windowId, std::move(storeKey), mipmaps, semantic == 1,
-                        [file](std::stop_token) { return decodeImage(*file); });
+                        [file, path = std::string(path)](std::stop_token) {
+                            std::optional<ImageOps::Image> image = decodeImage(*file);
+                            if (!image)
+                                Logger::warn(undecodableImageText(path, *file));
+                            return image;
+                        });
 }
 
 std::optional<PendingImage> pendingGradient(std::uint32_t windowId, const char* key,

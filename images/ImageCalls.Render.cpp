@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace Vorel::ImageCalls {
 
@@ -119,9 +120,11 @@ std::optional<std::string> render(std::uint32_t windowId, std::int32_t elementId
         imageKey, pixels->width, pixels->height, request.mipmaps, renderer.get_color_format());
     if (!texture || !drawInto(renderer, *ui, *element, request.includeTree, *texture, *logical))
         return std::nullopt;
-    ImageOps::Image image;
+    std::vector<std::uint8_t> texels;
     if (request.cacheCpu &&
-        renderer.read_texture_rgba(*texture, pixels->width, pixels->height, image.pixels)) {
+        renderer.read_texture_rgba(*texture, pixels->width, pixels->height, texels)) {
+        ImageOps::Image image;
+        image.pixels.assign(texels.begin(), texels.end());
         image.width = pixels->width;
         image.height = pixels->height;
         image.premultiplied = true;

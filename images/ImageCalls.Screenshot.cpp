@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace Vorel::ImageCalls {
 
@@ -48,7 +49,11 @@ void forceFrame(std::uint32_t windowId, Window& window) {
 }
 
 bool takeCapture(VulkanRenderer& renderer, ImageOps::Image& image) {
-    return renderer.poll_swapchain_capture(image.pixels, image.width, image.height);
+    std::vector<std::uint8_t> pixels;
+    if (!renderer.poll_swapchain_capture(pixels, image.width, image.height))
+        return false;
+    image.pixels.assign(pixels.begin(), pixels.end());
+    return true;
 }
 
 // The window's next presented frame, drawing frames itself while the
@@ -81,9 +86,11 @@ std::optional<ImageOps::Image> presentedFrame(std::uint32_t windowId) {
 std::optional<ImageOps::Image> outputPicture(std::uint32_t windowId, const char* display,
                                              bool cursor) {
     ImageOps::Image image;
+    std::vector<std::uint8_t> pixels;
     if (!TeskGlobal::services().compositor->captureOutput(
-            windowId, display ? display : "", cursor, image.pixels, image.width, image.height))
+            windowId, display ? display : "", cursor, pixels, image.width, image.height))
         return std::nullopt;
+    image.pixels.assign(pixels.begin(), pixels.end());
     return image;
 }
 

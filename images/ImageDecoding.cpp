@@ -19,4 +19,8 @@ std::optional<ImageOps::Image> decodeImage(std::span<const std::uint8_t> bytes) 
     return image;
 }
 
+std::string undecodableImageText(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return "Cannot decode image " + path + ": " + undecodableImageReason(bytes);
+}
+
 } // namespace Vorel

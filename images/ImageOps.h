@@ -1,5 +1,7 @@
 #pragma once
 
+#include "renderer/PixelBytes.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +17,7 @@ class ImageOps {
 public:
     struct Image {
         // Four bytes per pixel, R, G, B, A; rows top to bottom, unpadded.
-        std::vector<std::uint8_t> pixels;
+        PixelBytes pixels;
         std::int32_t width = 0;
         std::int32_t height = 0;
         // Colour already multiplied by alpha (a gradient and what derives

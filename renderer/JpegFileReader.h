@@ -15,6 +15,8 @@ namespace Vorel {
 // it did before.
 class JpegFileReader {
 public:
+    static constexpr const char* format = "JPEG";
+
     explicit JpegFileReader(std::span<const std::uint8_t> bytes);
     ~JpegFileReader();
     JpegFileReader(const JpegFileReader&) = delete;

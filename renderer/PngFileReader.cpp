@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <vector>
 
 namespace Vorel {
 
@@ -55,13 +53,11 @@ std::optional<ImageSize> PngFileReader::size() const {
 }
 
 bool PngFileReader::decode(std::uint8_t* rgba, ImageSize size) {
-    if (!info_ || !readHeader(size))
+    if (!info_)
         return false;
-    const std::size_t rowBytes = static_cast<std::size_t>(size.width) * 4;
-    std::vector<unsigned char*> rows(static_cast<std::size_t>(size.height));
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        rows[row] = rgba + row * rowBytes;
-    return readRows(rows.data(), rowBytes);
+    rgba_ = rgba;
+    size_ = size;
+    return readUntilComplete();
 }
 
 std::uint32_t PngFileReader::bigEndian(std::size_t at) const {
@@ -69,20 +65,46 @@ std::uint32_t PngFileReader::bigEndian(std::size_t at) const {
            std::uint32_t{bytes_[at + 2]} << 8 | bytes_[at + 3];
 }
 
-void PngFileReader::readBytes(png_structp png, png_bytep into, std::size_t count) {
-    auto* reader = static_cast<PngFileReader*>(png_get_io_ptr(png));
-    if (count > reader->bytes_.size() - reader->offset_)
-        png_error(png, "file ends early");
-    std::memcpy(into, reader->bytes_.data() + reader->offset_, count);
-    reader->offset_ += count;
+void PngFileReader::infoRead(png_structp png, png_infop) {
+    static_cast<PngFileReader*>(png_get_progressive_ptr(png))->prepareRows();
 }
 
-// Nothing with a destructor lives in the two functions that set the jump
-// buffer, so that libpng's jump back skips none.
-bool PngFileReader::readHeader(ImageSize size) {
+void PngFileReader::rowRead(png_structp png, png_bytep row, png_uint_32 number, int pass) {
+    static_cast<PngFileReader*>(png_get_progressive_ptr(png))->combineRow(row, number, pass);
+}
+
+void PngFileReader::prepareRows() {
+    if (png_get_image_width(png_, info_) != static_cast<png_uint_32>(size_.width) ||
+        png_get_image_height(png_, info_) != static_cast<png_uint_32>(size_.height))
+        png_error(png_, "size differs from the header read before");
+    png_set_expand(png_);
+    png_set_strip_16(png_);
+    png_set_gray_to_rgb(png_);
+    png_set_filler(png_, 0xff, PNG_FILLER_AFTER);
+    lastPass_ = png_set_interlace_handling(png_) - 1;
+    png_read_update_info(png_, info_);
+    if (png_get_rowbytes(png_, info_) != static_cast<std::size_t>(size_.width) * 4)
+        png_error(png_, "rows are not RGBA8");
+}
+
+void PngFileReader::combineRow(const unsigned char* row, png_uint_32 number, int pass) {
+    if (number >= static_cast<png_uint_32>(size_.height))
+        png_error(png_, "row beyond the image");
+    // An interlaced file's passes hand over every row, those a pass leaves
+    // out without pixels.
+    if (row)
+        png_progressive_combine_row(png_, rgba_ + number * static_cast<std::size_t>(size_.width) * 4,
+                                    row);
+    if (pass == lastPass_ && number + 1 == static_cast<png_uint_32>(size_.height))
+        complete_ = true;
+}
+
+// Nothing with a destructor lives here, so that libpng's jump back skips
+// none. The file goes to libpng in pieces and stops at the last row: a
+// stream that goes on after it would otherwise be inflated to its end.
+bool PngFileReader::readUntilComplete() {
     if (setjmp(png_jmpbuf(png_)))
         return false;
-    png_set_read_fn(png_, this, readBytes);
     // Checksums decide nothing: the decoder before checked neither the
     // chunks' nor the compressed stream's, and files it showed still show.
     png_set_crc_action(png_, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
@@ -91,24 +113,12 @@ bool PngFileReader::readHeader(ImageSize size) {
     // pixels; the others are skipped unread, so that no length they claim
     // makes libpng allocate and clear a buffer for them.
     png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_read_info(png_, info_);
-    return png_get_image_width(png_, info_) == static_cast<png_uint_32>(size.width) &&
-           png_get_image_height(png_, info_) == static_cast<png_uint_32>(size.height);
-}
-
-bool PngFileReader::readRows(unsigned char** rows, std::size_t rowBytes) {
-    if (setjmp(png_jmpbuf(png_)))
-        return false;
-    png_set_expand(png_);
-    png_set_strip_16(png_);
-    png_set_gray_to_rgb(png_);
-    png_set_filler(png_, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png_);
-    png_read_update_info(png_, info_);
-    if (png_get_rowbytes(png_, info_) != rowBytes)
-        return false;
-    png_read_image(png_, rows);
-    return true;
+    png_set_progressive_read_fn(png_, this, infoRead, rowRead, nullptr);
+    constexpr std::size_t piece = 16 * 1024;
+    for (std::size_t at = 0; at < bytes_.size() && !complete_; at += piece)
+        png_process_data(png_, info_, const_cast<png_bytep>(bytes_.data() + at),
+                         std::min(piece, bytes_.size() - at));
+    return complete_;
 }
 
 } // namespace Vorel

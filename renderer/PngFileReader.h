@@ -18,6 +18,8 @@ namespace Vorel {
 // none, and no gamma applied.
 class PngFileReader {
 public:
+    static constexpr const char* format = "PNG";
+
     explicit PngFileReader(std::span<const std::uint8_t> bytes);
     ~PngFileReader();
     PngFileReader(const PngFileReader&) = delete;
@@ -32,19 +34,28 @@ public:
     // pixels still tells its size.
     std::optional<ImageSize> size() const;
     // Fills `rgba`, width x height x 4 bytes, when libpng reads the file at
-    // that size. False when the file turns out broken or short.
+    // that size. False when the file turns out broken or short. Reading
+    // stops at the image's last row: whatever the file holds after it is
+    // neither inflated nor checked.
     bool decode(std::uint8_t* rgba, ImageSize size);
 
 private:
     std::uint32_t bigEndian(std::size_t at) const;
-    static void readBytes(png_struct_def* png, unsigned char* into, std::size_t count);
-    bool readHeader(ImageSize size);
-    bool readRows(unsigned char** rows, std::size_t rowBytes);
+    static void infoRead(png_struct_def* png, png_info_def* info);
+    static void rowRead(png_struct_def* png, unsigned char* row, std::uint32_t number, int pass);
+    void prepareRows();
+    void combineRow(const unsigned char* row, std::uint32_t number, int pass);
+    bool readUntilComplete();
 
     std::span<const std::uint8_t> bytes_;
-    std::size_t offset_ = 0;
     png_struct_def* png_ = nullptr;
     png_info_def* info_ = nullptr;
+    std::uint8_t* rgba_ = nullptr;
+    ImageSize size_;
+    // The pass that delivers the last row: the only one, or the seventh of
+    // an interlaced file.
+    int lastPass_ = 0;
+    bool complete_ = false;
 };
 
 } // namespace Vorel

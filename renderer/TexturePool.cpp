@@ -24,11 +24,9 @@ constexpr int setsForTextures = descriptorSets - 1;
 constexpr int pressureThreshold = 479;
 const std::string linearSuffix = "#linear-premul";
 
-Vorel::DecodedImage decode(const std::vector<std::uint8_t>& bytes, const std::string& path) {
-    std::optional<Vorel::DecodedImage> image = Vorel::decodeImageFile(bytes);
-    if (!image)
-        throw std::runtime_error("TexturePool: stb_image failed to decode: " + path);
-    return std::move(*image);
+[[noreturn]] void refuseFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    throw std::runtime_error("TexturePool: cannot decode " + path + ": " +
+                             Vorel::undecodableImageReason(bytes));
 }
 
 } // namespace
@@ -63,7 +61,7 @@ Texture* TexturePool::load(const std::string& path, vkr::TextureSemantic semanti
     std::vector<std::uint8_t> bytes;
     if (!assets_.get(bytes, path))
         throw std::runtime_error("TexturePool: asset not found: " + path);
-    const Vorel::DecodedImage image = decode(bytes, path);
+    const Vorel::DecodedImage image = decodeWithinLimits(bytes, path);
     const auto prepared =
         prepareUploadPixels(image.pixels.data(), image.width, image.height, semantic);
     maybe_warn_descriptor_pool_pressure("TexturePool::load", path);
@@ -265,6 +263,24 @@ void TexturePool::rebind(const Backend& backend) {
             Logger::error(error.what());
         }
     }
+}
+
+// The header's size is checked before anything of the image is allocated:
+// a few bytes may claim gigabytes.
+Vorel::DecodedImage TexturePool::decodeWithinLimits(const std::vector<std::uint8_t>& bytes,
+                                                    const std::string& path) const {
+    const std::optional<Vorel::ImageSize> size = Vorel::imageFileSize(bytes);
+    if (!size)
+        refuseFile(path, bytes);
+    try {
+        check_upload(size->width, size->height, true);
+    } catch (const std::runtime_error& tooLarge) {
+        throw std::runtime_error("TexturePool: cannot load " + path + ": " + tooLarge.what());
+    }
+    std::optional<Vorel::DecodedImage> image = Vorel::decodeImageFile(bytes);
+    if (!image)
+        refuseFile(path, bytes);
+    return std::move(*image);
 }
 
 std::unique_ptr<Texture> TexturePool::uploadTexture(const std::uint8_t* pixels, int width,

@@ -16,6 +16,7 @@
 
 namespace Vorel {
 class Assets;
+struct DecodedImage;
 class VulkanFrameBackend;
 } // namespace Vorel
 
@@ -122,6 +123,8 @@ public:
     int live_sets() const { return liveSets_; }
 
 private:
+    Vorel::DecodedImage decodeWithinLimits(const std::vector<std::uint8_t>& bytes,
+                                           const std::string& path) const;
     std::unique_ptr<Texture> uploadTexture(const std::uint8_t* pixels, int width, int height,
                                            bool mipmaps, vkr::TextureSemantic semantic);
     Texture* enter(const std::string& key, std::unique_ptr<Texture> texture);

@@ -1,3 +1,4 @@
+#include "images/ImageDecoding.h"
 #include "images/ImageEncoder.h"
 
 #include <stb_image.h>
@@ -78,6 +79,38 @@ TEST(ImageEncoderTest, JpegQualityIsClampedAndOtherNamesAreRefused) {
     for (const char* name : {"PNG", "", "gif", "jpg ", "Bmp"})
         EXPECT_FALSE(Vorel::encodeImage({noise.data(), 6, 3}, name, 90)) << name;
     EXPECT_FALSE(Vorel::encodeImage({noise.data(), 0, 3}, "png", 90));
+}
+
+// What the system writes it reads back, every pixel exact: random pixels and
+// alpha in the lossless formats, and for JPEG, which keeps no alpha, opaque
+// grey blocks of 8 x 8, which it stores without loss at quality 100.
+TEST(ImageEncoderTest, EveryFormatWrittenLoadsBackPixelExact) {
+    std::mt19937 random(11);
+    const int width = 24;
+    const int height = 16;
+    Bytes noise(width * height * 4);
+    for (auto& byte : noise)
+        byte = static_cast<std::uint8_t>(random());
+    Bytes greyBlocks;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto grey = static_cast<std::uint8_t>((x / 8 + y / 8 * 3) * 40);
+            greyBlocks.insert(greyBlocks.end(), {grey, grey, grey, 255});
+        }
+    const struct {
+        const char* format;
+        const Bytes& pixels;
+    } cases[] = {{"png", noise}, {"bmp", noise}, {"tga", noise}, {"jpg", greyBlocks}};
+    for (const auto& c : cases) {
+        const std::optional<Bytes> file =
+            Vorel::encodeImage({c.pixels.data(), width, height}, c.format, 100);
+        ASSERT_TRUE(file) << c.format;
+        const std::optional<Vorel::ImageOps::Image> image = Vorel::decodeImage(*file);
+        ASSERT_TRUE(image) << c.format;
+        EXPECT_EQ(image->width, width) << c.format;
+        EXPECT_EQ(image->height, height) << c.format;
+        EXPECT_EQ(Bytes(image->pixels.begin(), image->pixels.end()), c.pixels) << c.format;
+    }
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 // settles with, pixels read back through crop and encode (of both kinds of
 // screenshot too), the store as a restarted script finds it, a screenshot
 // replaced by the next one with its id, and a screenshot of the script's own
-// window, blurred and shown in a sprite.
+// window, blurred and shown in a sprite. A file that cannot be decoded is
+// refused with a warning that says why; a texture whose header claims more
+// than the device can hold is refused before anything of it is decoded.
 #include "CompositorScriptRun.h"
 #include "LogRows.h"
+#include "ProcessStatus.h"
 #include "tests/support/images/PngBytes.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +70,7 @@ export default async function () {
   row('png', (await encoding).slice(0, 4).join(','));
   row('absent asset', JSON.stringify(await Image.load(id, {path: 'none.png'})));
   row('header only', JSON.stringify(await Image.load(id, {path: 'header.pgm'})));
+  row('not an image', JSON.stringify(await Image.load(id, {path: 'notes.txt'})));
   row('bare key', await settled(Image.encode(id, {src: 'swatch'})));
   row('webp', await settled(Image.encode(id, {src: '/ram/swatch', format: 'webp'})));
   row('hash', /^[0-9a-f]{16}$/.test(await Image.perceptualHash(id, {src: '/ram/swatch'})));
@@ -105,7 +109,9 @@ export default async function () {
 
 TEST(ImageScriptTest, ImagesAndScreenshotsSettleAsTheyShouldHoldWhatWasDrawnAndOutliveARestart) {
     CompositorScriptRun run(imageScript, {}, {}, {}, {},
-                            {{"swatch.png", magentaImage}, {"header.pgm", greyHeaderOnly}});
+                            {{"swatch.png", magentaImage},
+                             {"header.pgm", greyHeaderOnly},
+                             {"notes.txt", "a note, not a picture"}});
     if (!run.waitForRow("shown")) {
         const TeskProcess::Outcome outcome = run.finish();
         FAIL() << outcome.output << outcome.errors;
@@ -122,6 +128,7 @@ TEST(ImageScriptTest, ImagesAndScreenshotsSettleAsTheyShouldHoldWhatWasDrawnAndO
         "[ info ] png 137,80,78,71",
         "[ info ] absent asset \"\"",
         "[ info ] header only \"\"",
+        "[ info ] not an image \"\"",
         "[ info ] bare key rejected Source image not loaded",
         "[ info ] webp rejected Image encoding failed",
         "[ info ] hash true",
@@ -145,7 +152,69 @@ TEST(ImageScriptTest, ImagesAndScreenshotsSettleAsTheyShouldHoldWhatWasDrawnAndO
             << row << "\n"
             << outcome.output << outcome.errors;
     }
-    EXPECT_EQ(troubleRows(rows), std::vector<std::string>{}) << outcome.errors;
+    EXPECT_EQ(troubleRows(rows),
+              (std::vector<std::string>{
+                  "[ warn ] Cannot decode image header.pgm: a broken PNM file",
+                  "[ warn ] Cannot decode image notes.txt: not a PNG, JPEG, GIF, BMP, TGA or PNM file",
+              }))
+        << outcome.errors;
+}
+
+// A 1 x 1 PNG whose header says 16385 x 16384 (about 70 bytes; the
+// checksum it breaks is not checked): a gibibyte of pixels.
+std::string hugeHeaderPng() {
+    std::vector<std::uint8_t> file = TeskTest::pngBytes({0, 0, 0, 255}, 1, 1);
+    const std::uint8_t size[] = {0, 0, 0x40, 0x01, 0, 0, 0x40, 0x00};
+    std::copy(std::begin(size), std::end(size), file.begin() + 16);
+    return {file.begin(), file.end()};
+}
+
+// A click asks for the texture, once the process's peak resident memory has
+// been read.
+const std::string hugeTextureScript = R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+import * as UI from 'Vorel/UserInterface';
+import { setHandlers } from 'Vorel/Input';
+export default function () { start(); }
+async function start() {
+  const id = await C.createWindow({role: 'window', title: 'Huge', size: {x: 200, y: 100}});
+  await setHandlers(id, {
+    onPress: async (e) => {
+      if (e.phase !== 'start') return;
+      const made = await UI.createElement(id, {item: {size: {x: 64, y: 64}},
+        renderable: {type: 'sprite', texture: 'huge.png', frames: [{size: {x: 64, y: 64}}]}})
+        .then((root) => String(root > 0), (e) => 'rejected ' + e.message);
+      log.info('element ' + made);
+      quit();
+    },
+  });
+  log.info('ready');
+}
+)";
+
+TEST(ImageScriptTest, ATextureWhoseHeaderIsTooLargeIsRefusedBeforeItIsDecoded) {
+    CompositorScriptRun run(hugeTextureScript, {}, {}, {}, {}, {{"huge.png", hugeHeaderPng()}});
+    ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
+    ASSERT_TRUE(run.control().waitFor("mapped title=Huge"));
+    const long peakBefore = processStatusKiB(run.processId(), "VmHWM");
+    run.control().run("window title=Huge move 100 100");
+    run.control().run("pointer move 150 150");
+    run.control().run("pointer click left");
+    if (!run.waitForRow("element")) {
+        const TeskProcess::Outcome outcome = run.finish();
+        FAIL() << outcome.output << outcome.errors;
+    }
+    const long peakAfter = processStatusKiB(run.processId(), "VmHWM");
+    const TeskProcess::Outcome outcome = run.finish();
+    EXPECT_LT(peakAfter - peakBefore, 16 * 1024) << "KiB more at the peak";
+    const std::vector<std::string> rows = logRowsOf(outcome.output);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+        return row.starts_with("[ error ]") &&
+               row.find("TexturePool: cannot load huge.png: Texture size 16385x16384 exceeds "
+                        "the device limit") != std::string::npos;
+    })) << outcome.output;
 }
 
 } // namespace

@@ -6,12 +6,12 @@
 // compositor holds no more of the client's objects than it did.
 #include "CompositorScriptRun.h"
 #include "LogRows.h"
+#include "ProcessStatus.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,13 +19,7 @@
 namespace {
 
 long residentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
+    return processStatusKiB(pid, "VmRSS");
 }
 
 // Sets an environment variable for the processes started while it lives,

@@ -73,7 +73,7 @@ std::optional<Picture> WindowImagesFixture::stored(const std::string& key) {
     const Vorel::ImageOps::Image* image = Vorel::ImageOpsGlobal().find(key);
     if (!image)
         return std::nullopt;
-    return Picture{image->pixels, image->width, image->height};
+    return Picture{{image->pixels.begin(), image->pixels.end()}, image->width, image->height};
 }
 
 bool WindowImagesFixture::hasTexture(uint32_t id, const std::string& key) {

@@ -9,6 +9,8 @@
 #include "tests/support/images/PngBytes.h"
 
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace TeskTest {
@@ -173,6 +175,12 @@ TEST_F(TextureTest, AssetsLoadOncePerKeyAndFailuresCacheNothing) {
     const Pixels rgba = pattern(3, 2, 128);
     store_.files["/rom/a.png"] = png(rgba, 3, 2);
     store_.files["/rom/broken.png"] = {1, 2, 3};
+    // A PNG of one pixel whose header claims 16385 x 16384 (the checksum it
+    // breaks is not checked): refused from its header, before decoding.
+    Pixels huge = png(pattern(1, 1, 0), 1, 1);
+    const std::uint8_t claimed[] = {0, 0, 0x40, 0x01, 0, 0, 0x40, 0x00};
+    std::copy(std::begin(claimed), std::end(claimed), huge.begin() + 16);
+    store_.files["/rom/huge.png"] = huge;
     bringUp();
     vk::Texture* colour = pool_->load("/rom/a.png", TextureSemantic::Colour);
     EXPECT_EQ(pool_->load("/rom/a.png", TextureSemantic::Data), colour);
@@ -187,10 +195,14 @@ TEST_F(TextureTest, AssetsLoadOncePerKeyAndFailuresCacheNothing) {
 
     EXPECT_TRUE(throwsWith([&] { pool_->load("/rom/missing.png", TextureSemantic::Colour); },
                            "TexturePool: asset not found: /rom/missing.png"));
-    EXPECT_TRUE(throwsWith([&] { pool_->get("/rom/broken.png"); },
-                           "TexturePool: stb_image failed to decode: /rom/broken.png"));
+    EXPECT_TRUE(throwsWith(
+        [&] { pool_->get("/rom/broken.png"); },
+        "TexturePool: cannot decode /rom/broken.png: not a PNG, JPEG, GIF, BMP, TGA or PNM file"));
+    EXPECT_TRUE(throwsWith([&] { pool_->get("/rom/huge.png"); },
+                           "TexturePool: cannot load /rom/huge.png: Texture size 16385x16384"));
     EXPECT_EQ(pool_->try_get("/rom/missing.png"), nullptr);
     EXPECT_EQ(pool_->try_get("/rom/broken.png"), nullptr);
+    EXPECT_EQ(pool_->try_get("/rom/huge.png"), nullptr);
 }
 
 TEST_F(TextureTest, SizesOutsideTheDeviceLimitsAreRefusedClearly) {

@@ -1,11 +1,14 @@
 #include "renderer/ImageFile.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <turbojpeg.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <random>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +24,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
+}
+
+Bytes pixelsOf(const DecodedImage& image) {
+    return {image.pixels.begin(), image.pixels.end()};
 }
 
 void appendBigEndian(Bytes& bytes, std::uint32_t value) {
@@ -125,7 +132,7 @@ TEST(ImageFileTest, PngPixelsOfEveryKindArriveAsStraightRgba) {
         EXPECT_EQ(size->height, static_cast<int>(c.file.height)) << c.name;
         EXPECT_EQ(image->width, size->width) << c.name;
         EXPECT_EQ(image->height, size->height) << c.name;
-        EXPECT_EQ(image->pixels, c.rgba) << c.name;
+        EXPECT_EQ(pixelsOf(*image), c.rgba) << c.name;
     }
 }
 
@@ -208,10 +215,7 @@ TEST(ImageFileTest, BrokenAndForeignFilesAreRefused) {
         Bytes file;
         std::optional<std::pair<int, int>> header;
     } cases[] = {
-        {"grey header alone", bytesOf("P5\n4096 4096\n65535\n"), {}},
-        {"grey of four 16-bit samples",
-         bytesOf(std::string("P5 2 2 65535\n\0\1\2\3\4\5\6\7", 21)),
-         {}},
+        {"grey header alone", bytesOf("P5\n4096 4096\n65535\n"), {{4096, 4096}}},
         {"huffman tables past their end", hugeTables, {}},
         {"negative width", negativeWidthBmp, {}},
         {"nothing", {}, {}},
@@ -229,6 +233,85 @@ TEST(ImageFileTest, BrokenAndForeignFilesAreRefused) {
         }
         EXPECT_FALSE(decodeImageFile(c.file)) << c.name;
     }
+}
+
+// Random RGBA pixels written by libpng's own writer, plain and interlaced.
+Bytes randomPixels(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes pixels(static_cast<std::size_t>(width) * height * 4);
+    for (std::uint8_t& byte : pixels)
+        byte = static_cast<std::uint8_t>(random());
+    return pixels;
+}
+
+Bytes writtenPng(const Bytes& rgba, int width, int height, bool interlaced) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    Bytes file;
+    png_set_write_fn(
+        png, &file,
+        [](png_structp writer, png_bytep data, std::size_t length) {
+            auto* out = static_cast<Bytes*>(png_get_io_ptr(writer));
+            out->insert(out->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row)
+        rows[row] = const_cast<png_bytep>(rgba.data() + static_cast<std::size_t>(row) * width * 4);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return file;
+}
+
+// Reading stops at the last row; every pass of an interlaced file must
+// still arrive, whatever passes its size leaves empty.
+TEST(ImageFileTest, PngsOfEverySizeDecodeToTheirPixelsPlainAndInterlaced) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 3}, {5, 1},
+                                         {1, 5}, {8, 8}, {9, 9}, {17, 4}, {4, 17}, {300, 200}};
+    unsigned seed = 1;
+    for (const auto& [width, height] : sizes) {
+        for (const bool interlaced : {false, true}) {
+            const Bytes rgba = randomPixels(width, height, seed++);
+            const std::optional<DecodedImage> image =
+                decodeImageFile(writtenPng(rgba, width, height, interlaced));
+            ASSERT_TRUE(image) << width << "x" << height << (interlaced ? " interlaced" : "");
+            EXPECT_EQ(pixelsOf(*image), rgba)
+                << width << "x" << height << (interlaced ? " interlaced" : "");
+        }
+    }
+}
+
+// The fastest of a few decodes, in seconds.
+double fastestDecode(const Bytes& file) {
+    double fastest = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(decodeImageFile(file));
+        fastest = std::min(
+            fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return fastest;
+}
+
+// A 1 x 1 PNG whose compressed stream goes on for 64 MiB of zeros after its
+// one row (about 64 KiB of file): only the row is inflated, so it decodes
+// about as fast as the plain file. Inflating all of it took some thousand
+// times as long.
+TEST(ImageFileTest, APngsStreamAfterItsLastRowIsNotInflated) {
+    const Bytes plain = PngFile{1, 1, 8, 0, false, {0, 7}}.bytes();
+    Bytes rows(64 << 20);
+    rows[1] = 7;
+    const Bytes trailing = PngFile{1, 1, 8, 0, false, rows}.bytes();
+    ASSERT_GT(trailing.size(), 32u << 10);
+    const std::optional<DecodedImage> image = decodeImageFile(trailing);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(pixelsOf(*image), (Bytes{7, 7, 7, 255}));
+    const double ratio = fastestDecode(trailing) / fastestDecode(plain);
+    EXPECT_LT(ratio, 50.0) << "the trailing stream costs " << ratio << " times the plain file";
 }
 
 } // namespace ImageFileTest

@@ -7,20 +7,16 @@ namespace Module::UserInterfaceInternal {
 std::shared_ptr<QueuedInputEvent> LatestQueuedMove::admit(const void* handler,
                                                           InputEventRecord event) {
     std::lock_guard lock(mutex_);
-    const bool move = QueuedInputEvent::isMove(event);
-    if (move && handler == handler_) {
-        if (const auto queued = move_.lock(); queued && queued->replaceWith(event)) {
-            return nullptr;
-        }
+    if (!QueuedInputEvent::isMove(event)) {
+        moves_.clear();
+        return std::make_shared<QueuedInputEvent>(std::move(event));
+    }
+    std::weak_ptr<QueuedInputEvent>& latest = moves_[handler];
+    if (const auto queued = latest.lock(); queued && queued->replaceWith(event)) {
+        return nullptr;
     }
     auto queued = std::make_shared<QueuedInputEvent>(std::move(event));
-    if (move) {
-        handler_ = handler;
-        move_ = queued;
-    } else {
-        handler_ = nullptr;
-        move_.reset();
-    }
+    latest = queued;
     return queued;
 }
 

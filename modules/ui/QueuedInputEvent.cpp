@@ -1,16 +1,14 @@
 #include "modules/ui/QueuedInputEvent.h"
 
-#include "ui/InputKind.h"
+#include "modules/ui/InputKindNames.h"
 
 #include <utility>
 
 namespace Module::UserInterfaceInternal {
 
 bool QueuedInputEvent::isMove(const InputEventRecord& event) {
-    using Vorel::InputKind;
-    const auto kind = static_cast<InputKind>(event.kind);
-    return (kind == InputKind::Hover && event.phase == "move") ||
-           ((kind == InputKind::Press || kind == InputKind::Drag) && event.phase == "change");
+    return (event.kind == hoverKind && event.phase == "move") ||
+           ((event.kind == pressKind || event.kind == dragKind) && event.phase == "change");
 }
 
 std::optional<InputEventRecord> QueuedInputEvent::take() {

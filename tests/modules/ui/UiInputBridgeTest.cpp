@@ -72,6 +72,27 @@ TEST_F(UiInputBridgeTest, QueuedMovesCollapseIntoTheLatestWithoutPassingOtherEve
     EXPECT_EQ(seen(), "b,c,e3,f,g,h,i,after");
 }
 
+// A held press moving reaches two handlers (hover and press) for each
+// motion: each handler's moves still collapse into its latest.
+TEST_F(UiInputBridgeTest, MovesOfTwoHandlersTakingTurnsCollapseForEach) {
+    UiCallbackContext* hover = handler();
+    UiCallbackContext* press = setCallbackContext(
+        1, 5, "Drag", runtime,
+        runtime.context().eval("((e) => { seen.push('p' + e.interactionId); })", "<t>"));
+    const char* interactions[] = {"a", "b", "c"};
+    for (const char* interaction : interactions) {
+        HandMadeInputEvent moved(2);
+        moved.record.phase = "move";
+        moved.record.interactionId = interaction;
+        uiInputBridge(&moved.record, hover);
+        HandMadeInputEvent dragged(3);
+        dragged.record.phase = "change";
+        dragged.record.interactionId = interaction;
+        uiInputBridge(&dragged.record, press);
+    }
+    EXPECT_EQ(seen(), "c,pc");
+}
+
 TEST_F(UiInputBridgeTest, EventsQueuedBeforeTheReleaseStillArrive) {
     UiCallbackContext* context = handler();
     deliver(context, "a");

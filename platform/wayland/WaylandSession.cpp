@@ -464,7 +464,8 @@ bool WaylandSession::dispatchUntil(const std::function<bool()>& done,
     } catch (const std::runtime_error&) {
         return false;
     }
-    return true;
+    // What the last dispatch answered goes out now, not with the next pump.
+    return flushOutput();
 }
 
 void WaylandSession::cleanup() {

@@ -308,6 +308,7 @@ TEST(WaylandFlood, PointerFloodWhileTheScriptIsStuckStaysSmallAndLosesNoPress) {
     const auto rows = logRowsAboveDebug(outcome.output);
     EXPECT_NE(std::find(rows.begin(), rows.end(), "[ info ] presses 600 unpaired 0"), rows.end())
         << outcome.output;
+    ::testing::Test::RecordProperty("residentGrowthKiB", std::to_string(after - before));
     EXPECT_LT(after - before, 16 * 1024) << before << " KiB when stuck, " << after << " KiB after";
 }
 

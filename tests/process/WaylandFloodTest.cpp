@@ -71,6 +71,14 @@ TeskProcess::Outcome quitWithClick(CompositorScriptRun& run, int x, int y) {
     return outcome;
 }
 
+// Waits for the script's "ready" row and its window, and puts the window at
+// (100, 100), where the floods sweep.
+void placeReadyWindow(CompositorScriptRun& run, const std::string& title) {
+    ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
+    ASSERT_TRUE(run.control().waitFor("mapped title=" + title));
+    run.control().run("window title=" + title + " move 100 100");
+}
+
 // Every script here starts its work from its default export rather than
 // awaiting it there: a loaded machine may make windows slower than a
 // start-up is given.
@@ -144,10 +152,8 @@ private:
 TEST(WaylandFlood, PointerMotionAt20kHzWhileATreeIsBuiltLosesNothing) {
     const EnvironmentOverride quarantine("ASAN_OPTIONS", withSmallQuarantine());
     CompositorScriptRun run(floodScript);
-    ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
+    ASSERT_NO_FATAL_FAILURE(placeReadyWindow(run, "Flood"));
     auto& control = run.control();
-    ASSERT_TRUE(control.waitFor("mapped title=Flood"));
-    control.run("window title=Flood move 100 100");
     PointerFlood flood(control);
     const auto first = flood.run();
     EXPECT_EQ(first.integer("motions"), 100000);
@@ -291,10 +297,8 @@ async function start() {
 TEST(WaylandFlood, PointerFloodWhileTheScriptIsStuckStaysSmallAndLosesNoPress) {
     const EnvironmentOverride quarantine("ASAN_OPTIONS", withSmallQuarantine());
     CompositorScriptRun run(stuckScript);
-    ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
+    ASSERT_NO_FATAL_FAILURE(placeReadyWindow(run, "Stuck"));
     auto& control = run.control();
-    ASSERT_TRUE(control.waitFor("mapped title=Stuck"));
-    control.run("window title=Stuck move 100 100");
     EXPECT_TRUE(control.run("pointer flood 20000 30000 110 110 300 150 press 500").ok());
     ASSERT_TRUE(run.waitForRow("stuck")) << run.outputSoFar();
     const long before = residentKiB(run.processId());

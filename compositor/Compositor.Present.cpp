@@ -115,7 +115,7 @@ bool Compositor::applyPresentResult(Vorel::Window& window,
 
 bool Compositor::waylandWindowPresentable(uint32_t id, const Vorel::Window& window) const {
     const WaylandClient* client = getWaylandClient(id);
-    return (client == nullptr || client->configured()) && window.renderingEnabled;
+    return (client == nullptr || client->presentable()) && window.renderingEnabled;
 }
 
 void Compositor::logTransition(Vorel::Window& window, const Vorel::RendererResult& result) const {

@@ -8,6 +8,9 @@ namespace Module::UserInterfaceInternal {
 inline constexpr std::array<const char*, 8> inputKindNames{
     "Press", "Activate", "Hover", "Drag", "Scroll", "LongPress", "DoubleActivate", "Transform"};
 
+inline constexpr int pressKind = 0;
+inline constexpr int hoverKind = 2;
+inline constexpr int dragKind = 3;
 inline constexpr int scrollKind = 4;
 inline constexpr int transformKind = 7;
 

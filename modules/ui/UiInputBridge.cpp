@@ -1,5 +1,6 @@
 #include "modules/ui/UiInputBridge.h"
 
+#include "modules/ui/LatestQueuedMove.h"
 #include "modules/ui/ScriptInputEvent.h"
 #include "modules/ui/UiCallbackContext.h"
 #include "scripting/Scripting.h"
@@ -9,6 +10,7 @@
 namespace {
 
 using Module::UserInterfaceInternal::InputEventRecord;
+using Module::UserInterfaceInternal::LatestQueuedMove;
 using Module::UserInterfaceInternal::UiCallbackContext;
 
 // A handler that throws is reported and keeps receiving later events.
@@ -32,15 +34,25 @@ void deliver(Vorel::Scripting& runtime, const UiCallbackContext& context,
 
 namespace Module::UserInterfaceInternal {
 
+// A script thread that falls behind a flood of motion finds the latest
+// move queued, not every one: what waits for it stays small.
 void uiInputBridge(const VorelInputEvent* event, void* user) {
     if (event == nullptr || user == nullptr) {
         return;
     }
+    static LatestQueuedMove latestMove;
     auto context = static_cast<UiCallbackContext*>(user)->shared_from_this();
-    auto copy = std::make_shared<const InputEventRecord>(*event);
     context->whileActive([&](Vorel::Scripting& runtime, uint64_t) {
+        auto queued = latestMove.admit(context.get(), InputEventRecord(*event));
+        if (!queued) {
+            return;
+        }
         runtime.enqueueScriptThreadTask(
-            [context, copy](Vorel::Scripting& owner) { deliver(owner, *context, *copy); },
+            [context, queued](Vorel::Scripting& owner) {
+                if (const auto record = queued->take()) {
+                    deliver(owner, *context, *record);
+                }
+            },
             "input.event", true);
     });
 }

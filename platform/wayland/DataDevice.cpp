@@ -56,7 +56,11 @@ void DataDevice::detach(uint64_t clientId, wl_surface* surface) {
 
 void DataDevice::destroyOffer(wl_data_offer* offer) {
     offers_.erase(offer);
-    wl_data_offer_destroy(offer);
+    OutgoingRequests& requests = session_.requests();
+    requests.forget(offer);
+    requests.send({offer, OutgoingRequests::offerDestroy},
+                  OutgoingRequests::wireSize(wl_data_offer_interface, WL_DATA_OFFER_DESTROY),
+                  [offer] { wl_data_offer_destroy(offer); });
 }
 
 void DataDevice::onDataOffer(void* data, wl_data_device*, wl_data_offer* offer) {

@@ -55,13 +55,25 @@ void DisplayReader::dispatched(std::size_t bytes) {
 bool DisplayReader::readHeld() {
     const int fd = wl_display_get_fd(display_);
     // Each read takes at most largestRead; what comes meanwhile is the next wait's.
-    for (long left = unread(fd); left > 0; left -= static_cast<long>(largestRead)) {
-        if (wl_display_prepare_read_queue(display_, ownQueue_) != 0) {
-            return true;
-        }
-        if (wl_display_read_events(display_) < 0) {
+    for (long left = unread(fd); left > 0 && !backlogFull(); left -= static_cast<long>(largestRead)) {
+        if (!readCounted(fd, static_cast<int>(left))) {
             return false;
         }
+    }
+    return true;
+}
+
+bool DisplayReader::readCounted(int fd, int waiting) {
+    if (wl_display_prepare_read_queue(display_, ownQueue_) != 0) {
+        return true;
+    }
+    if (wl_display_read_events(display_) < 0) {
+        return false;
+    }
+    // With another thread's read prepared too, the read may have been
+    // that thread's: then nothing left the socket here.
+    if (unread(fd) < waiting) {
+        backlog_ += std::min(static_cast<std::size_t>(waiting), largestRead);
     }
     return true;
 }
@@ -72,7 +84,7 @@ void DisplayReader::run() {
     // busy machine it goes first, where the process may ask for that.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), readerNice);
     while (!stopping_) {
-        if (backlog_ >= backlogLimitBytes) {
+        if (backlogFull()) {
             waitForDispatch();
         } else if (!readOnce()) {
             return;
@@ -109,18 +121,9 @@ bool DisplayReader::readOnce() {
 // through the wait: the main thread reads the socket itself while it idles,
 // and its read would else wait for this thread to wake as well.
 bool DisplayReader::readWaiting(int fd, int waiting) {
-    if (wl_display_prepare_read_queue(display_, ownQueue_) != 0) {
-        wl_display_dispatch_queue_pending(display_, ownQueue_);
-        return true;
-    }
-    if (wl_display_read_events(display_) < 0) {
+    if (!readCounted(fd, waiting)) {
         fail(Failure::lostWhileReading);
         return false;
-    }
-    // With another thread's read prepared too, the read may have been
-    // that thread's: then nothing left the socket here.
-    if (unread(fd) < waiting) {
-        backlog_ += std::min(static_cast<std::size_t>(waiting), largestRead);
     }
     signal(ready_);
     return true;

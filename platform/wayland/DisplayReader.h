@@ -38,14 +38,17 @@ public:
     int readyDescriptor() const { return ready_; }
     void takeReady();
     Failure failure() const { return failure_.load(); }
-    // What the reader has queued and the main thread not yet dispatched, in
-    // bytes read (about: a read that another thread did is not counted).
+    // What was read off the socket, by this thread or the main thread's
+    // wait, and not yet dispatched, in bytes.
     std::size_t backlog() const { return backlog_.load(); }
+    // No thread reads more until the next dispatch.
+    bool backlogFull() const { return backlog() >= backlogLimitBytes; }
     // The main thread dispatched the queue, which held at least the bytes
     // counted when it started.
     void dispatched(std::size_t bytes);
     // Reads, on the calling thread and without waiting, what the socket
-    // holds when called; false when the connection failed.
+    // holds when called, up to the backlog's bound; false when the
+    // connection failed.
     bool readHeld();
 
 private:
@@ -54,6 +57,9 @@ private:
     // when the reader is to stop.
     bool readOnce();
     bool readWaiting(int fd, int waiting);
+    // One read of the socket holding `waiting` bytes, counted in the
+    // backlog; false when the connection failed.
+    bool readCounted(int fd, int waiting);
     void waitForDispatch();
     void fail(Failure failure);
     static void signal(int descriptor);

@@ -76,16 +76,29 @@ void DropTarget::update(float x, float y) {
         tell(clientId_, *step.leave);
     }
     if (step.answer) {
-        const auto& answer = *step.answer;
-        wl_data_offer_accept(offer_, answer.serial,
-                             answer.mimeType.empty() ? nullptr : answer.mimeType.c_str());
-        if (answer.sendActions) {
-            wl_data_offer_set_actions(offer_, answer.actions, answer.preferred);
-        }
+        answer(*step.answer);
     }
     if (step.event) {
         tell(clientId_, *step.event);
     }
+}
+
+// Only the latest answer counts: one held for the socket is replaced.
+void DropTarget::answer(const DropNegotiation::Answer& answer) {
+    wl_data_offer* offer = offer_;
+    const std::size_t bytes =
+        OutgoingRequests::wireSize(wl_data_offer_interface, WL_DATA_OFFER_ACCEPT,
+                                   {answer.mimeType.size()}) +
+        (answer.sendActions ? OutgoingRequests::wireSize(wl_data_offer_interface,
+                                                         WL_DATA_OFFER_SET_ACTIONS)
+                            : 0);
+    device_.session().requests().send({offer, OutgoingRequests::offerAnswer}, bytes, [offer, answer] {
+        wl_data_offer_accept(offer, answer.serial,
+                             answer.mimeType.empty() ? nullptr : answer.mimeType.c_str());
+        if (answer.sendActions) {
+            wl_data_offer_set_actions(offer, answer.actions, answer.preferred);
+        }
+    });
 }
 
 void DropTarget::clear(bool leave) {

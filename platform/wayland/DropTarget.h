@@ -42,6 +42,7 @@ public:
 
 private:
     void update(float x, float y);
+    void answer(const DropNegotiation::Answer& answer);
     WaylandClient* client(uint64_t clientId) const;
     void tell(uint64_t clientId, const TeskDrag::Event& event) const;
     void endTransfer();

@@ -11,6 +11,9 @@
 
 #include "platform/wayland/LayerShellProtocol.h"
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -170,11 +173,39 @@ bool LayerSurfaceRole::createRole(WaylandClient& client, const LayerRequest& req
     return true;
 }
 
-void LayerSurfaceRole::configure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial,
+// Answered at once where the output buffer takes it, else the latest
+// configure is answered, and only then drawn, once the socket drains.
+void LayerSurfaceRole::configure(void* data, zwlr_layer_surface_v1*, uint32_t serial,
                                  uint32_t width, uint32_t height) {
     auto& client = *static_cast<WaylandClient*>(data);
-    client.width_ = static_cast<int>(std::min<uint32_t>(width, INT_MAX));
-    client.height_ = static_cast<int>(std::min<uint32_t>(height, INT_MAX));
+    const int w = static_cast<int>(std::min<uint32_t>(width, INT_MAX));
+    const int h = static_cast<int>(std::min<uint32_t>(height, INT_MAX));
+    client.answerConfigure(answerBytes(client),
+                           [&client, serial, w, h] { answer(client, serial, w, h); });
+}
+
+std::size_t LayerSurfaceRole::answerBytes(const WaylandClient& client) {
+    using Requests = OutgoingRequests;
+    const auto layerRequest = [](uint32_t opcode) {
+        return Requests::wireSize(zwlr_layer_surface_v1_interface, opcode);
+    };
+    std::size_t bytes = layerRequest(ZWLR_LAYER_SURFACE_V1_ACK_CONFIGURE) + client.viewportBytes();
+    if (client.location_ == "floating") {
+        bytes += layerRequest(ZWLR_LAYER_SURFACE_V1_SET_MARGIN);
+    }
+    if (!client.exclusiveZoneApplied_) {
+        bytes += layerRequest(ZWLR_LAYER_SURFACE_V1_SET_EXCLUSIVE_ZONE);
+    }
+    if (client.fractionalScaleObject_ == nullptr) {
+        bytes += Requests::wireSize(wp_fractional_scale_manager_v1_interface,
+                                    WP_FRACTIONAL_SCALE_MANAGER_V1_GET_FRACTIONAL_SCALE);
+    }
+    return bytes + client.opaqueRegionBytes() + client.scaleChangeBytes();
+}
+
+void LayerSurfaceRole::answer(WaylandClient& client, uint32_t serial, int width, int height) {
+    client.width_ = width;
+    client.height_ = height;
     client.update_viewport();
     if (client.location_ == "floating") {
         sendMargins(client, LayerPlacement::floatingMargins(client.anchor_, client.marginX_, client.marginY_)
@@ -186,7 +217,7 @@ void LayerSurfaceRole::configure(void* data, zwlr_layer_surface_v1* surface, uin
         applyEdgeZone(client);
         client.exclusiveZoneApplied_ = true;
     }
-    zwlr_layer_surface_v1_ack_configure(surface, serial);
+    zwlr_layer_surface_v1_ack_configure(client.layerSurface_, serial);
     client.acknowledged();
     if (client.forceOpaque_ && client.width_ > 0 && client.height_ > 0) {
         client.apply_opaque_region();

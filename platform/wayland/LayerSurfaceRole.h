@@ -2,6 +2,7 @@
 
 #include "platform/wayland/LayerPlacement.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,9 @@ public:
 private:
     static bool selectOutput(WaylandClient& client, const std::string& display);
     static bool createRole(WaylandClient& client, const LayerRequest& request);
+    // The most a configure's answer writes (before its hooks).
+    static std::size_t answerBytes(const WaylandClient& client);
+    static void answer(WaylandClient& client, uint32_t serial, int width, int height);
     static void configure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial, uint32_t width,
                           uint32_t height);
     static void closed(void* data, zwlr_layer_surface_v1* surface);

@@ -8,6 +8,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <climits>
 
 namespace {
@@ -75,12 +76,24 @@ bool LockSurfaceRole::joinLock(WaylandClient& client) {
     return true;
 }
 
-void LockSurfaceRole::configure(void* data, ext_session_lock_surface_v1* surface, uint32_t serial,
+// Answered at once where the output buffer takes it, else the latest
+// configure is answered, and only then drawn, once the socket drains.
+void LockSurfaceRole::configure(void* data, ext_session_lock_surface_v1*, uint32_t serial,
                                 uint32_t width, uint32_t height) {
     auto& client = *static_cast<WaylandClient*>(data);
-    client.width_ = static_cast<int>(std::min<uint32_t>(width, INT_MAX));
-    client.height_ = static_cast<int>(std::min<uint32_t>(height, INT_MAX));
-    ext_session_lock_surface_v1_ack_configure(surface, serial);
+    const int w = static_cast<int>(std::min<uint32_t>(width, INT_MAX));
+    const int h = static_cast<int>(std::min<uint32_t>(height, INT_MAX));
+    const std::size_t bytes =
+        OutgoingRequests::wireSize(ext_session_lock_surface_v1_interface,
+                                   EXT_SESSION_LOCK_SURFACE_V1_ACK_CONFIGURE) +
+        client.viewportBytes() + client.opaqueRegionBytes();
+    client.answerConfigure(bytes, [&client, serial, w, h] { answer(client, serial, w, h); });
+}
+
+void LockSurfaceRole::answer(WaylandClient& client, uint32_t serial, int width, int height) {
+    client.width_ = width;
+    client.height_ = height;
+    ext_session_lock_surface_v1_ack_configure(client.lockSurface_, serial);
     client.acknowledged();
     client.update_viewport();
     client.apply_opaque_region();

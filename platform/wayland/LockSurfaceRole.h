@@ -19,4 +19,5 @@ private:
     static bool joinLock(WaylandClient& client);
     static void configure(void* data, ext_session_lock_surface_v1* surface, uint32_t serial,
                           uint32_t width, uint32_t height);
+    static void answer(WaylandClient& client, uint32_t serial, int width, int height);
 };

@@ -118,31 +118,26 @@ void ToplevelRole::toplevelConfigure(void* data, xdg_toplevel*, int32_t width, i
 }
 
 // A burst of configures (an interactive resize) is answered one by one
-// while the socket takes the answers, and by one answer to the latest once
-// it takes no more; the main loop sends it when the socket drains.
+// while the output buffer takes the answers, and by one answer to the
+// latest once it takes no more; that answer goes when the socket drains,
+// and only then is the window drawn at the new size.
 void ToplevelRole::surfaceConfigure(void* data, xdg_surface*, uint32_t serial) {
     auto& client = *static_cast<WaylandClient*>(data);
-    if (client.session_ != nullptr && client.session_->outputBlocked()) {
-        client.heldConfigure_ = serial;
-    } else {
-        acknowledge(client, serial);
-    }
-    client.acknowledged();
-    if (client.on_configure && client.width_ > 0 && client.height_ > 0) {
-        client.on_configure(client.width_, client.height_);
-    }
+    const std::size_t bytes =
+        OutgoingRequests::wireSize(xdg_surface_interface, XDG_SURFACE_ACK_CONFIGURE) +
+        client.viewportBytes() + client.opaqueRegionBytes();
+    client.answerConfigure(bytes, [&client, serial] { answer(client, serial); });
 }
 
-void ToplevelRole::acknowledge(WaylandClient& client, uint32_t serial) {
-    // ack_configure and set_destination; an opaque region adds three more.
-    constexpr std::size_t requestBytes = 28;
+void ToplevelRole::answer(WaylandClient& client, uint32_t serial) {
     xdg_surface_ack_configure(client.xdgSurface_, serial);
     client.update_viewport();
     if (client.forceOpaque_) {
         client.apply_opaque_region();
     }
-    if (client.session_ != nullptr) {
-        client.session_->wrote(requestBytes);
+    client.acknowledged();
+    if (client.on_configure && client.width_ > 0 && client.height_ > 0) {
+        client.on_configure(client.width_, client.height_);
     }
 }
 

@@ -22,8 +22,6 @@ public:
     // An interactive move, or a resize by the given edges; needs the seat
     // and an input serial.
     static bool startInteractive(WaylandClient& client, std::optional<uint32_t> resizeEdges);
-    // Acknowledges a configure with the surface state it brings.
-    static void acknowledge(WaylandClient& client, uint32_t serial);
 
 private:
     // The requested size, or the default on an axis without one, cut to
@@ -31,6 +29,9 @@ private:
     static void chooseSize(WaylandClient& client, int width, int height);
     static bool createRole(WaylandClient& client, const std::string& title, const std::string& appId);
     static void surfaceConfigure(void* data, xdg_surface* surface, uint32_t serial);
+    // Acknowledges a configure with the surface state it brings, then
+    // tells the window its size.
+    static void answer(WaylandClient& client, uint32_t serial);
     static void toplevelConfigure(void* data, xdg_toplevel* toplevel, int32_t width, int32_t height,
                                   wl_array* states);
     static void close(void* data, xdg_toplevel* toplevel);

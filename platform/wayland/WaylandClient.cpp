@@ -78,6 +78,9 @@ void WaylandClient::cleanup() {
 }
 
 void WaylandClient::releaseConnection() {
+    if (session_) {
+        session_->requests().forget(this);
+    }
     destroyWith(frameCallback_, wl_callback_destroy);
     clientId_ = 0;
     destroyWith(fractionalScaleObject_, wp_fractional_scale_v1_destroy);
@@ -208,11 +211,39 @@ void WaylandClient::acknowledged() {
     awaitingNextFrame_ = true;
 }
 
-void WaylandClient::sendHeldConfigure() {
-    if (heldConfigure_ && xdgSurface_ != nullptr) {
-        ToplevelRole::acknowledge(*this, *heldConfigure_);
+void WaylandClient::answerConfigure(std::size_t bytes, std::function<void()> answer) {
+    if (!session_) {
+        answer();
+        return;
     }
-    heldConfigure_.reset();
+    if (!session_->requests().send({this, OutgoingRequests::configure}, bytes, std::move(answer))) {
+        configured_ = false;
+    }
+}
+
+bool WaylandClient::presentable() const {
+    return configured_ && (!session_ || !session_->outputBlocked());
+}
+
+std::size_t WaylandClient::viewportBytes() const {
+    return viewport_ == nullptr ? 0
+                                : OutgoingRequests::wireSize(wp_viewport_interface,
+                                                             WP_VIEWPORT_SET_DESTINATION);
+}
+
+std::size_t WaylandClient::opaqueRegionBytes() const {
+    if (!forceOpaque_) {
+        return 0;
+    }
+    return OutgoingRequests::wireSize(wl_compositor_interface, WL_COMPOSITOR_CREATE_REGION) +
+           OutgoingRequests::wireSize(wl_region_interface, WL_REGION_ADD) +
+           OutgoingRequests::wireSize(wl_surface_interface, WL_SURFACE_SET_OPAQUE_REGION) +
+           OutgoingRequests::wireSize(wl_region_interface, WL_REGION_DESTROY);
+}
+
+std::size_t WaylandClient::scaleChangeBytes() const {
+    return OutgoingRequests::wireSize(wl_surface_interface, WL_SURFACE_SET_BUFFER_SCALE) +
+           viewportBytes() + opaqueRegionBytes();
 }
 
 void WaylandClient::sendInputRegion(bool pointerEvents) {
@@ -294,6 +325,10 @@ void WaylandClient::request_frame() {
         return;
     }
     frameCallback_ = wl_surface_frame(surface_);
+    if (session_) {
+        // Asked for by the configure hook, inside a dispatch.
+        session_->requests().wrote(OutgoingRequests::wireSize(wl_surface_interface, WL_SURFACE_FRAME));
+    }
     static const wl_callback_listener listener = {&WaylandClient::frameDone};
     wl_callback_add_listener(frameCallback_, &listener, this);
 }
@@ -659,7 +694,21 @@ bool WaylandClient::set_cursor_from_name(const std::string& name) {
                        << ", enter_serial=" << pointerEnterSerial_ << ", name='" << name << "')\n";
         return false;
     }
-    const auto outcome = session_->cursor().show(name, pointer, pointerEnterSerial_,
+    // On a full socket only the latest enter's cursor is shown, once it drains.
+    cursorShown_ = false;
+    const bool now = session_->requests().send({this, OutgoingRequests::cursor},
+                                               session_->cursor().showBytes(),
+                                               [this] { cursorShown_ = showCursor(); });
+    return now && cursorShown_;
+}
+
+bool WaylandClient::showCursor() {
+    wl_pointer* pointer = session_ ? session_->seat().pointer() : nullptr;
+    if (!pointerFocused_ || !cursorTheming || pointer == nullptr || globals_.compositor == nullptr ||
+        globals_.shm == nullptr) {
+        return false;
+    }
+    const auto outcome = session_->cursor().show(cursorName_, pointer, pointerEnterSerial_,
                                                  globals_.compositor, globals_.shm);
     if (outcome == WaylandCursor::Outcome::DisableTheming) {
         cursorTheming = false;

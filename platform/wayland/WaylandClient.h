@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -219,6 +220,9 @@ public:
     float fractional_scale() const { return fractionalScale_; }
     bool scale_detected() const { return scaleDetected_; }
     bool configured() const { return configured_; }
+    // Configured, and the socket takes requests: a frame may be presented
+    // (its commit would not fit a full output buffer).
+    bool presentable() const;
     bool awaiting_next_frame() const { return awaitingNextFrame_; }
     bool is_frame_presented() const { return framePresented_; }
     const std::string& location() const { return location_; }
@@ -245,9 +249,6 @@ public:
     // The session is closing: destroy this client's protocol objects while
     // the connection still exists, and forget the globals.
     void releaseConnection();
-    // Acknowledges the toplevel configure held back while the socket was
-    // full, if any.
-    void sendHeldConfigure();
 
 private:
     friend class LayerSurfaceRole;
@@ -260,6 +261,18 @@ private:
     void createFractionalScale(const char* debugLine);
     // A configure was acknowledged: presentable, and the next frame carries it.
     void acknowledged();
+    // Answers a configure of the role (the acknowledgement and what goes
+    // with it, then the configure hook) at once where its bytes fit the
+    // output buffer; else the latest configure is answered when the socket
+    // drains, and until then nothing is committed.
+    void answerConfigure(std::size_t bytes, std::function<void()> answer);
+    // The most that update_viewport, the forced opaque region and
+    // handle_scale_change write.
+    std::size_t viewportBytes() const;
+    std::size_t opaqueRegionBytes() const;
+    std::size_t scaleChangeBytes() const;
+    // Shows the cursor asked for while the pointer is over this window.
+    bool showCursor();
     void sendInputRegion(bool pointerEvents);
     uint32_t modifierMask() const;
     void joinFrameMotion();
@@ -299,9 +312,6 @@ private:
     std::vector<wl_output*> enteredOutputs_;
     ext_session_lock_surface_v1* lockSurface_ = nullptr;
     bool configured_ = false;
-    // The latest toplevel configure not yet acknowledged because the socket
-    // was full; acknowledging only the latest is what the protocol asks.
-    std::optional<uint32_t> heldConfigure_;
     bool framePresented_ = false;
     bool awaitingNextFrame_ = false;
     bool offscreen_ = false;
@@ -325,4 +335,5 @@ private:
     uint32_t pointerEnterSerial_ = 0;
     Point lastPointerPosition_;
     std::string cursorName_;
+    bool cursorShown_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/wayland/WaylandCursor.h"
 
+#include "platform/wayland/OutgoingRequests.h"
 #include "platform/wayland/WaylandDebug.h"
 
 #include <wayland-client.h>
@@ -63,6 +64,18 @@ WaylandCursor::Outcome WaylandCursor::loadTheme(wl_shm* shm) {
         return Outcome::DisableTheming;
     }
     return Outcome::Shown;
+}
+
+std::size_t WaylandCursor::showBytes() {
+    using Requests = OutgoingRequests;
+    return Requests::wireSize(wl_shm_interface, WL_SHM_CREATE_POOL) +
+           Requests::wireSize(wl_shm_pool_interface, WL_SHM_POOL_RESIZE) +
+           Requests::wireSize(wl_shm_pool_interface, WL_SHM_POOL_CREATE_BUFFER) +
+           Requests::wireSize(wl_compositor_interface, WL_COMPOSITOR_CREATE_SURFACE) +
+           Requests::wireSize(wl_surface_interface, WL_SURFACE_ATTACH) +
+           Requests::wireSize(wl_surface_interface, WL_SURFACE_DAMAGE_BUFFER) +
+           Requests::wireSize(wl_surface_interface, WL_SURFACE_COMMIT) +
+           Requests::wireSize(wl_pointer_interface, WL_POINTER_SET_CURSOR);
 }
 
 WaylandCursor::Outcome WaylandCursor::show(const std::string& name, wl_pointer* pointer,

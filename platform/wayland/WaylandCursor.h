@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     // Puts the named cursor (unknown names fall back to "left_ptr") on the
     // pointer for the enter serial. DisableTheming when no theme is usable
     // at all, which the caller should not try again.
+    // The most show writes: the theme's memory pool and the image's buffer
+    // made, the cursor surface made and drawn, the pointer's cursor set.
+    static std::size_t showBytes();
     Outcome show(const std::string& name, wl_pointer* pointer, uint32_t serial,
                  wl_compositor* compositor, wl_shm* shm);
     // Destroys the theme and the cursor surface while the connection exists.

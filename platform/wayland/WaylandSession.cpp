@@ -34,8 +34,12 @@ Proxy* bind(wl_registry* registry, uint32_t name, const wl_interface* interface,
     return static_cast<Proxy*>(wl_registry_bind(registry, name, interface, version));
 }
 
-void pingListener(void*, xdg_wm_base* base, uint32_t serial) {
-    xdg_wm_base_pong(base, serial);
+// Answering the latest ping answers those before it.
+void pingListener(void* data, xdg_wm_base* base, uint32_t serial) {
+    static_cast<WaylandSession*>(data)->requests().send(
+        {base, OutgoingRequests::pong},
+        OutgoingRequests::wireSize(xdg_wm_base_interface, XDG_WM_BASE_PONG),
+        [base, serial] { xdg_wm_base_pong(base, serial); });
 }
 
 const xdg_wm_base_listener wmBaseListener = {&pingListener};
@@ -332,7 +336,9 @@ bool WaylandSession::waitOnDisplay(int wakeFd, int timeoutMs) {
 // without a hop through the reader. Neither thread holds a prepared read
 // while it waits, so neither waits for the other to be scheduled.
 bool WaylandSession::waitForInput(int wakeFd, int timeoutMs) {
-    const short displayEvents = outputBlocked_ ? POLLIN | POLLOUT : POLLIN;
+    // Past the backlog's bound the socket is left to fill until a dispatch.
+    const short readEvents = reader_->backlogFull() ? 0 : POLLIN;
+    const short displayEvents = static_cast<short>(outputBlocked_ ? readEvents | POLLOUT : readEvents);
     pollfd fds[3] = {{reader_->readyDescriptor(), POLLIN, 0},
                      {wakeFd, POLLIN, 0},
                      {wl_display_get_fd(globals_.display), displayEvents, 0}};
@@ -374,7 +380,15 @@ void WaylandSession::throwIfReaderFailed() const {
     throw std::runtime_error("Wayland connection lost");
 }
 
+// Only from an empty output buffer, so that what the dispatch writes is
+// all the ledger has to count; held answers go first.
 int WaylandSession::dispatchPending() {
+    if (!flushOutput()) {
+        return -1;
+    }
+    if (!outputBlocked_) {
+        requests_.sendHeld();
+    }
     if (outputBlocked_) {
         return 0;
     }
@@ -405,27 +419,13 @@ bool WaylandSession::flushOutput() {
     if (display == nullptr) {
         return true;
     }
-    unflushed_ = 0;
-    const bool wasBlocked = outputBlocked_;
     if (wl_display_flush(display) < 0) {
         outputBlocked_ = errno == EAGAIN;
         return outputBlocked_;
     }
     outputBlocked_ = false;
-    if (wasBlocked) {
-        // What was held back for the socket goes now, and at once.
-        registry_.forEach([](uint64_t, WaylandClient& client) { client.sendHeldConfigure(); });
-        return flushOutput();
-    }
+    requests_.emptied();
     return true;
-}
-
-void WaylandSession::wrote(std::size_t bytes) {
-    constexpr std::size_t flushPast = 2048;
-    unflushed_ += bytes;
-    if (unflushed_ > flushPast) {
-        flushOutput();
-    }
 }
 
 void WaylandSession::pump() {
@@ -450,33 +450,22 @@ void WaylandSession::pump() {
 
 bool WaylandSession::dispatchUntil(const std::function<bool()>& done,
                                    std::chrono::milliseconds timeout) {
-    wl_display* display = globals_.display;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (display == nullptr || left.count() <= 0 || wl_display_get_error(display) != 0) {
-            return false;
-        }
-        if (dispatchPending() < 0 || !flushOutput()) {
-            return false;
-        }
-        if (done()) {
-            return true;
-        }
-        pollfd fd{wl_display_get_fd(display), POLLIN, 0};
-        if (wl_display_prepare_read(display) != 0) {
-            continue;
-        }
-        if (poll(&fd, 1, static_cast<int>(left.count())) > 0) {
-            if (wl_display_read_events(display) < 0) {
+    try {
+        while (!done()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (globals_.display == nullptr || waitFailed_ || left.count() <= 0 ||
+                wl_display_get_error(globals_.display) != 0) {
                 return false;
             }
-        } else {
-            wl_display_cancel_read(display);
+            waitOnDisplay(-1, static_cast<int>(left.count()));
         }
+    } catch (const std::runtime_error&) {
+        return false;
     }
-    return true;
+    // What the last dispatch answered goes out now, not with the next pump.
+    return flushOutput();
 }
 
 void WaylandSession::cleanup() {
@@ -486,7 +475,7 @@ void WaylandSession::cleanup() {
     cleanedUp_ = true;
     waitFailed_ = false;
     outputBlocked_ = false;
-    unflushed_ = 0;
+    requests_.clear();
     registry_.forEach(
         [](uint64_t, WaylandClient& client) { client.cancel_input("connection-lost", "", "*"); });
     // Clients let go of their surfaces while the connection still exists.

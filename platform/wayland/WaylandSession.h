@@ -3,6 +3,7 @@
 #include "app/SteadyClock.h"
 #include "platform/wayland/DataDevice.h"
 #include "platform/wayland/DisplayReader.h"
+#include "platform/wayland/OutgoingRequests.h"
 #include "platform/wayland/RetiredProxies.h"
 #include "platform/wayland/SessionLock.h"
 #include "platform/wayland/TextInput.h"
@@ -34,9 +35,10 @@ struct wl_surface;
 // dispatch, is on the main thread.
 //
 // Requests are flushed once per pump and per wait, not one by one. When the
-// socket takes no more, nothing is dispatched until it does (the wait
-// watches for it): libwayland fails the connection when a request is
-// written into its full output buffer.
+// socket takes no more, nothing is dispatched and no window presents until
+// it does (the wait watches for it): libwayland fails the connection when a
+// request is written into its full output buffer. What a dispatch writes
+// goes through requests(), which holds answers that do not fit.
 class WaylandSession {
 public:
     WaylandSession() = default;
@@ -70,12 +72,11 @@ public:
     bool flushOutput();
     // The socket took no more at the last flush.
     bool outputBlocked() const { return outputBlocked_; }
-    // Requests of this size were written in a dispatch; past a few
-    // kilobytes they are sent at once, so that a flood of events cannot
-    // fill libwayland's output buffer within one dispatch.
-    void wrote(std::size_t bytes);
+    // Every request written while events are dispatched is counted here.
+    OutgoingRequests& requests() { return requests_; }
     // Dispatches until done() holds, for at most timeout; false on time-out
-    // or a broken connection.
+    // or a broken connection. Waits as the idle wait does, asleep while the
+    // socket takes nothing.
     bool dispatchUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
     // Tears the connection down; a later connect starts over.
     void cleanup();
@@ -118,8 +119,9 @@ private:
     // Waits for the socket (to read it, or for room to write), the reader
     // or the wake descriptor.
     bool waitForInput(int wakeFd, int timeoutMs);
-    // Dispatches the default queue unless the socket is blocked; the number
-    // dispatched, or -1 when the connection failed.
+    // Writes what was held for the socket and dispatches the default queue,
+    // unless the socket is blocked; the number dispatched, or -1 when the
+    // connection failed.
     int dispatchPending();
     // A dispatch pass ended: the moves held back go out.
     void releaseHeldMotion();
@@ -142,8 +144,8 @@ private:
     WaylandCursor cursor_;
     std::function<int64_t()> clock_ = &Vorel::steadyNowNs;
     std::unique_ptr<DisplayReader> reader_;
-    std::size_t unflushed_ = 0;
     bool outputBlocked_ = false;
+    OutgoingRequests requests_{[this] { return flushOutput() && !outputBlocked_; }};
     bool cleanedUp_ = false;
     // A wait threw (the connection was lost); later waits leave the display alone.
     bool waitFailed_ = false;

@@ -65,6 +65,14 @@ TeskProcess::Outcome quitWithClick(CompositorScriptRun& run, int x, int y) {
     return outcome;
 }
 
+// Waits for the script's "ready" row and its window, and puts the window at
+// (100, 100), where the floods sweep.
+void placeReadyWindow(CompositorScriptRun& run, const std::string& title) {
+    ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
+    ASSERT_TRUE(run.control().waitFor("mapped title=" + title));
+    run.control().run("window title=" + title + " move 100 100");
+}
+
 // Every script here starts its work from its default export rather than
 // awaiting it there: a loaded machine may make windows slower than a
 // start-up is given.
@@ -138,10 +146,8 @@ private:
 TEST(WaylandFlood, PointerMotionAt20kHzWhileATreeIsBuiltLosesNothing) {
     const EnvironmentOverride quarantine("ASAN_OPTIONS", withSmallQuarantine());
     CompositorScriptRun run(floodScript);
-    ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
+    ASSERT_NO_FATAL_FAILURE(placeReadyWindow(run, "Flood"));
     auto& control = run.control();
-    ASSERT_TRUE(control.waitFor("mapped title=Flood"));
-    control.run("window title=Flood move 100 100");
     PointerFlood flood(control);
     const auto first = flood.run();
     EXPECT_EQ(first.integer("motions"), 100000);
@@ -177,6 +183,7 @@ import * as C from 'Tesk/Compositor';
 import { setHandlers } from 'Vorel/Input';
 export default function () { start(); }
 async function start() {
+  await C.createWindow({role: 'bar', edge: 'top', namespace: 'tesk-resized-bar'});
   const id = await C.createWindow({role: 'window', title: 'Resized', appId: 'tesk-resized',
                                    size: {x: 320, y: 240}});
   await setHandlers(id, {onPress: (e) => { if (e.phase === 'start') quit(); }});
@@ -184,20 +191,123 @@ async function start() {
 }
 )";
 
-// An interactive resize sent as 100 bursts of 100 configures, the
-// compositor reading nothing between two bursts: the answers wait for the
-// socket instead of failing the connection, and the window ends at the
-// last size.
+// 100 bursts of 100 configures, the compositor reading nothing between two
+// bursts, then one more of another size: the window takes that size (its
+// answer acknowledged, then drawn and committed at it).
+void burstThenOneMore(TeskTest::CompositorControl& control, const std::string& window,
+                      const std::string& burst, const std::string& last) {
+    const auto bursts = control.run("configure " + window + " " + burst + " count 100 bursts 100");
+    EXPECT_TRUE(bursts.ok()) << bursts.error();
+    control.run("configure " + window + " " + last);
+    EXPECT_TRUE(control.waitFor("size " + window + " " + last))
+        << control.run("window " + window).text("width") << "x"
+        << control.run("window " + window).text("height");
+}
+
+// An interactive resize of a toplevel, and a bar on an output changing
+// size, each sent as bursts while the compositor reads nothing: the answers
+// wait for the socket instead of failing the connection, and each window
+// ends at the size configured last.
 TEST(WaylandFlood, ConfigureBurstsWhileTheCompositorReadsNothingEndAtTheLastSize) {
     CompositorScriptRun run(resizedScript);
     ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
     auto& control = run.control();
     ASSERT_TRUE(control.waitFor("mapped app_id=tesk-resized"));
-    const auto bursts = control.run("configure app_id=tesk-resized 400 300 count 100 bursts 100");
-    EXPECT_TRUE(bursts.ok()) << bursts.error();
-    EXPECT_TRUE(control.waitFor("size app_id=tesk-resized 400 300"));
-    control.run("window app_id=tesk-resized move 0 0");
+    ASSERT_TRUE(control.waitFor("mapped namespace=tesk-resized-bar"));
+    burstThenOneMore(control, "app_id=tesk-resized", "400 300", "333 222");
+    const std::string barWidth = control.run("window namespace=tesk-resized-bar").text("width");
+    burstThenOneMore(control, "namespace=tesk-resized-bar", barWidth + " 40", barWidth + " 24");
+    control.run("window app_id=tesk-resized move 0 100");
+    quitWithClick(run, 50, 150);
+}
+
+const std::string cursorScript = R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+import { setHandlers } from 'Vorel/Input';
+export default function () { start(); }
+async function start() {
+  const id = await C.createWindow({role: 'window', title: 'Pointed', appId: 'tesk-pointed',
+                                   size: {x: 320, y: 240}});
+  await C.setCursor(id, 'hand');
+  await setHandlers(id, {onPress: (e) => { if (e.phase === 'start') quit(); }});
+  log.info('ready');
+}
+)";
+
+// The pointer enters and leaves a window that shows its own cursor on each
+// enter, 1,000 times in a burst and ten bursts over, the compositor reading
+// nothing meanwhile: the cursor sets wait for the socket (the latest only)
+// instead of failing the connection.
+TEST(WaylandFlood, PointerEnterLeaveStormOverAWindowWithACursorKeepsTheConnection) {
+    CompositorScriptRun run(cursorScript);
+    ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
+    auto& control = run.control();
+    ASSERT_TRUE(control.waitFor("mapped app_id=tesk-pointed"));
+    control.run("window app_id=tesk-pointed move 0 0");
+    const auto storm = control.run("pointer storm app_id=tesk-pointed 1000 bursts 10");
+    EXPECT_TRUE(storm.ok()) << storm.error();
     quitWithClick(run, 50, 50);
+}
+
+const std::string stuckScript = R"(
+import * as log from 'Vorel/Log';
+import { quit } from 'Vorel/Engine';
+import * as C from 'Tesk/Compositor';
+import { setHandlers } from 'Vorel/Input';
+const flooded = 200;
+export default function () { start(); }
+async function start() {
+  const id = await C.createWindow({role: 'window', title: 'Stuck', size: {x: 400, y: 300}});
+  let phases = '';
+  let stuck = false;
+  await setHandlers(id, {
+    // The flood's first motion holds the script thread for 30 s.
+    onHover: (e) => {
+      if (stuck || e.position.y >= flooded) return;
+      stuck = true;
+      log.info('stuck');
+      for (const end = Date.now() + 30000; Date.now() < end;) {}
+      log.info('free');
+    },
+    onPress: (e) => {
+      if (e.position.y < flooded) {
+        phases += e.phase === 'start' ? 's' : e.phase === 'end' ? 'e' : '';
+      } else if (e.phase === 'start') {
+        log.info('presses ' + phases.length / 2 + ' unpaired ' + phases.replaceAll('se', '').length);
+        quit();
+      }
+    },
+  });
+  log.info('ready');
+}
+)";
+
+// 20 kHz motion for 30 s with a press or a release every 500 motions, while
+// the script thread is stuck in a loop: what waits for it stays small (the
+// moves collapse into the latest), so resident memory grows by less than
+// 16 MiB, and every press and release reaches the script, in order.
+TEST(WaylandFlood, PointerFloodWhileTheScriptIsStuckStaysSmallAndLosesNoPress) {
+    const EnvironmentOverride quarantine("ASAN_OPTIONS", withSmallQuarantine());
+    CompositorScriptRun run(stuckScript);
+    ASSERT_NO_FATAL_FAILURE(placeReadyWindow(run, "Stuck"));
+    auto& control = run.control();
+    EXPECT_TRUE(control.run("pointer flood 20000 30000 110 110 300 150 press 500").ok());
+    ASSERT_TRUE(run.waitForRow("stuck")) << run.outputSoFar();
+    const long before = residentKiB(run.processId());
+    EXPECT_TRUE(control.waitFor("flood-done", 120000));
+    const long after = residentKiB(run.processId());
+    const auto flood = control.run("pointer flooded");
+    ASSERT_TRUE(run.waitForRow("free")) << run.outputSoFar();
+    const TeskProcess::Outcome outcome = quitWithClick(run, 300, 350);
+    EXPECT_EQ(flood.integer("presses"), 600);
+    EXPECT_EQ(flood.integer("releases"), 600);
+    const auto rows = logRowsAboveDebug(outcome.output);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "[ info ] presses 600 unpaired 0"), rows.end())
+        << outcome.output;
+    ::testing::Test::RecordProperty("residentGrowthKiB", std::to_string(after - before));
+    EXPECT_LT(after - before, 16 * 1024) << before << " KiB when stuck, " << after << " KiB after";
 }
 
 const std::string pluggedScript = R"(

@@ -32,6 +32,9 @@ struct tc_window *tc_select_window(struct tc_request *request, const char *selec
 /* The same, failing the request when nothing matches. */
 struct tc_window *tc_require_window(struct tc_request *request, const char *selector);
 struct tc_output *tc_require_output(struct tc_request *request, const char *name);
+/* Waits (up to 10 s) until the client on descriptor fd has read everything
+ * sent to it, without reading what it sent; false when it does not. */
+bool tc_client_took_all(struct wl_display *display, int fd);
 /* Puts the fields of a window or an output. */
 void tc_put_window(struct tc_request *request, struct tc_window *window);
 void tc_put_output(struct tc_request *request, struct tc_output *output);

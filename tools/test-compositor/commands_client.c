@@ -1,7 +1,8 @@
-/* client SEL; configure SEL W H [count N] */
+/* client SEL; configure SEL W H [count N] [bursts B] */
 #include "commands.h"
 
 #include <wlr/types/wlr_compositor.h>
+#include <wlr/types/wlr_layer_shell_v1.h>
 #include <wlr/types/wlr_xdg_shell.h>
 
 #include <linux/sockios.h>
@@ -39,7 +40,7 @@ void tc_cmd_client(struct tc_request *request) {
 
 /* Waits until the client has read everything sent to it, without reading
  * what it sent: the compositor is busy between two bursts. */
-static bool client_took_all(struct wl_display *display, int fd) {
+bool tc_client_took_all(struct wl_display *display, int fd) {
     for (int waited_ms = 0; waited_ms < 10000; ++waited_ms) {
         wl_display_flush_clients(display);
         int unread = 0;
@@ -55,17 +56,27 @@ static bool client_took_all(struct wl_display *display, int fd) {
 static void send_burst(struct tc_request *request, struct tc_window *window, long width,
                        long height, long count) {
     for (long i = count - 1; i >= 0; --i) {
-        wlr_xdg_toplevel_set_size(window->toplevel->base, (uint32_t)(width + i),
-                                  (uint32_t)height);
-        wl_event_loop_dispatch_idle(request->server->loop);
+        const uint32_t w = (uint32_t)(width + i), h = (uint32_t)height;
+        if (window->toplevel) {
+            wlr_xdg_toplevel_set_size(window->toplevel->base, w, h);
+            wl_event_loop_dispatch_idle(request->server->loop);
+        } else {
+            wlr_layer_surface_v1_configure(window->layer, w, h);
+        }
+    }
+    if (window->layer) {
+        /* Arranging again leaves the last size alone. */
+        window->configured_width = (int)width;
+        window->configured_height = (int)height;
     }
 }
 
-/* Configures a toplevel as an interactive resize does: COUNT configures in
- * one go, the last of W x H, the ones before it a pixel wider each. Each is
- * sent at once: wlroots would merge the sizes set before it next goes idle.
- * With "bursts B" that goes B times, and between two bursts the compositor
- * reads nothing from the client until it has read the previous burst. */
+/* Configures a toplevel as an interactive resize does, or a layer surface
+ * as an output changing size under it would: COUNT configures in one go,
+ * the last of W x H, the ones before it a pixel wider each. Each is sent at
+ * once: wlroots would merge the sizes set before it next goes idle. With
+ * "bursts B" that goes B times, and between two bursts the compositor reads
+ * nothing from the client until it has read the previous burst. */
 void tc_cmd_configure(struct tc_request *request) {
     if (!tc_arg_count(request, 4, 8))
         return;
@@ -86,14 +97,14 @@ void tc_cmd_configure(struct tc_request *request) {
         if (!tc_arg_int(request, i + 1, 1, 10000, value))
             return;
     }
-    if (!window->toplevel) {
-        tc_fail(request, "only toplevels take a size; layer and lock surfaces are arranged");
+    if (!window->toplevel && !window->layer) {
+        tc_fail(request, "only toplevels and layer surfaces take a size; lock surfaces are arranged");
         return;
     }
     /* The descriptor, not the client: a client that dies meanwhile is freed. */
     const int fd = wl_client_get_fd(wl_resource_get_client(window->surface->resource));
     for (long burst = 0; burst < bursts; ++burst) {
-        if (burst > 0 && !client_took_all(request->server->display, fd)) {
+        if (burst > 0 && !tc_client_took_all(request->server->display, fd)) {
             tc_fail(request, "configure: the client read nothing for 10 s");
             return;
         }

@@ -134,6 +134,39 @@ static void pointer_flooded(struct tc_request *request) {
     tc_put_double(request, "y", state.last_y);
 }
 
+/* pointer storm SEL PAIRS [bursts B]: the pointer enters the window and
+ * leaves it PAIRS times in one go; B times over, and between two bursts the
+ * compositor reads nothing from the client until it has read the previous
+ * burst, so what the client answers piles up in its socket. */
+static void pointer_storm(struct tc_request *request) {
+    struct tc_window *window = tc_require_window(request, tc_arg(request, 2));
+    long pairs = 0, bursts = 1;
+    if (!window || !tc_arg_int(request, 3, 1, 1000000, &pairs))
+        return;
+    const char *option = tc_arg(request, 4);
+    if (option && (strcmp(option, "bursts") != 0 || !tc_arg_count(request, 6, 6) ||
+                   !tc_arg_int(request, 5, 1, 10000, &bursts))) {
+        if (strcmp(option, "bursts") != 0)
+            tc_fail(request, "pointer storm: unknown option %s (bursts)", option);
+        return;
+    }
+    struct tc_server *server = request->server;
+    /* The descriptor, not the client: a client that dies meanwhile is freed. */
+    const int fd = wl_client_get_fd(wl_resource_get_client(window->surface->resource));
+    for (long burst = 0; burst < bursts; ++burst) {
+        if (burst > 0 && !tc_client_took_all(server->display, fd)) {
+            tc_fail(request, "pointer storm: the client read nothing for 10 s");
+            return;
+        }
+        for (long i = 0; i < pairs; ++i) {
+            wlr_seat_pointer_notify_enter(server->seat, window->surface, 1, 1);
+            wlr_seat_pointer_notify_frame(server->seat);
+            wlr_seat_pointer_notify_clear_focus(server->seat);
+        }
+    }
+    tc_server_changed(server);
+}
+
 void tc_cmd_pointer(struct tc_request *request) {
     struct tc_server *server = request->server;
     const char *action = tc_arg(request, 1);
@@ -173,8 +206,12 @@ void tc_cmd_pointer(struct tc_request *request) {
     } else if (strcmp(action, "flooded") == 0) {
         if (tc_arg_count(request, 2, 2))
             pointer_flooded(request);
+    } else if (strcmp(action, "storm") == 0) {
+        if (tc_arg_count(request, 4, 6))
+            pointer_storm(request);
     } else {
-        tc_fail(request, "pointer: move, button, click, scroll, scroll-stop, flood or flooded");
+        tc_fail(request,
+                "pointer: move, button, click, scroll, scroll-stop, flood, flooded or storm");
     }
 }
 

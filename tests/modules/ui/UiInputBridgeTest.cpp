@@ -43,6 +43,56 @@ protected:
     }
 };
 
+// A script thread behind a flood finds the latest move where several were
+// queued one after another, with their deltas added up; presses, releases
+// and the rest come in order, and a move after them is not moved before them.
+TEST_F(UiInputBridgeTest, QueuedMovesCollapseIntoTheLatestWithoutPassingOtherEvents) {
+    UiCallbackContext* context = handler(
+        "(e) => { seen.push(e.interactionId + (e.phase === 'change' ? e.delta.x : '')); }");
+    struct Step {
+        int kind;
+        const char* phase;
+        const char* interaction;
+        float deltaX;
+    };
+    const Step steps[] = {
+        {2, "move", "a", 0},   {2, "move", "b", 0}, {0, "start", "c", 0}, {0, "change", "d", 1},
+        {0, "change", "e", 2}, {0, "end", "f", 0},  {2, "move", "g", 0},  {2, "enter", "h", 0},
+        {2, "move", "i", 0},
+    };
+    for (const Step& step : steps) {
+        HandMadeInputEvent event(step.kind);
+        event.record.phase = step.phase;
+        event.record.interactionId = step.interaction;
+        event.record.delta = {step.deltaX, 0};
+        uiInputBridge(&event.record, context);
+    }
+    EXPECT_EQ(seen(), "b,c,e3,f,g,h,i");
+    deliver(context, "after");
+    EXPECT_EQ(seen(), "b,c,e3,f,g,h,i,after");
+}
+
+// A held press moving reaches two handlers (hover and press) for each
+// motion: each handler's moves still collapse into its latest.
+TEST_F(UiInputBridgeTest, MovesOfTwoHandlersTakingTurnsCollapseForEach) {
+    UiCallbackContext* hover = handler();
+    UiCallbackContext* press = setCallbackContext(
+        1, 5, "Drag", runtime,
+        runtime.context().eval("((e) => { seen.push('p' + e.interactionId); })", "<t>"));
+    const char* interactions[] = {"a", "b", "c"};
+    for (const char* interaction : interactions) {
+        HandMadeInputEvent moved(2);
+        moved.record.phase = "move";
+        moved.record.interactionId = interaction;
+        uiInputBridge(&moved.record, hover);
+        HandMadeInputEvent dragged(3);
+        dragged.record.phase = "change";
+        dragged.record.interactionId = interaction;
+        uiInputBridge(&dragged.record, press);
+    }
+    EXPECT_EQ(seen(), "c,pc");
+}
+
 TEST_F(UiInputBridgeTest, EventsQueuedBeforeTheReleaseStillArrive) {
     UiCallbackContext* context = handler();
     deliver(context, "a");

@@ -47,6 +47,7 @@ bool RawSession::Impl::Output::ready() const {
 }
 
 void RawSession::Impl::Output::presented(double nowMs) {
+    sharedSurfaceUnshown_ = false;
     schedule_.presented(nowMs, metadata_.refreshMilliHz);
 }
 

@@ -79,6 +79,14 @@ private:
     TextInputState textInput_;
     PresentationSchedule schedule_;
     double suspensionRetryMs_ = 0.0;
+    // Why the display could not be driven, as last reported; empty while
+    // it is driven.
+    std::string acquireFailure_;
+    // A surface was made under the card's acquisition and no frame has been
+    // shown since.
+    bool sharedSurfaceUnshown_ = false;
+    // The card's acquisition did not drive the display: it needs its own.
+    bool needsOwnAcquisition_ = false;
 };
 
 } // namespace Tesk

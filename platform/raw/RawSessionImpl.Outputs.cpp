@@ -113,13 +113,10 @@ RawCard* RawSession::Impl::card(const std::string& path) const {
     return found == cards.end() ? nullptr : found->get();
 }
 
-std::string RawSession::Impl::acquireCard(const Output& output) {
+std::string RawSession::Impl::acquireCard(Output& output) {
     RawCard* const target = card(output.cardPath_);
     if (target == nullptr) {
         return "its card is not open";
-    }
-    if (target->acquired()) {
-        return {};
     }
     if (!vtActive) {
         return "the session does not hold the VT";
@@ -127,30 +124,44 @@ std::string RawSession::Impl::acquireCard(const Output& output) {
     if (!output.available_) {
         return "the display is gone";
     }
-    return target->acquire({acquireDrmDisplay, releaseDisplay}, output.display_,
-                           output.connectorId_);
+    const std::string reason =
+        target->drive({acquireDrmDisplay, releaseDisplay}, output.display_, output.connectorId_,
+                      !output.needsOwnAcquisition_);
+    if (reason.empty() && target->sharedBecause(output.display_) == nullptr) {
+        output.needsOwnAcquisition_ = false;
+    }
+    return reason;
 }
 
-bool RawSession::Impl::acquireDisplay(const Output& output) {
-    const std::string reason = acquireCard(output);
-    if (!reason.empty()) {
-        std::cerr << "[raw] Could not acquire " << output.metadata_.name << ": " << reason
+bool RawSession::Impl::acquireDisplay(Output& output) {
+    reportAcquisition(output, acquireCard(output));
+    return output.acquireFailure_.empty();
+}
+
+void RawSession::Impl::reportAcquisition(Output& output, const std::string& failure) {
+    // Once for each cause, however often the display is tried again.
+    if (!failure.empty() && failure != output.acquireFailure_) {
+        std::cerr << "[raw] Could not acquire " << output.metadata_.name << ": " << failure
                   << std::endl;
     }
-    return reason.empty();
+    output.acquireFailure_ = failure;
 }
 
 void RawSession::Impl::giveBackDisplay(Output& output) {
     output.planeIndex_ = -1;
+    output.sharedSurfaceUnshown_ = false;
     RawCard* const target = card(output.cardPath_);
-    const auto existing = live();
-    const bool cardStillShows = std::any_of(existing.begin(), existing.end(), [&](const auto& other) {
-        return other.get() != &output && other->cardPath_ == output.cardPath_ &&
-               other->available_ && (other->active_ || other->suspensionPending_);
-    });
-    if (target != nullptr && !cardStillShows) {
-        target->release();
+    if (target == nullptr) {
+        return;
     }
+    std::vector<VkDisplayKHR> presenting;
+    for (const auto& other : live()) {
+        if (other.get() != &output && other->cardPath_ == output.cardPath_ && other->available_ &&
+            (other->active_ || other->suspensionPending_)) {
+            presenting.push_back(other->display_);
+        }
+    }
+    target->stop(output.display_, presenting);
 }
 
 bool RawSession::Impl::position(const std::shared_ptr<PlatformOutput>& target, Point origin) {

@@ -1,5 +1,6 @@
 #include "platform/raw/RawSessionImpl.h"
 
+#include "app/SteadyClock.h"
 #include "platform/raw/RawOutput.h"
 
 #include <algorithm>
@@ -49,6 +50,15 @@ VkSurfaceKHR RawSession::Impl::surface(Output& output, VkInstance target) {
     if (!acquireDisplay(output)) {
         return VK_NULL_HANDLE;
     }
+    if (const std::string* refusal = card(output.cardPath_)->sharedBecause(output.display_)) {
+        // Asked again before a frame showed: what the card's acquisition
+        // drives, it shows.
+        if (output.sharedSurfaceUnshown_) {
+            notDrivenUnderCard(output, *refusal);
+            return VK_NULL_HANDLE;
+        }
+        output.sharedSurfaceUnshown_ = true;
+    }
     const auto existing = live();
     const auto planeTaken = [&](uint32_t plane) {
         return std::any_of(existing.begin(), existing.end(), [&](const auto& other) {
@@ -80,6 +90,16 @@ VkSurfaceKHR RawSession::Impl::surface(Output& output, VkInstance target) {
     }
     giveBackDisplay(output);
     return VK_NULL_HANDLE;
+}
+
+void RawSession::Impl::notDrivenUnderCard(Output& output, const std::string& refusal) {
+    reportAcquisition(output, refusal);
+    output.needsOwnAcquisition_ = true;
+    giveBackDisplay(output);
+    // Not ready from now on, so that no frame is tried; the pump suspends
+    // it outside the renderer's call.
+    output.suspensionPending_ = true;
+    output.suspensionRetryMs_ = Vorel::steadyNowMs();
 }
 
 } // namespace Tesk

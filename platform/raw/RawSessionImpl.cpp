@@ -41,7 +41,7 @@ RawSession::Impl::~Impl() {
     input.release();
     for (const auto& card : cards) {
         // The driver lets go before its instance goes.
-        card->release();
+        card->releaseAll();
         if (vtSetUp) {
             traceResult("drmDropMaster", drmDropMaster(card->descriptor()));
         }

@@ -79,8 +79,8 @@ public:
     VkSurfaceKHR surface(Output& output, VkInstance instance);
     // The outputs that still exist, in reservation order.
     std::vector<std::shared_ptr<Output>> live() const;
-    // Gives back the output's plane, and the card's acquisition when no
-    // other output of the card presents or is still stopping.
+    // Gives back the output's plane, and the acquisitions of its card that
+    // no output still presenting or stopping needs.
     void giveBackDisplay(Output& output);
     // The card the session serves at `path`, or null.
     RawCard* card(const std::string& path) const;
@@ -205,11 +205,18 @@ private:
     // Opens the connector's card unless the session serves it already;
     // the first card takes the VT and input. False with the reason.
     bool bindCard(const Connector& connector, std::string& error);
-    // The card of the output is acquired (by this call or before); false,
-    // with the reason on standard error, when it cannot be.
-    bool acquireDisplay(const Output& output);
-    // Why the card cannot be acquired for the output now; empty once it is.
-    std::string acquireCard(const Output& output);
+    // The output's display is driven (acquired by this call or before);
+    // false, with the reason on standard error, when it cannot be.
+    bool acquireDisplay(Output& output);
+    // Why the output's display cannot be driven now; empty once it is.
+    std::string acquireCard(Output& output);
+    // Writes a new cause on standard error and keeps it; an empty one
+    // clears it.
+    void reportAcquisition(Output& output, const std::string& failure);
+    // The card's acquisition does not drive the output's display, which
+    // lost its surface before showing a frame under it: reported, given
+    // back and suspended by the next pump, not tried again under the card.
+    void notDrivenUnderCard(Output& output, const std::string& refusal);
     // Suspends every output; false when one refused.
     bool suspendAll();
     void retryDeferredSuspensions();

@@ -2,6 +2,7 @@
 #include "LogRows.h"
 #include "RawScriptRun.h"
 #include "tests/support/raw/PrivateDevices.h"
+#include "tests/support/vulkan/DisplayAcquisitionRules.h"
 
 #include <gmock/gmock.h>
 
@@ -25,9 +26,12 @@ connector id=42 type=11 index=2 state=connected size=400x300
 
 // Each display shows its header and its square. The example draws nothing
 // more once its UI is up, so a VT switch away and back has it draw anew.
-TEST(ExampleRawTest, EachDisplayShowsItsNameAndSquareUntilSigterm) {
+// Under each of the layer's display acquisition rules.
+class ExampleRawTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExampleRawTest, EachDisplayShowsItsNameAndSquareUntilSigterm) {
     TeskTest::writeDeviceFile("dri/card0", twoDisplays);
-    RawScriptRun run(exampleFiles("raw"));
+    RawScriptRun run(exampleFiles("raw"), GetParam());
     ASSERT_TRUE(run.waitForRow("raw window on HDMI-A-2"));
     for (int round = 0; round < 2; ++round) {
         for (const std::uint32_t connector : {41u, 42u}) {
@@ -53,5 +57,8 @@ TEST(ExampleRawTest, EachDisplayShowsItsNameAndSquareUntilSigterm) {
     EXPECT_EQ(troubleRows(logRowsOf(run.outputText())), std::vector<std::string>{})
         << run.outputText();
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, ExampleRawTest, TeskTest::displayAcquisitionRules(),
+                         TeskTest::displayAcquisitionName);
 
 } // namespace

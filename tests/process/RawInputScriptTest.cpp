@@ -6,6 +6,7 @@
 #include "LogRows.h"
 #include "RawScriptRun.h"
 #include "tests/support/raw/PrivateDevices.h"
+#include "tests/support/vulkan/DisplayAcquisitionRules.h"
 
 #include <gmock/gmock.h>
 
@@ -81,12 +82,15 @@ std::vector<std::string> rowsStarting(const std::vector<std::string>& rows, cons
     return kept;
 }
 
-TEST(RawInputScriptTest, AScriptHearsRawPointerAndTouchAndArrangesDevicesAndOutputs) {
+// Under each of the layer's display acquisition rules.
+class RawInputScriptTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RawInputScriptTest, AScriptHearsRawPointerAndTouchAndArrangesDevicesAndOutputs) {
     TeskTest::writeDeviceFile("dri/card0", twoSmallDisplays);
     for (const auto& [path, text] : devices) {
         TeskTest::writeDeviceFile(path, text);
     }
-    RawScriptRun run({{"index.js", inputScript}});
+    RawScriptRun run({{"index.js", inputScript}}, GetParam());
     ASSERT_TRUE(run.waitForRow("ready")) << run.outputText();
     // The second output now lies at (100, 0); its element at (8, 4) there.
     for (const char* command : {"motion event0 112 8", "button event0 272 press",
@@ -128,5 +132,8 @@ TEST(RawInputScriptTest, AScriptHearsRawPointerAndTouchAndArrangesDevicesAndOutp
                 ElementsAre("[ info ] press start mouse 4 4", "[ info ] press end mouse 4 4",
                             "[ info ] press start touch 8 2", "[ info ] press end touch 8 2"));
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, RawInputScriptTest,
+                         TeskTest::displayAcquisitionRules(), TeskTest::displayAcquisitionName);
 
 } // namespace

@@ -14,9 +14,10 @@ constexpr auto pictureRecheck = std::chrono::milliseconds(20);
 
 } // namespace
 
-RawScriptRun::RawScriptRun(const AssetDirectory::Files& files)
+RawScriptRun::RawScriptRun(const AssetDirectory::Files& files,
+                           const std::string& displayAcquisition)
     : assets_(files) {
-    layer_.imitateDriverAcquisition();
+    layer_.setDisplayAcquisition(displayAcquisition);
     layer_.cards();
     process_.emplace(TESK_EXECUTABLE,
                      std::vector<std::string>{"-m", assets_.path().string(), "--verbose", "comp"});

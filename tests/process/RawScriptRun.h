@@ -15,10 +15,12 @@
 // The executable running a script (index.js among the files) inside the
 // private /dev with the stand-in seat preloaded, tracing the compositor
 // channel; its raw windows show on the layer's emulated displays, described
-// by the cards written beforehand into /dev/dri.
+// by the cards written beforehand into /dev/dri and acquired by the rule
+// given (the layer's display-acquisition).
 class RawScriptRun {
 public:
-    explicit RawScriptRun(const AssetDirectory::Files& files);
+    explicit RawScriptRun(const AssetDirectory::Files& files,
+                          const std::string& displayAcquisition = "per-gpu");
 
     // Waits until the script logged a row ending in `text`; false when the
     // output ended first.

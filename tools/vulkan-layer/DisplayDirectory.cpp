@@ -86,6 +86,7 @@ VkResult DisplayDirectory::acquire(VkPhysicalDevice device, const std::string& c
         return VK_ERROR_INITIALIZATION_FAILED;
     if (rule_ == AcquisitionRule::PerDisplay) {
         found->acquired = true;
+        found->descriptor = descriptor;
         writeState(*found);
         return VK_SUCCESS;
     }
@@ -103,6 +104,7 @@ VkResult DisplayDirectory::release(VkPhysicalDevice device, VkDisplayKHR display
         return VK_ERROR_INITIALIZATION_FAILED;
     if (rule_ == AcquisitionRule::PerDisplay) {
         found->acquired = false;
+        found->descriptor = -1;
         writeState(*found);
         return VK_SUCCESS;
     }
@@ -115,6 +117,12 @@ VkResult DisplayDirectory::release(VkPhysicalDevice device, VkDisplayKHR display
         closeDescriptor_(descriptor);
     writeCardState(device, found->cardPath);
     return VK_SUCCESS;
+}
+
+int DisplayDirectory::descriptorOf(VkDisplayKHR display) const {
+    std::lock_guard lock(mutex_);
+    const auto* found = findLocked(display);
+    return found ? found->descriptor : -1;
 }
 
 bool DisplayDirectory::isAcquired(VkDisplayKHR display) const {

@@ -51,13 +51,18 @@ public:
     // VK_ERROR_INITIALIZATION_FAILED for a display of another GPU or card,
     // or one already acquired; under the per-GPU rule also while the GPU
     // holds an acquisition, whichever display it was made for. The per-GPU
-    // rule keeps `descriptor` until the acquisition ends.
+    // rule keeps `descriptor` and closes it when the acquisition ends; the
+    // per-display rule only notes it.
     VkResult acquire(VkPhysicalDevice device, const std::string& cardPath, VkDisplayKHR display,
                      int descriptor = -1);
     // VK_ERROR_INITIALIZATION_FAILED for a display of another GPU. Under the
     // per-GPU rule it ends the acquisition of the display's card, if any, and
     // closes its descriptor.
     VkResult release(VkPhysicalDevice device, VkDisplayKHR display);
+    // Under the per-display rule, the descriptor the display was acquired
+    // with: the caller's, to be kept open until the display is released and
+    // closed by the caller after. -1 when none.
+    int descriptorOf(VkDisplayKHR display) const;
     bool isAcquired(VkDisplayKHR display) const;
     bool owns(VkDisplayKHR display) const;
     // Shows a frame on `plane` of an acquired display: counts it, has
@@ -88,6 +93,7 @@ private:
         std::string name; // the displayName handed out; lives as long as the instance
         ConnectorDescription connector;
         bool acquired = false;
+        int descriptor = -1;     // the caller's, while acquired per display
         uint32_t plane = 0;      // of the last frame shown
         uint64_t presents = 0;   // frames shown
         std::vector<Mode> modes; // every mode ever listed, for stable handles

@@ -136,6 +136,10 @@ VKAPI_ATTR VkResult VKAPI_CALL ReleaseDisplayEXT(VkPhysicalDevice physicalDevice
         [&](InstanceState& instance) {
             if (!instance.displays().owns(display))
                 return instance.next().releaseDisplay(physicalDevice, display);
+            // The display was driven through the descriptor until now.
+            const int descriptor = instance.displays().descriptorOf(display);
+            if (descriptor >= 0)
+                descriptorOpen("vkReleaseDisplayEXT", descriptor);
             return instance.displays().release(physicalDevice, display);
         },
         [] {});

@@ -57,7 +57,7 @@ protected:
     uint32_t b_ = 0;
 };
 
-TEST_F(RawCursorPixelsTest, TheArrowsTipSitsOnThePointer) {
+TEST_P(RawCursorPixelsTest, TheArrowsTipSitsOnThePointer) {
     move(20, 10);
     const auto [left, right] = frames();
     ASSERT_EQ(left.width, 64);
@@ -72,7 +72,7 @@ TEST_F(RawCursorPixelsTest, TheArrowsTipSitsOnThePointer) {
     EXPECT_EQ(right.at(5, 20), clearB);
 }
 
-TEST_F(RawCursorPixelsTest, OnlyTheOutputUnderThePointerShowsTheCursor) {
+TEST_P(RawCursorPixelsTest, OnlyTheOutputUnderThePointerShowsTheCursor) {
     output(a_).setCursor("crosshair");
     output(b_).setCursor("crosshair");
     // The crosshair's bar runs 12 pixels either side of the pointer.
@@ -90,7 +90,7 @@ TEST_F(RawCursorPixelsTest, OnlyTheOutputUnderThePointerShowsTheCursor) {
     EXPECT_EQ(right.at(5, 20), white) << "pointer events off still show the cursor";
 }
 
-TEST_F(RawCursorPixelsTest, ATouchHidesTheCursorUntilThePointerMoves) {
+TEST_P(RawCursorPixelsTest, ATouchHidesTheCursorUntilThePointerMoves) {
     output(a_).setCursor("crosshair");
     move(30, 20);
     EXPECT_EQ(frames().first.at(25, 20), white);
@@ -102,7 +102,7 @@ TEST_F(RawCursorPixelsTest, ATouchHidesTheCursorUntilThePointerMoves) {
     EXPECT_EQ(frames().first.at(25, 20), white);
 }
 
-TEST_F(RawCursorPixelsTest, TheCursorIsDrawnOverTheWindowsPassesUnprocessed) {
+TEST_P(RawCursorPixelsTest, TheCursorIsDrawnOverTheWindowsPassesUnprocessed) {
     // The pass's programs come through the compositor's asset store.
     std::string error;
     ASSERT_TRUE(assets_.mountPath(TESK_TEST_EFFECT_SHADER_DIR, "/fx", &error)) << error;
@@ -125,5 +125,8 @@ TEST_F(RawCursorPixelsTest, TheCursorIsDrawnOverTheWindowsPassesUnprocessed) {
     EXPECT_EQ(left.at(20, 11), black);
     EXPECT_EQ(left.at(23, 20), white);
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, RawCursorPixelsTest,
+                         TeskTest::displayAcquisitionRules(), TeskTest::displayAcquisitionName);
 
 } // namespace

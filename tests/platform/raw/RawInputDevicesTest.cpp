@@ -35,13 +35,13 @@ std::vector<std::string> remapped(const char* device) {
             "B: cancel * " + touch};
 }
 
-TEST_F(RawInputDevicesTest, TheListingShowsEachDevicesIdNameMappingAndCapabilities) {
+TEST_P(RawInputDevicesTest, TheListingShowsEachDevicesIdNameMappingAndCapabilities) {
     EXPECT_THAT(listing(*session_),
                 UnorderedElementsAre("usb-mouse:pointer Mouse [] 2", "usb-touch:pointer Touchscreen [] 4",
                                      "usb-keyboard:keyboard Keyboard [] 1"));
 }
 
-TEST_F(RawInputDevicesTest, OnlyPointerAndTouchDevicesMapToKnownDisplays) {
+TEST_P(RawInputDevicesTest, OnlyPointerAndTouchDevicesMapToKnownDisplays) {
     const std::string a = a_->metadata().id;
     const struct {
         std::string device;
@@ -59,7 +59,7 @@ TEST_F(RawInputDevicesTest, OnlyPointerAndTouchDevicesMapToKnownDisplays) {
     EXPECT_THAT(listing(*session_), Contains("usb-touch:pointer Touchscreen [] 4"));
 }
 
-TEST_F(RawInputDevicesTest, AMappedTouchscreenTouchesOnlyItsDisplay) {
+TEST_P(RawInputDevicesTest, AMappedTouchscreenTouchesOnlyItsDisplay) {
     const std::string b = b_->metadata().id;
     ASSERT_TRUE(session_->mapDevice(touchId, b));
     EXPECT_THAT(pumped(), ::testing::ElementsAreArray(remapped(touchId)));
@@ -81,7 +81,7 @@ TEST_F(RawInputDevicesTest, AMappedTouchscreenTouchesOnlyItsDisplay) {
     EXPECT_THAT(listing(*session_), Contains("usb-touch:pointer Touchscreen [] 4"));
 }
 
-TEST_F(RawInputDevicesTest, ADeviceMappedToADisplayWithoutAWindowGoesNowhere) {
+TEST_P(RawInputDevicesTest, ADeviceMappedToADisplayWithoutAWindowGoesNowhere) {
     const std::string c = displayId("HDMI-A-3");
     ASSERT_TRUE(session_->mapDevice(touchId, c));
     ASSERT_TRUE(session_->mapDevice(mouseId, c));
@@ -96,7 +96,7 @@ TEST_F(RawInputDevicesTest, ADeviceMappedToADisplayWithoutAWindowGoesNowhere) {
                                       "A: move mouse usb-mouse:pointer:mouse @480,540"));
 }
 
-TEST_F(RawInputDevicesTest, UnpluggingCancelsEverywhereAndRepluggingKeepsTheMapping) {
+TEST_P(RawInputDevicesTest, UnpluggingCancelsEverywhereAndRepluggingKeepsTheMapping) {
     const std::string b = b_->metadata().id;
     ASSERT_TRUE(session_->mapDevice(touchId, b));
     TeskRawSeat::touchDown("event1", 0, 0.5, 0.5);
@@ -115,5 +115,8 @@ TEST_F(RawInputDevicesTest, UnpluggingCancelsEverywhereAndRepluggingKeepsTheMapp
     TeskRawSeat::touchMotion("event1", 0, 0.1, 0.1);
     EXPECT_THAT(pumped(), IsEmpty()) << "the old contact ended with its device";
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, RawInputDevicesTest,
+                         TeskTest::displayAcquisitionRules(), TeskTest::displayAcquisitionName);
 
 } // namespace

@@ -56,7 +56,8 @@ std::string describe(const Vorel::InputSample& sample) {
 
 } // namespace
 
-RawInputFixture::RawInputFixture() {
+RawInputFixture::RawInputFixture()
+    : RawSessionFixture(GetParam()) {
     writeDeviceFile("dri/card0", displays);
     for (const auto& [path, text] : inputDevices) {
         writeDeviceFile(path, text);

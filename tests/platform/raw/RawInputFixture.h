@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RawSessionFixture.h"
+#include "tests/support/vulkan/DisplayAcquisitionRules.h"
 #include "compositor/PlatformOutput.h"
 
 #include <cstdint>
@@ -16,8 +17,10 @@ namespace TeskTest {
 // 1280×1024 at 1920, 0), and a display without a window, HDMI-A-3; a mouse
 // "event0", a touchscreen "event1" and a keyboard "event2". Key, text and
 // repeat callbacks are recorded as lines; of the modifier states only each
-// output's last depressed mask is kept.
-class RawInputFixture : public RawSessionFixture {
+// output's last depressed mask is kept. The displays are acquired under each
+// of the layer's rules (the parameter).
+class RawInputFixture : public RawSessionFixture,
+                        public ::testing::WithParamInterface<std::string> {
 protected:
     static constexpr const char* mouseId = "usb-mouse:pointer";
     static constexpr const char* touchId = "usb-touch:pointer";

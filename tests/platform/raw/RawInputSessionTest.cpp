@@ -33,7 +33,7 @@ std::vector<std::string> deviceIds(const Tesk::RawSession& session) {
     return ids;
 }
 
-TEST_F(RawInputSessionTest, EachHotplugEventRescansOnce) {
+TEST_P(RawInputSessionTest, EachHotplugEventRescansOnce) {
     int rescans = 0;
     session_->setDisplaysChanged([&] { ++rescans; });
     TeskTest::writeDeviceFile("dri/card0", withoutB);
@@ -51,7 +51,7 @@ TEST_F(RawInputSessionTest, EachHotplugEventRescansOnce) {
     EXPECT_EQ(rescans, 3);
 }
 
-TEST_F(RawInputSessionTest, AVtSwitchRemovesAndReaddsTheDevicesWithTheirMappings) {
+TEST_P(RawInputSessionTest, AVtSwitchRemovesAndReaddsTheDevicesWithTheirMappings) {
     const std::string b = b_->metadata().id;
     ASSERT_TRUE(session_->mapDevice(touchId, b));
     pumped();
@@ -78,10 +78,16 @@ protected:
     ~RawInputUnopenableTest() override { TeskTest::removeDeviceFile("input/event3"); }
 };
 
-TEST_F(RawInputUnopenableTest, ADeviceThatCannotBeOpenedIsLeftOut) {
+TEST_P(RawInputUnopenableTest, ADeviceThatCannotBeOpenedIsLeftOut) {
     EXPECT_THAT(deviceIds(*session_),
                 UnorderedElementsAre(mouseId, touchId, keyboardId));
     EXPECT_THAT(log_.fresh(), Contains("libinput open /dev/input/event3 = EISDIR"));
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, RawInputSessionTest,
+                         TeskTest::displayAcquisitionRules(), TeskTest::displayAcquisitionName);
+
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, RawInputUnopenableTest,
+                         TeskTest::displayAcquisitionRules(), TeskTest::displayAcquisitionName);
 
 } // namespace

@@ -69,7 +69,7 @@ protected:
     TeskTest::KeyboardEnvironment keyboardEnvironment_{"us", "intl", "en_US.UTF-8"};
 };
 
-TEST_F(RawKeyboardInputTest, AKeyHeldOnTwoKeyboardsIsOnePressAndOneRelease) {
+TEST_P(RawKeyboardInputTest, AKeyHeldOnTwoKeyboardsIsOnePressAndOneRelease) {
     type("event2", KEY_B, true);
     type("event3", KEY_B, true);
     type("event2", KEY_B, false);
@@ -78,7 +78,7 @@ TEST_F(RawKeyboardInputTest, AKeyHeldOnTwoKeyboardsIsOnePressAndOneRelease) {
     EXPECT_THAT(pumped(), ElementsAre("A: key 48 up"));
 }
 
-TEST_F(RawKeyboardInputTest, ControlAltFunctionKeySwitchesTheVtAndIsDeliveredToNobody) {
+TEST_P(RawKeyboardInputTest, ControlAltFunctionKeySwitchesTheVtAndIsDeliveredToNobody) {
     type("event2", KEY_LEFTCTRL, true);
     type("event2", KEY_F2, true);
     type("event2", KEY_F2, false);
@@ -100,7 +100,7 @@ TEST_F(RawKeyboardInputTest, ControlAltFunctionKeySwitchesTheVtAndIsDeliveredToN
     returnToFirstVt();
 }
 
-TEST_F(RawKeyboardInputTest, KeysHeldAtAVtReleaseAreReleasedAndNeverRepeat) {
+TEST_P(RawKeyboardInputTest, KeysHeldAtAVtReleaseAreReleasedAndNeverRepeat) {
     type("event2", KEY_B, true);
     type("event3", KEY_LEFTSHIFT, true);
     EXPECT_THAT(pumped(), ElementsAre("A: key 48 down", "A: text b", "A: key 42 down"));
@@ -113,7 +113,7 @@ TEST_F(RawKeyboardInputTest, KeysHeldAtAVtReleaseAreReleasedAndNeverRepeat) {
     returnToFirstVt();
 }
 
-TEST_F(RawKeyboardInputTest, RepeatsAtTheFirstPumpFourHundredMillisecondsOnThenEveryForty) {
+TEST_P(RawKeyboardInputTest, RepeatsAtTheFirstPumpFourHundredMillisecondsOnThenEveryForty) {
     type("event2", KEY_B, true);
     EXPECT_THAT(pumped(), ElementsAre("A: key 48 down", "A: text b"));
     for (int repeat = 0; repeat < 2; ++repeat) {
@@ -141,7 +141,7 @@ TEST_F(RawKeyboardInputTest, RepeatsAtTheFirstPumpFourHundredMillisecondsOnThenE
     EXPECT_THAT(pumped(), ElementsAre("A: key 48 up"));
 }
 
-TEST_F(RawKeyboardInputTest, ADeadKeyThenALetterGivesTheComposedCharacterAndPlainRepeats) {
+TEST_P(RawKeyboardInputTest, ADeadKeyThenALetterGivesTheComposedCharacterAndPlainRepeats) {
     type("event2", KEY_APOSTROPHE, true);
     type("event2", KEY_APOSTROPHE, false);
     type("event2", KEY_E, true);
@@ -153,7 +153,7 @@ TEST_F(RawKeyboardInputTest, ADeadKeyThenALetterGivesTheComposedCharacterAndPlai
 
 // The old output hears every held key released and no modifier left in
 // effect; only modifiers follow the focus.
-TEST_F(RawKeyboardInputTest, HeldKeysFollowTheFocusOnlyWhenTheyAreModifiers) {
+TEST_P(RawKeyboardInputTest, HeldKeysFollowTheFocusOnlyWhenTheyAreModifiers) {
     type("event2", KEY_B, true);
     pumped();
     ASSERT_TRUE(session_->focus(b_));
@@ -179,7 +179,7 @@ TEST_F(RawKeyboardInputTest, HeldKeysFollowTheFocusOnlyWhenTheyAreModifiers) {
                                       "A: key 42 up"));
 }
 
-TEST_F(RawKeyboardInputTest, AKeyboardUnpluggedWithAKeyHeldReleasesItThenCancels) {
+TEST_P(RawKeyboardInputTest, AKeyboardUnpluggedWithAKeyHeldReleasesItThenCancels) {
     type("event3", KEY_B, true);
     EXPECT_THAT(pumped(), ElementsAre("A: key 48 down", "A: text b"));
     ASSERT_EQ(TeskRawSeat::removeDevice("event3").reached, 1);
@@ -191,7 +191,7 @@ TEST_F(RawKeyboardInputTest, AKeyboardUnpluggedWithAKeyHeldReleasesItThenCancels
                             "B: cancel * usb-keyboard-2:keyboard:touch device-removed"));
 }
 
-TEST_F(RawKeyboardInputTest, FocusLeavesAnOutputThatTakesNoKeyboardOrIsDestroyed) {
+TEST_P(RawKeyboardInputTest, FocusLeavesAnOutputThatTakesNoKeyboardOrIsDestroyed) {
     a_->setKeyboardInteractivity(0);
     EXPECT_FALSE(session_->focus(a_));
     type("event2", KEY_B, true);
@@ -206,5 +206,8 @@ TEST_F(RawKeyboardInputTest, FocusLeavesAnOutputThatTakesNoKeyboardOrIsDestroyed
     EXPECT_THAT(pumped(), ElementsAre("B: cancel * * window-destroyed", "B: focus out",
                                       "A: focus in"));
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, RawKeyboardInputTest,
+                         TeskTest::displayAcquisitionRules(), TeskTest::displayAcquisitionName);
 
 } // namespace

@@ -47,7 +47,7 @@ std::vector<std::string> rowsOf(const std::vector<std::string>& lines) {
 class RawKeyboardScriptTest : public ::testing::Test {
 protected:
     RawKeyboardScriptTest() {
-        layer_.imitateDriverAcquisition();
+        layer_.setDisplayAcquisition("per-gpu");
         TeskTest::writeDeviceFile("dri/card0", "owner any\n"
                                                "connector id=41 type=11 index=1 state=connected size=600x340\n"
                                                "  drm-mode 64x48@60 preferred\n"

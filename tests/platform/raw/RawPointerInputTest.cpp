@@ -17,7 +17,7 @@ using RawPointerInputTest = TeskTest::RawInputFixture;
 
 constexpr uint32_t leftButton = 272;
 
-TEST_F(RawPointerInputTest, MotionLeavesTheOtherOutputThenMovesOnTheOneUnderThePointer) {
+TEST_P(RawPointerInputTest, MotionLeavesTheOtherOutputThenMovesOnTheOneUnderThePointer) {
     ASSERT_EQ(TeskRawSeat::motion("event0", 1900, 500).reached, 1);
     EXPECT_THAT(pumped(), ElementsAre("B: leave mouse usb-mouse:pointer:mouse",
                                       "A: move mouse usb-mouse:pointer:mouse @1900,500"));
@@ -32,7 +32,7 @@ TEST_F(RawPointerInputTest, MotionLeavesTheOtherOutputThenMovesOnTheOneUnderTheP
         << "an output with pointer events off gets no leave";
 }
 
-TEST_F(RawPointerInputTest, AHeldButtonCapturesMotionAndGivesFocus) {
+TEST_P(RawPointerInputTest, AHeldButtonCapturesMotionAndGivesFocus) {
     TeskRawSeat::motion("event0", 2000, 500);
     pumped();
     TeskRawSeat::button("event0", leftButton, true);
@@ -57,7 +57,7 @@ TEST_F(RawPointerInputTest, AHeldButtonCapturesMotionAndGivesFocus) {
                                       "A: move mouse usb-mouse:pointer:mouse @1901,0"));
 }
 
-TEST_F(RawPointerInputTest, APressWhereNoOutputIsClearsTheFocus) {
+TEST_P(RawPointerInputTest, APressWhereNoOutputIsClearsTheFocus) {
     TeskRawSeat::button("event0", leftButton, true);
     TeskRawSeat::button("event0", leftButton, false);
     EXPECT_THAT(pumped(), ElementsAre("A: focus in",
@@ -69,7 +69,7 @@ TEST_F(RawPointerInputTest, APressWhereNoOutputIsClearsTheFocus) {
     EXPECT_THAT(pumped(), ElementsAre("A: focus out"));
 }
 
-TEST_F(RawPointerInputTest, ScrollsGoToTheOutputUnderThePointer) {
+TEST_P(RawPointerInputTest, ScrollsGoToTheOutputUnderThePointer) {
     TeskRawSeat::motion("event0", 2000, 10);
     pumped();
     TeskRawSeat::scroll("event0", TeskRawSeat::ScrollSource::Wheel, std::nullopt, 30);
@@ -79,7 +79,7 @@ TEST_F(RawPointerInputTest, ScrollsGoToTheOutputUnderThePointer) {
                             "B: stop mouse usb-mouse:pointer:mouse finger 0,0 pixel axes=3 @80,10"));
 }
 
-TEST_F(RawPointerInputTest, WithoutAReadyOutputThePointerMovesFreelyAndNothingIsDelivered) {
+TEST_P(RawPointerInputTest, WithoutAReadyOutputThePointerMovesFreelyAndNothingIsDelivered) {
     record(*a_, "A", false);
     record(*b_, "B", false);
     pumped();
@@ -91,5 +91,8 @@ TEST_F(RawPointerInputTest, WithoutAReadyOutputThePointerMovesFreelyAndNothingIs
     TeskRawSeat::motion("event0", 0, -4000);
     EXPECT_THAT(pumped(), ElementsAre("A: move mouse usb-mouse:pointer:mouse @0,1000"));
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, RawPointerInputTest,
+                         TeskTest::displayAcquisitionRules(), TeskTest::displayAcquisitionName);
 
 } // namespace

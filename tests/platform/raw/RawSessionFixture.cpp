@@ -17,9 +17,9 @@ connector id=41 type=11 index=1 state=connected size=600x340
   vulkan-mode 1920x1080@60000
 )";
 
-RawSessionFixture::RawSessionFixture() {
+RawSessionFixture::RawSessionFixture(const std::string& displayAcquisition) {
     requireFakeConsoles();
-    layer_.imitateDriverAcquisition();
+    layer_.setDisplayAcquisition(displayAcquisition);
     writeDeviceFile("dri/card0", hdmiCard);
     wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }

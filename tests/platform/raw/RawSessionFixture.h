@@ -12,10 +12,11 @@
 namespace TeskTest {
 
 // A raw session on the stand-in seat, in the private /dev, with the layer's
-// emulated displays: card0 carries one HDMI display.
+// emulated displays acquired by the rule given (the layer's
+// display-acquisition): card0 carries one HDMI display.
 class RawSessionFixture : public ::testing::Test {
 protected:
-    RawSessionFixture();
+    explicit RawSessionFixture(const std::string& displayAcquisition = "per-gpu");
     ~RawSessionFixture() override;
 
     Tesk::RawSession::Impl& state(Tesk::RawSession& session);

@@ -15,7 +15,7 @@ using ::testing::IsEmpty;
 
 using RawTouchInputTest = TeskTest::RawInputFixture;
 
-TEST_F(RawTouchInputTest, AContactCarriesItsSlotAndEndsWhereItLastWas) {
+TEST_P(RawTouchInputTest, AContactCarriesItsSlotAndEndsWhereItLastWas) {
     b_->setPointerEvents(false);
     pumped();
     ASSERT_EQ(TeskRawSeat::touchDown("event1", 3, 0.5, 0.5).reached, 1);
@@ -31,7 +31,7 @@ TEST_F(RawTouchInputTest, AContactCarriesItsSlotAndEndsWhereItLastWas) {
         << "frames reach an output with pointer events off; an ended contact moves nowhere";
 }
 
-TEST_F(RawTouchInputTest, LibinputsCancelEndsEveryContactOfTheDevice) {
+TEST_P(RawTouchInputTest, LibinputsCancelEndsEveryContactOfTheDevice) {
     TeskRawSeat::touchDown("event1", 0, 0.1, 0.1);
     TeskRawSeat::touchDown("event1", 1, 0.2, 0.2);
     TeskRawSeat::touchCancel("event1", 0);
@@ -42,7 +42,7 @@ TEST_F(RawTouchInputTest, LibinputsCancelEndsEveryContactOfTheDevice) {
                                       "B: cancel * usb-touch:pointer:touch device-canceled"));
 }
 
-TEST_F(RawTouchInputTest, ATouchDownOnAMappedOutputThatIsNotReadyIsDroppedWithItsContact) {
+TEST_P(RawTouchInputTest, ATouchDownOnAMappedOutputThatIsNotReadyIsDroppedWithItsContact) {
     ASSERT_TRUE(session_->mapDevice(touchId, b_->metadata().id));
     record(*b_, "B", false);
     pumped();
@@ -55,7 +55,7 @@ TEST_F(RawTouchInputTest, ATouchDownOnAMappedOutputThatIsNotReadyIsDroppedWithIt
     EXPECT_THAT(pumped(), IsEmpty()) << "nothing went to A either";
 }
 
-TEST_F(RawTouchInputTest, TurningPointerEventsOffEndsTheOutputsContacts) {
+TEST_P(RawTouchInputTest, TurningPointerEventsOffEndsTheOutputsContacts) {
     TeskRawSeat::touchDown("event1", 0, 0.5, 0.5);
     TeskRawSeat::button("event0", 272, true);
     pumped();
@@ -70,5 +70,8 @@ TEST_F(RawTouchInputTest, TurningPointerEventsOffEndsTheOutputsContacts) {
                                       "B: move mouse usb-mouse:pointer:mouse @80,0"))
         << "the button's capture ended with the cancel";
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, RawTouchInputTest,
+                         TeskTest::displayAcquisitionRules(), TeskTest::displayAcquisitionName);
 
 } // namespace

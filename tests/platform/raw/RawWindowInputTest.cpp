@@ -54,7 +54,7 @@ protected:
     std::shared_ptr<std::vector<std::string>> events_ = std::make_shared<std::vector<std::string>>();
 };
 
-TEST_F(RawWindowInputTest, SamplesReachTheRecogniserOfTheWindowTheyConcern) {
+TEST_P(RawWindowInputTest, SamplesReachTheRecogniserOfTheWindowTheyConcern) {
     const uint32_t first = openRawWindow();
     const uint32_t second = openRawWindow();
     ASSERT_NE(first, 0u);
@@ -75,5 +75,8 @@ TEST_F(RawWindowInputTest, SamplesReachTheRecogniserOfTheWindowTheyConcern) {
     TeskRawSeat::touchDown("event1", 0, 0.5, 0.25);
     EXPECT_TRUE(logged("first:Press:start touch 32,12")) << ::testing::PrintToString(*events_);
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, RawWindowInputTest,
+                         TeskTest::displayAcquisitionRules(), TeskTest::displayAcquisitionName);
 
 } // namespace

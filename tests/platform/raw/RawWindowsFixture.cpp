@@ -36,7 +36,8 @@ connector id=42 type=11 index=2 state=connected size=300x340
 )";
 
 RawWindowsFixture::RawWindowsFixture()
-    : cards_(layer_.cards()) {
+    : RawSessionFixture(GetParam())
+    , cards_(layer_.cards()) {
     writeDeviceFile("dri/card0", twoConnectorCard);
     Vorel::EffectBackendFactory::install(Vorel::effectBackendFactory());
     compositor_.rawSessionFactory = [](const std::string& ttyPath) {

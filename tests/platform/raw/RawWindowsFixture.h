@@ -5,6 +5,7 @@
 #include "assets/Assets.h"
 #include "compositor/Compositor.h"
 #include "compositor/tesk_compositor.h"
+#include "tests/support/vulkan/DisplayAcquisitionRules.h"
 #include "tests/support/vulkan/ScanoutPicture.h"
 #include "tests/support/vulkan/ValidationLog.h"
 #include "ui/UiRegistry.h"
@@ -18,10 +19,13 @@
 
 namespace TeskTest {
 
-// The process's compositor making real raw sessions on the stand-in seat.
+// The process's compositor making real raw sessions on the stand-in seat,
+// under each of the layer's display acquisition rules (the parameter).
 // card0 carries HDMI-A-1 (64x48 at 60 Hz, connector 41) and HDMI-A-2 (32x48
-// at 59.94 Hz, connector 42); validation stays silent throughout.
-class RawWindowsFixture : public RawSessionFixture {
+// at 59.94 Hz, connector 42); validation stays silent throughout, and no
+// direct-display call is made on a closed descriptor.
+class RawWindowsFixture : public RawSessionFixture,
+                          public ::testing::WithParamInterface<std::string> {
 protected:
     RawWindowsFixture();
     ~RawWindowsFixture() override;

@@ -95,7 +95,7 @@ connector id=42 type=11 index=2 state=connected size=300x340
   vulkan-mode 32x48@59940
 )";
 
-TEST_F(RawWindowsTest, AWindowShowsItsClearColourAndUiOnItsConnector) {
+TEST_P(RawWindowsTest, AWindowShowsItsClearColourAndUiOnItsConnector) {
     traceCompositor();
     const uint32_t id = openRawWindow();
     const Lines traced = tracedLines();
@@ -116,7 +116,7 @@ TEST_F(RawWindowsTest, AWindowShowsItsClearColourAndUiOnItsConnector) {
     }
 }
 
-TEST_F(RawWindowsTest, DestroyingTheLastWindowReleasesTheDisplayAndRestoresTheVt) {
+TEST_P(RawWindowsTest, DestroyingTheLastWindowReleasesTheDisplayAndRestoresTheVt) {
     const uint32_t id = openRawWindow();
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(nextScanout(id, hdmi1));
@@ -132,7 +132,7 @@ TEST_F(RawWindowsTest, DestroyingTheLastWindowReleasesTheDisplayAndRestoresTheVt
     EXPECT_EQ(displayState(hdmi1).substr(0, 11), "acquired=0\n");
 }
 
-TEST_F(RawWindowsTest, TwoWindowsWithoutSelectorsSitSideBySide) {
+TEST_P(RawWindowsTest, TwoWindowsWithoutSelectorsSitSideBySide) {
     const uint32_t first = openRawWindow();
     const uint32_t second = openRawWindow();
     ASSERT_NE(first, 0u);
@@ -151,7 +151,7 @@ TEST_F(RawWindowsTest, TwoWindowsWithoutSelectorsSitSideBySide) {
     EXPECT_EQ(right->at(10, 10), 0x00ff00u);
 }
 
-TEST_F(RawWindowsTest, ARefusedAcquireEndsTheSessionAndRestoresTheVt) {
+TEST_P(RawWindowsTest, ARefusedAcquireEndsTheSessionAndRestoresTheVt) {
     layer_.setFaults("fail=vkAcquireDrmDisplayEXT@1:VK_ERROR_INITIALIZATION_FAILED");
     EXPECT_EQ(preparationError(""),
               "Could not acquire HDMI-A-1; raw mode needs DRM master and a free output");
@@ -167,7 +167,7 @@ protected:
     RawWindowsOnOnePlaneTest() { layer_.setFaults("display-planes=1"); }
 };
 
-TEST_F(RawWindowsOnOnePlaneTest, TheSecondWindowWaitsForTheFirstToGiveItsPlaneBack) {
+TEST_P(RawWindowsOnOnePlaneTest, TheSecondWindowWaitsForTheFirstToGiveItsPlaneBack) {
     const uint32_t first = openRawWindow();
     ASSERT_NE(first, 0u);
     const std::string second = connectorId("HDMI-A-2");
@@ -184,8 +184,11 @@ TEST_F(RawWindowsOnOnePlaneTest, TheSecondWindowWaitsForTheFirstToGiveItsPlaneBa
     EXPECT_EQ(shown->at(5, 5), 0x00ff00u);
 }
 
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, RawWindowsOnOnePlaneTest,
+                         TeskTest::displayAcquisitionRules(), TeskTest::displayAcquisitionName);
+
 // Each card has its own GPU, which takes one acquisition of its own.
-TEST_F(RawWindowsTest, WindowsOnTwoCardsEachDrawAndComeBackAfterAVtSwitch) {
+TEST_P(RawWindowsTest, WindowsOnTwoCardsEachDrawAndComeBackAfterAVtSwitch) {
     ASSERT_TRUE(layer_.addSecondGpu());
     layer_.setFaults("device-uuid@0=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;"
                      "device-uuid@1=bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
@@ -218,7 +221,7 @@ TEST_F(RawWindowsTest, WindowsOnTwoCardsEachDrawAndComeBackAfterAVtSwitch) {
     TeskTest::removeDeviceFile("dri/card1");
 }
 
-TEST_F(RawWindowsTest, AVtSwitchSuspendsTheOutputAndTheReturnShowsFramesAgain) {
+TEST_P(RawWindowsTest, AVtSwitchSuspendsTheOutputAndTheReturnShowsFramesAgain) {
     const uint32_t id = openRawWindow();
     ASSERT_NE(id, 0u);
     paint(id, 0x0000ff, {0, 0, 0, 0}, 0);
@@ -242,7 +245,7 @@ TEST_F(RawWindowsTest, AVtSwitchSuspendsTheOutputAndTheReturnShowsFramesAgain) {
     EXPECT_EQ(displayState(hdmi1).substr(0, 11), "acquired=1\n");
 }
 
-TEST_F(RawWindowsTest, AWindowThatCannotStopPresentingHoldsTheVtUntilItCan) {
+TEST_P(RawWindowsTest, AWindowThatCannotStopPresentingHoldsTheVtUntilItCan) {
     const uint32_t id = openRawWindow();
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(nextScanout(id, hdmi1));
@@ -270,7 +273,7 @@ TEST_F(RawWindowsTest, AWindowThatCannotStopPresentingHoldsTheVtUntilItCan) {
     switchVt(1, "drmSetMaster card0 = 0");
 }
 
-TEST_F(RawWindowsTest, AConnectorThatGoesAndComesBackKeepsItsOutput) {
+TEST_P(RawWindowsTest, AConnectorThatGoesAndComesBackKeepsItsOutput) {
     const uint32_t id = openRawWindow();
     ASSERT_NE(id, 0u);
     ASSERT_TRUE(nextScanout(id, hdmi1));
@@ -297,7 +300,7 @@ connector id=41 type=11 index=1 state=connected size=600x340
     TeskTest::writeDeviceFile("dri/card0", twoConnectorCard);
 }
 
-TEST_F(RawWindowsTest, OutputsMoveOnlyToFreePlacesAndASuspendedOneComesBackThere) {
+TEST_P(RawWindowsTest, OutputsMoveOnlyToFreePlacesAndASuspendedOneComesBackThere) {
     const uint32_t first = openRawWindow();
     const uint32_t second = openRawWindow();
     ASSERT_NE(first, 0u);
@@ -323,9 +326,13 @@ connector id=42 type=11 index=2 state=connected size=300x340
     TeskTest::writeDeviceFile("dri/card0", twoConnectorCard);
 }
 
-// The layer holds the emulated card to the common drivers' rule: one
-// acquisition per GPU, covering every display of the card, ended (and its
-// descriptor closed) by the release of any of them.
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, RawWindowsTest,
+                         TeskTest::displayAcquisitionRules(), TeskTest::displayAcquisitionName);
+
+// Both displays of card0, under either rule: drivers that acquire each
+// display on their own, and those that take one acquisition per GPU that
+// covers the card, refuse a second and end it (closing its descriptor) on
+// the release of any display.
 class RawWindowsOnOneCardTest : public RawWindowsTest {
 protected:
     // Both displays of card0, blue on the left and green on the right.
@@ -349,40 +356,42 @@ protected:
     static std::uint64_t acquisitions() {
         return TeskTest::VulkanLayerEnvironment::calls("vkAcquireDrmDisplayEXT");
     }
+    static long releases(const Lines& traced) {
+        return std::ranges::count_if(traced, [](const std::string& line) {
+            return line.starts_with("[raw] vkReleaseDisplayEXT");
+        });
+    }
 
     uint32_t left_ = 0;
     uint32_t right_ = 0;
 };
 
-TEST_F(RawWindowsOnOneCardTest, BothDisplaysDrawAfterOneAcquisition) {
+TEST_P(RawWindowsOnOneCardTest, EachDisplayIsAcquiredBeforeItDraws) {
     openBoth();
     expectBothShow(0x0000ff, 0x00ff00);
-    EXPECT_EQ(acquisitions(), 1u);
+    EXPECT_EQ(acquisitions(), 2u);
 }
 
-TEST_F(RawWindowsOnOneCardTest, AVtSwitchAwayAndBackRedrawsBoth) {
+TEST_P(RawWindowsOnOneCardTest, AVtSwitchAwayAndBackRedrawsBoth) {
     openBoth();
     expectBothShow(0x0000ff, 0x00ff00);
     traceCompositor();
     switchVt(2, "VT_RELDISP tty1 1 = 0");
     const Lines traced = tracedLines();
-    EXPECT_EQ(std::ranges::count_if(traced,
-                                    [](const std::string& line) {
-                                        return line.starts_with("[raw] vkReleaseDisplayEXT");
-                                    }),
-              1)
-        << "the card is released once, with its last output";
+    EXPECT_EQ(releases(traced), GetParam() == "per-gpu" ? 1 : 2)
+        << "one release per card with its last output, or one per acquired display";
     EXPECT_EQ(outputReports(), (Lines{"output 1 0", "output 2 0"}));
+    EXPECT_EQ(displayState(hdmi1).substr(0, 11), "acquired=0\n");
     EXPECT_EQ(displayState(hdmi2).substr(0, 11), "acquired=0\n");
 
     switchVt(1, "drmSetMaster card0 = 0");
     ASSERT_TRUE(reported("output 2 1"));
     EXPECT_THAT(recorder_.lines, Contains("output 1 1"));
     expectBothShow(0xffff00, 0xff00ff);
-    EXPECT_EQ(acquisitions(), 2u);
+    EXPECT_EQ(acquisitions(), 4u);
 }
 
-TEST_F(RawWindowsOnOneCardTest, OneDisplayUnpluggedAndPluggedBackRedrawsWhileTheOtherDraws) {
+TEST_P(RawWindowsOnOneCardTest, OneDisplayUnpluggedAndPluggedBackRedrawsWhileTheOtherDraws) {
     openBoth();
     expectBothShow(0x0000ff, 0x00ff00);
     TeskTest::writeDeviceFile("dri/card0", secondConnectorOnly);
@@ -390,25 +399,27 @@ TEST_F(RawWindowsOnOneCardTest, OneDisplayUnpluggedAndPluggedBackRedrawsWhileThe
     EXPECT_EQ(outputReports(), (Lines{"output 1 0", "displays"}));
     paint(right_, 0x00ffff, {0, 0, 0, 0}, 0);
     const auto stillShown = nextScanout(right_, hdmi2);
-    ASSERT_TRUE(stillShown) << "the card stays acquired for the display that remains";
+    ASSERT_TRUE(stillShown) << "the display that remains is still driven";
     EXPECT_EQ(stillShown->at(10, 10), 0x00ffffu);
 
     TeskTest::writeDeviceFile("dri/card0", twoConnectorCard);
     session().refresh();
     EXPECT_EQ(outputReports(), (Lines{"output 1 1", "displays"}));
     expectBothShow(0xff0000, 0x0000ff);
-    EXPECT_EQ(acquisitions(), 1u);
 }
 
-// As the driver refuses the second acquisition it is asked for.
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, RawWindowsOnOneCardTest,
+                         TeskTest::displayAcquisitionRules(), TeskTest::displayAcquisitionName);
+
+// As the driver refuses every acquisition once the first two were made.
 class RawWindowsRefusedAgainTest : public RawWindowsOnOneCardTest {
 protected:
     RawWindowsRefusedAgainTest() {
-        layer_.setFaults("fail=vkAcquireDrmDisplayEXT@2+:VK_ERROR_INITIALIZATION_FAILED");
+        layer_.setFaults("fail=vkAcquireDrmDisplayEXT@3+:VK_ERROR_INITIALIZATION_FAILED");
     }
 };
 
-TEST_F(RawWindowsRefusedAgainTest, ARefusedAcquisitionIsReportedAndNeverCalledActive) {
+TEST_P(RawWindowsRefusedAgainTest, ARefusedAcquisitionIsReportedOnceAndNeverCalledActive) {
     openBoth();
     expectBothShow(0x0000ff, 0x00ff00);
     switchVt(2, "VT_RELDISP tty1 1 = 0");
@@ -416,14 +427,62 @@ TEST_F(RawWindowsRefusedAgainTest, ARefusedAcquisitionIsReportedAndNeverCalledAc
 
     ::testing::internal::CaptureStderr();
     switchVt(1, "drmSetMaster card0 = 0");
+    session().refresh();
     const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_THAT(errors, ::testing::HasSubstr("[raw] Could not acquire HDMI-A-1: "
-                                             "vkAcquireDrmDisplayEXT returned -3"));
+    EXPECT_EQ(errors, "[raw] Could not acquire HDMI-A-1: vkAcquireDrmDisplayEXT returned -3\n"
+                      "[raw] Could not acquire HDMI-A-2: vkAcquireDrmDisplayEXT returned -3\n")
+        << "once each, though the re-scan tried again";
     EXPECT_THAT(outputReports(), ::testing::Not(Contains("output 1 1")));
     EXPECT_THAT(recorder_.lines, ::testing::Not(Contains("output 2 1")));
     EXPECT_FALSE(output(left_).ready());
     EXPECT_FALSE(output(right_).ready());
     EXPECT_EQ(displayState(hdmi1).substr(0, 11), "acquired=0\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, RawWindowsRefusedAgainTest,
+                         TeskTest::displayAcquisitionRules(), TeskTest::displayAcquisitionName);
+
+// A driver that acquires each display on its own refuses the second while
+// the first is held: the card's acquisition does not drive it, which only
+// its frames can tell.
+class RawWindowsUndrivenDisplayTest : public RawWindowsOnOneCardTest {
+protected:
+    RawWindowsUndrivenDisplayTest() {
+        layer_.setFaults("fail=vkAcquireDrmDisplayEXT@2+:VK_ERROR_INITIALIZATION_FAILED");
+    }
+};
+
+TEST_P(RawWindowsUndrivenDisplayTest, IsReportedOnceAndItsFramesAreNotTriedAgain) {
+    ::testing::internal::CaptureStderr();
+    openBoth();
+    paint(right_, 0x00ff00, {0, 0, 0, 0}, 0);
+    window(right_).needsPresent = true;
+    ASSERT_TRUE(pumpUntil([&] {
+        compositor_.presentWindow(right_);
+        return std::find(recorder_.lines.begin(), recorder_.lines.end(), "output 2 0") !=
+               recorder_.lines.end();
+    }));
+    EXPECT_FALSE(output(right_).ready());
+    const std::uint64_t surfaces =
+        TeskTest::VulkanLayerEnvironment::calls("vkCreateDisplayPlaneSurfaceKHR");
+    window(right_).needsPresent = true;
+    int passes = 0;
+    pumpUntil([&] {
+        compositor_.presentWindow(right_);
+        return ++passes == 20;
+    });
+    session().refresh();
+    EXPECT_EQ(TeskTest::VulkanLayerEnvironment::calls("vkCreateDisplayPlaneSurfaceKHR"), surfaces);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[raw] Could not acquire HDMI-A-2: vkAcquireDrmDisplayEXT returned -3\n");
+    paint(left_, 0x0000ff, {0, 0, 0, 0}, 0);
+    const auto left = nextScanout(left_, hdmi1);
+    ASSERT_TRUE(left) << "the other display still draws";
+    EXPECT_EQ(left->at(10, 10), 0x0000ffu);
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayAcquisition, RawWindowsUndrivenDisplayTest,
+                         ::testing::Values(std::string("per-display")),
+                         TeskTest::displayAcquisitionName);
 
 } // namespace

@@ -43,8 +43,10 @@ VulkanLayerEnvironment::~VulkanLayerEnvironment() {
 void VulkanLayerEnvironment::setFaults(const std::string& faults) {
     faults_ = faults;
     std::string value = faults;
-    if (driverAcquisition_)
-        value.append(value.empty() ? "" : ";").append("display-acquisition=per-gpu");
+    if (!displayAcquisition_.empty())
+        value.append(value.empty() ? "" : ";")
+            .append("display-acquisition=")
+            .append(displayAcquisition_);
     if (cards_)
         value.append(value.empty() ? "" : ";")
             .append("scanout=")
@@ -60,8 +62,8 @@ EmulatedCards& VulkanLayerEnvironment::cards() {
     return *cards_;
 }
 
-void VulkanLayerEnvironment::imitateDriverAcquisition() {
-    driverAcquisition_ = true;
+void VulkanLayerEnvironment::setDisplayAcquisition(const std::string& rule) {
+    displayAcquisition_ = rule;
     setFaults(faults_);
 }
 

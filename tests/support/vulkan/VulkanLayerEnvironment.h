@@ -31,11 +31,12 @@ public:
     // from then on the instances created write what the displays show into
     // the cards' scanout directory.
     EmulatedCards& cards();
-    // The emulated displays of the instances created from now on hold to
-    // the common drivers' rule: one acquisition per GPU, through a DRM
-    // master descriptor the layer keeps and closes on any release
-    // (display-acquisition=per-gpu).
-    void imitateDriverAcquisition();
+    // How the emulated displays of the instances created from now on are
+    // acquired (the layer's display-acquisition): "per-gpu", the common
+    // drivers' rule (one acquisition per GPU, through a DRM master
+    // descriptor the layer keeps and closes on any release), or
+    // "per-display", the extension's own.
+    void setDisplayAcquisition(const std::string& rule);
 
     // Stacks the layer's upper copy in front of it, nearest the application:
     // that copy sees present id and present wait offered from below and
@@ -75,7 +76,7 @@ private:
 
     std::vector<SavedVariable> saved_;
     std::string faults_;
-    bool driverAcquisition_ = false;
+    std::string displayAcquisition_;
     std::unique_ptr<EmulatedCards> cards_;
 };
 

@@ -105,6 +105,23 @@ TEST_F(VulkanLayerDisplayDirectoryTest, OneHolderAtATime) {
     EXPECT_EQ(directory.acquire(first, cardPath, display), VK_SUCCESS);
 }
 
+TEST_F(VulkanLayerDisplayDirectoryTest, EachDisplayNotesTheCallersDescriptorAndClosesNone) {
+    bool closedAny = false;
+    DisplayDirectory perDisplay({}, AcquisitionRule::PerDisplay, [&](int) { closedAny = true; });
+    const auto both = card("any", std::string(panel).append(monitor).c_str());
+    const auto panelDisplay = perDisplay.find(first, firstUuid, cardPath, both, 7);
+    const auto monitorDisplay = perDisplay.find(first, firstUuid, cardPath, both, 9);
+    ASSERT_EQ(perDisplay.acquire(first, cardPath, panelDisplay, 11), VK_SUCCESS);
+    EXPECT_FALSE(perDisplay.isAcquired(monitorDisplay));
+    ASSERT_EQ(perDisplay.acquire(first, cardPath, monitorDisplay, 12), VK_SUCCESS);
+    EXPECT_EQ(perDisplay.descriptorOf(panelDisplay), 11);
+    EXPECT_EQ(perDisplay.release(first, panelDisplay), VK_SUCCESS);
+    EXPECT_EQ(perDisplay.descriptorOf(panelDisplay), -1);
+    EXPECT_TRUE(perDisplay.isAcquired(monitorDisplay));
+    EXPECT_EQ(perDisplay.descriptorOf(monitorDisplay), 12);
+    EXPECT_FALSE(closedAny) << "the caller closes its descriptors";
+}
+
 TEST(VulkanLayerPerGpuAcquisitionTest, OneAcquisitionCoversTheCardAndAnyReleaseEndsIt) {
     int firstStorage = 0, secondStorage = 0;
     const VkPhysicalDevice first = fakeDevice(firstStorage);

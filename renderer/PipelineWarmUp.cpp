@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace Vorel {
@@ -74,6 +75,8 @@ PipelineWarmUp::PipelineWarmUp(const Device& device)
 
 PipelineWarmUp::~PipelineWarmUp() {
     const VkDevice device = device_.device;
+    // Only a lost device ends the wait early, and then nothing runs any more.
+    device_.frames->wait(device, serial_, std::numeric_limits<std::uint64_t>::max());
     DeviceMemory::destroyBuffer(device, geometry_, geometryMemory_);
     glyphLike_.reset();
     if (framebuffer_)

@@ -43,7 +43,8 @@ public:
                                                   const SwapchainGeneration& generation,
                                                   VkDescriptorSet defaultTexture,
                                                   std::string& error);
-    // The GPU must be done with the draws (see finished()).
+    // Waits until the GPU is done with the draws, however long a loaded
+    // machine's shader compilation takes, before freeing what they use.
     ~PipelineWarmUp();
     PipelineWarmUp(const PipelineWarmUp&) = delete;
     PipelineWarmUp& operator=(const PipelineWarmUp&) = delete;
@@ -75,7 +76,7 @@ private:
     std::unique_ptr<vk::Texture> glyphLike_;
     VkBuffer geometry_ = VK_NULL_HANDLE;
     VkDeviceMemory geometryMemory_ = VK_NULL_HANDLE;
-    // Freed with the warm-up, which goes once the GPU is done with it.
+    // Freed after the destructor's wait, with the rest.
     std::optional<vk::OneShotCommands> commands_;
     std::uint64_t serial_ = 0;
 };

@@ -262,6 +262,10 @@ void VulkanRenderer::wait_for_gpu_before_teardown() {
                                              frame_backend->lastSubmittedSerial, teardownWaitNs);
     if (gpu != VK_SUCCESS)
         std::cerr << "Warning: final renderer shutdown wait failed with result: " << gpu << '\n';
+    // A loaded machine may still be compiling shader code: nothing is
+    // destroyed while the GPU can still use it.
+    if (gpu == VK_TIMEOUT)
+        vkDeviceWaitIdle(window_backend->device);
     const VkResult present = window_backend->waitForLastPresent(teardownWaitNs);
     if (present != VK_SUCCESS && present != VK_ERROR_OUT_OF_DATE_KHR)
         std::cerr << "Warning: final present wait failed with result: " << present << '\n';

@@ -55,6 +55,21 @@ TEST_P(PipelineWarmUpSamplesTest, DrawsAtBringUpAndLetsItsTargetGoOnceDone) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, PipelineWarmUpSamplesTest, ::testing::Values(0, 4));
 
+TEST_F(PipelineWarmUpTest, ATeardownWhoseWaitRunsOutFreesNothingTheGpuStillUses) {
+    // The teardown's wait for the warm-up (the third wait: the default
+    // texture's and the particle atlas's uploads come first) runs out, as on
+    // a machine too loaded to compile the shader code in time; the
+    // validation layer then reports anything destroyed while still in use.
+    openWindow("fail=vkWaitSemaphores@3:VK_TIMEOUT");
+    renderer_->assets = &store_.assets;
+    ASSERT_TRUE(initialize(4).ok());
+    capture([&] {
+        renderer_->cleanup();
+        return 0;
+    });
+    EXPECT_EQ(output_.errors, "Warning: final renderer shutdown wait failed with result: 2\n");
+}
+
 TEST_F(PipelineWarmUpTest, OneThatCannotBeMadeCostsNothingButItsHeadStart) {
     // Five swapchain images have their framebuffers first.
     bringUp("fail=vkCreateFramebuffer@6:VK_ERROR_OUT_OF_DEVICE_MEMORY");

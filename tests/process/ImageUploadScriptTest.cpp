@@ -2,8 +2,11 @@
 // window goes on drawing: the executable on the test compositor, whose
 // clock times the window's frames. Rounds alternate the upload of a
 // 4096x4096 image with as many frames of nothing else, so that a busy
-// machine's stalls land on both sides alike; the medians of the two longest
-// gaps are compared (one round may meet a stall of its own).
+// machine's stalls land on both sides alike, and medians over the rounds
+// are compared. Frames come during the upload at least at half their rate
+// without it. Its longest gap is bounded more loosely: one stall is left,
+// the driver allocating the texture's memory at once (89 MB, about a 1080p
+// frame's time on a loaded machine), which a whole upload held for seconds.
 #include "CompositorScriptRun.h"
 #include "LogRows.h"
 
@@ -62,22 +65,42 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// A span of the window's frames as the compositor saw it.
+struct FrameSpan {
+    double meanGap;
+    double longestGap;
+    long long frames;
+};
+
+FrameSpan endSpan(CompositorScriptRun& run) {
+    const TeskTest::CompositorAnswer span = run.control().run("window title=Gaps frames");
+    const long long frames = span.integer("count");
+    return {span.number("span_ms") / static_cast<double>(std::max(frames, 1LL)),
+            span.number("longest_ms"), frames};
+}
+
 TEST(ImageUploadScriptTest, A1080pWindowKeepsDrawingWhileA4096SquareImageIsUploaded) {
     CompositorScriptRun run(uploadScript);
     ASSERT_TRUE(run.waitForRow("ready")) << run.finish().errors;
     run.control().run("window title=Gaps focus");
     constexpr int rounds = 3;
-    std::vector<double> busy, idle;
+    std::vector<double> rates, busyLongest, idleLongest;
+    std::string figures;
     for (int round = 1; round <= rounds; ++round) {
-        run.control().run("window title=Gaps frames");
+        endSpan(run);
         run.control().run("key tap u");
         ASSERT_TRUE(run.waitForRow("uploaded " + std::to_string(round) + " /ram/upload"))
             << run.finish().errors;
-        const TeskTest::CompositorAnswer during = run.control().run("window title=Gaps frames");
-        busy.push_back(during.number("longest_ms"));
-        const long long frames = std::max(during.integer("count"), 30LL);
+        const FrameSpan busy = endSpan(run);
+        const long long frames = std::max(busy.frames, 30LL);
         ASSERT_TRUE(run.control().waitFor("frames title=Gaps " + std::to_string(frames)));
-        idle.push_back(run.control().run("window title=Gaps frames").number("longest_ms"));
+        const FrameSpan idle = endSpan(run);
+        rates.push_back(busy.meanGap / idle.meanGap);
+        busyLongest.push_back(busy.longestGap);
+        idleLongest.push_back(idle.longestGap);
+        figures += " " + std::to_string(busy.meanGap) + "/" + std::to_string(idle.meanGap) +
+                   " (longest " + std::to_string(busy.longestGap) + "/" +
+                   std::to_string(idle.longestGap) + ")";
         if (round == 1) {
             // The gradient runs from red at the top left to blue at the bottom right.
             EXPECT_TRUE(run.waitForPixel(8, 8, 0xff0000, 40));
@@ -88,12 +111,10 @@ TEST(ImageUploadScriptTest, A1080pWindowKeepsDrawingWhileA4096SquareImageIsUploa
     const TeskProcess::Outcome outcome = run.finish();
     EXPECT_FALSE(outcome.killed);
     EXPECT_TRUE(troubleRows(logRowsOf(outcome.output)).empty()) << outcome.output;
-    std::string figures;
-    for (int round = 0; round < rounds; ++round)
-        figures += " " + std::to_string(busy[round]) + "/" + std::to_string(idle[round]);
-    EXPECT_LT(median(busy), 2 * median(idle))
-        << "longest gaps in ms, with the upload/without it:" << figures;
-    std::printf("longest gaps in ms, with the upload/without it:%s\n", figures.c_str());
+    EXPECT_LT(median(rates), 2.0) << "mean gaps in ms, with the upload/without it:" << figures;
+    EXPECT_LT(median(busyLongest), 5 * median(idleLongest))
+        << "mean gaps in ms, with the upload/without it:" << figures;
+    std::printf("mean gaps in ms, with the upload/without it:%s\n", figures.c_str());
 }
 
 } // namespace

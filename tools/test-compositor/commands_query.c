@@ -46,12 +46,13 @@ void tc_put_window(struct tc_request *request, struct tc_window *window) {
         tc_put_text(request, "lock", tc_lock_state_name(request->server->lock_state));
 }
 
-/* The span's frames and its longest time without one, the time since its
- * last frame included; a new span begins. */
+/* The span's length, its frames and its longest time without one, the time
+ * since its last frame included; a new span begins. */
 static void put_frames(struct tc_request *request, struct tc_window *window) {
     struct tc_frame_span *frames = &window->frames;
     const double now = tc_monotonic_ms();
     const double tail = now - frames->last_ms;
+    tc_put_double(request, "span_ms", now - frames->since_ms);
     tc_put_int(request, "count", frames->count);
     tc_put_double(request, "longest_ms", tail > frames->longest_ms ? tail : frames->longest_ms);
     *frames = (struct tc_frame_span){.since_ms = now, .last_ms = now};

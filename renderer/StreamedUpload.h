@@ -28,6 +28,9 @@ class Texture;
 class StreamedUpload {
 public:
     static constexpr std::uint64_t stepBytes = 4u << 20;
+    // What is worth streaming: smaller images (up to a 1080p screen's) are
+    // uploaded at once, one frame waiting for them as for any small upload.
+    static constexpr std::uint64_t streamAboveBytes = 8u << 20;
 
     // `texture`: an empty uploaded texture (Texture's constructor for
     // pixels that come later). `pixels`: its RGBA8 rows as the caller gave

@@ -101,7 +101,7 @@ void TexturePool::stream_from_rgba(const std::string& key,
     check_size(width, height);
     const std::uint64_t bytes =
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
-    if (bytes <= StreamedUpload::stepBytes) {
+    if (bytes <= StreamedUpload::streamAboveBytes) {
         create_from_rgba(key, pixels.get(), width, height, mipmaps, semantic);
         done(std::nullopt);
         return;

@@ -68,8 +68,8 @@ public:
                               int height, bool mipmaps, vkr::TextureSemantic semantic);
     // Told once how a streamed upload ended: no failure, or its text.
     using StreamDone = std::function<void(std::optional<std::string> failure)>;
-    // create_from_rgba without holding the frame loop. Pixels larger than a
-    // step of StreamedUpload go to the GPU a step per frame pass (see
+    // create_from_rgba without holding the frame loop. Pixels worth streaming
+    // (StreamedUpload) go to the GPU a step per frame pass (see
     // advance_streams), and the key gets its texture, or its new one, once
     // all of it is in; until then it shows what it showed before. Smaller
     // ones are uploaded at once. `done` runs at the end; also, without a

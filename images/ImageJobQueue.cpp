@@ -77,8 +77,34 @@ void ImageJobQueue::startPixelWork(PixelWork work, Settle settle) {
 void ImageJobQueue::end(const Finish& finish, const Settle& settle) {
     if (closed_)
         return;
+    Finished finished = guardedStep([&]() -> Finished { return finish(); });
+    if (const LaterAnswer* later = std::get_if<LaterAnswer>(&finished))
+        answerLater(*later, settle);
+    else
+        settleAndGoOn(settle, std::move(std::get<AsyncResult>(finished)));
+}
+
+void ImageJobQueue::answerLater(const LaterAnswer& later, const Settle& settle) {
+    // Handed back like the product, so that the answer never runs inside
+    // whatever gives it.
+    const AsyncResult started = guardedStep([&] {
+        later([settle, handBack = handBack_, queue = weak_from_this()](AsyncResult answer) {
+            handBack([settle, queue, answer = std::move(answer)]() mutable {
+                if (const std::shared_ptr<ImageJobQueue> alive = queue.lock())
+                    alive->settleAndGoOn(settle, std::move(answer));
+            });
+        });
+        return AsyncResult::success();
+    });
+    if (!started.ok)
+        settleAndGoOn(settle, started);
+}
+
+void ImageJobQueue::settleAndGoOn(const Settle& settle, AsyncResult answer) {
+    if (closed_)
+        return;
     working_ = false;
-    settle(guardedStep([&] { return finish(); }));
+    settle(std::move(answer));
     beginWaitingJobs();
 }
 

@@ -19,14 +19,18 @@ namespace Vorel {
 // draws frames and runs everything else. Process thread only.
 class ImageJobQueue : public std::enable_shared_from_this<ImageJobQueue> {
 public:
+    using Settle = std::function<void(AsyncResult)>;
+    // An answer that comes later (an upload spread over frames): started
+    // with where to send it, from the process thread. The queue waits for it.
+    using LaterAnswer = std::function<void(Settle answer)>;
+    using Finished = std::variant<AsyncResult, LaterAnswer>;
     // Turns the worker's product into the answer; process thread.
-    using Finish = std::function<AsyncResult()>;
+    using Finish = std::function<Finished()>;
     // On the worker; may stop early once the token asks (its finish is then
     // never run).
     using PixelWork = std::function<Finish(std::stop_token stop)>;
     using Begun = std::variant<AsyncResult, PixelWork>;
     using Begin = std::function<Begun()>;
-    using Settle = std::function<void(AsyncResult)>;
     // Runs a function on the process thread later; callable from any thread.
     using HandBack = std::function<void(std::function<void()>)>;
 
@@ -48,6 +52,9 @@ private:
     void beginWaitingJobs();
     void startPixelWork(PixelWork work, Settle settle);
     void end(const Finish& finish, const Settle& settle);
+    void answerLater(const LaterAnswer& later, const Settle& settle);
+    // The job's answer: the next job begins.
+    void settleAndGoOn(const Settle& settle, AsyncResult answer);
 
     HandBack handBack_;
     ImageWorker worker_;

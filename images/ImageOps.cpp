@@ -16,9 +16,13 @@ ImageOps::ImageOps(std::uint64_t budgetBytes)
     : budget_(budgetBytes) {}
 
 void ImageOps::put(const std::string& key, Image image) {
+    put(key, std::make_shared<const Image>(std::move(image)));
+}
+
+void ImageOps::put(const std::string& key, std::shared_ptr<const Image> image) {
     erase(key);
-    bytesStored_ += image.pixels.size();
-    images_.emplace(key, std::make_shared<const Image>(std::move(image)));
+    bytesStored_ += image->pixels.size();
+    images_.emplace(key, std::move(image));
 }
 
 const ImageOps::Image* ImageOps::find(const std::string& key) const {

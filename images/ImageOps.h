@@ -34,6 +34,7 @@ public:
 
     // Replaces an entry of the same key.
     void put(const std::string& key, Image image);
+    void put(const std::string& key, std::shared_ptr<const Image> image);
     // Null when absent.
     const Image* find(const std::string& key) const;
     // The same entry, kept alive for its holder.

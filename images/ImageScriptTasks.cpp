@@ -86,9 +86,17 @@ Begun producing(const std::function<std::optional<PendingImage>()>& prepare) {
         [made = std::make_shared<const PendingImage>(std::move(*pending))](
             std::stop_token stop) -> ImageJobQueue::Finish {
             auto image = std::make_shared<std::optional<ImageOps::Image>>(made->make(stop));
-            return [made, image] {
-                return producedKey(*image ? std::optional(made->store(std::move(**image)))
-                                          : std::nullopt);
+            return [made, image]() -> ImageJobQueue::Finished {
+                if (!*image)
+                    return producedKey(std::nullopt);
+                // The answer waits for the texture, which may take frames.
+                return ImageJobQueue::LaterAnswer([made, image](ImageJobQueue::Settle answer) {
+                    made->storeOverFrames(
+                        std::move(**image), [made, answer](std::optional<std::string> failure) {
+                            answer(failure ? AsyncResult::failure(std::move(*failure))
+                                           : producedKey(made->key()));
+                        });
+                });
             };
         });
 }

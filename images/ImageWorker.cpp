@@ -1,5 +1,8 @@
 #include "images/ImageWorker.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -65,6 +68,16 @@ std::optional<ImageWorker::Task> nextWorkerTask(Shared& shared) {
     return task;
 }
 
+// Ten nice levels below the thread that started it (the process thread):
+// on a busy machine the frames come first and the pixel work takes what is
+// left. Lowering a thread's own priority needs no privilege.
+void runBelowTheFrameLoop() {
+    constexpr int lowerBy = 10;
+    constexpr int lowest = 19;
+    const int started = getpriority(PRIO_PROCESS, 0);
+    setpriority(PRIO_PROCESS, 0, std::min(started + lowerBy, lowest));
+}
+
 template <class Shared>
 void deliverUnlessClosed(Shared& shared, const ImageWorker::Delivery& delivery) {
     std::lock_guard lock(shared.mutex);
@@ -75,6 +88,7 @@ void deliverUnlessClosed(Shared& shared, const ImageWorker::Delivery& delivery) 
 } // namespace
 
 void ImageWorker::run(const std::shared_ptr<Shared>& shared) {
+    runBelowTheFrameLoop();
     const std::stop_token stop = shared->stop.get_token();
     while (std::optional<Task> task = nextWorkerTask(*shared)) {
         const Delivery delivery = (*task)(stop);

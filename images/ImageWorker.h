@@ -7,7 +7,7 @@
 namespace Vorel {
 
 // A thread of its own for pixel work, one task at a time in the order they
-// were posted. Closing never waits for it: the running task is asked to
+// were posted, ten nice levels below the thread that posted first. Closing never waits for it: the running task is asked to
 // stop through its token, and one that does not look (a decoder, say) is
 // left to finish alone, its thread with it; what it would deliver is
 // dropped.

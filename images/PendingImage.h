@@ -1,6 +1,7 @@
 #pragma once
 
 #include "images/ImageOps.h"
+#include "renderer/TextureSemantic.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,10 +29,20 @@ public:
     // leaves the store as it was; a window gone meanwhile gets no texture.
     // The key.
     std::string store(ImageOps::Image image) const;
+    // Told how storing over frames ended: no failure (the key is stored)
+    // or the failed upload's text (the store is as it was).
+    using Stored = std::function<void(std::optional<std::string> failure)>;
+    // store, with an image too large for one frame uploaded over several
+    // (TexturePool::stream_from_rgba): the store takes it once its texture
+    // is complete. Throws what fails at once.
+    void storeOverFrames(ImageOps::Image image, Stored stored) const;
+    const std::string& key() const { return key_; }
     // make and store on the calling thread.
     std::optional<std::string> produce() const;
 
 private:
+    vkr::TextureSemantic semanticOf(const ImageOps::Image& image) const;
+
     std::uint32_t windowId_;
     std::string key_;
     bool mipmaps_;

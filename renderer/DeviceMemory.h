@@ -28,6 +28,10 @@ public:
         const char* allocate;
         const char* bind;
     };
+    // Those of a buffer that uploads stage their bytes in.
+    static constexpr BufferFailures stagingFailures{
+        "Failed to create staging buffer", "No suitable memory type for staging",
+        "Failed to allocate staging memory", "Failed to bind staging memory"};
     // createBuffer that refuses memory without all of `flags` (a staging
     // buffer must be mappable). Null on success, else the failed step's text
     // from `failures`; whatever was made is then destroyed.

@@ -1,9 +1,11 @@
 #include "renderer/OneShotCommands.h"
 
+#include "renderer/DeviceMemory.h"
 #include "renderer/VkStructure.h"
 #include "renderer/VulkanFrameBackend.h"
 
 namespace vk {
+
 
 const OneShotCommands::Messages OneShotCommands::uploadMessages{
     "Failed to allocate upload command buffer", "Failed to begin upload command buffer",
@@ -37,6 +39,26 @@ void OneShotCommands::keep(std::function<void()> release) {
     kept_.push_back(std::move(release));
 }
 
+VkBuffer OneShotCommands::stage(VkPhysicalDevice physicalDevice, VkDeviceSize bytes,
+                                const std::function<void(std::uint8_t* mapped)>& fill) {
+    VkBuffer staging = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    if (const char* failure = Vorel::DeviceMemory::createBuffer(
+            device_, physicalDevice, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+            Vorel::DeviceMemory::stagingFailures, staging, memory))
+        throw std::runtime_error(failure);
+    keep([owner = device_, staging, memory]() mutable {
+        Vorel::DeviceMemory::destroyBuffer(owner, staging, memory);
+    });
+    void* mapped = nullptr;
+    if (vkMapMemory(device_, memory, 0, bytes, 0, &mapped) != VK_SUCCESS)
+        throw std::runtime_error("Failed to map staging memory");
+    fill(static_cast<std::uint8_t*>(mapped));
+    vkUnmapMemory(device_, memory);
+    return staging;
+}
+
 void OneShotCommands::end() {
     if (ended_)
         return;
@@ -50,6 +72,20 @@ void OneShotCommands::submitted(std::uint64_t serial) {
 }
 
 void OneShotCommands::submitAndWait() {
+    const std::uint64_t serial = submitEnded();
+    if (frames_.wait(device_, serial, frames_.oneShotTimeoutNs) != VK_SUCCESS) {
+        finish(serial);
+        throw UploadFailure(messages_.wait, serial);
+    }
+}
+
+std::uint64_t OneShotCommands::submitWithoutWaiting() {
+    const std::uint64_t serial = submitEnded();
+    finish(serial);
+    return serial;
+}
+
+std::uint64_t OneShotCommands::submitEnded() {
     end();
     auto submit = Vorel::vkStructure<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
     submit.commandBufferCount = 1;
@@ -58,10 +94,7 @@ void OneShotCommands::submitAndWait() {
     const std::uint64_t serial = frames_.submit(queue_, submit, VK_NULL_HANDLE, result);
     if (result != VK_SUCCESS)
         throw UploadFailure(messages_.submit, 0);
-    if (frames_.wait(device_, serial, frames_.oneShotTimeoutNs) != VK_SUCCESS) {
-        finish(serial);
-        throw UploadFailure(messages_.wait, serial);
-    }
+    return serial;
 }
 
 void OneShotCommands::finish(std::uint64_t pendingSerial) {

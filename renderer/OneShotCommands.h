@@ -50,6 +50,11 @@ public:
     VkCommandBuffer buffer() const { return commands_; }
     // Runs once the GPU is done with the commands (or they never ran).
     void keep(std::function<void()> release);
+    // A host-visible transfer source of `bytes`, filled by `fill` through
+    // its mapping and kept until the commands are done; throws
+    // std::runtime_error.
+    VkBuffer stage(VkPhysicalDevice physicalDevice, VkDeviceSize bytes,
+                   const std::function<void(std::uint8_t* mapped)>& fill);
     // Ends the recording, for a submission the caller makes; throws
     // UploadFailure.
     void end();
@@ -59,8 +64,12 @@ public:
     // Ends (unless ended), submits and waits up to the frame backend's
     // one-shot time-out; throws UploadFailure.
     void submitAndWait();
+    // Ends (unless ended) and submits; what the commands use goes once the
+    // submission completed. The submission's serial; throws UploadFailure.
+    std::uint64_t submitWithoutWaiting();
 
 private:
+    std::uint64_t submitEnded();
     void finish(std::uint64_t pendingSerial);
 
     Vorel::VulkanFrameBackend& frames_;

@@ -2,6 +2,7 @@
 
 #include "renderer/DeviceMemory.h"
 #include "renderer/MipChain.h"
+#include "renderer/MipLevelBarrier.h"
 #include "renderer/OneShotCommands.h"
 #include "renderer/TransferBatch.h"
 #include "renderer/SamplerInfo.h"
@@ -20,43 +21,8 @@ namespace vk {
 
 namespace {
 
-constexpr Vorel::DeviceMemory::BufferFailures stagingFailures{
-    "Failed to create staging buffer", "No suitable memory type for staging",
-    "Failed to allocate staging memory", "Failed to bind staging memory"};
-
 constexpr VkImageUsageFlags uploadUsage =
     VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
-
-struct Barrier {
-    VkImageLayout from;
-    VkImageLayout to;
-    VkAccessFlags srcAccess;
-    VkAccessFlags dstAccess;
-    VkPipelineStageFlags srcStage;
-    VkPipelineStageFlags dstStage;
-};
-
-constexpr Barrier transferToShader{VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                                   VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                                   VK_ACCESS_TRANSFER_WRITE_BIT,
-                                   VK_ACCESS_SHADER_READ_BIT,
-                                   VK_PIPELINE_STAGE_TRANSFER_BIT,
-                                   VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT};
-
-void recordBarrier(VkCommandBuffer commands, VkImage image, std::uint32_t baseLevel,
-                   std::uint32_t levels, const Barrier& barrier) {
-    auto info = Vorel::vkStructure<VkImageMemoryBarrier>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER);
-    info.oldLayout = barrier.from;
-    info.newLayout = barrier.to;
-    info.srcAccessMask = barrier.srcAccess;
-    info.dstAccessMask = barrier.dstAccess;
-    info.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    info.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    info.image = image;
-    info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, baseLevel, levels, 0, 1};
-    vkCmdPipelineBarrier(commands, barrier.srcStage, barrier.dstStage, 0, 0, nullptr, 0, nullptr,
-                         1, &info);
-}
 
 VkBufferImageCopy levelCopy(std::uint32_t level, VkDeviceSize offset, int width, int height) {
     VkBufferImageCopy region{};
@@ -122,6 +88,26 @@ Texture::Texture(VkDevice owner, VkPhysicalDevice physicalDevice, VkQueue queue,
     }
 }
 
+Texture::Texture(VkDevice owner, VkPhysicalDevice physicalDevice, Vorel::VulkanFrameBackend& frames,
+                 VkDescriptorPool pool, VkDescriptorSetLayout layout, int newWidth, int newHeight,
+                 bool mipmaps, vkr::TextureSemantic semantic)
+    : device(owner)
+    , descriptorPool(pool)
+    , width(newWidth)
+    , height(newHeight)
+    , format(formatFor(semantic))
+    , holdsContent(false)
+    , frameBackend(&frames) {
+    try {
+        checkSize(physicalDevice, width, height);
+        mipLevels = levelsFor(physicalDevice, format, width, height, mipmaps);
+        build(physicalDevice, uploadUsage, uploadMessages, layout);
+    } catch (...) {
+        releaseAfter(0);
+        throw;
+    }
+}
+
 Texture::Texture(VkDevice owner, VkPhysicalDevice physicalDevice, VkDescriptorPool pool,
                  VkDescriptorSetLayout layout, int newWidth, int newHeight, bool mipmaps,
                  std::uint32_t extraUsage, VkFormat newFormat)
@@ -134,12 +120,7 @@ Texture::Texture(VkDevice owner, VkPhysicalDevice physicalDevice, VkDescriptorPo
     try {
         checkSize(physicalDevice, width, height);
         mipLevels = mipLevelsFor(width, height, mipmaps);
-        Image parts = createImage(physicalDevice, uploadUsage | extraUsage, targetMessages);
-        adopt(parts);
-        finishImage(parts, targetMessages);
-        adopt(parts);
-        allocateDescriptorSet(layout);
-        writeDescriptorSet();
+        build(physicalDevice, uploadUsage | extraUsage, targetMessages, layout);
     } catch (...) {
         releaseAfter(0);
         throw;
@@ -278,6 +259,16 @@ void Texture::checkUpload(VkPhysicalDevice physicalDevice, int width, int height
                                  " to upload, more than half of the device's " + mebibytes(heap));
 }
 
+void Texture::build(VkPhysicalDevice physicalDevice, VkImageUsageFlags usage,
+                    const Messages& messages, VkDescriptorSetLayout layout) {
+    Image parts = createImage(physicalDevice, usage, messages);
+    adopt(parts);
+    finishImage(parts, messages);
+    adopt(parts);
+    allocateDescriptorSet(layout);
+    writeDescriptorSet();
+}
+
 Texture::Image Texture::createImage(VkPhysicalDevice physicalDevice, VkImageUsageFlags usage,
                                     const Messages& messages) const {
     const VkImageCreateInfo info =
@@ -334,38 +325,19 @@ void Texture::upload(VkPhysicalDevice physicalDevice, VkQueue queue, const Image
     if (!batch)
         own.emplace(*frameBackend, device, queue);
     OneShotCommands& commands = batch ? batch->commands() : *own;
-    VkBuffer staging = VK_NULL_HANDLE;
-    VkDeviceMemory stagingMemory = VK_NULL_HANDLE;
-    if (const char* failure = Vorel::DeviceMemory::createBuffer(
-            device, physicalDevice, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-            stagingFailures, staging, stagingMemory))
-        throw std::runtime_error(failure);
-    commands.keep([owner = device, staging, stagingMemory]() mutable {
-        Vorel::DeviceMemory::destroyBuffer(owner, staging, stagingMemory);
+    const VkBuffer staging = commands.stage(physicalDevice, bytes, [&](std::uint8_t* mapped) {
+        std::memcpy(mapped, pixels, static_cast<std::size_t>(bytes));
     });
-    void* mapped = nullptr;
-    if (vkMapMemory(device, stagingMemory, 0, bytes, 0, &mapped) != VK_SUCCESS)
-        throw std::runtime_error("Failed to map staging memory");
-    std::memcpy(mapped, pixels, static_cast<std::size_t>(bytes));
-    vkUnmapMemory(device, stagingMemory);
 
     const VkCommandBuffer buffer = commands.buffer();
     // Every level: level 0 is copied into, the others are regenerated from it.
-    const Barrier toTransfer =
-        fromUndefined
-            ? Barrier{VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
-                      VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
-                      VK_PIPELINE_STAGE_TRANSFER_BIT}
-            : Barrier{VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                      VK_ACCESS_SHADER_READ_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
-                      VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT};
-    recordBarrier(buffer, target.image, 0, mipLevels, toTransfer);
+    recordMipLevelBarrier(buffer, target.image, 0, mipLevels,
+                          fromUndefined ? undefinedToTransfer : shaderToTransfer);
     if (chain) {
         const std::vector<VkBufferImageCopy> regions = levelCopies(*chain);
         vkCmdCopyBufferToImage(buffer, staging, target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                                static_cast<std::uint32_t>(regions.size()), regions.data());
-        recordBarrier(buffer, target.image, 0, mipLevels, transferToShader);
+        recordMipLevelBarrier(buffer, target.image, 0, mipLevels, transferToShader);
     } else {
         const VkBufferImageCopy region = levelCopy(0, 0, width, height);
         vkCmdCopyBufferToImage(buffer, staging, target.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
@@ -385,24 +357,12 @@ std::vector<VkBufferImageCopy> Texture::levelCopies(const MipChain& chain) const
 }
 
 void Texture::recordMipChain(VkCommandBuffer commands, VkImage target) const {
-    constexpr Barrier toSource{VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                               VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                               VK_ACCESS_TRANSFER_WRITE_BIT,
-                               VK_ACCESS_TRANSFER_READ_BIT,
-                               VK_PIPELINE_STAGE_TRANSFER_BIT,
-                               VK_PIPELINE_STAGE_TRANSFER_BIT};
-    constexpr Barrier sourceToShader{VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                                     VK_ACCESS_TRANSFER_READ_BIT,
-                                     VK_ACCESS_SHADER_READ_BIT,
-                                     VK_PIPELINE_STAGE_TRANSFER_BIT,
-                                     VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT};
     std::int32_t w = width;
     std::int32_t h = height;
     for (std::uint32_t level = 1; level < mipLevels; ++level) {
         const std::int32_t nextW = w > 1 ? w / 2 : 1;
         const std::int32_t nextH = h > 1 ? h / 2 : 1;
-        recordBarrier(commands, target, level - 1, 1, toSource);
+        recordMipLevelBarrier(commands, target, level - 1, 1, transferToSource);
         VkImageBlit blit{};
         blit.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level - 1, 0, 1};
         blit.srcOffsets[1] = {w, h, 1};
@@ -410,11 +370,11 @@ void Texture::recordMipChain(VkCommandBuffer commands, VkImage target) const {
         blit.dstOffsets[1] = {nextW, nextH, 1};
         vkCmdBlitImage(commands, target, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, target,
                        VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &blit, VK_FILTER_LINEAR);
-        recordBarrier(commands, target, level - 1, 1, sourceToShader);
+        recordMipLevelBarrier(commands, target, level - 1, 1, sourceToShader);
         w = nextW;
         h = nextH;
     }
-    recordBarrier(commands, target, mipLevels - 1, 1, transferToShader);
+    recordMipLevelBarrier(commands, target, mipLevels - 1, 1, transferToShader);
 }
 
 void Texture::allocateDescriptorSet(VkDescriptorSetLayout layout) {

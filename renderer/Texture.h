@@ -35,6 +35,12 @@ public:
             Vorel::VulkanFrameBackend& frames, VkDescriptorPool pool, VkDescriptorSetLayout layout,
             const std::uint8_t* pixels, int width, int height, bool mipmaps,
             vkr::TextureSemantic semantic);
+    // An uploaded texture whose pixels come later, a band at a time (see
+    // StreamedUpload): its image is undefined and it holds no content until
+    // they are all in. Throws std::runtime_error.
+    Texture(VkDevice device, VkPhysicalDevice physicalDevice, Vorel::VulkanFrameBackend& frames,
+            VkDescriptorPool pool, VkDescriptorSetLayout layout, int width, int height,
+            bool mipmaps, vkr::TextureSemantic semantic);
     // An empty render target; throws std::runtime_error.
     Texture(VkDevice device, VkPhysicalDevice physicalDevice, VkDescriptorPool pool,
             VkDescriptorSetLayout layout, int width, int height, bool mipmaps,
@@ -111,6 +117,9 @@ private:
     static const Messages targetMessages;
     static const Messages rebuildMessages;
 
+    // The image, view, sampler and descriptor set, without content.
+    void build(VkPhysicalDevice physicalDevice, VkImageUsageFlags usage, const Messages& messages,
+               VkDescriptorSetLayout layout);
     Image createImage(VkPhysicalDevice physicalDevice, VkImageUsageFlags usage,
                       const Messages& messages) const;
     void finishImage(Image& parts, const Messages& messages) const;

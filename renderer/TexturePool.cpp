@@ -4,6 +4,7 @@
 #include "app/Logger.h"
 #include "assets/Assets.h"
 #include "renderer/ImageFile.h"
+#include "renderer/StreamedUpload.h"
 #include "renderer/Texture.h"
 #include "renderer/UploadPixels.h"
 #include "renderer/VulkanFrameBackend.h"
@@ -39,6 +40,7 @@ TexturePool::TexturePool(Vorel::Assets& assets, VkDevice device, VkPhysicalDevic
 
 TexturePool::~TexturePool() {
     liveness_.reset();
+    abandonStreams();
     registry_.clear();
 }
 
@@ -75,6 +77,7 @@ Texture* TexturePool::load(const std::string& path, vkr::TextureSemantic semanti
 Texture* TexturePool::create_from_rgba(const std::string& key, const std::uint8_t* pixels,
                                        int width, int height, bool mipmaps,
                                        vkr::TextureSemantic semantic) {
+    dropStream(key, "TexturePool: uploaded again meanwhile: " + key);
     if (Texture* texture = try_get(key)) {
         reupload_existing(*texture, pixels, width, height, mipmaps, semantic);
         notify_listeners_for_key(key, *texture);
@@ -87,6 +90,97 @@ Texture* TexturePool::create_from_rgba(const std::string& key, const std::uint8_
     loads_.erase(key);
     notify_listeners_for_key(key, *texture);
     return texture;
+}
+
+void TexturePool::stream_from_rgba(const std::string& key,
+                                   std::shared_ptr<const std::uint8_t> pixels, int width,
+                                   int height, bool mipmaps, vkr::TextureSemantic semantic,
+                                   StreamDone done) {
+    check_size(width, height);
+    const std::uint64_t bytes =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
+    if (bytes <= StreamedUpload::streamAboveBytes) {
+        create_from_rgba(key, pixels.get(), width, height, mipmaps, semantic);
+        done(std::nullopt);
+        return;
+    }
+    dropStream(key, "TexturePool: uploaded again meanwhile: " + key);
+    maybe_warn_descriptor_pool_pressure("TexturePool::stream_from_rgba", key);
+    auto texture = std::make_unique<Texture>(backend_.device, backend_.physicalDevice,
+                                             *backend_.frames, backend_.descriptorPool,
+                                             backend_.layout, width, height, mipmaps, semantic);
+    ++liveSets_;
+    streams_.emplace(key, Stream{std::make_unique<StreamedUpload>(std::move(texture),
+                                                                  std::move(pixels), semantic),
+                                 std::move(done)});
+}
+
+void TexturePool::advance_streams() {
+    if (streams_.empty() || !is_backend_valid())
+        return;
+    // What earlier steps staged goes once the GPU is done with it, whether
+    // the window draws frames (which reclaim it too) or not.
+    backend_.frames->drainCompleted(backend_.device, false);
+    const std::uint64_t completed = backend_.frames->completed(backend_.device);
+    // Told once the pool is consistent again: a caller may upload anew.
+    std::vector<std::pair<Stream, std::optional<std::string>>> ended;
+    for (auto it = streams_.begin(); it != streams_.end();) {
+        StreamedUpload& upload = *it->second.upload;
+        std::optional<std::string> failure;
+        try {
+            if (!upload.finished(completed)) {
+                upload.advance(backend_.physicalDevice, backend_.queue, completed);
+                ++it;
+                continue;
+            }
+            enterStreamed(it->first, upload.take());
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        ended.emplace_back(std::move(it->second), std::move(failure));
+        it = streams_.erase(it);
+    }
+    for (auto& [stream, failure] : ended) {
+        if (failure)
+            failStream(std::move(stream), *failure);
+        else
+            stream.done(std::nullopt);
+    }
+}
+
+void TexturePool::enterStreamed(const std::string& key, std::unique_ptr<Texture> texture) {
+    std::unique_ptr<Texture> old = registry_.take(key);
+    // Whatever shows the key sees new content, and draws again.
+    texture->versionCounter = (old ? old->versionCounter : 0) + 1;
+    retire_texture(std::move(old));
+    Texture& entered = registry_.insert(key, std::move(texture));
+    loads_.erase(key);
+    notify_listeners_for_key(key, entered);
+}
+
+void TexturePool::dropStream(const std::string& key, const std::string& why) {
+    const auto found = streams_.find(key);
+    if (found == streams_.end())
+        return;
+    Stream stream = std::move(found->second);
+    streams_.erase(found);
+    failStream(std::move(stream), why);
+}
+
+void TexturePool::failStream(Stream stream, const std::string& why) {
+    // The GPU may still be filling it.
+    if (stream.upload)
+        retire_texture(stream.upload->take());
+    stream.done(why);
+}
+
+void TexturePool::abandonStreams() {
+    // Nothing runs on the device any more: the textures go at once, and no
+    // texture is owed, as none of a window gone or of a lost device is.
+    for (auto& [key, stream] : std::exchange(streams_, {})) {
+        stream.upload.reset();
+        stream.done(std::nullopt);
+    }
 }
 
 void TexturePool::reupload_existing(Texture& texture, const std::uint8_t* pixels, int width,
@@ -133,6 +227,7 @@ void TexturePool::set_render_target_release_hook(std::function<void(VkImage)> ho
 }
 
 bool TexturePool::unload(const std::string& key) {
+    dropStream(key, "TexturePool: unloaded meanwhile: " + key);
     std::unique_ptr<Texture> texture = registry_.take(key);
     if (!texture)
         return false;
@@ -244,6 +339,7 @@ bool TexturePool::is_backend_valid() const {
 }
 
 void TexturePool::cleanup() {
+    abandonStreams();
     registry_.clear();
     liveSets_ = 0;
     lastWarnedRemaining_ = 999999;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,7 @@ class VulkanFrameBackend;
 
 namespace vk {
 
+class StreamedUpload;
 class Texture;
 
 // The textures of one window's renderer by string key: decoded assets, RGBA
@@ -65,6 +67,26 @@ public:
     // Creates the key's texture, or refreshes it (same pointer). Throws.
     Texture* create_from_rgba(const std::string& key, const std::uint8_t* pixels, int width,
                               int height, bool mipmaps, vkr::TextureSemantic semantic);
+    // Told once how a streamed upload ended: no failure, or its text.
+    using StreamDone = std::function<void(std::optional<std::string> failure)>;
+    // create_from_rgba without holding the frame loop. Pixels worth streaming
+    // (StreamedUpload) go to the GPU a step per frame pass (see
+    // advance_streams), and the key gets its texture, or its new one, once
+    // all of it is in; until then it shows what it showed before. Smaller
+    // ones are uploaded at once. `done` runs at the end; also, without a
+    // failure, when the pool goes or loses its device first (no texture is
+    // owed then, as none made from pixels outlives either), and with one
+    // when the key is uploaded again or unloaded meanwhile. The pixels are
+    // read until the last row is staged.
+    // Throws std::runtime_error for what fails at once (`done` never runs).
+    void stream_from_rgba(const std::string& key, std::shared_ptr<const std::uint8_t> pixels,
+                          int width, int height, bool mipmaps, vkr::TextureSemantic semantic,
+                          StreamDone done);
+    bool is_streaming() const { return !streams_.empty(); }
+    // Once per frame pass: submits the next step of each streamed upload
+    // whose step before completed and enters the textures that are done.
+    // Never waits for the GPU.
+    void advance_streams();
     // New pixels for a texture of this pool; throws.
     void reupload_existing(Texture& texture, const std::uint8_t* pixels, int width, int height,
                            bool mipmaps, vkr::TextureSemantic semantic);
@@ -125,6 +147,17 @@ public:
 private:
     Vorel::DecodedImage decodeWithinLimits(const std::vector<std::uint8_t>& bytes,
                                            const std::string& path) const;
+    struct Stream {
+        std::unique_ptr<StreamedUpload> upload;
+        StreamDone done;
+    };
+    // Replaces what the key shows by its finished texture.
+    void enterStreamed(const std::string& key, std::unique_ptr<Texture> texture);
+    // Ends the key's streamed upload, if any, telling it why.
+    void dropStream(const std::string& key, const std::string& why);
+    void failStream(Stream stream, const std::string& why);
+    // Ends every streamed upload without a texture.
+    void abandonStreams();
     std::unique_ptr<Texture> uploadTexture(const std::uint8_t* pixels, int width, int height,
                                            bool mipmaps, vkr::TextureSemantic semantic);
     Texture* enter(const std::string& key, std::unique_ptr<Texture> texture);
@@ -136,6 +169,7 @@ private:
     TextureRegistry registry_;
     std::unordered_map<std::string, std::vector<Listener>> listeners_;
     std::map<std::string, std::function<void()>> deferredUploads_;
+    std::map<std::string, Stream> streams_;
     std::function<void(VkImage)> renderTargetReleased_;
     // What `load` made of which path, to load again after a recovery.
     std::unordered_map<std::string, std::pair<std::string, vkr::TextureSemantic>> loads_;

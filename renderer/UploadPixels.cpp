@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace vk {
 
@@ -55,6 +56,16 @@ void premultiplyLinear(std::uint8_t* pixel) {
     }
 }
 
+// Prepares the copied pixels where they are.
+void prepareInPlace(std::uint8_t* pixels, std::uint64_t count, vkr::TextureSemantic semantic) {
+    if (semantic == vkr::TextureSemantic::Data || semantic == vkr::TextureSemantic::Premultiplied)
+        return;
+    const auto prepare = semantic == vkr::TextureSemantic::LinearPremultiplied ? premultiplyLinear
+                                                                               : premultiplyEncoded;
+    for (std::uint64_t i = 0; i < count; ++i)
+        prepare(&pixels[i * 4]);
+}
+
 } // namespace
 
 std::vector<std::uint8_t> prepareUploadPixels(const std::uint8_t* pixels, int width, int height,
@@ -63,13 +74,14 @@ std::vector<std::uint8_t> prepareUploadPixels(const std::uint8_t* pixels, int wi
         return {};
     const std::uint64_t count = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     std::vector<std::uint8_t> prepared(pixels, pixels + count * 4);
-    if (semantic == vkr::TextureSemantic::Data || semantic == vkr::TextureSemantic::Premultiplied)
-        return prepared;
-    const auto prepare = semantic == vkr::TextureSemantic::LinearPremultiplied ? premultiplyLinear
-                                                                               : premultiplyEncoded;
-    for (std::uint64_t i = 0; i < count; ++i)
-        prepare(&prepared[i * 4]);
+    prepareInPlace(prepared.data(), count, semantic);
     return prepared;
+}
+
+void prepareUploadPixels(const std::uint8_t* pixels, std::uint64_t count,
+                         vkr::TextureSemantic semantic, std::uint8_t* prepared) {
+    std::memcpy(prepared, pixels, static_cast<std::size_t>(count * 4));
+    prepareInPlace(prepared, count, semantic);
 }
 
 } // namespace vk

@@ -206,6 +206,7 @@ void EngineHooks::render(double time, double alpha) {
     }
     const bool continuous = targets.runtime.nativeModules().needsContinuousRendering();
     for (const uint32_t id : windowIds()) {
+        advanceUploads(id);
         renderWindow(id, time, alpha, continuous);
     }
     pruneClosedWindowUis();
@@ -244,6 +245,24 @@ void EngineHooks::renderWindow(uint32_t id, double time, double alpha, bool cont
     if (window->renderer->texturePool) {
         window->renderer->texturePool->tick_cleanup();
     }
+}
+
+void EngineHooks::advanceUploads(uint32_t id) {
+    Vorel::Window* window = targets.compositor.getWindow(id);
+    if (window && window->renderer && window->renderer->texturePool) {
+        window->renderer->texturePool->advance_streams();
+    }
+}
+
+bool EngineHooks::uploadsPending() const {
+    for (const uint32_t id : windowIds()) {
+        const Vorel::Window* window = targets.compositor.getWindow(id);
+        if (window && window->renderer && window->renderer->texturePool &&
+            window->renderer->texturePool->is_streaming()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool EngineHooks::prepareAndDecideDraw(uint32_t id, Vorel::Window& window, Vorel::UserInterface& ui,
@@ -391,6 +410,9 @@ void EngineHooks::cleanUp() {
 // ---- the demand schedule ----
 
 bool EngineHooks::frameNeeded() {
+    if (uploadsPending()) {
+        return true;
+    }
     const bool continuous = targets.runtime.nativeModules().needsContinuousRendering();
     for (const uint32_t id : windowIds()) {
         const Vorel::Window* window = targets.compositor.getWindow(id);

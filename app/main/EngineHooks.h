@@ -94,6 +94,9 @@ private:
     bool windowIsDrawable(const Vorel::Window& window) const;
     bool rawWindowWaits(uint32_t id, const Vorel::Window& window) const;
     void renderWindow(uint32_t id, double time, double alpha, bool continuous);
+    // Large texture uploads go on a step per pass, whether the window draws or not.
+    void advanceUploads(uint32_t id);
+    bool uploadsPending() const;
     bool prepareAndDecideDraw(uint32_t id, Vorel::Window& window, Vorel::UserInterface& ui,
                               double time, bool continuous);
     bool keepsDrawing(Vorel::Window& window, Vorel::UserInterface& ui, double time) const;

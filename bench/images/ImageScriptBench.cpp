@@ -7,8 +7,9 @@
 //   rig's own floor (a promise already resolved);
 // - the longest gap between the presented frames of a 1920x1080 window that
 //   redraws every frame while a blur of radius 8 in 2 passes of a 1920x1080
-//   image runs as a task, beside the same window's gaps without the task and
-//   the blur's own time through tesk_image_blur.
+//   image runs as a task, and in a run of as many presents without it right
+//   after; the two kinds of run alternate, so that both meet the machine's
+//   load alike. Beside them the blur's own time through tesk_image_blur.
 // A small driver rather than a Google Benchmark: windows need the event loop.
 //
 //   images_script_bench [runs]
@@ -22,6 +23,7 @@
 #include "scripting/Scripting.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -113,7 +115,7 @@ bool reportHash(BenchHarness& harness, ScriptRig& rig, int runs) {
 // fifth present, and the loop ends three presents after `done` holds.
 struct RedrawRun {
     std::function<void()> start;
-    std::function<bool()> done;
+    std::function<bool(std::size_t presents)> done;
 };
 
 // The times of the window's presents, each followed by a request to redraw.
@@ -129,7 +131,7 @@ std::vector<Clock::time_point> redrawEveryFrame(ScriptRig& rig, BenchHarness& ha
             seen = now;
             if (presents.size() == startAt)
                 steps.start();
-            else if (presents.size() > startAt && steps.done())
+            else if (presents.size() > startAt && steps.done(presents.size()))
                 --left;
         }
         if (Vorel::Window* window = harness.compositor.getWindow(id))
@@ -139,18 +141,12 @@ std::vector<Clock::time_point> redrawEveryFrame(ScriptRig& rig, BenchHarness& ha
     return presents;
 }
 
-std::vector<double> gapsOf(const std::vector<Clock::time_point>& presents) {
-    std::vector<double> gaps;
+double longestGap(const std::vector<Clock::time_point>& presents) {
+    double longest = 0;
     for (std::size_t i = 1; i < presents.size(); ++i)
-        gaps.push_back(
-            std::chrono::duration<double, std::milli>(presents[i] - presents[i - 1]).count());
-    return gaps;
-}
-
-void printGaps(const char* what, const std::vector<double>& gaps) {
-    std::printf("  %-34s longest %7.2f ms, median %6.2f ms over %zu gaps\n", what,
-                gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()),
-                gaps.empty() ? 0.0 : median(gaps), gaps.size());
+        longest = std::max(
+            longest, std::chrono::duration<double, std::milli>(presents[i] - presents[i - 1]).count());
+    return longest;
 }
 
 double timeBlurCall(uint32_t id) {
@@ -161,35 +157,56 @@ double timeBlurCall(uint32_t id) {
     return blurred == 1 ? ms : -1.0;
 }
 
+// The presents of a run with the blur as a task, or of one without that ends
+// after `length` presents.
+std::vector<Clock::time_point> blurRun(BenchHarness& harness, ScriptRig& rig, uint32_t id,
+                                       bool withBlur, std::size_t length) {
+    if (!withBlur)
+        return redrawEveryFrame(rig, harness, id,
+                                {[] {}, [&](std::size_t presents) { return presents + 3 >= length; }});
+    rig.eval("globalThis.blurred = false;");
+    const RedrawRun blurTask{[&] {
+                                 rig.eval("Image.blur(" + std::to_string(id) +
+                                          ", {src: '/ram/large', dst: 'blurred', radius: "
+                                          "8, passes: 2}).then(() => { blurred = true; });");
+                             },
+                             [&](std::size_t) { return rig.eval("blurred") == "true"; }};
+    return redrawEveryFrame(rig, harness, id, blurTask);
+}
+
 bool reportBlurGap(BenchHarness& harness, ScriptRig& rig, int runs) {
     const uint32_t id = harness.openToplevel("bench-blur", 1920, 1080, 0x202020);
     if (id == 0 || !harness.showFirstFrame(id) || !makeGradient(rig, id, "large", 1920, 1080))
         return false;
     harness.addBox(id);
-    std::printf("a 1920x1080 window redrawing every frame:\n");
-    int idleFrames = 0;
-    const RedrawRun idle{[] {}, [&] { return ++idleFrames > 60; }};
-    printGaps("without a task", gapsOf(redrawEveryFrame(rig, harness, id, idle)));
-    std::vector<double> longest, blurs;
+    std::vector<double> with, without, ratios, blurs, presents;
     for (int run = 0; run < runs; ++run) {
-        rig.eval("globalThis.blurred = false;");
-        const RedrawRun blurTask{[&] {
-                                     rig.eval("Image.blur(" + std::to_string(id) +
-                                              ", {src: '/ram/large', dst: 'blurred', radius: "
-                                              "8, passes: 2}).then(() => { blurred = true; });");
-                                 },
-                                 [&] { return rig.eval("blurred") == "true"; }};
-        const auto gaps = gapsOf(redrawEveryFrame(rig, harness, id, blurTask));
-        if (gaps.empty())
+        // Each run with the blur is followed by one as long without it.
+        const std::vector<Clock::time_point> blurred = blurRun(harness, rig, id, true, 0);
+        const std::vector<Clock::time_point> plain =
+            blurRun(harness, rig, id, false, blurred.size());
+        if (blurred.size() < 2 || plain.size() < 2)
             return false;
-        longest.push_back(*std::max_element(gaps.begin(), gaps.end()));
+        with.push_back(longestGap(blurred));
+        without.push_back(longestGap(plain));
+        ratios.push_back(with.back() / without.back());
+        presents.push_back(static_cast<double>(blurred.size()));
         blurs.push_back(timeBlurCall(id));
         if (blurs.back() < 0)
             return false;
     }
-    std::printf("  while a blur (radius 8, 2 passes) runs as a task, median of %d runs:\n", runs);
-    std::printf("    longest gap %7.2f ms (worst run %7.2f ms); tesk_image_blur alone %7.2f ms\n",
-                median(longest), *std::max_element(longest.begin(), longest.end()), median(blurs));
+    std::printf("a 1920x1080 window redrawing every frame, %d pairs of runs of the same number of "
+                "presents (median %.0f):\n",
+                runs, median(presents));
+    std::printf("  longest gap with a blur (radius 8, 2 passes) as a task: median %7.2f ms, worst "
+                "%7.2f ms\n",
+                median(with), *std::max_element(with.begin(), with.end()));
+    std::printf("  longest gap without it:                              median %7.2f ms, worst "
+                "%7.2f ms\n",
+                median(without), *std::max_element(without.begin(), without.end()));
+    std::printf("  with / without, pair by pair: median %5.2f, worst %5.2f; tesk_image_blur alone "
+                "%7.2f ms\n",
+                median(ratios), *std::max_element(ratios.begin(), ratios.end()), median(blurs));
     tesk_destroy_window(id);
     harness.pass(0.0);
     return true;

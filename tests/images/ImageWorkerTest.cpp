@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +20,8 @@ struct Reports {
     std::condition_variable changed;
     std::vector<int> delivered;
     std::vector<std::thread::id> threads;
+    // The nice value of the thread that delivered.
+    std::vector<int> niceness;
     bool stopSeen = false;
     bool released = false;
     bool blocked = false;
@@ -26,6 +30,7 @@ struct Reports {
         std::lock_guard lock(mutex);
         delivered.push_back(value);
         threads.push_back(std::this_thread::get_id());
+        niceness.push_back(getpriority(PRIO_PROCESS, 0));
         changed.notify_all();
     }
     template <class Condition>
@@ -55,7 +60,7 @@ Vorel::ImageWorker::Task blocking(const std::shared_ptr<Reports>& reports) {
     };
 }
 
-TEST(ImageWorkerTest, TasksRunAndDeliverInOrderOnOneThreadOfTheirOwn) {
+TEST(ImageWorkerTest, TasksRunAndDeliverInOrderOnOneThreadOfTheirOwnBelowTheCallersPriority) {
     auto reports = std::make_shared<Reports>();
     Vorel::ImageWorker worker;
     for (int value = 0; value < 20; ++value)
@@ -67,6 +72,9 @@ TEST(ImageWorkerTest, TasksRunAndDeliverInOrderOnOneThreadOfTheirOwn) {
     EXPECT_NE(reports->threads.front(), std::this_thread::get_id());
     EXPECT_EQ(std::count(reports->threads.begin(), reports->threads.end(), reports->threads.front()),
               20);
+    // Frames before pixel work on a busy machine.
+    const int callers = getpriority(PRIO_PROCESS, 0);
+    EXPECT_EQ(reports->niceness.front(), std::min(callers + 10, 19)) << "the caller's is " << callers;
 }
 
 TEST(ImageWorkerTest, ClosingReturnsWhileATaskIgnoresItsTokenAndDropsWhatFollows) {

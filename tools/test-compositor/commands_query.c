@@ -1,4 +1,4 @@
-/* windows; window SEL [move X Y | focus | close]; focus; lock */
+/* windows; window SEL [move X Y | focus | close | frames]; focus; lock */
 #include "commands.h"
 
 #include "fractional.h"
@@ -46,6 +46,18 @@ void tc_put_window(struct tc_request *request, struct tc_window *window) {
         tc_put_text(request, "lock", tc_lock_state_name(request->server->lock_state));
 }
 
+/* The span's length, its frames and its longest time without one, the time
+ * since its last frame included; a new span begins. */
+static void put_frames(struct tc_request *request, struct tc_window *window) {
+    struct tc_frame_span *frames = &window->frames;
+    const double now = tc_monotonic_ms();
+    const double tail = now - frames->last_ms;
+    tc_put_double(request, "span_ms", now - frames->since_ms);
+    tc_put_int(request, "count", frames->count);
+    tc_put_double(request, "longest_ms", tail > frames->longest_ms ? tail : frames->longest_ms);
+    *frames = (struct tc_frame_span){.since_ms = now, .last_ms = now};
+}
+
 void tc_cmd_windows(struct tc_request *request) {
     if (!tc_arg_count(request, 1, 1))
         return;
@@ -88,8 +100,13 @@ void tc_cmd_window(struct tc_request *request) {
             tc_fail(request, "the window cannot take the keyboard now");
     } else if (strcmp(action, "close") == 0 && tc_arg_count(request, 3, 3)) {
         close_window(window);
+    } else if (strcmp(action, "frames") == 0 && tc_arg_count(request, 3, 3)) {
+        if (window->role == TC_ROLE_TOPLEVEL)
+            put_frames(request, window);
+        else
+            tc_fail(request, "only toplevels count their frames");
     } else {
-        tc_fail(request, "window: unknown action %s (move, focus, close)", action);
+        tc_fail(request, "window: unknown action %s (move, focus, close, frames)", action);
     }
 }
 

@@ -1,6 +1,6 @@
 /* wait MS CONDITION: answers ok once the condition holds, "error timeout"
  * after MS milliseconds. Conditions:
- *   mapped SEL | gone SEL | focused SEL | size SEL W H
+ *   mapped SEL | gone SEL | focused SEL | size SEL W H | frames SEL N
  *   locked | unlocked | lock-surfaces N | text-input | drag-accepted | drag-finished
  *   flood-done
  *   dragging [accepted] */
@@ -39,6 +39,11 @@ static bool window_condition(struct tc_request *request, const char *name) {
         return !window;
     if (strcmp(name, "focused") == 0)
         return window && tc_seat_keyboard_window(request->server) == window;
+    if (strcmp(name, "frames") == 0) {
+        long count = 0;
+        return tc_arg_int(request, CONDITION + 2, 0, 1000000, &count) && window &&
+               window->frames.count >= count;
+    }
     long width = 0, height = 0;
     tc_arg_int(request, CONDITION + 2, 0, 100000, &width);
     tc_arg_int(request, CONDITION + 3, 0, 100000, &height);
@@ -58,6 +63,9 @@ static bool condition_holds(struct tc_request *request) {
     if (strcmp(name, "mapped") == 0 || strcmp(name, "gone") == 0 ||
         strcmp(name, "focused") == 0)
         return tc_arg_count(request, CONDITION + 2, CONDITION + 2) &&
+               window_condition(request, name);
+    if (strcmp(name, "frames") == 0)
+        return tc_arg_count(request, CONDITION + 3, CONDITION + 3) &&
                window_condition(request, name);
     if (strcmp(name, "size") == 0)
         return tc_arg_count(request, CONDITION + 4, CONDITION + 4) &&

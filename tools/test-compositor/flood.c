@@ -4,7 +4,6 @@
 #include "server.h"
 
 #include <linux/input-event-codes.h>
-#include <time.h>
 
 static struct {
     struct tc_server *server;
@@ -14,12 +13,6 @@ static struct {
     double started_ms;
     bool pressed;
 } flood;
-
-static double monotonic_ms(void) {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (double)now.tv_sec * 1000.0 + (double)now.tv_nsec / 1e6;
-}
 
 static void set_button(bool pressed) {
     tc_seat_pointer_button(flood.server, BTN_LEFT, pressed);
@@ -58,7 +51,7 @@ static void finish(void) {
 static int tick(void *data) {
     (void)data;
     const long total = flood.settings.hz * flood.settings.ms / 1000;
-    long due = (long)((monotonic_ms() - flood.started_ms) * (double)flood.settings.hz / 1000.0);
+    long due = (long)((tc_monotonic_ms() - flood.started_ms) * (double)flood.settings.hz / 1000.0);
     if (due > total)
         due = total;
     while (flood.state.motions < due)
@@ -77,7 +70,7 @@ bool tc_flood_start(struct tc_server *server, const struct tc_flood_settings *se
     flood.settings = *settings;
     flood.state = (struct tc_flood_state){.active = true};
     flood.pressed = false;
-    flood.started_ms = monotonic_ms();
+    flood.started_ms = tc_monotonic_ms();
     flood.timer = wl_event_loop_add_timer(server->loop, tick, NULL);
     wl_event_source_timer_update(flood.timer, 1);
     return true;

@@ -54,6 +54,12 @@ uint32_t tc_now_ms(void) {
     return (uint32_t)(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 
+double tc_monotonic_ms(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec * 1000.0 + (double)now.tv_nsec / 1e6;
+}
+
 static int run_changed(void *data) {
     struct tc_server *server = data;
     server->changed_idle = NULL;

@@ -46,6 +46,16 @@ struct tc_output {
     struct wl_listener destroy;
 };
 
+/* The frames (commits with a new buffer) a toplevel showed since its span
+ * began (when it was made, or at the last `window SEL frames`), and the
+ * longest time in the span without one. */
+struct tc_frame_span {
+    double since_ms;
+    double last_ms; /* the last frame, or the span's start */
+    double longest_ms;
+    long count;
+};
+
 struct tc_window {
     struct wl_list link; /* tc_server.windows */
     struct tc_server *server;
@@ -72,6 +82,7 @@ struct tc_window {
     struct wl_listener commit;
     struct wl_listener request_state; /* toplevel maximise/fullscreen */
     struct wl_listener request_fullscreen;
+    struct tc_frame_span frames;
 };
 
 /* What became of the last drag the compositor started. */
@@ -160,3 +171,5 @@ struct tc_server {
 void tc_server_changed(struct tc_server *server);
 
 uint32_t tc_now_ms(void);
+/* The monotonic clock in milliseconds, with their fractions. */
+double tc_monotonic_ms(void);

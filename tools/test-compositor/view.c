@@ -26,6 +26,7 @@ struct tc_window *tc_window_create(struct tc_server *server, enum tc_role role,
     window->id = server->next_window_id++;
     window->role = role;
     window->surface = surface;
+    window->frames.since_ms = window->frames.last_ms = tc_monotonic_ms();
     wl_list_init(&window->map.link);
     wl_list_init(&window->unmap.link);
     wl_list_init(&window->destroy.link);
@@ -143,6 +144,14 @@ static void handle_toplevel_destroy(struct wl_listener *listener, void *data) {
 static void handle_toplevel_commit(struct wl_listener *listener, void *data) {
     (void)data;
     struct tc_window *window = wl_container_of(listener, window, commit);
+    if (window->surface->current.committed & WLR_SURFACE_STATE_BUFFER) {
+        const double now = tc_monotonic_ms();
+        struct tc_frame_span *frames = &window->frames;
+        if (now - frames->last_ms > frames->longest_ms)
+            frames->longest_ms = now - frames->last_ms;
+        frames->last_ms = now;
+        ++frames->count;
+    }
     tc_server_changed(window->server);
 }
 

@@ -1,17 +1,24 @@
 #include "MemoryAssets.h"
 #include "RendererFixture.h"
 #include "renderer/Font.h"
+#include "renderer/DeviceMemory.h"
 #include "renderer/ImageClear.h"
+#include "renderer/MipLevelBarrier.h"
 #include "renderer/OneShotCommands.h"
 #include "renderer/Texture.h"
 #include "renderer/TexturePool.h"
 #include "renderer/UploadPixels.h"
 #include "tests/support/images/PngBytes.h"
 
-
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace TeskTest {
 namespace {
@@ -60,6 +67,42 @@ protected:
         ASSERT_TRUE(initialize().ok());
         pool_ = renderer_->texturePool.get();
         ASSERT_NE(pool_, nullptr);
+    }
+    // One mip level of an uploaded texture, rows tightly packed.
+    Pixels readLevel(const vk::Texture& texture, std::uint32_t level) {
+        const VkDevice device = renderer_->window_backend->device;
+        const int width = std::max(texture.width >> level, 1);
+        const int height = std::max(texture.height >> level, 1);
+        const VkDeviceSize bytes = static_cast<VkDeviceSize>(width) * height * 4;
+        VkBuffer buffer = VK_NULL_HANDLE;
+        VkDeviceMemory memory = VK_NULL_HANDLE;
+        EXPECT_TRUE(Vorel::DeviceMemory::createBuffer(
+            device, renderer_->window_backend->physicalDevice, bytes,
+            VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, buffer,
+            memory));
+        constexpr vk::MipLevelBarrier toSource{
+            VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+            VK_ACCESS_SHADER_READ_BIT, VK_ACCESS_TRANSFER_READ_BIT,
+            VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT};
+        vk::OneShotCommands commands(*renderer_->frame_backend, device,
+                                     renderer_->window_backend->queue);
+        vk::recordMipLevelBarrier(commands.buffer(), texture.image, level, 1, toSource);
+        VkBufferImageCopy region{};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1};
+        region.imageExtent = {static_cast<std::uint32_t>(width),
+                              static_cast<std::uint32_t>(height), 1};
+        vkCmdCopyImageToBuffer(commands.buffer(), texture.image,
+                               VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer, 1, &region);
+        vk::recordMipLevelBarrier(commands.buffer(), texture.image, level, 1, vk::sourceToShader);
+        commands.submitAndWait();
+        Pixels out(static_cast<std::size_t>(bytes));
+        void* mapped = nullptr;
+        EXPECT_EQ(vkMapMemory(device, memory, 0, bytes, 0, &mapped), VK_SUCCESS);
+        std::memcpy(out.data(), mapped, out.size());
+        vkUnmapMemory(device, memory);
+        Vorel::DeviceMemory::destroyBuffer(device, buffer, memory);
+        return out;
     }
     Pixels readBack(const vk::Texture& texture) {
         Pixels out;
@@ -169,6 +212,107 @@ TEST_F(TextureTest, MipmapsFillEveryLevelFromTheFirst) {
     const Pixels other = pattern(256, 64, 90);
     pool_->create_from_rgba("wide", other.data(), 256, 64, true, TextureSemantic::Data);
     EXPECT_EQ(readBack(*texture), other);
+}
+
+// Passes of the frame loop until the streamed upload told its end.
+std::optional<std::string> streamToTheEnd(vk::TexturePool& pool, const bool& ended,
+                                          const std::optional<std::string>& failure) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        pool.advance_streams();
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(ended);
+    return failure;
+}
+
+TEST_F(TextureTest, AStreamedUploadShowsTheOldTextureUntilEveryStepAndLevelIsIn) {
+    bringUp();
+    const Pixels dot = pattern(2, 2);
+    vk::Texture* old = pool_->create_from_rgba("big", dot.data(), 2, 2, false, TextureSemantic::Data);
+    const std::uint64_t oldVersion = old->versionCounter;
+    int calls = 0;
+    pool_->add_listener("big", &TextureTest::countCall, &calls);
+    // More than a step; odd height and odd sides further down the mip chain.
+    constexpr int width = 1500;
+    constexpr int height = 1501;
+    const auto source = std::make_shared<const Pixels>(pattern(width, height));
+    bool ended = false;
+    std::optional<std::string> failure;
+    pool_->stream_from_rgba("big", std::shared_ptr<const std::uint8_t>(source, source->data()),
+                            width, height, true, TextureSemantic::Data,
+                            [&](std::optional<std::string> told) {
+                                EXPECT_FALSE(ended);
+                                ended = true;
+                                failure = std::move(told);
+                            });
+    pool_->advance_streams();
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(pool_->try_get("big"), old);
+    EXPECT_TRUE(pool_->is_streaming());
+    EXPECT_EQ(streamToTheEnd(*pool_, ended, failure), std::nullopt);
+    EXPECT_FALSE(pool_->is_streaming());
+    vk::Texture* streamed = pool_->try_get("big");
+    ASSERT_NE(streamed, old);
+    EXPECT_EQ(streamed->width, width);
+    EXPECT_EQ(streamed->mipLevels, 11u);
+    EXPECT_EQ(streamed->versionCounter, oldVersion + 1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(readBack(*streamed), *source);
+    // Every level as a whole upload makes it, but for the blit's rounding
+    // of band edges: one level at most.
+    vk::Texture* whole = pool_->create_from_rgba("whole", source->data(), width, height, true,
+                                                 TextureSemantic::Data);
+    for (std::uint32_t level = 1; level < streamed->mipLevels; ++level) {
+        const Pixels banded = readLevel(*streamed, level);
+        const Pixels once = readLevel(*whole, level);
+        ASSERT_EQ(banded.size(), once.size());
+        int largest = 0;
+        for (std::size_t i = 0; i < banded.size(); ++i)
+            largest = std::max(largest, std::abs(banded[i] - once[i]));
+        EXPECT_LE(largest, 1) << "level " << level;
+    }
+    // Colour is premultiplied on the way, a band at a time.
+    const auto faint = std::make_shared<const Pixels>(pattern(width, height, 100));
+    ended = false;
+    pool_->stream_from_rgba("faint", std::shared_ptr<const std::uint8_t>(faint, faint->data()),
+                            width, height, false, TextureSemantic::Colour,
+                            [&](std::optional<std::string> told) {
+                                ended = true;
+                                failure = std::move(told);
+                            });
+    EXPECT_EQ(streamToTheEnd(*pool_, ended, failure), std::nullopt);
+    EXPECT_EQ(readBack(*pool_->try_get("faint")),
+              vk::prepareUploadPixels(faint->data(), width, height, TextureSemantic::Colour));
+}
+
+TEST_F(TextureTest, AStreamedUploadWhoseStepFailsTellsWhyAndKeepsWhatTheKeyShowed) {
+    // Bring-up submits three times; the fourth is the first step.
+    bringUp("fail=vkQueueSubmit@4:VK_ERROR_OUT_OF_DEVICE_MEMORY");
+    const auto source = std::make_shared<const Pixels>(pattern(2048, 1100));
+    bool ended = false;
+    std::optional<std::string> failure;
+    pool_->stream_from_rgba("big", std::shared_ptr<const std::uint8_t>(source, source->data()),
+                            2048, 1100, false, TextureSemantic::Data,
+                            [&](std::optional<std::string> told) {
+                                ended = true;
+                                failure = std::move(told);
+                            });
+    EXPECT_EQ(streamToTheEnd(*pool_, ended, failure), "Failed to submit upload commands");
+    EXPECT_EQ(pool_->try_get("big"), nullptr);
+    EXPECT_FALSE(pool_->is_streaming());
+    // A small image goes at once.
+    const auto dot = std::make_shared<const Pixels>(pattern(2, 2));
+    ended = false;
+    pool_->stream_from_rgba("dot", std::shared_ptr<const std::uint8_t>(dot, dot->data()), 2, 2,
+                            false, TextureSemantic::Data, [&](std::optional<std::string> told) {
+                                ended = true;
+                                failure = std::move(told);
+                            });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(failure, std::nullopt);
+    ASSERT_NE(pool_->try_get("dot"), nullptr);
+    EXPECT_EQ(readBack(*pool_->try_get("dot")), *dot);
 }
 
 TEST_F(TextureTest, AssetsLoadOncePerKeyAndFailuresCacheNothing) {

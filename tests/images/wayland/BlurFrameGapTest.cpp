@@ -1,9 +1,11 @@
 // A 1920x1080 window of the test compositor that redraws every frame, on
 // lavapipe, while a 1080p blur runs as the image queue's job: the longest
-// gap between its presents stays near the one it has without the blur until
-// the blurred image comes back (whose upload is the process thread's). This
-// thread is the process thread: it draws, presents and runs what the queue
-// hands back, as the engine loop does.
+// gap between its presents stays near the one it has without the blur, over
+// a second of frames or until the blurred image comes back (whose upload is
+// the process thread's). This thread is the process thread: it draws,
+// presents and runs what the queue hands back, as the engine loop does. It
+// stops redrawing before it waits for the blur's end: the worker runs below
+// it, and on a loaded machine endless frames would starve it.
 #include "WindowImagesFixture.h"
 
 #include "images/ImageCalls.h"
@@ -22,6 +24,7 @@ namespace TeskTest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr std::uint64_t framesWhileBlurring = 60;
 
 class BlurFrameGapTest : public WindowImagesFixture {
 protected:
@@ -88,9 +91,12 @@ TEST_F(BlurFrameGapTest, AWindowRedrawingEveryFrameKeepsItsGapsWhileA1080pBlurRu
     ASSERT_GT(idle, 0.0);
     // Eight passes: many frames' time, on the worker.
     std::string answer;
+    std::uint64_t presentsAtStart = 0;
+    const auto presented = [] { return VulkanLayerEnvironment::calls("vkQueuePresentKHR"); };
     const double busy = longestGap(
         id,
         [&] {
+            presentsAtStart = presented();
             queue_->submit(
                 [id] {
                     return Vorel::ImageScriptTasks::producing([id] {
@@ -100,7 +106,7 @@ TEST_F(BlurFrameGapTest, AWindowRedrawingEveryFrameKeepsItsGapsWhileA1080pBlurRu
                 },
                 [&](Vorel::AsyncResult result) { answer = std::get<std::string>(result.value); });
         },
-        [&] { return handedBack(); });
+        [&] { return handedBack() || presented() - presentsAtStart >= framesWhileBlurring; });
     ASSERT_TRUE(pumpUntil([&] {
         runHandedBack();
         return !answer.empty();

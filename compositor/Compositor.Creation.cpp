@@ -109,8 +109,7 @@ uint32_t Compositor::finishWindow(std::unique_ptr<PendingWindowCreation>& creati
     }
     if (result.kind == Vorel::RendererResultKind::FatalFailure) {
         window->renderingEnabled = false;
-        renderer.cleanup();
-        window->renderer.reset();
+        busyRenderers.retire(std::move(window->renderer));
         window->instance = VK_NULL_HANDLE;
         return 0;
     }

@@ -185,6 +185,7 @@ void Compositor::requestFrame(uint32_t id) {
 
 void Compositor::processInputEvents() {
     pendingWindows.sweep();
+    busyRenderers.collect();
     {
         DeliveryScope pump(*this);
         if (const auto raw = rawSession.lock()) {
@@ -273,9 +274,7 @@ void Compositor::destroyWindow(uint32_t id) {
 
 // The Vulkan side goes first, while the surface it presents to still exists.
 void Compositor::releaseWindowResources(Vorel::Window& window) {
-    if (window.renderer) {
-        window.renderer->cleanup();
-    }
+    busyRenderers.retire(std::move(window.renderer));
 }
 
 void Compositor::eraseWindowEntries(uint32_t id) {
@@ -327,6 +326,10 @@ void Compositor::tearDown() {
         keyWindows.clear();
         windowKeys.clear();
         pendingDestroys.clear();
+    }
+    // A device whose GPU work goes on keeps the instance it was made on.
+    if (busyRenderers.abandon()) {
+        waylandInstance.keepToProcessEnd();
     }
     clients.clear();
     session->cleanup();

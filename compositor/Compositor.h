@@ -2,6 +2,7 @@
 
 #include "app/SteadyClock.h"
 #include "compositor/BackendState.h"
+#include "compositor/BusyRenderers.h"
 #include "compositor/LockFirstFrames.h"
 #include "compositor/PendingWindowCreation.h"
 #include "compositor/PendingWindowTable.h"
@@ -227,6 +228,7 @@ private:
     std::shared_ptr<WaylandSession> session;
     // Goes before the session, after the windows' surfaces on it.
     SharedVulkanInstance waylandInstance;
+    BusyRenderers busyRenderers;
     vkr::FontLookupStart fontLookup;
     std::unordered_map<uint32_t, std::shared_ptr<WaylandClient>> clients;
     uint32_t nextClientId = 1;

@@ -51,10 +51,15 @@ VkInstance SharedVulkanInstance::get() {
 void SharedVulkanInstance::reset() {
     const std::lock_guard lock(mutex_);
     finishEarlyStart();
-    if (instance_ != VK_NULL_HANDLE) {
+    if (instance_ != VK_NULL_HANDLE && !keptToProcessEnd_) {
         vkDestroyInstance(instance_, nullptr);
         instance_ = VK_NULL_HANDLE;
     }
+}
+
+void SharedVulkanInstance::keepToProcessEnd() {
+    const std::lock_guard lock(mutex_);
+    keptToProcessEnd_ = true;
 }
 
 void SharedVulkanInstance::finishEarlyStart() {

@@ -29,6 +29,10 @@ public:
     // Destroys the instance; every surface made on it must be gone. Main
     // thread.
     void reset();
+    // A device made on the instance still runs work that no one waits for:
+    // the instance is never destroyed, the process's end takes it. Main
+    // thread.
+    void keepToProcessEnd();
 
 private:
     // Waits for an early start under way; the mutex is held. The wait is bounded by the
@@ -41,6 +45,7 @@ private:
     std::thread starter_;
     // Written by the starter while it runs, read once it has been joined.
     VkInstance instance_ = VK_NULL_HANDLE;
+    bool keptToProcessEnd_ = false;
 };
 
 } // namespace Tesk

@@ -116,6 +116,10 @@ void VulkanRenderer::release_finished_warm_up(std::uint64_t completedSerial) {
 RendererResult VulkanRenderer::fail_initialize(RendererResult result) {
     const VkInstance instance = window_backend->instance;
     cleanup();
+    // Nothing can be built again while the GPU still runs the work of the
+    // stack that failed.
+    if (gpu_teardown_pending_)
+        result.kind = RendererResultKind::FatalFailure;
     if (result.kind == RendererResultKind::FatalFailure) {
         lifecycle = Lifecycle::Failed;
         return result;
@@ -242,13 +246,16 @@ void VulkanRenderer::make_particle_backend() {
 
 void VulkanRenderer::cleanup() {
     if (window_backend->device) {
-        if (!recovering)
-            wait_for_gpu_before_teardown();
-        else
+        if (!recovering && !gpu_finished_before_teardown()) {
+            gpu_teardown_pending_ = true;
+            return;
+        }
+        if (recovering)
             // A lost device answers at once; a loss reported by one call
             // while the queue still runs must not free objects in use.
             frame_backend->wait(window_backend->device, frame_backend->lastSubmittedSerial,
                                 teardownWaitNs);
+        gpu_teardown_pending_ = false;
         release_device_resources();
         window_backend->destroyDevice();
     }
@@ -257,18 +264,23 @@ void VulkanRenderer::cleanup() {
     lifecycle = Lifecycle::Unbuilt;
 }
 
-void VulkanRenderer::wait_for_gpu_before_teardown() {
-    const VkResult gpu = frame_backend->wait(window_backend->device,
-                                             frame_backend->lastSubmittedSerial, teardownWaitNs);
+bool VulkanRenderer::gpu_finished_before_teardown() {
+    const std::uint64_t timeoutNs = gpu_teardown_pending_ ? 0 : teardownWaitNs;
+    const VkResult gpu =
+        frame_backend->wait(window_backend->device, frame_backend->lastSubmittedSerial, timeoutNs);
+    const VkResult present =
+        gpu == VK_TIMEOUT ? VK_TIMEOUT : window_backend->waitForLastPresent(timeoutNs);
+    if (present == VK_TIMEOUT) {
+        if (!gpu_teardown_pending_)
+            std::cerr << "Warning: the GPU has not finished this renderer's work; its device "
+                         "stays until it has\n";
+        return false;
+    }
     if (gpu != VK_SUCCESS)
         std::cerr << "Warning: final renderer shutdown wait failed with result: " << gpu << '\n';
-    // A loaded machine may still be compiling shader code: nothing is
-    // destroyed while the GPU can still use it.
-    if (gpu == VK_TIMEOUT)
-        vkDeviceWaitIdle(window_backend->device);
-    const VkResult present = window_backend->waitForLastPresent(teardownWaitNs);
     if (present != VK_SUCCESS && present != VK_ERROR_OUT_OF_DATE_KHR)
         std::cerr << "Warning: final present wait failed with result: " << present << '\n';
+    return true;
 }
 
 void VulkanRenderer::release_device_resources() {

@@ -74,8 +74,13 @@ public:
                               const char* selectionLabel);
     RendererResult build_device_stack();
     bool create_logical_device();
-    // Orderly teardown; safe to call again.
+    // Orderly teardown; safe to call again. It waits up to the teardown
+    // bound for the GPU to finish this renderer's work; when the GPU has not,
+    // nothing is released (freeing what the GPU still uses, or the device,
+    // would wait for it without end) and gpu_teardown_pending() holds, until
+    // a later call finds the work done without waiting again.
     void cleanup();
+    bool gpu_teardown_pending() const { return gpu_teardown_pending_; }
 
     // The frame loop: draws the queued draws and presents them. Repairs the
     // swapchain, the surface or the device itself when they need it, and
@@ -299,6 +304,7 @@ public:
 
 private:
     friend class DrawPass;
+    bool gpu_teardown_pending_ = false;
     // The next place of the pass for a draw through the main pipeline without
     // parameters, which the caller fills (DrawQueue::keepDraw).
     DrawQueue::KeptDraw keep_draw(DrawTicket& ticket);
@@ -393,7 +399,9 @@ private:
     void make_particle_backend();
     bool build_texture_resources();
     void release_texture_resources();
-    void wait_for_gpu_before_teardown();
+    // Whether the GPU has finished the work submitted and presented, waiting
+    // up to the teardown bound (only looking once it was found unfinished).
+    bool gpu_finished_before_teardown();
     void release_device_resources();
     // Has the driver compile the built-in pipelines before the first frame
     // needs them; a failure only loses the head start.

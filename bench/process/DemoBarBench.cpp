@@ -28,11 +28,14 @@
 //                   [first-frame|windowless-exit|memory|idle|overlay-cycles]...
 //
 // Run it pinned (taskset -c 0,1 ...); the load of the machine is printed first.
+// A start that takes more than 30 s, or an end after SIGINT that does, has
+// every thread's stack printed (gdb) while it still waits.
 
 #include "BenchProcess.h"
 #include "CallFigures.h"
 #include "ProcessMemory.h"
 #include "ReferenceBar.h"
+#include "StackWatch.h"
 #include "ThreadActivity.h"
 #include "tests/support/vulkan/VulkanLayerEnvironment.h"
 #include "tests/support/wayland/HeadlessCompositor.h"
@@ -59,6 +62,10 @@ constexpr double waybarCpuMsPerSecond = 48.0 / 20.0;
 // Lets the first clock updates and the highlight's first slide pass.
 constexpr auto settleTime = 2s;
 constexpr const char* barWindow = "role=layer";
+// How long a start may take before the bench gives up on it; its stacks
+// are dumped at 30 s, while it still waits.
+constexpr auto startLimit = 120s;
+constexpr int startLimitMs = 120'000;
 
 struct Settings {
     int runs = 10;
@@ -88,13 +95,25 @@ double mib(long kib) {
     return static_cast<double>(kib) / 1024.0;
 }
 
+// SIGINT, and the end of the process; one that does not come says where it waits.
+int interruptWatched(BenchProcess& process) {
+    const StackWatch watch(process.pid(), "the end after SIGINT");
+    return process.interruptAndWait();
+}
+
 // Exec to the first buffer the compositor shows of the bar; negative when
-// none came.
+// none came. A start that takes more than 30 s says where it waits.
 double firstFrameMs(CompositorControl& control, const Starter& starter) {
     const auto start = Clock::now();
     BenchProcess bar(starter.program, starter.arguments);
-    const double ms = control.waitFor(std::string("mapped ") + barWindow) ? msSince(start) : -1.0;
-    bar.interruptAndWait();
+    double ms = -1.0;
+    {
+        const StackWatch watch(bar.pid(), starter.label + "'s start");
+        if (control.waitFor(std::string("mapped ") + barWindow, startLimitMs)) {
+            ms = msSince(start);
+        }
+    }
+    interruptWatched(bar);
     control.waitFor(std::string("gone ") + barWindow);
     return ms;
 }
@@ -168,6 +187,7 @@ bool measureWindowlessExit(const Settings& settings) {
             const size_t index = run % 2 == 0 ? turn : builds.size() - 1 - turn;
             const auto start = Clock::now();
             BenchProcess tesk(builds[index], {"-m", TESK_BENCH_WINDOWLESS_DIR});
+            const StackWatch watch(tesk.pid(), builds[index] + "'s windowless run");
             if (tesk.wait() != 0) {
                 std::cerr << "windowless-exit: " << builds[index] << " failed\n";
                 return false;
@@ -186,7 +206,8 @@ bool measureWindowlessExit(const Settings& settings) {
 }
 
 bool waitUntilReady(BenchProcess& tesk) {
-    if (!tesk.waitForLine("bar ready", benchStartLimit)) {
+    const StackWatch watch(tesk.pid(), "the bar's start");
+    if (!tesk.waitForLine("bar ready", startLimit)) {
         std::cerr << "the bar did not start\n";
         return false;
     }
@@ -208,7 +229,7 @@ bool measureMemory(const Settings& settings) {
                 mib(memory.pssKiB), mib(memory.residentKiB), mib(memory.runtimeLibrariesPssKiB),
                 mib(withoutDriver), mib(withoutDriver) / waybarPssMiB, waybarPssMiB,
                 mib(memory.anonymousPssKiB));
-    return tesk.interruptAndWait() == 0;
+    return interruptWatched(tesk) == 0;
 }
 
 // Context switches and CPU of every thread of a process, per second.
@@ -257,7 +278,7 @@ std::optional<IdleFigures> teskIdle(CompositorControl& control, const Settings& 
     std::this_thread::sleep_for(settleTime);
     std::printf("  tesk %s:\n", settings.tesk.c_str());
     const IdleFigures figures = idleActivity(tesk.pid(), settings.seconds);
-    if (tesk.interruptAndWait() != 0) {
+    if (interruptWatched(tesk) != 0) {
         return std::nullopt;
     }
     return figures;
@@ -332,7 +353,7 @@ bool measureOverlayCycles(const Settings& settings) {
             break;
         }
     }
-    return tesk.interruptAndWait() == 0;
+    return interruptWatched(tesk) == 0;
 }
 
 Settings parse(int argc, char** argv, std::vector<std::string>& modes) {

@@ -1,6 +1,7 @@
 // Background: a vertical gradient with a soft highlight drifting slowly across
 // it, on every output listed when the script starts.
 import * as log from "Vorel/Log";
+import { quit } from "Vorel/Engine";
 import * as C from "Tesk/Compositor";
 import * as UI from "Vorel/UserInterface";
 
@@ -41,7 +42,16 @@ async function decorate(display) {
     await UI.attachRoot(id, root);
 }
 
-export default async function () {
+// Started, not awaited: the default export must settle within 10 s, and a
+// busy machine may take longer than that to make windows.
+export default function () {
+    decorateEveryOutput().catch((error) => {
+        log.error(`background: ${error.message}`);
+        quit();
+    });
+}
+
+async function decorateEveryOutput() {
     const displays = await C.listDisplays(null);
     for (const display of displays) {
         await decorate(display);

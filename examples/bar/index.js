@@ -5,7 +5,7 @@
 // against the light highlight.
 // scripts/demo runs it on the test compositor and saves a screenshot.
 import * as log from "Vorel/Log";
-import { on } from "Vorel/Event";
+import { quit } from "Vorel/Engine";
 import * as C from "Tesk/Compositor";
 import * as UI from "Vorel/UserInterface";
 
@@ -39,7 +39,16 @@ function workspace(index, onChoose) {
     };
 }
 
-export default async function () {
+// Started, not awaited: the default export must settle within 10 s, and a
+// busy machine may take longer than that to make windows.
+export default function () {
+    showBar().catch((error) => {
+        log.error(`bar: ${error.message}`);
+        quit();
+    });
+}
+
+async function showBar() {
     const id = await C.createWindow({ role: "bar", edge: "top", thickness, title: "Tesk bar",
                                       acceptPointerEvents: true });
     await C.setClearColour(id, 0.118, 0.118, 0.18, 1);
@@ -85,9 +94,7 @@ export default async function () {
     const tick = () => UI.setTextString(id, clock, clockText());
 
     await UI.attachRoot(id, root);
-    on("ready", () => {
-        setInterval(tick, 1000);
-        sliding = setInterval(() => choose((current + 1) % workspaceCount), slideEveryMs);
-        log.info("bar ready");
-    });
+    setInterval(tick, 1000);
+    sliding = setInterval(() => choose((current + 1) % workspaceCount), slideEveryMs);
+    log.info("bar ready");
 }

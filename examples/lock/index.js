@@ -58,7 +58,16 @@ async function showDots(screen, count) {
 
 const tick = (screen) => UI.setTextString(screen.id, screen.clock, clockText());
 
-export default async function () {
+// Started, not awaited: the default export must settle within 10 s, and a
+// busy machine may take longer than that to make windows.
+export default function () {
+    lockEveryOutput().catch((error) => {
+        log.error(`lock: ${error.message}`);
+        quit();
+    });
+}
+
+async function lockEveryOutput() {
     const screens = [];
     for (const display of await C.listDisplays(null)) {
         screens.push(await lockScreen(display));
@@ -72,6 +81,7 @@ export default async function () {
         drawing = drawing.then(() => Promise.all(screens.map(change)));
     };
     const update = () => draw((screen) => showDots(screen, count()));
+    const ticking = setInterval(() => draw(tick), 1000);
     on("textInput", (event) => {
         // Backspace and Enter come as control characters too; the keys handle them.
         if (/^[^\x00-\x1f\x7f]+$/u.test(event.text)) {
@@ -93,9 +103,5 @@ export default async function () {
             }
             quit();
         }
-    });
-    let ticking = 0;
-    on("ready", () => {
-        ticking = setInterval(() => draw(tick), 1000);
     });
 }

@@ -18,7 +18,16 @@ const box = (w, h, colour) =>
     ({ type: "box", aabb: { min: { x: 0, y: 0 }, max: { x: w, y: h } }, colour });
 const text = (string, size) => ({ type: "text", string, size, font, colour: "#cdd6f4" });
 
-export default async function () {
+// Started, not awaited: the default export must settle within 10 s, and a
+// busy machine may take longer than that to make windows.
+export default function () {
+    showOverlay().catch((error) => {
+        log.error(`overlay: ${error.message}`);
+        quit();
+    });
+}
+
+async function showOverlay() {
     const id = await C.createWindow({
         role: "overlay", anchor: "center", size: { x: width, y: height },
         keyboardInteractivity: "exclusive", acceptPointerEvents: true, title: "Tesk overlay" });

@@ -12,7 +12,16 @@ import * as UI from "Vorel/UserInterface";
 
 const size = 256;
 
-export default async function () {
+// Started, not awaited: the default export must settle within 10 s, and a
+// busy machine may take longer than that to make windows.
+export default function () {
+    showPattern().catch((error) => {
+        log.error(`plugin: ${error.message}`);
+        quit();
+    });
+}
+
+async function showPattern() {
     const { paintChecker } = await import("Module/pattern");
     const id = await C.createWindow({ role: "window", title: "Tesk plugin", size: { x: 320, y: 320 } });
     await C.setClearColour(id, 0x1e / 255, 0x1e / 255, 0x2e / 255, 1);

@@ -5,6 +5,7 @@
 // the display's name and size, and runs until Ctrl-C or SIGTERM, which give
 // the console back as it was.
 import * as log from "Vorel/Log";
+import { quit } from "Vorel/Engine";
 import * as C from "Tesk/Compositor";
 import * as UI from "Vorel/UserInterface";
 
@@ -36,7 +37,16 @@ async function show(display, colour) {
     log.info(`raw window on ${display.name}`);
 }
 
-export default async function () {
+// Started, not awaited: the default export must settle within 10 s, and a
+// busy machine may take longer than that to make windows.
+export default function () {
+    showDisplays().catch((error) => {
+        log.error(`raw: ${error.message}`);
+        quit();
+    });
+}
+
+async function showDisplays() {
     const displays = await C.listDisplays({ backend: "drm" });
     if (displays.length === 0) {
         log.warn("no connected display");

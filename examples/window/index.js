@@ -33,7 +33,16 @@ function button(x, label, onClick) {
              child: [{ item: at(16, 10, 104, 30), renderable: text(label, 16) }] };
 }
 
-export default async function () {
+// Started, not awaited: the default export must settle within 10 s, and a
+// busy machine may take longer than that to make windows.
+export default function () {
+    showWindow().catch((error) => {
+        log.error(`window: ${error.message}`);
+        quit();
+    });
+}
+
+async function showWindow() {
     const id = await C.createWindow({ role: "window", title: "Tesk window", appId: "tesk-example",
                                       size: { x: 440, y: 340 } });
     await C.setClearColour(id, 0x1e / 255, 0x1e / 255, 0x2e / 255, 1);

@@ -22,7 +22,8 @@ mapfile -t modules < <(grep -rhoE 'addModule\("[A-Za-z]+/[A-Za-z]+"\)|registerAs
 {
     echo 'import * as log from "Vorel/Log";'
     echo 'import { quit } from "Vorel/Engine";'
-    echo 'export default async function (names) {'
+    echo 'export default function (names) { list(names); }'
+    echo 'async function list(names) {'
     echo '    for (const name of names) {'
     echo '        const exported = await import(name);'
     echo '        for (const key of Object.keys(exported)) log.info(`export ${name} ${key}`);'

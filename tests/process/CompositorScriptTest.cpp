@@ -1,7 +1,9 @@
 // Scripts using "Tesk/Compositor" through the executable on the test
 // compositor: windows of each role described by the module and drawn, keys
 // and modifiers of the focused window heard as events (gaining the focus is
-// no key), a clear colour shown as soon as it is set.
+// no key), a clear colour shown as soon as it is set. Every script starts
+// its work from its default export rather than awaiting it there: a loaded
+// machine may make windows slower than a start-up is given.
 #include "CompositorScriptRun.h"
 #include "LogRows.h"
 #include "tests/support/wayland/TestSessionLock.h"
@@ -18,8 +20,6 @@ import * as log from 'Vorel/Log';
 import { on } from 'Vorel/Event';
 import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
-// Started, not awaited: a loaded machine may take longer to make four
-// windows than a start-up is given.
 export default function () { describeAndListen(); }
 async function describeAndListen() {
   const ids = [
@@ -147,7 +147,8 @@ import * as log from 'Vorel/Log';
 import { on } from 'Vorel/Event';
 import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
-export default async function () {
+export default function () { start(); }
+async function start() {
   const id = await C.createWindow({role: 'window', title: 'Paste', size: {x: 300, y: 200}});
   await C.setDropTarget(id, -1, {mimeTypes: ['text/plain'], actions: ['copy']});
   let longReads = 0;
@@ -243,7 +244,6 @@ const displays = async () => (await C.listDisplays({})).map(
   (d) => d.display + ' ' + d.width + 'x' + d.height + ' ' + (d.logical_x || '-')).join(', ');
 const displayCount = async (count) => (await C.listDisplays(null)).length === count;
 const failure = (promise) => promise.then((value) => 'resolved ' + value, (e) => e.message);
-// Started, not awaited: the start-up waits for no more than the first steps.
 export default function () { session(); }
 async function session() {
   log.info('state ' + await C.sessionLockState());
@@ -310,7 +310,8 @@ const std::string displaysScript = R"(
 import * as log from 'Vorel/Log';
 import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
-export default async function () {
+export default function () { start(); }
+async function start() {
   for (const d of await C.listDisplays(null)) {
     log.info([d.display, d.width, d.height, Number(d.refresh_rate) > 0, d.scale_factor || '1',
               'logical_x' in d].join(' '));
@@ -336,7 +337,8 @@ import * as log from 'Vorel/Log';
 import { on } from 'Vorel/Event';
 import { quit, setRunState } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
-export default async function () {
+export default function () { start(); }
+async function start() {
   const windows = await C.listWindows();
   if (windows.length === 0) {
     await C.createWindow({role: 'window', title: 'Restarted', size: {x: 300, y: 200}});
@@ -380,7 +382,8 @@ import * as log from 'Vorel/Log';
 import { on } from 'Vorel/Event';
 import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
-export default async function () {
+export default function () { start(); }
+async function start() {
   const id = await C.createWindow({role: 'window', title: 'Source', size: {x: 300, y: 200}});
   on('keyDown', async () => {
     const data = {'text/plain': new Uint8Array([104, 105])};
@@ -420,7 +423,8 @@ import * as log from 'Vorel/Log';
 import { on } from 'Vorel/Event';
 import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
-export default async function () {
+export default function () { start(); }
+async function start() {
   await C.createWindow({role: 'window', title: 'Held', size: {x: 300, y: 200}});
   const once = new Set();
   const first = (name, text) => {

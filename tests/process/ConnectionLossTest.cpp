@@ -15,7 +15,8 @@ namespace {
 
 const std::string barScript = "import * as log from 'Vorel/Log';"
                               "import { createWindow } from 'Tesk/Compositor';"
-                              "export default async function () {"
+                              "export default function () { start(); }"
+                              "async function start() {"
                               "  const id = await createWindow({role: 'bar', edge: 'top',"
                               "                                 namespace: 'tesk-lost'});"
                               "  log.info('bar ' + id); }";

@@ -32,7 +32,8 @@ import * as UI from 'Vorel/UserInterface';
 import { setHandlers } from 'Vorel/Input';
 const at = (x, y, w, h) => ({aabb: {min: {x, y}, max: {x: x + w, y: y + h}}});
 const square = {min: {x: 0, y: 0}, max: {x: 40, y: 40}};
-export default async function () {
+export default function () { start(); }
+async function start() {
   const id = await C.createWindow({role: 'window', title: 'Drawn', size: {x: 300, y: 200}});
   await C.setClearColour(id, 0, 0, 0, 1);
   const root = await UI.createElement(id, {id: 'root', child: [
@@ -136,7 +137,8 @@ import * as UI from 'Vorel/UserInterface';
 const at = (x, y, w, h) => ({aabb: {min: {x, y}, max: {x: x + w, y: y + h}}});
 const filled = (w, h, colour) =>
   ({type: 'box', aabb: {min: {x: 0, y: 0}, max: {x: w, y: h}}, colour});
-export default async function () {
+export default function () { start(); }
+async function start() {
   const id = await C.createWindow({role: 'window', title: 'Reacting', size: {x: 300, y: 200}});
   await C.setClearColour(id, 0, 0, 0, 1);
   let list = -1;

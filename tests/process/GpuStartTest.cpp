@@ -3,6 +3,7 @@
 // The test layer holds every instance creation for an hour, so a process
 // that made one on its own could not end within the test.
 #include "CompositorScriptRun.h"
+#include "EnvironmentOverride.h"
 #include "LogRows.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,8 @@ const std::string barsScript = R"(
 import * as log from 'Vorel/Log';
 import { setRunState } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
-export default async function () {
+export default function () { start(); }
+async function start() {
   const first = (await C.listWindows()).length === 0;
   const id = await C.createWindow({role: 'bar', edge: first ? 'top' : 'bottom', thickness: 30});
   await C.setClearColour(id, first ? 1 : 0, first ? 0 : 1, 0, 1);
@@ -95,5 +97,57 @@ TEST(GpuStartTest, BarsBeforeAndAfterARestartShareOneInstance) {
     }
     EXPECT_EQ(count, 1u) << outcome.output;
 }
+
+// A bar whose first GPU work (the default texture's upload) the test layer
+// holds on the queue for an hour: the bring-up's wait for it runs out and
+// createWindow rejects with the reason, while the device and what the GPU
+// still uses are left alone; Ctrl-C ends the process, whether it comes while
+// the window is being made or after the refusal.
+const std::string stalledBarScript = R"(
+import * as log from 'Vorel/Log';
+import * as C from 'Tesk/Compositor';
+export default function () {
+  C.createWindow({role: 'bar', edge: 'top', thickness: 30}).then(
+    (id) => log.info('created ' + id), (e) => log.info('refused: ' + e.message));
+}
+)";
+
+struct StalledBarCase {
+    const char* name;
+    // The output after which Ctrl-C comes.
+    const char* interruptAfter;
+};
+
+class StalledBar : public ::testing::TestWithParam<StalledBarCase> {};
+
+TEST_P(StalledBar, IsRefusedAndAnInterruptEndsTheProcess) {
+    // The device left at work to the process's end keeps driver objects the
+    // leak checker finds no reference to.
+    const EnvironmentOverride noLeakCheck("ASAN_OPTIONS",
+                                          EnvironmentOverride::asanOptionsWith("detect_leaks=0"));
+    CompositorScriptRun run(stalledBarScript, {}, "stall=vkQueueSubmit@1:3600000", {},
+                            {"--verbose", "vulkan"});
+    ASSERT_TRUE(run.waitForRow(GetParam().interruptAfter)) << run.finish().errors;
+    run.interrupt();
+    const TeskProcess::Outcome outcome = run.finish();
+    ASSERT_FALSE(outcome.killed) << outcome.output << outcome.errors;
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output << outcome.errors;
+    const std::vector<std::string> rows = logRowsOf(outcome.output);
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        "[ info ] refused: Vulkan renderer initialization failed"),
+              rows.end())
+        << outcome.output << outcome.errors;
+    EXPECT_NE(outcome.errors.find("Failed to wait for default texture upload completion"),
+              std::string::npos)
+        << outcome.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(GpuStartTest, StalledBar,
+                         ::testing::Values(StalledBarCase{"InterruptedWhileMade",
+                                                          "Initializing VulkanRenderer"},
+                                           StalledBarCase{"InterruptedWhenRefused", "refused: "}),
+                         [](const ::testing::TestParamInfo<StalledBarCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -46,7 +46,8 @@ const at = (x, y, w, h) => ({aabb: {min: {x, y}, max: {x: x + w, y: y + h}}, siz
 const square = (w) => ({min: {x: 0, y: 0}, max: {x: w, y: w}});
 const hex = (n) => n.toString(16).padStart(2, '0');
 const own = '/ram/screenshot/own';
-export default async function () {
+export default function () { start(); }
+async function start() {
   const windows = await C.listWindows();
   if (windows.length === 0) {
     const id = await C.createWindow({role: 'background'});

@@ -20,7 +20,8 @@ const std::string lockScreenScript =
     "import * as log from 'Vorel/Log';"
     "import { quit } from 'Vorel/Engine';"
     "import { createWindow } from 'Tesk/Compositor';"
-    "export default async function () {"
+    "export default function () { show(); }"
+    "async function show() {"
     "  try { log.info('lock shown ' + await createWindow({role: 'lock'})); }"
     "  catch (e) { log.info('lock refused: ' + e.message); }"
     "  quit(); }";

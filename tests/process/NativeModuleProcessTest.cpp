@@ -105,7 +105,8 @@ TEST(NativeModuleProcess, AModulesTextOutlivesItsWindowAndTheProcessQuitsCleanly
 import * as log from 'Vorel/Log';
 import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
-export default async function () {
+export default function () { start(); }
+async function start() {
   const m = await import('Module/renderables');
   const id = await C.createWindow({role: 'window', title: 'Texts', size: {x: 300, y: 200}});
   const text = m.makeText();

@@ -14,7 +14,8 @@ const std::string postFxScript = R"(
 import * as log from 'Vorel/Log';
 import * as C from 'Tesk/Compositor';
 const pass = (id, frag) => ({id, vert: '/rom/fullscreen.vert.spv', frag: '/rom/' + frag});
-export default async function () {
+export default function () { start(); }
+async function start() {
   const id = await C.createWindow({role: 'background'});
   await C.setPostFx(id, {enabled: true, passes: [
     pass('invert', 'invert.frag.spv'), pass('missing', 'missing.frag.spv'),

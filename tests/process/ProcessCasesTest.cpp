@@ -64,25 +64,26 @@ const std::string timerLogsAndQuits =
 const std::vector<std::string> mountAssets = {"-m", "{assets}"};
 // Description lists that claim far more elements than they hold, each given
 // to the call that reads it; no window is needed to be refused.
-const std::string hugeLists =
-    script("import * as UI from 'Vorel/UserInterface';"
-           "const huge = 2 ** 32 - 1;"
-           "const calls = ["
-           "  () => UI.createElement(1, {child: new Array(1e7)}),"
-           "  () => UI.createElement(1, {child: new Array(huge)}),"
-           "  () => UI.setGeometry(1, 1, {vertex: new Array(9 * 4e6)}),"
-           "  () => UI.setGeometry(1, 1, {vertex: new Array(huge)}),"
-           "  () => UI.setGeometry(1, 1, {vertex: [{}], indices: new Array(huge)}),"
-           "  () => UI.createElement(1, {renderable: {type: 'sprite', frames: new Array(huge)}}),"
-           "  () => UI.createElement(1, {renderable: {type: 'particles', frames: new Array(huge)}}),"
-           "  () => UI.createElement(1, {renderable: {type: 'polyline', points: new Array(huge)}}),"
-           "  () => UI.addAnimation(1, 1, new Array(huge)),"
-           "];"
-           "export default async function () {"
-           "  for (const call of calls) {"
-           "    try { await call(); log.info('accepted'); } catch (e) { log.info(e.message); }"
-           "  }"
-           "  quit(); }");
+const std::string hugeLists = script(
+    "import * as UI from 'Vorel/UserInterface';"
+    "const huge = 2 ** 32 - 1;"
+    "const calls = ["
+    "  () => UI.createElement(1, {child: new Array(1e7)}),"
+    "  () => UI.createElement(1, {child: new Array(huge)}),"
+    "  () => UI.setGeometry(1, 1, {vertex: new Array(9 * 4e6)}),"
+    "  () => UI.setGeometry(1, 1, {vertex: new Array(huge)}),"
+    "  () => UI.setGeometry(1, 1, {vertex: [{}], indices: new Array(huge)}),"
+    "  () => UI.createElement(1, {renderable: {type: 'sprite', frames: new Array(huge)}}),"
+    "  () => UI.createElement(1, {renderable: {type: 'particles', frames: new Array(huge)}}),"
+    "  () => UI.createElement(1, {renderable: {type: 'polyline', points: new Array(huge)}}),"
+    "  () => UI.addAnimation(1, 1, new Array(huge)),"
+    "];"
+    "export default function () { callAll(); }"
+    "async function callAll() {"
+    "  for (const call of calls) {"
+    "    try { await call(); log.info('accepted'); } catch (e) { log.info(e.message); }"
+    "  }"
+    "  quit(); }");
 
 std::vector<std::string> withAssets(std::vector<std::string> arguments) {
     arguments.insert(arguments.end(), mountAssets.begin(), mountAssets.end());

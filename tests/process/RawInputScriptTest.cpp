@@ -30,7 +30,8 @@ const at = (x, y, w, h) => ({ aabb: { min: { x, y }, max: { x: x + w, y: y + h }
 const box = (w, h, colour) => ({ type: 'box', aabb: { min: { x: 0, y: 0 }, max: { x: w, y: h } }, colour });
 const devices = async () => (await C.listInputDevices())
   .map((d) => [d.deviceId, d.name, d.display || '-', d.capabilities].join(' ')).sort().join(', ');
-export default async function () {
+export default function () { start(); }
+async function start() {
   on('windowFocusChanged', (e) => row('focus', e.id, e.focused));
   on('windowOutputStateChanged', (e) => row('output', e.id, e.state));
   on('displaysChanged', () => { row('displays changed'); quit(); });

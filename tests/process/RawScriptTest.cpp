@@ -19,7 +19,8 @@ import * as log from 'Vorel/Log';
 import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
 const outcome = (promise) => promise.then((value) => 'resolved ' + value, (e) => e.message);
-export default async function () {
+export default function () { start(); }
+async function start() {
   log.info('raw window: ' + await outcome(C.createWindow({role: 'raw', position: {x: 0, y: 0}})));
   log.info('drm displays: ' + await outcome(C.listDisplays({backend: 'drm'})));
   log.info('devices: ' + await outcome(C.listInputDevices()));
@@ -56,7 +57,8 @@ import * as C from 'Tesk/Compositor';
 import * as UI from 'Vorel/UserInterface';
 const at = (x, y, w, h) => ({ aabb: { min: { x, y }, max: { x: x + w, y: y + h } }, width: w, height: h });
 const box = (w, h, colour) => ({ type: 'box', aabb: { min: { x: 0, y: 0 }, max: { x: w, y: h } }, colour });
-export default async function () {
+export default function () { start(); }
+async function start() {
   const id = await C.createWindow({ role: 'raw' });
   await C.setClearColour(id, 0, 0, 1, 1);
   const root = await UI.createElement(id, { item: at(0, 0, 64, 48), child: [

@@ -369,7 +369,8 @@ import * as log from 'Vorel/Log';
 import { quit } from 'Vorel/Engine';
 import * as C from 'Tesk/Compositor';
 import * as UI from 'Vorel/UserInterface';
-export default async function () {
+export default function () { start(); }
+async function start() {
   const id = await C.createWindow({role: 'window', title: 'Carets', size: {x: 300, y: 200}});
   await C.setClearColour(id, 0, 0, 0, 1);
   let presses = 0;

@@ -5,13 +5,13 @@
 // hundred. The connection stays, nothing that must arrive is lost, and the
 // compositor holds no more of the client's objects than it did.
 #include "CompositorScriptRun.h"
+#include "EnvironmentOverride.h"
 #include "LogRows.h"
 #include "ProcessStatus.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,36 +22,12 @@ long residentKiB(pid_t pid) {
     return processStatusKiB(pid, "VmRSS");
 }
 
-// Sets an environment variable for the processes started while it lives,
-// and puts back what was there before.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const std::string& value) : name_(name) {
-        const char* given = std::getenv(name);
-        saved_ = given ? std::optional<std::string>(given) : std::nullopt;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentOverride() {
-        if (saved_) {
-            setenv(name_, saved_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    EnvironmentOverride(const EnvironmentOverride&) = delete;
-    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 // The sanitizers keep freed memory aside (256 MiB by default) before
 // reusing it: for the process's resident memory to say what it holds, the
 // executable runs with almost none kept aside.
-std::string withSmallQuarantine() {
-    const char* given = std::getenv("ASAN_OPTIONS");
-    return std::string(given ? given : "") + ":quarantine_size_mb=1";
+EnvironmentOverride smallQuarantine() {
+    return EnvironmentOverride("ASAN_OPTIONS",
+                               EnvironmentOverride::asanOptionsWith("quarantine_size_mb=1"));
 }
 
 // The scripts that quit at a click on their window: the process must end
@@ -144,7 +120,7 @@ private:
 // flood ended. What waits undispatched is bounded and given back: a second
 // flood leaves resident memory within 32 MiB of where the first left it.
 TEST(WaylandFlood, PointerMotionAt20kHzWhileATreeIsBuiltLosesNothing) {
-    const EnvironmentOverride quarantine("ASAN_OPTIONS", withSmallQuarantine());
+    const EnvironmentOverride quarantine = smallQuarantine();
     CompositorScriptRun run(floodScript);
     ASSERT_NO_FATAL_FAILURE(placeReadyWindow(run, "Flood"));
     auto& control = run.control();
@@ -289,7 +265,7 @@ async function start() {
 // moves collapse into the latest), so resident memory grows by less than
 // 16 MiB, and every press and release reaches the script, in order.
 TEST(WaylandFlood, PointerFloodWhileTheScriptIsStuckStaysSmallAndLosesNoPress) {
-    const EnvironmentOverride quarantine("ASAN_OPTIONS", withSmallQuarantine());
+    const EnvironmentOverride quarantine = smallQuarantine();
     CompositorScriptRun run(stuckScript);
     ASSERT_NO_FATAL_FAILURE(placeReadyWindow(run, "Stuck"));
     auto& control = run.control();

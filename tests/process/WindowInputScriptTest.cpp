@@ -22,7 +22,8 @@ const thrown = (call) => {
   try { call(); return 'no error'; } catch (e) { return e.name + ': ' + e.message; }
 };
 const never = () => log.info('never called');
-export default async function () {
+export default function () { start(); }
+async function start() {
   const id = await C.createWindow({role: 'window', title: 'Pressing', size: {x: 300, y: 200}});
   const heard = (e) => {
     log.info([e.kind, e.phase || '-', e.windowId === id, e.button, e.source, e.targetId].join(' '));

@@ -44,6 +44,8 @@ DeviceDispatch DeviceDispatch::load(VkDevice device, PFN_vkGetDeviceProcAddr nex
     load(dispatch.createGraphicsPipelines, "vkCreateGraphicsPipelines");
     load(dispatch.createFramebuffer, "vkCreateFramebuffer");
     load(dispatch.createSemaphore, "vkCreateSemaphore");
+    load(dispatch.destroySemaphore, "vkDestroySemaphore");
+    load(dispatch.signalSemaphore, "vkSignalSemaphore", "vkSignalSemaphoreKHR");
     load(dispatch.createCommandPool, "vkCreateCommandPool");
     load(dispatch.allocateCommandBuffers, "vkAllocateCommandBuffers");
     load(dispatch.freeCommandBuffers, "vkFreeCommandBuffers");

@@ -33,6 +33,8 @@ struct DeviceDispatch {
     PFN_vkCreateGraphicsPipelines createGraphicsPipelines = nullptr;
     PFN_vkCreateFramebuffer createFramebuffer = nullptr;
     PFN_vkCreateSemaphore createSemaphore = nullptr;
+    PFN_vkDestroySemaphore destroySemaphore = nullptr;
+    PFN_vkSignalSemaphore signalSemaphore = nullptr;
     PFN_vkCreateCommandPool createCommandPool = nullptr;
     PFN_vkAllocateCommandBuffers allocateCommandBuffers = nullptr;
     PFN_vkFreeCommandBuffers freeCommandBuffers = nullptr;

@@ -61,6 +61,13 @@ void DeviceState::swapchainDestroyed(VkSwapchainKHR swapchain) {
         it->second->destroy();
 }
 
+SubmissionStall& DeviceState::stall() {
+    std::lock_guard lock(mutex_);
+    if (!stall_)
+        stall_ = std::make_unique<SubmissionStall>(device_, next_);
+    return *stall_;
+}
+
 void DeviceState::markLost() {
     lost_ = true;
     std::lock_guard lock(mutex_);
@@ -77,6 +84,7 @@ void DeviceState::shutdown() {
     }
     fences_.destroyAll(fenceDrainTimeoutNs);
     displaySwapchains_.clear();
+    stall_.reset();
 }
 
 } // namespace TeskVulkanLayer

@@ -5,6 +5,7 @@
 #include "tools/vulkan-layer/EmulatedExtensions.h"
 #include "tools/vulkan-layer/FencePool.h"
 #include "tools/vulkan-layer/HandleMap.h"
+#include "tools/vulkan-layer/SubmissionStall.h"
 
 #include <atomic>
 #include <memory>
@@ -48,11 +49,15 @@ public:
     void rememberQueue(VkQueue queue);
     VkQueue anyQueue() const;
 
+    // What holds submissions back ("stall="), made on first use.
+    SubmissionStall& stall();
+
     // A call answered VK_ERROR_DEVICE_LOST: present waits answer it from now on.
     void markLost();
     bool lost() const { return lost_; }
 
-    // Before vkDestroyDevice: wakes every waiter and destroys the layer's fences.
+    // Before vkDestroyDevice: wakes every waiter, destroys the layer's fences
+    // and waits for the held submissions.
     void shutdown();
 
 private:
@@ -69,6 +74,7 @@ private:
     // Destroyed swapchains stay until their handle comes back, so that a
     // late wait on one answers VK_ERROR_OUT_OF_DATE_KHR.
     std::unordered_map<VkSwapchainKHR, std::shared_ptr<PresentTracker>> trackers_;
+    std::unique_ptr<SubmissionStall> stall_;
 };
 
 } // namespace TeskVulkanLayer

@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint32_t maxDisplayPlanes = 64;
 constexpr uint32_t maxInstanceDelayMs = 3'600'000;
+constexpr uint32_t maxStallMs = 3'600'000;
 
 [[noreturn]] void reject(std::string_view directive, std::string_view why) {
     throw FaultConfigError("\"" + std::string(directive) + "\": " + std::string(why));
@@ -56,6 +57,23 @@ FaultRule parseRule(std::string_view value, std::string_view directive) {
     if (!result)
         reject(directive, "unknown VkResult \"" + std::string(resultName) + "\"");
     rule.result = *result;
+    return rule;
+}
+
+// "vkQueueSubmit@<when>:<milliseconds>"
+FaultRule parseStall(std::string_view value, std::string_view directive) {
+    std::string_view entryName, rest, when, milliseconds;
+    if (!splitAt(value, '@', entryName, rest) || !splitAt(rest, ':', when, milliseconds))
+        reject(directive, "expected stall=vkQueueSubmit@<N|everyN|N+>:<milliseconds>");
+    if (faultEntryPointFromName(entryName) != FaultEntryPoint::QueueSubmit)
+        reject(directive, "only vkQueueSubmit can be stalled");
+    FaultRule rule;
+    rule.entryPoint = FaultEntryPoint::QueueSubmit;
+    parseSchedule(when, directive, rule);
+    const auto ms = parseDecimal32(milliseconds);
+    if (!ms || *ms == 0 || *ms > maxStallMs)
+        reject(directive, "a stall is 1 to " + std::to_string(maxStallMs) + " milliseconds");
+    rule.stallMs = *ms;
     return rule;
 }
 
@@ -110,6 +128,8 @@ void addDirective(FaultConfig& config, std::string_view directive) {
         reject(directive, "expected <key>=<value>");
     if (key == "fail") {
         config.rules.push_back(parseRule(value, directive));
+    } else if (key == "stall") {
+        config.rules.push_back(parseStall(value, directive));
     } else if (key == "hide-feature") {
         if (!HiddenFeatures::isKnown(value))
             reject(directive, "feature \"" + std::string(value) + "\" cannot be hidden");

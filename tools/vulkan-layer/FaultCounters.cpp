@@ -13,20 +13,29 @@ std::array<std::atomic<uint64_t>, faultEntryPointCount>& processTotals() {
 FaultCounters::FaultCounters(std::vector<FaultRule> rules)
     : rules_(std::move(rules)) {}
 
-std::optional<VkResult> FaultCounters::count(FaultEntryPoint entryPoint) {
+FaultCounters::Injection FaultCounters::countCall(FaultEntryPoint entryPoint) {
     const auto index = static_cast<std::size_t>(entryPoint);
     processTotals()[index].fetch_add(1);
     const uint64_t call = calls_[index].fetch_add(1) + 1;
-    for (const auto& rule : rules_) {
-        if (rule.entryPoint == entryPoint && rule.matches(call))
-            return rule.result;
-    }
     // No result, yet with a defined value inside: optimised callers work
     // with the value before they test for it and drop what they made, which
     // memory checkers report as a use of uninitialised memory.
-    std::optional<VkResult> none(VK_SUCCESS);
-    none.reset();
-    return none;
+    Injection injection{std::optional<VkResult>(VK_SUCCESS), 0};
+    injection.result.reset();
+    for (const auto& rule : rules_) {
+        if (rule.entryPoint != entryPoint || !rule.matches(call))
+            continue;
+        if (rule.stallMs > 0)
+            injection.stallMs = rule.stallMs;
+        else
+            injection.result = rule.result;
+        break;
+    }
+    return injection;
+}
+
+std::optional<VkResult> FaultCounters::count(FaultEntryPoint entryPoint) {
+    return countCall(entryPoint).result;
 }
 
 uint64_t FaultCounters::processCalls(FaultEntryPoint entryPoint) {

@@ -8,7 +8,9 @@
 
 namespace TeskVulkanLayer {
 
-// One "fail=" directive: which calls of an entry point answer which result.
+// One "fail=" directive: which calls of an entry point answer which result;
+// or one "stall=" directive: which submissions the queue holds back, and
+// for how long.
 struct FaultRule {
     enum class Schedule {
         OnlyNth,  // "@N": the Nth call
@@ -20,6 +22,8 @@ struct FaultRule {
     Schedule schedule = Schedule::OnlyNth;
     uint64_t n = 1;
     VkResult result = VK_SUCCESS;
+    // Above 0: a stall of that many milliseconds instead of a result.
+    uint32_t stallMs = 0;
 
     // `call` counts from 1.
     bool matches(uint64_t call) const;

@@ -29,16 +29,24 @@ VkResult physicalDeviceCall(VkPhysicalDevice physicalDevice, FaultEntryPoint ent
     });
 }
 
-// The same for a device-level entry point (`callDown` takes the device
-// state). A lost device is remembered for the present waits.
+// One device-level call with the result chosen for it, if any. A lost
+// device is remembered for the present waits.
+template <class CallDown>
+VkResult injectedDeviceCall(DeviceState& device, std::optional<VkResult> injected,
+                            CallDown callDown) {
+    const VkResult result = callWithInjected(injected, callDown, [] {});
+    if (result == VK_ERROR_DEVICE_LOST)
+        device.markLost();
+    return result;
+}
+
+// The same for a device-level entry point, counted here (`callDown` takes
+// the device state).
 template <class CallDown>
 VkResult deviceStateCall(const std::shared_ptr<DeviceState>& device, FaultEntryPoint entryPoint,
                          CallDown callDown) {
-    const VkResult result = callWithInjected(
-        device->instance().faults()->count(entryPoint), [&] { return callDown(*device); }, [] {});
-    if (result == VK_ERROR_DEVICE_LOST)
-        device->markLost();
-    return result;
+    return injectedDeviceCall(*device, device->instance().faults()->count(entryPoint),
+                              [&] { return callDown(*device); });
 }
 
 template <class CallDown>

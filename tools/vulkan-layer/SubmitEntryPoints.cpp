@@ -1,14 +1,30 @@
+#include "tools/vulkan-layer/HeldBatches.h"
+#include "tools/vulkan-layer/InstanceState.h"
 #include "tools/vulkan-layer/InterceptSupport.h"
 #include "tools/vulkan-layer/LayerEntryPoints.h"
 
+#include <chrono>
+
 // Submissions, CPU waits, timeline reads, fence resets and the end of a
-// recording only count calls and inject faults.
+// recording only count calls and inject faults; a submission may also be
+// held back on the queue.
 namespace TeskVulkanLayer {
 
 VKAPI_ATTR VkResult VKAPI_CALL QueueSubmit(VkQueue queue, uint32_t count,
                                            const VkSubmitInfo* submits, VkFence fence) {
-    return queueCall(queue, FaultEntryPoint::QueueSubmit, [&](DeviceState& device) {
-        return device.next().queueSubmit(queue, count, submits, fence);
+    return guarded([&] {
+        const auto device = LayerRegistry::get().queues.require(queue);
+        const FaultCounters::Injection injection =
+            device->instance().faults()->countCall(FaultEntryPoint::QueueSubmit);
+        if (injection.stallMs == 0) {
+            return injectedDeviceCall(*device, injection.result, [&] {
+                return device->next().queueSubmit(queue, count, submits, fence);
+            });
+        }
+        SubmissionStall& stall = device->stall();
+        const uint64_t value = stall.hold(std::chrono::milliseconds(injection.stallMs));
+        const HeldBatches held(count, submits, stall.semaphore(), value);
+        return device->next().queueSubmit(queue, held.count(), held.submits(), fence);
     });
 }
 

@@ -23,7 +23,8 @@ constexpr const char* typingScript = R"(
 import * as log from 'Vorel/Log';
 import { on } from 'Vorel/Event';
 import * as C from 'Tesk/Compositor';
-export default async function () {
+export default function () { start(); }
+async function start() {
   // The window takes the keyboard as it is made: listen first.
   const window = {id: 0};
   on('windowFocusChanged', (e) => log.info('focused ' + e.focused));

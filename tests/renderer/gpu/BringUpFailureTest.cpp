@@ -178,5 +178,32 @@ TEST_F(BringUpFailureTest, ARetryWithoutAFreshSurfaceSaysSo) {
                          "failed to reacquire the surface for a later initialization retry"));
 }
 
+// The default texture's upload held on the queue past the upload wait and
+// the teardown wait: the bring-up fails at once, yet nothing the GPU still
+// uses is freed (the validation layer would say so) and the device stays
+// until the GPU has finished, when a later cleanup releases it all.
+TEST_F(BringUpFailureTest, AStalledUploadKeepsTheDeviceUntilTheGpuHasFinished) {
+    openWindow("stall=vkQueueSubmit@1:20000");
+    // The upload's wait only looks.
+    renderer_->frame_backend->oneShotTimeoutNs = 0;
+    const auto result = initialize();
+    EXPECT_TRUE(resultIs(result, fatal, RendererStage::Frames, initFailed,
+                         "failed to create default texture resources"));
+    EXPECT_EQ(output_.errors,
+              "Failed to create default texture resources: Failed to wait for default texture "
+              "upload completion\nWarning: the GPU has not finished this renderer's work; its "
+              "device stays until it has\n");
+    ASSERT_TRUE(renderer_->gpu_teardown_pending());
+    const VkDevice device = renderer_->window_backend->device;
+    ASSERT_NE(device, VK_NULL_HANDLE);
+    const Vorel::VulkanFrameBackend& frames = *renderer_->frame_backend;
+    EXPECT_EQ(
+        renderer_->frame_backend->wait(device, frames.lastSubmittedSerial, 120'000'000'000ull),
+        VK_SUCCESS);
+    renderer_->cleanup();
+    EXPECT_FALSE(renderer_->gpu_teardown_pending());
+    EXPECT_EQ(renderer_->window_backend->device, VK_NULL_HANDLE);
+}
+
 } // namespace
 } // namespace TeskTest

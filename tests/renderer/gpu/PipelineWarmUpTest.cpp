@@ -67,7 +67,8 @@ TEST_F(PipelineWarmUpTest, ATeardownWhoseWaitRunsOutFreesNothingTheGpuStillUses)
         renderer_->cleanup();
         return 0;
     });
-    EXPECT_EQ(output_.errors, "Warning: final renderer shutdown wait failed with result: 2\n");
+    EXPECT_EQ(output_.errors, "Warning: the GPU has not finished this renderer's work; its device "
+                              "stays until it has\n");
 }
 
 TEST_F(PipelineWarmUpTest, OneThatCannotBeMadeCostsNothingButItsHeadStart) {

@@ -58,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoodRuleCase{
             "DeviceCreation",
             "fail=vkCreateDevice@1:VK_ERROR_FEATURE_NOT_PRESENT",
-            {FaultEntryPoint::CreateDevice, Schedule::OnlyNth, 1, VK_ERROR_FEATURE_NOT_PRESENT}}),
+            {FaultEntryPoint::CreateDevice, Schedule::OnlyNth, 1, VK_ERROR_FEATURE_NOT_PRESENT}},
+        GoodRuleCase{"StalledSubmits",
+                     "stall=vkQueueSubmit@2+:8000",
+                     {FaultEntryPoint::QueueSubmit, Schedule::FromNth, 2, VK_SUCCESS, 8000}}),
     CaseName());
 
 TEST(VulkanLayerFaultConfigTest, EmptyTextAsksForNothing) {
@@ -172,6 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "expected display-acquisition=per-display or per-gpu"},
         BadCase{"DelayBeyondAnHour", "instance-delay-ms=3600001", "0 to 3600000 milliseconds"},
         BadCase{"DelayNotANumber", "instance-delay-ms=1s", "0 to 3600000 milliseconds"},
+        BadCase{"StallOfAnotherCall", "stall=vkQueuePresentKHR@1:10",
+                "only vkQueueSubmit can be stalled"},
+        BadCase{"StallWithoutTime", "stall=vkQueueSubmit@1", "expected stall="},
+        BadCase{"StallOfNoTime", "stall=vkQueueSubmit@1:0", "1 to 3600000 milliseconds"},
+        BadCase{"StallBeyondAnHour", "stall=vkQueueSubmit@1:3600001", "1 to 3600000 milliseconds"},
         BadCase{"LaterDirectiveBad", "hide-feature=presentId;fail=vkQueueSubmit@1:VK_TIMEOUT;oops",
                 "\"oops\""}),
     CaseName());

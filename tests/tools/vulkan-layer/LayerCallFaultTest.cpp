@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace TeskVulkanLayer {
 namespace {
 
@@ -168,6 +170,35 @@ TEST_F(VulkanLayerInjectionTest, AnInjectedStatusFollowsTheCall) {
     prepareDevice();
     ASSERT_EQ(vkResetFences(device_, 1, &fence_), VK_SUCCESS);
     EXPECT_EQ(vkQueueSubmit(queueOf(device_), 0, nullptr, fence_), VK_SUBOPTIMAL_KHR);
+    EXPECT_EQ(vkWaitForFences(device_, 1, &fence_, VK_TRUE, generousTimeoutNs), VK_SUCCESS);
+}
+
+// A held submission runs once its hold has passed, with its own timeline
+// signal, and the caller's chain is given back; the next one is not held.
+TEST_F(VulkanLayerInjectionTest, AStalledSubmissionRunsOnceItsHoldHasPassed) {
+    ASSERT_EQ(createInstance("stall=vkQueueSubmit@1:300"), VK_SUCCESS);
+    prepareDevice();
+    const uint64_t signalled = 1;
+    auto values = vkStructure<VkTimelineSemaphoreSubmitInfo>(
+        VK_STRUCTURE_TYPE_TIMELINE_SEMAPHORE_SUBMIT_INFO);
+    values.signalSemaphoreValueCount = 1;
+    values.pSignalSemaphoreValues = &signalled;
+    auto batch = vkStructure<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
+    batch.pNext = &values;
+    batch.signalSemaphoreCount = 1;
+    batch.pSignalSemaphores = &timeline_;
+    const auto submitted = std::chrono::steady_clock::now();
+    ASSERT_EQ(vkQueueSubmit(queueOf(device_), 1, &batch, VK_NULL_HANDLE), VK_SUCCESS);
+    EXPECT_EQ(batch.pNext, &values);
+    EXPECT_EQ(values.pNext, nullptr);
+    auto wait = vkStructure<VkSemaphoreWaitInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO);
+    wait.semaphoreCount = 1;
+    wait.pSemaphores = &timeline_;
+    wait.pValues = &signalled;
+    EXPECT_EQ(vkWaitSemaphores(device_, &wait, generousTimeoutNs), VK_SUCCESS);
+    EXPECT_GE(std::chrono::steady_clock::now() - submitted, std::chrono::milliseconds(300));
+    ASSERT_EQ(vkResetFences(device_, 1, &fence_), VK_SUCCESS);
+    EXPECT_EQ(vkQueueSubmit(queueOf(device_), 0, nullptr, fence_), VK_SUCCESS);
     EXPECT_EQ(vkWaitForFences(device_, 1, &fence_, VK_TRUE, generousTimeoutNs), VK_SUCCESS);
 }
 

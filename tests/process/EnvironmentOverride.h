@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Sets an environment variable for the processes started while it lives,
+// and puts back what was there before.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(const char* name, const std::string& value);
+    ~EnvironmentOverride();
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+    // The sanitizer options given to this process with `option` added.
+    static std::string asanOptionsWith(const std::string& option);
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};

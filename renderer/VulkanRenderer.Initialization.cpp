@@ -10,6 +10,7 @@
 
 #include <iostream>
 #include <optional>
+#include <utility>
 
 // Bring-up of the device stack on a borrowed instance, and its teardown.
 namespace Vorel {
@@ -255,6 +256,12 @@ void VulkanRenderer::cleanup() {
     window_backend->destroySurface();
     window_backend->instance = VK_NULL_HANDLE;
     lifecycle = Lifecycle::Unbuilt;
+}
+
+VkSurfaceKHR VulkanRenderer::cleanup_keeping_surface() {
+    const VkSurfaceKHR surface = std::exchange(window_backend->surface, VK_NULL_HANDLE);
+    cleanup();
+    return surface;
 }
 
 void VulkanRenderer::wait_for_gpu_before_teardown() {

@@ -76,6 +76,10 @@ public:
     bool create_logical_device();
     // Orderly teardown; safe to call again.
     void cleanup();
+    // The same teardown, but the surface is handed to the caller instead of
+    // destroyed (null when there is none): a later renderer may present to
+    // it once this one's swapchain is gone.
+    VkSurfaceKHR cleanup_keeping_surface();
 
     // The frame loop: draws the queued draws and presents them. Repairs the
     // swapchain, the surface or the device itself when they need it, and

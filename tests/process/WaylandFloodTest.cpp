@@ -5,6 +5,7 @@
 // hundred. The connection stays, nothing that must arrive is lost, and the
 // compositor holds no more of the client's objects than it did.
 #include "CompositorScriptRun.h"
+#include "EnvironmentOverride.h"
 #include "LogRows.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 
@@ -27,30 +27,6 @@ long residentKiB(pid_t pid) {
     }
     return -1;
 }
-
-// Sets an environment variable for the processes started while it lives,
-// and puts back what was there before.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(const char* name, const std::string& value) : name_(name) {
-        const char* given = std::getenv(name);
-        saved_ = given ? std::optional<std::string>(given) : std::nullopt;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentOverride() {
-        if (saved_) {
-            setenv(name_, saved_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    EnvironmentOverride(const EnvironmentOverride&) = delete;
-    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
 
 // The sanitizers keep freed memory aside (256 MiB by default) before
 // reusing it: for the process's resident memory to say what it holds, the

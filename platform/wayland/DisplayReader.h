@@ -47,6 +47,10 @@ public:
     // Reads, on the calling thread and without waiting, what the socket
     // holds when called; false when the connection failed.
     bool readHeld();
+    // The connection is over: what the compositor sent before it closed is
+    // read, and its own events dispatched (an error among them is printed
+    // by libwayland and kept as the display's error), nothing else.
+    void readFinalWords();
 
 private:
     void run();

@@ -32,8 +32,8 @@ KeptSurface ReusableSurfaces::take(Role role) {
 
 void ReusableSurfaces::clear(WaylandSession& session) {
     std::vector<wl_surface*> surfaces;
-    for (const auto& [role, kept] : kept_) {
-        surfaces.push_back(kept.surface());
+    for (const auto& entry : kept_) {
+        surfaces.push_back(entry.second.surface());
     }
     // The Vulkan surfaces go before the Wayland ones they present to.
     kept_.clear();

@@ -46,7 +46,8 @@ std::unique_ptr<Vorel::Window> Compositor::makeWindowRecord(uint32_t id, int wid
 
 std::unique_ptr<PendingWindowCreation>
 Compositor::prepareWindow(wl_display* display, wl_surface* surface, int width, int height,
-                          int msaa, bool transparent, std::shared_ptr<BackendState::Lease> lease) {
+                          int msaa, bool transparent, std::shared_ptr<BackendState::Lease> lease,
+                          KeptSurface kept) {
     if (!lease) {
         std::string ignored;
         lease = reserveBackend(OutputBackend::Wayland, ignored);
@@ -61,7 +62,9 @@ Compositor::prepareWindow(wl_display* display, wl_surface* surface, int width, i
         std::cerr << "Failed to create VkInstance for window " << id << std::endl;
         return nullptr;
     }
-    creation->surface = createWaylandVulkanSurface(creation->instance, display, surface);
+    creation->surface = kept.holdsBoth() && kept.surface() == surface
+                            ? kept.handOverVulkan()
+                            : createWaylandVulkanSurface(creation->instance, display, surface);
     if (creation->surface == VK_NULL_HANDLE) {
         std::cerr << "Failed to create VkSurfaceKHR for window " << id << std::endl;
         return nullptr;
@@ -78,8 +81,10 @@ Compositor::prepareWindow(wl_display* display, wl_surface* surface, int width, i
         return createWaylandVulkanSurface(instance, display, surface);
     };
     creation->lease = std::move(lease);
-    creation->candidates = Vorel::enumerateVulkanDeviceCandidates(
-        creation->instance, creation->surface, windowParticleCapacity, VK_NULL_HANDLE, false);
+    creation->candidates =
+        Vorel::enumerateVulkanDeviceCandidates(creation->instance, creation->surface,
+                                               windowParticleCapacity, VK_NULL_HANDLE, false,
+                                               &displaySurfaceFormats);
     return creation;
 }
 

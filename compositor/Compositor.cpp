@@ -259,6 +259,9 @@ void Compositor::destroyWindow(uint32_t id) {
         clientId = client->second;
         windowClients.erase(client);
     }
+    if (const auto client = clients.find(clientId); client != clients.end() && client->second) {
+        keepReusableSurfaces(*window, *client->second);
+    }
     releaseWindowResources(*window);
     windows.erase(id);
     eraseWindowEntries(id);
@@ -275,6 +278,19 @@ void Compositor::destroyWindow(uint32_t id) {
 // The Vulkan side goes first, while the surface it presents to still exists.
 void Compositor::releaseWindowResources(Vorel::Window& window) {
     busyRenderers.retire(std::move(window.renderer));
+}
+
+// The swapchain goes before the surface is unmapped, so that nothing is
+// presented to it once it is.
+void Compositor::keepReusableSurfaces(Vorel::Window& window, WaylandClient& client) {
+    if (!client.surface_reusable()) {
+        return;
+    }
+    const WaylandClient::SurfaceRole role = client.surface_role();
+    const VkSurfaceKHR vulkan =
+        window.renderer ? window.renderer->cleanup_keeping_surface() : VK_NULL_HANDLE;
+    KeptSurface kept(client.release_reusable_surface(), vulkan, window.instance);
+    reusableSurfaces.keep(role, std::move(kept), *session);
 }
 
 void Compositor::eraseWindowEntries(uint32_t id) {
@@ -332,6 +348,8 @@ void Compositor::tearDown() {
         waylandInstance.keepToProcessEnd();
     }
     clients.clear();
+    reusableSurfaces.clear(*session);
+    displaySurfaceFormats.forget();
     session->cleanup();
     closeRequested = false;
 }

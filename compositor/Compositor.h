@@ -11,10 +11,12 @@
 #include "compositor/RawBackOff.h"
 #include "compositor/RawDisplaySession.h"
 #include "compositor/RawFrameTiming.h"
+#include "compositor/ReusableSurfaces.h"
 #include "compositor/SharedVulkanInstance.h"
 #include "compositor/Window.h"
 #include "compositor/WindowProvider.h"
 #include "renderer/FontLookupStart.h"
+#include "renderer/SurfaceFormatCache.h"
 
 #include <vulkan/vulkan_core.h>
 
@@ -154,11 +156,19 @@ public:
     // Two-phase creation of a window for an existing Wayland surface: the
     // first phase makes the record, instance and surface and lists the GPUs;
     // the second builds the renderer on one of them and registers the window.
-    // An empty lease reserves the Wayland backend. Null, or 0, on failure.
+    // An empty lease reserves the Wayland backend. `kept` holds the Vulkan
+    // surface an earlier window left for this Wayland surface; empty, a new
+    // one is made. Null, or 0, on failure.
     std::unique_ptr<PendingWindowCreation> prepareWindow(wl_display* display, wl_surface* surface,
                                                          int width, int height, int msaa,
                                                          bool transparent,
-                                                         std::shared_ptr<BackendState::Lease> lease);
+                                                         std::shared_ptr<BackendState::Lease> lease,
+                                                         KeptSurface kept = {});
+    // The surfaces a window of this role that went left, for a new window
+    // of the role (its client adopts the Wayland surface); empty for none.
+    KeptSurface takeReusableSurface(WaylandClient::SurfaceRole role) {
+        return reusableSurfaces.take(role);
+    }
     uint32_t finishWindow(std::unique_ptr<PendingWindowCreation>& creation,
                           VkPhysicalDevice device, const char* sourceLabel);
     // The first phase for a raw output: makes sure a raw session exists,
@@ -207,6 +217,9 @@ private:
     bool delivering() const { return deliveries > 0 || !beingDestroyed.empty(); }
     void tearDown();
     void releaseWindowResources(Vorel::Window& window);
+    // A Wayland window's surfaces stay for a later window of its role when
+    // they can; then the renderer and the client are torn down.
+    void keepReusableSurfaces(Vorel::Window& window, WaylandClient& client);
     uint32_t registerWindow(std::unique_ptr<PendingWindowCreation>& creation,
                             std::unique_ptr<Vorel::Window> window);
     void eraseWindowEntries(uint32_t id);
@@ -229,6 +242,10 @@ private:
     // Goes before the session, after the windows' surfaces on it.
     SharedVulkanInstance waylandInstance;
     BusyRenderers busyRenderers;
+    ReusableSurfaces reusableSurfaces;
+    // What the session's window surfaces offer, per GPU: asking a driver
+    // may cost the connection objects that never go.
+    Vorel::SurfaceFormatCache displaySurfaceFormats{Vorel::SurfaceFormatCache::Scope::Display};
     vkr::FontLookupStart fontLookup;
     std::unordered_map<uint32_t, std::shared_ptr<WaylandClient>> clients;
     uint32_t nextClientId = 1;

@@ -53,11 +53,26 @@ bool initializeRole(WaylandClient& client, const TeskWindowCreateOptions& option
         textOr(options.layerNamespace, ""));
 }
 
+WaylandClient::SurfaceRole surfaceRole(const TeskWindowCreateOptions& options) {
+    switch (options.role) {
+    case TESK_WINDOW_ROLE_WINDOW:
+        return WaylandClient::SurfaceRole::Toplevel;
+    case TESK_WINDOW_ROLE_LOCK:
+        return WaylandClient::SurfaceRole::Lock;
+    default:
+        return WaylandClient::SurfaceRole::Layer;
+    }
+}
+
 std::unique_ptr<PendingWindow> prepareWaylandWindow(Tesk::Compositor& compositor,
                                                     const TeskWindowCreateOptions& options,
                                                     std::shared_ptr<Tesk::BackendState::Lease> lease,
                                                     std::string* error) {
     auto client = std::make_unique<WaylandClient>(compositor.waylandSession());
+    // Declared after the client, so that on failure its Vulkan surface goes
+    // before the client destroys the Wayland one.
+    Tesk::KeptSurface kept = compositor.takeReusableSurface(surfaceRole(options));
+    client->adopt_surface(kept.surface());
     if (!initializeRole(*client, options)) {
         fail(error, client->last_error().empty() ? "Wayland could not create the requested window"
                                                  : client->last_error());
@@ -76,9 +91,9 @@ std::unique_ptr<PendingWindow> prepareWaylandWindow(Tesk::Compositor& compositor
         return nullptr;
     }
     const bool transparent = options.transparent && options.role != TESK_WINDOW_ROLE_LOCK;
-    auto creation =
-        compositor.prepareWindow(client->get_display(), client->surface(), client->width(),
-                                 client->height(), options.msaaSamples, transparent, std::move(lease));
+    auto creation = compositor.prepareWindow(client->get_display(), client->surface(),
+                                             client->width(), client->height(), options.msaaSamples,
+                                             transparent, std::move(lease), std::move(kept));
     if (!creation) {
         fail(error, "Vulkan could not prepare the requested window");
         return nullptr;

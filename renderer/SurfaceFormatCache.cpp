@@ -2,6 +2,8 @@
 
 #include "renderer/DeviceMemory.h"
 
+#include <algorithm>
+
 namespace Vorel {
 
 namespace {
@@ -29,20 +31,35 @@ std::vector<VkSurfaceFormatKHR> SurfaceFormatCache::query(VkPhysicalDevice physi
 
 const std::vector<VkSurfaceFormatKHR>& SurfaceFormatCache::formats(VkPhysicalDevice physicalDevice,
                                                                    VkSurfaceKHR surface) {
-    if (physicalDevice != physicalDevice_ || surface != surface_ || formats_.empty())
+    Entry* entry = find(physicalDevice, surface);
+    if (entry == nullptr || entry->formats.empty()) {
         remember(physicalDevice, surface, query(physicalDevice, surface));
-    return formats_;
+        entry = find(physicalDevice, surface);
+    }
+    return entry->formats;
 }
 
 void SurfaceFormatCache::remember(VkPhysicalDevice physicalDevice, VkSurfaceKHR surface,
                                   std::vector<VkSurfaceFormatKHR> formats) {
-    physicalDevice_ = physicalDevice;
-    surface_ = surface;
-    formats_ = std::move(formats);
+    if (scope_ == Scope::Surface)
+        entries_.clear();
+    std::erase_if(entries_, [physicalDevice](const Entry& entry) {
+        return entry.physicalDevice == physicalDevice;
+    });
+    entries_.push_back({physicalDevice, surface, std::move(formats)});
 }
 
 void SurfaceFormatCache::forget() {
-    remember(VK_NULL_HANDLE, VK_NULL_HANDLE, {});
+    entries_.clear();
+}
+
+SurfaceFormatCache::Entry* SurfaceFormatCache::find(VkPhysicalDevice physicalDevice,
+                                                    VkSurfaceKHR surface) {
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+        return entry.physicalDevice == physicalDevice &&
+               (scope_ == Scope::Display || entry.surface == surface);
+    });
+    return found == entries_.end() ? nullptr : &*found;
 }
 
 } // namespace Vorel

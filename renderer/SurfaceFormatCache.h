@@ -6,13 +6,21 @@
 
 namespace Vorel {
 
-// The formats a window surface offers on a GPU, asked of the driver once per
-// surface. Some drivers' Wayland code makes a wl_registry on the window's
-// connection for every format query; the compositor keeps each one for the
-// connection's life and sends it every later global, so a query per swapchain
-// build lets a long-running window fill the connection until it is dropped.
+// The formats a window surface offers on a GPU, asked of the driver once.
+// Some drivers' Wayland code makes a wl_registry on the window's connection
+// for every format query; the compositor keeps each one for the
+// connection's life and sends it every later global, so a query per
+// swapchain build or per window lets a long-running process fill the
+// connection until it is dropped.
 class SurfaceFormatCache {
 public:
+    // What remembered formats answer for: the surface they were asked of, or
+    // every surface of its display connection (the drivers' Wayland code
+    // answers from the connection's buffer formats alone).
+    enum class Scope { Surface, Display };
+
+    explicit SurfaceFormatCache(Scope scope = Scope::Surface) : scope_(scope) {}
+
     // One call with room for every format drivers offer; the counting form
     // only when that was not enough. Empty when the query fails.
     static std::vector<VkSurfaceFormatKHR> query(VkPhysicalDevice physicalDevice,
@@ -24,13 +32,22 @@ public:
                                                    VkSurfaceKHR surface);
     void remember(VkPhysicalDevice physicalDevice, VkSurfaceKHR surface,
                   std::vector<VkSurfaceFormatKHR> formats);
-    // The surface or the GPU went; a new one may reuse the handle.
+    // The surface, the connection or the GPU went; a new one may reuse the
+    // handle.
     void forget();
 
 private:
-    VkPhysicalDevice physicalDevice_ = VK_NULL_HANDLE;
-    VkSurfaceKHR surface_ = VK_NULL_HANDLE;
-    std::vector<VkSurfaceFormatKHR> formats_;
+    struct Entry {
+        VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
+        VkSurfaceKHR surface = VK_NULL_HANDLE;
+        std::vector<VkSurfaceFormatKHR> formats;
+    };
+
+    Entry* find(VkPhysicalDevice physicalDevice, VkSurfaceKHR surface);
+
+    Scope scope_;
+    // One per GPU; of one surface only in the surface scope.
+    std::vector<Entry> entries_;
 };
 
 } // namespace Vorel

@@ -10,6 +10,7 @@
 
 #include <iostream>
 #include <optional>
+#include <utility>
 
 // Bring-up of the device stack on a borrowed instance, and its teardown.
 namespace Vorel {
@@ -262,6 +263,18 @@ void VulkanRenderer::cleanup() {
     window_backend->destroySurface();
     window_backend->instance = VK_NULL_HANDLE;
     lifecycle = Lifecycle::Unbuilt;
+}
+
+VkSurfaceKHR VulkanRenderer::cleanup_keeping_surface() {
+    const VkSurfaceKHR surface = std::exchange(window_backend->surface, VK_NULL_HANDLE);
+    cleanup();
+    if (gpu_teardown_pending_) {
+        // The swapchain stays until the GPU is done with it, and so does the
+        // surface it presents to: no later renderer may take it.
+        window_backend->surface = surface;
+        return VK_NULL_HANDLE;
+    }
+    return surface;
 }
 
 bool VulkanRenderer::gpu_finished_before_teardown() {

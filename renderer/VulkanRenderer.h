@@ -81,6 +81,10 @@ public:
     // a later call finds the work done without waiting again.
     void cleanup();
     bool gpu_teardown_pending() const { return gpu_teardown_pending_; }
+    // The same teardown, but the surface is handed to the caller instead of
+    // destroyed (null when there is none): a later renderer may present to
+    // it once this one's swapchain is gone.
+    VkSurfaceKHR cleanup_keeping_surface();
 
     // The frame loop: draws the queued draws and presents them. Repairs the
     // swapchain, the surface or the device itself when they need it, and

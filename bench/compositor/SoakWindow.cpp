@@ -22,8 +22,9 @@ SoakReading SoakWindow::read(long cycles) const {
     reading.descriptors = openDescriptors();
     reading.threads = threadCount();
     if (onTestCompositor()) {
-        reading.registries =
-            harness_.headless.control().run("client " + selector_).integer("registries");
+        const auto client = harness_.headless.control().run("client " + selector_);
+        reading.registries = client.integer("registries");
+        reading.objects = client.integer("objects");
     }
     if (const Vorel::Window* window = harness_.compositor.getWindow(id_)) {
         reading.swapchains = window->renderer->swapchains_built();

@@ -18,7 +18,7 @@ public:
     const std::string& selector() const { return selector_; }
     bool onTestCompositor() const;
     // The process's resources, this window's swapchains and frames, and on
-    // the test compositor the registries of the connection.
+    // the test compositor the registries and objects of the connection.
     SoakReading read(long cycles) const;
 
 private:

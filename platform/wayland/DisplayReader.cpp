@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,19 @@ int unread(int fd) {
     return ioctl(fd, FIONREAD, &bytes) < 0 ? 0 : bytes;
 }
 
+// As large a receive buffer as the system gives, so that a burst the
+// compositor writes while both threads are busy waits in the socket: above
+// the system's limit where the process may (SO_RCVBUFFORCE), else up to it.
+// Linux charges what a Unix stream socket holds to the sender's buffer,
+// which a client cannot raise, so there this helps only where the
+// receiver's buffer counts as well.
+void raiseReceiveBuffer(int fd) {
+    constexpr int wanted = 8 << 20;
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted) != 0) {
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
+    }
+}
+
 } // namespace
 
 DisplayReader::DisplayReader(wl_display* display)
@@ -31,7 +45,9 @@ DisplayReader::DisplayReader(wl_display* display)
       ownQueue_(wl_display_create_queue(display)),
       ready_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       nudge_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-      thread_([this] { run(); }) {}
+      thread_([this] { run(); }) {
+    raiseReceiveBuffer(wl_display_get_fd(display));
+}
 
 DisplayReader::~DisplayReader() {
     stopping_ = true;
@@ -76,6 +92,13 @@ bool DisplayReader::readCounted(int fd, int waiting) {
         backlog_ += std::min(static_cast<std::size_t>(waiting), largestRead);
     }
     return true;
+}
+
+// The private queue never gets an event, but dispatching it dispatches
+// the display's own events first.
+void DisplayReader::readFinalWords() {
+    readHeld();
+    wl_display_dispatch_queue_pending(display_, ownQueue_);
 }
 
 void DisplayReader::run() {

@@ -50,6 +50,10 @@ public:
     // holds when called, up to the backlog's bound; false when the
     // connection failed.
     bool readHeld();
+    // The connection is over: what the compositor sent before it closed is
+    // read, and its own events dispatched (an error among them is printed
+    // by libwayland and kept as the display's error), nothing else.
+    void readFinalWords();
 
 private:
     void run();

@@ -89,7 +89,7 @@ void SurfaceScale::preferredScale(void* data, wp_fractional_scale_v1*, uint32_t 
 }
 
 void SurfaceScale::enter(void* data, wl_surface*, wl_output* output) {
-    // A retired surface's window is gone.
+    // A retired or kept surface's window is gone.
     if (data == nullptr) {
         return;
     }

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -77,6 +78,48 @@ void WaylandClient::cleanup() {
     session_.reset();
 }
 
+WaylandClient::SurfaceRole WaylandClient::surface_role() const {
+    if (xdgSurface_ != nullptr) {
+        return SurfaceRole::Toplevel;
+    }
+    if (layerSurface_ != nullptr) {
+        return SurfaceRole::Layer;
+    }
+    return lockSurface_ != nullptr ? SurfaceRole::Lock : SurfaceRole::None;
+}
+
+bool WaylandClient::surface_reusable() const {
+    const SurfaceRole role = surface_role();
+    return !cleanedUp_ && session_ && (role == SurfaceRole::Toplevel || role == SurfaceRole::Layer);
+}
+
+wl_surface* WaylandClient::release_reusable_surface() {
+    if (!surface_reusable()) {
+        cleanup();
+        return nullptr;
+    }
+    wl_surface* kept = surface_;
+    unmapForReuse();
+    surfaceKept_ = true;
+    cleanup();
+    return kept;
+}
+
+// Committed while the role object still holds the surface, so that the
+// commit only unmaps it (which both roles allow); the state of the viewport
+// and the scale object goes with that commit too. Events still on their way
+// about the surface find no client.
+void WaylandClient::unmapForReuse() {
+    destroyWith(fractionalScaleObject_, wp_fractional_scale_v1_destroy);
+    destroyWith(viewport_, wp_viewport_destroy);
+    wl_surface_attach(surface_, nullptr, 0, 0);
+    wl_surface_set_buffer_scale(surface_, 1);
+    wl_surface_set_opaque_region(surface_, nullptr);
+    wl_surface_set_input_region(surface_, nullptr);
+    wl_surface_commit(surface_);
+    wl_surface_set_user_data(surface_, nullptr);
+}
+
 void WaylandClient::releaseConnection() {
     if (session_) {
         session_->requests().forget(this);
@@ -92,10 +135,13 @@ void WaylandClient::releaseConnection() {
     }
     destroyWith(lockSurface_, ext_session_lock_surface_v1_destroy);
     destroyWith(layerSurface_, zwlr_layer_surface_v1_destroy);
-    if (surface_ != nullptr && session_) {
-        session_->retireSurface(surface_);
+    for (wl_surface* owned : {surfaceKept_ ? nullptr : surface_, adoptedSurface_}) {
+        if (owned != nullptr && session_) {
+            session_->retireSurface(owned);
+        }
     }
     surface_ = nullptr;
+    adoptedSurface_ = nullptr;
     globals_ = WaylandGlobals{};
     output_ = nullptr;
     outputs_.clear();
@@ -178,13 +224,21 @@ bool WaylandClient::connectSession() {
     return false;
 }
 
+// Every role initialiser made a round trip after the adopted surface was
+// unmapped: the events of its earlier window were dispatched before it is
+// bound to this one.
 bool WaylandClient::createSurface() {
-    surface_ = wl_compositor_create_surface(globals_.compositor);
-    if (surface_ == nullptr) {
-        return false;
+    if (adoptedSurface_ != nullptr) {
+        surface_ = std::exchange(adoptedSurface_, nullptr);
+        wl_surface_set_user_data(surface_, this);
+    } else {
+        surface_ = wl_compositor_create_surface(globals_.compositor);
+        if (surface_ == nullptr) {
+            return false;
+        }
+        wl_surface_add_listener(surface_, &SurfaceScale::surfaceListener, this);
     }
     session_->bindSurface(clientId_, surface_);
-    wl_surface_add_listener(surface_, &SurfaceScale::surfaceListener, this);
     wl_surface_set_buffer_scale(surface_, bufferScale_);
     if (globals_.viewporter != nullptr) {
         viewport_ = wp_viewporter_get_viewport(globals_.viewporter, surface_);

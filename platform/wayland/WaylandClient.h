@@ -81,6 +81,24 @@ public:
     bool initialize_lock_surface(const std::string& display);
     bool initialize_headless();
 
+    // The role a window's surface holds; a surface keeps it for life, and may
+    // be given the same role again once its role object is gone.
+    enum class SurfaceRole { None, Toplevel, Layer, Lock };
+    SurfaceRole surface_role() const;
+    // Before a role initialiser: the window takes this surface, which another
+    // window of this session with the same role left (release_reusable_surface),
+    // instead of a new one. An unused one is destroyed with the client.
+    void adopt_surface(wl_surface* surface) { adoptedSurface_ = surface; }
+    // Whether the surface can be given its role again without risking a
+    // protocol error: not a lock surface, which may never be committed
+    // without a buffer, while a surface with a buffer cannot take a role.
+    bool surface_reusable() const;
+    // Ends this client as cleanup does but keeps its surface, unmapped and
+    // with a new surface's state, for a later window of the same role; the
+    // caller owns it then. Null, after an ordinary cleanup, when the surface
+    // is not reusable.
+    wl_surface* release_reusable_surface();
+
     wl_display* get_display() const;
     // Dispatches with blocking reads until dispatch fails; returns -1.
     int run();
@@ -258,6 +276,8 @@ private:
 
     bool connectSession();
     bool createSurface();
+    // Back to a new surface's state, the role object still holding it.
+    void unmapForReuse();
     void createFractionalScale(const char* debugLine);
     // A configure was acknowledged: presentable, and the next frame carries it.
     void acknowledged();
@@ -285,6 +305,9 @@ private:
     WaylandGlobals globals_;
     zwlr_layer_surface_v1* layerSurface_ = nullptr;
     wl_surface* surface_ = nullptr;
+    wl_surface* adoptedSurface_ = nullptr;
+    // The surface outlives the client (release_reusable_surface).
+    bool surfaceKept_ = false;
     wl_output* output_ = nullptr;
     xdg_surface* xdgSurface_ = nullptr;
     xdg_toplevel* xdgToplevel_ = nullptr;

@@ -316,14 +316,14 @@ bool WaylandSession::waitForEvents(int wakeFd, std::optional<double> timeoutSeco
 bool WaylandSession::waitOnDisplay(int wakeFd, int timeoutMs) {
     throwIfReaderFailed();
     if (!flushOutput()) {
-        throw std::runtime_error("Wayland connection lost while flushing");
+        connectionLost("Wayland connection lost while flushing");
     }
     // What the reader read so far is queued by now: it is dispatched here,
     // and only later reads wake the wait.
     reader_->takeReady();
     const int dispatched = dispatchPending();
     if (dispatched < 0) {
-        throw std::runtime_error("Wayland connection lost");
+        connectionLost("Wayland connection lost");
     }
     if (dispatched > 0) {
         return true;
@@ -351,14 +351,14 @@ bool WaylandSession::waitForInput(int wakeFd, int timeoutMs) {
     }
     const bool readable = (fds[2].revents & POLLIN) != 0;
     if (readable && !reader_->readHeld()) {
-        throw std::runtime_error("Wayland connection lost while reading");
+        connectionLost("Wayland connection lost while reading");
     }
     if ((fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-        throw std::runtime_error("Wayland connection lost");
+        connectionLost("Wayland connection lost");
     }
     const bool unblocked = (fds[2].revents & POLLOUT) != 0;
     if (unblocked && !flushOutput()) {
-        throw std::runtime_error("Wayland connection lost while flushing");
+        connectionLost("Wayland connection lost while flushing");
     }
     const bool arrived = (fds[0].revents & POLLIN) != 0;
     if (arrived) {
@@ -368,16 +368,24 @@ bool WaylandSession::waitForInput(int wakeFd, int timeoutMs) {
     return readable || arrived || unblocked;
 }
 
-void WaylandSession::throwIfReaderFailed() const {
+void WaylandSession::throwIfReaderFailed() {
     switch (reader_->failure()) {
     case DisplayReader::Failure::none:
         return;
     case DisplayReader::Failure::lostWhileReading:
-        throw std::runtime_error("Wayland connection lost while reading");
+        connectionLost("Wayland connection lost while reading");
     case DisplayReader::Failure::lost:
         break;
     }
-    throw std::runtime_error("Wayland connection lost");
+    connectionLost("Wayland connection lost");
+}
+
+// A compositor that ends the connection for a fault of ours says which
+// before it closes: that is read and shown (libwayland prints it) before
+// the loss is reported.
+void WaylandSession::connectionLost(const char* what) {
+    reader_->readFinalWords();
+    throw std::runtime_error(what);
 }
 
 // Only from an empty output buffer, so that what the dispatch writes is

@@ -125,7 +125,8 @@ private:
     int dispatchPending();
     // A dispatch pass ended: the moves held back go out.
     void releaseHeldMotion();
-    void throwIfReaderFailed() const;
+    void throwIfReaderFailed();
+    [[noreturn]] void connectionLost(const char* what);
     void destroyOutput(wl_output* output);
     // The wait's timeout, shortened to the focused window's next key repeat.
     std::optional<double> untilKeyRepeat(std::optional<double> timeoutSeconds) const;

@@ -1,5 +1,6 @@
 // The session against the test compositor: globals, outputs, the wait and
 // the pump, and a lost connection.
+#include "LibwaylandLog.h"
 #include "WaylandFixture.h"
 #include "WaylandLog.h"
 
@@ -17,6 +18,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace TeskTest {
@@ -254,9 +256,12 @@ TEST_F(Session, ALostConnectionRaisesFromTheWaitOnce) {
     }
 }
 
-TEST_F(Session, AProtocolErrorRaisesFromTheWait) {
+// The compositor's reason reaches the display (and libwayland's log) by
+// the time the loss is reported, whichever way the wait met it.
+TEST_F(Session, AProtocolErrorRaisesFromTheWaitWithTheCompositorsReason) {
     ASSERT_TRUE(session_->connect());
     auto bar = makeLayer("top", 0, 30);
+    const LibwaylandLog log;
     // A second role for a surface that has one is a protocol error.
     zwlr_layer_surface_v1* second = zwlr_layer_shell_v1_get_layer_surface(
         session_->globals().layer_shell, bar->surface(), nullptr, ZWLR_LAYER_SHELL_V1_LAYER_TOP, "again");
@@ -268,9 +273,10 @@ TEST_F(Session, AProtocolErrorRaisesFromTheWait) {
     } catch (const std::runtime_error& error) {
         EXPECT_TRUE(contains(error.what(), "Wayland connection lost")) << error.what();
     }
+    EXPECT_EQ(wl_display_get_error(session_->globals().display), EPROTO);
+    EXPECT_TRUE(contains(log.text(), "zwlr_layer_shell_v1@")) << log.text();
     zwlr_layer_surface_v1_destroy(second);
     session_->pump();
-    EXPECT_NE(wl_display_get_error(session_->globals().display), 0);
 }
 
 TEST_F(Session, CleanupTearsDownAndAConnectStartsOver) {

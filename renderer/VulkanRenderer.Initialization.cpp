@@ -281,9 +281,7 @@ bool VulkanRenderer::gpu_finished_before_teardown() {
     const std::uint64_t timeoutNs = gpu_teardown_pending_ ? 0 : teardownWaitNs;
     const VkResult gpu =
         frame_backend->wait(window_backend->device, frame_backend->lastSubmittedSerial, timeoutNs);
-    const VkResult present =
-        gpu == VK_TIMEOUT ? VK_TIMEOUT : window_backend->waitForLastPresent(timeoutNs);
-    if (present == VK_TIMEOUT) {
+    if (gpu == VK_TIMEOUT) {
         if (!gpu_teardown_pending_)
             std::cerr << "Warning: the GPU has not finished this renderer's work; its device "
                          "stays until it has\n";
@@ -291,6 +289,9 @@ bool VulkanRenderer::gpu_finished_before_teardown() {
     }
     if (gpu != VK_SUCCESS)
         std::cerr << "Warning: final renderer shutdown wait failed with result: " << gpu << '\n';
+    // A present the display never completes (one unplugged, say) does not
+    // keep the device: its submissions are done.
+    const VkResult present = window_backend->waitForLastPresent(teardownWaitNs);
     if (present != VK_SUCCESS && present != VK_ERROR_OUT_OF_DATE_KHR)
         std::cerr << "Warning: final present wait failed with result: " << present << '\n';
     return true;

@@ -69,6 +69,14 @@ TEST_F(PipelineWarmUpTest, ATeardownWhoseWaitRunsOutFreesNothingTheGpuStillUses)
     });
     EXPECT_EQ(output_.errors, "Warning: the GPU has not finished this renderer's work; its device "
                               "stays until it has\n");
+    // What the compositor does with such a renderer: it goes once the GPU is done.
+    ASSERT_TRUE(renderer_->gpu_teardown_pending());
+    Vorel::VulkanFrameBackend& frames = *renderer_->frame_backend;
+    ASSERT_EQ(frames.wait(renderer_->window_backend->device, frames.lastSubmittedSerial,
+                          120'000'000'000ull),
+              VK_SUCCESS);
+    renderer_->cleanup();
+    EXPECT_EQ(renderer_->window_backend->device, VK_NULL_HANDLE);
 }
 
 TEST_F(PipelineWarmUpTest, OneThatCannotBeMadeCostsNothingButItsHeadStart) {
